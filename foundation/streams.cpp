@@ -1,0 +1,177 @@
+#include "foundation/streams.h"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "foundation/date_time.h"
+#include "platform/os/console.h"
+
+ErrorStreamC gErrorStream;
+WarningStreamC gWarningStream;
+DebugStreamC gDebugStream;
+
+std::recursive_mutex& StreamMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+namespace {
+
+template <class T>
+std::string Format(const T& value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+bool SetAttribute(unsigned short attribute) {
+  if (os::SetConsoleTextAttribute(attribute)) return true;
+  ReportAttributeFailure();
+  return false;
+}
+
+}  // namespace
+
+std::string FormatStreamValue(double value) { return Format(value); }
+
+std::string FormatStreamValue(const Vector2& value) {
+  return Format(static_cast<double>(value.x)) + " " + Format(static_cast<double>(value.y)) + " ";
+}
+
+void MessageStreamC::WriteItem(const std::string& text) {
+  StreamLockC lock(StreamMutex());
+  if (output == nullptr) {
+    std::cout << "ERROR: attempt to output to bad error stream" << std::endl;
+  } else if (console_) {
+    SetAttribute(static_cast<unsigned short>(nameFlag ? nameColour_ : colour_));
+    *output << text;
+    ResetConsoleColour();
+  }
+  AppendToErrorLog(text);
+}
+
+void MessageStreamC::WriteLineEnd() {
+  StreamLockC lock(StreamMutex());
+  if (output != nullptr && console_) *output << std::endl;
+  AppendToErrorLog("\n");
+}
+
+// The per-type inserters differ only in how the value becomes text.
+#define VP_STREAM_INSERTER(Stream, Type, expr)              \
+  Stream& Stream::operator<<(Type value) {                  \
+    WriteItem(expr);                                        \
+    return *this;                                           \
+  }
+
+VP_STREAM_INSERTER(ErrorStreamC, const char*, value ? value : "")
+VP_STREAM_INSERTER(ErrorStreamC, const std::string&, value)
+VP_STREAM_INSERTER(ErrorStreamC, char, std::string(1, value))
+VP_STREAM_INSERTER(ErrorStreamC, bool, value ? "1" : "0")
+VP_STREAM_INSERTER(ErrorStreamC, int, Format(value))
+VP_STREAM_INSERTER(ErrorStreamC, unsigned int, Format(value))
+VP_STREAM_INSERTER(ErrorStreamC, long, Format(value))
+VP_STREAM_INSERTER(ErrorStreamC, unsigned long, Format(value))
+VP_STREAM_INSERTER(ErrorStreamC, float, Format(value))
+VP_STREAM_INSERTER(ErrorStreamC, double, Format(value))
+VP_STREAM_INSERTER(ErrorStreamC, const Vector2&, FormatStreamValue(value))
+
+VP_STREAM_INSERTER(WarningStreamC, const char*, value ? value : "")
+VP_STREAM_INSERTER(WarningStreamC, const std::string&, value)
+VP_STREAM_INSERTER(WarningStreamC, int, Format(value))
+VP_STREAM_INSERTER(WarningStreamC, long, Format(value))
+VP_STREAM_INSERTER(WarningStreamC, unsigned int, Format(value))
+VP_STREAM_INSERTER(WarningStreamC, unsigned long, Format(value))
+VP_STREAM_INSERTER(WarningStreamC, float, Format(value))
+VP_STREAM_INSERTER(WarningStreamC, double, Format(value))
+VP_STREAM_INSERTER(WarningStreamC, const Vector2&, FormatStreamValue(value))
+
+VP_STREAM_INSERTER(DebugStreamC, const char*, value ? value : "")
+VP_STREAM_INSERTER(DebugStreamC, const std::string&, value)
+VP_STREAM_INSERTER(DebugStreamC, int, Format(value))
+VP_STREAM_INSERTER(DebugStreamC, unsigned int, Format(value))
+
+#undef VP_STREAM_INSERTER
+
+// Any manipulator ends the line: it is the only one the engine writes.
+ErrorStreamC& ErrorStreamC::operator<<(StreamManipulator) {
+  WriteLineEnd();
+  return *this;
+}
+WarningStreamC& WarningStreamC::operator<<(StreamManipulator) {
+  WriteLineEnd();
+  return *this;
+}
+DebugStreamC& DebugStreamC::operator<<(StreamManipulator) {
+  WriteLineEnd();
+  return *this;
+}
+
+// ---- Error log -------------------------------------------------------------------------------
+
+namespace {
+std::string& LogPathStorage() {
+  static std::string path = MakeErrorLogPath();
+  return path;
+}
+// Built during static initialisation, as the run's start time.
+const bool gLogPathBuilt = !LogPathStorage().empty();
+}  // namespace
+
+const std::string& ErrorLogPath() {
+  (void)gLogPathBuilt;
+  return LogPathStorage();
+}
+
+void ResetErrorLogPath() {
+  StreamLockC lock(StreamMutex());
+  LogPathStorage() = MakeErrorLogPath();
+}
+
+void AppendToErrorLog(const std::string& text) {
+  StreamLockC lock(StreamMutex());
+  // The folder is never created: without it the run simply keeps no log.
+  std::FILE* file = std::fopen(ErrorLogPath().c_str(), "a");
+  if (file == nullptr) return;
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+}
+
+void AppendToErrorLog(const char* text) { AppendToErrorLog(std::string(text ? text : "")); }
+void AppendToErrorLog(unsigned int value) { AppendToErrorLog(Format(value)); }
+void AppendToErrorLog(long value) { AppendToErrorLog(Format(value)); }
+void AppendToErrorLog(int value) { AppendToErrorLog(Format(value)); }
+void AppendToErrorLog(float value) { AppendToErrorLog(Format(value)); }
+void AppendToErrorLog(double value) { AppendToErrorLog(Format(value)); }
+void AppendToErrorLog(bool value) { AppendToErrorLog(std::string(value ? "1" : "0")); }
+void AppendToErrorLog(char value) { AppendToErrorLog(std::string(1, value)); }
+void AppendToErrorLog(unsigned long value) { AppendToErrorLog(Format(value)); }
+void AppendToErrorLog(const Vector2& value) { AppendToErrorLog(FormatStreamValue(value)); }
+
+// ---- Console ---------------------------------------------------------------------------------
+
+void AttachStdoutToConsole() {
+  // Standard output already is the console here; the streams start writing to it.
+  std::cout.setf(std::ios::unitbuf);
+  gErrorStream.output = &std::cout;
+  gWarningStream.output = &std::cout;
+  gDebugStream.output = &std::cout;
+}
+
+void AttachStdinToConsole() { std::setvbuf(stdin, nullptr, _IONBF, 0); }
+
+void SetConsoleColor(bool foregroundRed, bool foregroundGreen, bool foregroundBlue,
+                     bool foregroundIntensity, bool backgroundIntensity, bool backgroundRed,
+                     bool backgroundGreen, bool backgroundBlue) {
+  unsigned short attribute = (foregroundRed ? 4 : 0) | (foregroundGreen ? 2 : 0) |
+                             (foregroundBlue ? 1 : 0) | (foregroundIntensity ? 8 : 0) |
+                             (backgroundIntensity ? 0x80 : 0) | (backgroundRed ? 0x40 : 0) |
+                             (backgroundGreen ? 0x20 : 0) | (backgroundBlue ? 0x10 : 0);
+  SetAttribute(attribute);
+}
+
+void SetErrorColour(const MessageStreamC& stream) { SetAttribute(stream.nameFlag ? 4 : 12); }
+void SetWarningColour(const MessageStreamC& stream) { SetAttribute(stream.nameFlag ? 6 : 14); }
+void ResetConsoleColour() { SetAttribute(7); }
+
+void ReportAttributeFailure() { std::cout << "FAILED TO SET ATTRIBUTES" << std::endl; }

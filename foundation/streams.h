@@ -1,0 +1,141 @@
+#pragma once
+// The three process-wide message streams. Error and warning items show on the console in their
+// colour and are appended to the per-run error log; debug items go only to the log.
+//
+// Streams are written by the main thread, the area workers and the texture loaders. Each item is
+// written under one lock, and a whole report (ReportError/ReportWarning) holds it across its
+// items, so reports from different threads never interleave.
+
+#include <ostream>
+#include <mutex>
+#include <string>
+
+#include "foundation/config.h"
+#include "foundation/vector.h"
+
+// Held by anything that writes several items that must stay together.
+std::recursive_mutex& StreamMutex();
+using StreamLockC = std::lock_guard<std::recursive_mutex>;
+
+using StreamManipulator = std::ostream& (*)(std::ostream&);
+
+// The line end written to any stream (std::endl works as well).
+inline std::ostream& LineEnd(std::ostream& out) { return std::endl(out); }
+
+class MessageStreamC {
+ public:
+  bool nameFlag = false;
+  std::ostream* output = nullptr;
+
+ protected:
+  MessageStreamC(int colour, int nameColour, bool console)
+      : colour_(colour), nameColour_(nameColour), console_(console) {}
+  void WriteItem(const std::string& text);
+  void WriteLineEnd();
+
+ private:
+  int colour_;
+  int nameColour_;
+  bool console_;
+};
+
+class ErrorStreamC : public MessageStreamC {
+ public:
+  ErrorStreamC() : MessageStreamC(12, 4, true) {}
+  ErrorStreamC& operator<<(const char* text);
+  ErrorStreamC& operator<<(char* text) { return *this << static_cast<const char*>(text); }
+  ErrorStreamC& operator<<(const std::string& text);
+  ErrorStreamC& operator<<(char c);
+  ErrorStreamC& operator<<(bool value);
+  ErrorStreamC& operator<<(int value);
+  ErrorStreamC& operator<<(unsigned int value);
+  ErrorStreamC& operator<<(long value);
+  ErrorStreamC& operator<<(unsigned long value);
+  ErrorStreamC& operator<<(float value);
+  ErrorStreamC& operator<<(double value);
+  ErrorStreamC& operator<<(const Vector2& value);
+  ErrorStreamC& operator<<(StreamManipulator manipulator);
+};
+
+class WarningStreamC : public MessageStreamC {
+ public:
+  WarningStreamC() : MessageStreamC(14, 6, true) {}
+  WarningStreamC& operator<<(const char* text);
+  WarningStreamC& operator<<(const std::string& text);
+  WarningStreamC& operator<<(int value);
+  WarningStreamC& operator<<(long value);
+  WarningStreamC& operator<<(unsigned int value);
+  WarningStreamC& operator<<(unsigned long value);
+  WarningStreamC& operator<<(float value);
+  WarningStreamC& operator<<(double value);
+  WarningStreamC& operator<<(const Vector2& value);
+  WarningStreamC& operator<<(StreamManipulator manipulator);
+};
+
+class DebugStreamC : public MessageStreamC {
+ public:
+  DebugStreamC() : MessageStreamC(7, 7, false) {}
+  DebugStreamC& operator<<(const char* text);
+  DebugStreamC& operator<<(const std::string& text);
+  DebugStreamC& operator<<(int value);
+  DebugStreamC& operator<<(unsigned int value);
+  DebugStreamC& operator<<(StreamManipulator manipulator);
+};
+
+extern ErrorStreamC gErrorStream;
+extern WarningStreamC gWarningStream;
+extern DebugStreamC gDebugStream;
+
+// Value formatting shared by the streams and the log: plain decimal, six significant digits for
+// floating-point values, bool as 1 or 0, a Vector2 as "x y ".
+std::string FormatStreamValue(double value);
+std::string FormatStreamValue(const Vector2& value);
+
+// The report convention: prefix, method name in the dim colour, line end, then the message items
+// and a final line end, all under one lock.
+template <class Stream, class... Items>
+void WriteReport(Stream& stream, const char* prefix, const char* method, const Items&... items) {
+  StreamLockC lock(StreamMutex());
+  stream << prefix;
+  stream.nameFlag = true;
+  stream << method;
+  stream.nameFlag = false;
+  stream << LineEnd;
+  (stream << ... << items);
+  stream << LineEnd;
+}
+
+template <class... Items>
+void ReportError(const char* method, const Items&... items) {
+  WriteReport(gErrorStream, "ERROR: ", method, items...);
+}
+
+template <class... Items>
+void ReportWarning(const char* method, const Items&... items) {
+  WriteReport(gWarningStream, "WARNING: ", method, items...);
+}
+
+// Error log.
+void AppendToErrorLog(const std::string& text);
+void AppendToErrorLog(const char* text);
+void AppendToErrorLog(unsigned int value);
+void AppendToErrorLog(long value);
+void AppendToErrorLog(int value);
+void AppendToErrorLog(float value);
+void AppendToErrorLog(double value);
+void AppendToErrorLog(bool value);
+void AppendToErrorLog(char value);
+void AppendToErrorLog(unsigned long value);
+void AppendToErrorLog(const Vector2& value);
+const std::string& ErrorLogPath();
+
+// Console binding and colours.
+void AttachStdoutToConsole();
+void AttachStdinToConsole();
+void SetConsoleColor(bool foregroundRed, bool foregroundGreen, bool foregroundBlue,
+                     bool foregroundIntensity, bool backgroundIntensity, bool backgroundRed,
+                     bool backgroundGreen, bool backgroundBlue);
+void SetErrorColour(const MessageStreamC& stream);
+void SetWarningColour(const MessageStreamC& stream);
+void ResetConsoleColour();
+void ReportAttributeFailure();

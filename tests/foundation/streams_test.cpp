@@ -1,0 +1,138 @@
+// The console and the error log must carry byte-exact reports: scripts, tools and people read
+// them. These tests pin the bytes in both places.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "foundation/date_time.h"
+#include "foundation/streams.h"
+#include "tests/support/test_support.h"
+
+using vptest::ErrorLogCapture;
+using vptest::StdoutCapture;
+
+TEST(ErrorStream, TwoLineReportInPipeAndLog) {
+  ErrorLogCapture log;
+  StdoutCapture out;
+  gErrorStream << "ERROR: ";
+  gErrorStream.nameFlag = true;
+  gErrorStream << "TimerC::Start";
+  gErrorStream.nameFlag = false;
+  gErrorStream << std::endl;
+  gErrorStream << " hardware does not support high resolution timing!" << std::endl;
+  const std::string expected =
+      "ERROR: TimerC::Start\n hardware does not support high resolution timing!\n";
+  EXPECT_EQ(out.Text(), expected);  // no escape bytes in a pipe
+  EXPECT_EQ(log.Text(), expected);
+}
+
+TEST(ErrorStream, ColoursOnTerminal) {
+  ErrorLogCapture log;
+  StdoutCapture out(/*asTerminal=*/true);
+  ReportError("TimerC::Start", " bad");
+  // Bright red prefix, dim red name, bright red message, white after every item.
+  const std::string red = "\x1b[0;91;40m", dimRed = "\x1b[0;31;40m", white = "\x1b[0m";
+  const std::string expected = red + "ERROR: " + white + dimRed + "TimerC::Start" + white +
+                               "\n" + red + " bad" + white + "\n";
+  EXPECT_EQ(out.Text(), expected);
+  EXPECT_EQ(log.Text(), "ERROR: TimerC::Start\n bad\n");
+}
+
+TEST(WarningStream, Vector2AndYellow) {
+  ErrorLogCapture log;
+  StdoutCapture out(true);
+  gWarningStream << Vector2{1.5f, 2.0f};
+  EXPECT_EQ(out.Text(), "\x1b[0;93;40m1.5 2 \x1b[0m");
+  EXPECT_EQ(log.Text(), "1.5 2 ");
+}
+
+TEST(Streams, ValueFormatting) {
+  ErrorLogCapture log;
+  StdoutCapture out;
+  gErrorStream << true << ' ' << 3.14159265 << ' ' << 0.1f << ' ' << 4294967295u << ' ' << -7
+               << ' ' << 1e20;
+  EXPECT_EQ(out.Text(), "1 3.14159 0.1 4294967295 -7 1e+20");
+  EXPECT_EQ(log.Text(), out.Text());
+}
+
+TEST(DebugStream, LogOnly) {
+  ErrorLogCapture log;
+  StdoutCapture out(true);
+  gDebugStream << "DEBUG: adding area prototypes to WorldC" << std::endl;
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(log.Text(), "DEBUG: adding area prototypes to WorldC\n");
+}
+
+TEST(Streams, UnattachedStreamStillLogs) {
+  ErrorLogCapture log;
+  StdoutCapture out;
+  gErrorStream.output = nullptr;
+  gErrorStream << "lost";
+  gErrorStream.output = &std::cout;
+  EXPECT_EQ(out.Text(), "ERROR: attempt to output to bad error stream\n");
+  EXPECT_EQ(log.Text(), "lost");
+}
+
+TEST(ErrorLog, MissingFolderIsNotCreated) {
+  vptest::TempWorkDir dir;
+  vptest::FixedClock clock(vptest::FixedClock::Thursday5Jan2012());
+  ResetErrorLogPath();
+  {
+    StdoutCapture out;
+    ReportError("X::Y", " still shown");
+    EXPECT_EQ(out.Text(), "ERROR: X::Y\n still shown\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Engine Error Logs"));
+}
+
+TEST(ErrorLog, NameAndSessionTextForFixedClock) {
+  vptest::FixedClock clock(vptest::FixedClock::Thursday5Jan2012());
+  EXPECT_EQ(MakeErrorLogPath(), "Engine Error Logs/log1-5-2012___9-4-33.txt");
+  DateTimeC now;
+  GetLocalDateTime(now);
+  EXPECT_EQ(now.ToString(), "Thus_Jan_5_2012__9-4-33");
+}
+
+TEST(DateTime, NameTablesAndOutOfRange) {
+  ErrorLogCapture log;
+  StdoutCapture out;
+  EXPECT_EQ(GetDayName(0), "Sun");
+  EXPECT_EQ(GetDayName(7), "NAD1");
+  EXPECT_EQ(GetMonthName(13), "NAM1");
+  EXPECT_EQ(GetDayName(8), "NAD");
+  EXPECT_EQ(GetMonthName(14), "NAM");
+  EXPECT_EQ(out.Text(),
+            "ERROR: GetDayName has index over 8\nERROR: GetMonthName has index over 13\n");
+}
+
+TEST(Streams, ReportsFromManyThreadsDoNotInterleave) {
+  ErrorLogCapture log;
+  StdoutCapture out;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 50; ++i) ReportWarning("Worker::Run", " thread ", t, " item ", i);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  // Every report is its two lines, whole and adjacent.
+  std::istringstream lines(log.Text());
+  std::string head, body;
+  int reports = 0;
+  while (std::getline(lines, head) && std::getline(lines, body)) {
+    ASSERT_EQ(head, "WARNING: Worker::Run");
+    ASSERT_EQ(body.rfind(" thread ", 0), 0u) << body;
+    ++reports;
+  }
+  EXPECT_EQ(reports, 200);
+}
+
+TEST(Console, SetConsoleColorArgumentOrder) {
+  StdoutCapture out(true);
+  // Foreground red + intensity, background blue.
+  SetConsoleColor(true, false, false, true, false, false, false, true);
+  EXPECT_EQ(out.Text(), "\x1b[0;91;44m");
+}
