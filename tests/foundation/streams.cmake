@@ -1,0 +1,1 @@
+vorpane_test(foundation_streams_test SOURCES streams_test.cpp DEPS vorpane_foundation)
