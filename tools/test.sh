@@ -27,7 +27,7 @@ run_tests() {  # dir, extra ctest args...
 configure_and_build build/checked -DVORPANE_CHECKED=ON
 run_tests build/checked
 
-configure_and_build build/release -DVORPANE_CHECKED=OFF
+configure_and_build build/release -DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON
 run_tests build/release
 
 configure_and_build build/sanitize -DVORPANE_CHECKED=ON -DVORPANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
