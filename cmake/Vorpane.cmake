@@ -17,15 +17,26 @@ if(VORPANE_SANITIZE)
   target_link_options(vorpane_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
-find_package(PkgConfig REQUIRED)
-find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/Dependencies.cmake)
 
 # vorpane_library(name SOURCES a.cpp ... DEPS lib ...)
-# One static library per subsystem folder.
+# One static library per subsystem folder. A folder with headers only so far becomes an
+# interface library, so the folders above it can link it already.
 function(vorpane_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_link_libraries(${name} PUBLIC vorpane_settings ${ARG_DEPS})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC vorpane_settings ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE vorpane_settings ${ARG_DEPS})
+  endif()
+endfunction()
+
+# A subsystem folder whose sources are every .cpp file in it.
+function(vorpane_folder_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  vorpane_library(${name} SOURCES ${sources} ${ARGN})
 endfunction()
 
 # vorpane_test(name LABEL unit|gpu|display|audio SOURCES ... DEPS ...)
