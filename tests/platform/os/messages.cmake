@@ -1,0 +1,1 @@
+vorpane_test(os_messages_test LABEL unit SOURCES messages_test.cpp DEPS vorpane_os)

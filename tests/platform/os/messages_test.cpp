@@ -1,0 +1,154 @@
+// The host's loop only sees the world through this queue: order, the quit rule and the routing
+// to procedures are what it relies on.
+
+#include <signal.h>
+
+#include "platform/os/messages.h"
+#include "tests/platform/os/os_fixture.h"
+
+namespace {
+
+using namespace os;
+using ostest::OsTest;
+using ostest::Received;
+
+// Ends the loop when destroyed, as the game window's procedure does.
+LResult QuittingProc(WindowHandle window, std::uint32_t code, WParam wParam, LParam lParam) {
+  ostest::RecordingProc(window, code, wParam, lParam);
+  if (code == kMsgDestroy) PostQuitMessage(7);
+  return code == kMsgDestroy ? 0 : DefWindowProc(window, code, wParam, lParam);
+}
+
+using MessagesTest = OsTest;
+
+TEST_F(MessagesTest, PostedMessagesKeepOrderAndQuitComesLast) {
+  WindowHandle window = MakeWindow();
+  MessageC message;
+  EXPECT_FALSE(PeekMessage(message));
+  PostQuitMessage(3);  // raised first, still delivered after everything posted
+  ASSERT_TRUE(PostMessage(window, kMsgCommand, MakeWParam(12, 0x200), 99));
+  ASSERT_TRUE(PostMessage(window, kMsgSize, kSizeMinimized, 0));
+
+  ASSERT_TRUE(PeekMessage(message));
+  EXPECT_EQ(message.window, window);
+  EXPECT_EQ(message.code, kMsgCommand);
+  EXPECT_EQ(LowWord(message.wParam), 12);
+  EXPECT_EQ(HighWord(message.wParam), 0x200);
+  EXPECT_EQ(message.lParam, 99);
+  ASSERT_TRUE(PeekMessage(message));
+  EXPECT_EQ(message.code, kMsgSize);
+  ASSERT_TRUE(PeekMessage(message));
+  EXPECT_EQ(message.code, kMsgQuit);
+  EXPECT_EQ(message.window, nullptr);
+  EXPECT_EQ(message.wParam, 3u);
+  EXPECT_FALSE(PeekMessage(message));  // the quit is handed out once
+}
+
+TEST_F(MessagesTest, DispatchReachesTheWindowsOwnProcedure) {
+  WindowHandle first = MakeWindow("First");
+  WindowHandle second = MakeWindow("Second");
+  PostMessage(second, kMsgCommand, MakeWParam(4, 0), 0);
+  PostMessage(first, kMsgMouseWheel, MakeWParam(0, static_cast<std::uint16_t>(-120)), 0);
+  DrainQueue();
+  ASSERT_EQ(Received().size(), 2u);
+  EXPECT_EQ(Received()[0].window, second);
+  EXPECT_EQ(Received()[1].window, first);
+  EXPECT_EQ(SignedHighWord(Received()[1].wParam), -120);
+}
+
+TEST_F(MessagesTest, ASecondClassOfTheSameNameKeepsTheFirstProcedure) {
+  ASSERT_TRUE(RegisterWindowClass({"Shared", ostest::RecordingProc, SurfaceKind::kGame}));
+  EXPECT_FALSE(RegisterWindowClass({"Shared", nullptr, SurfaceKind::kGame}));
+  WindowHandle window = CreateWindow({"Shared", "x", 0, 0, 50, 50});
+  SendMessage(window, kMsgCommand, 0, 0);
+  EXPECT_EQ(Received().size(), 1u);
+}
+
+TEST_F(MessagesTest, UnknownClassAndDeadWindowsFailCleanly) {
+  EXPECT_EQ(CreateWindow({"Nobody", "x", 0, 0, 50, 50}), nullptr);
+  EXPECT_EQ(GetLastError(), kErrorUnknownClass);
+
+  WindowHandle window = MakeWindow();
+  PostMessage(window, kMsgCommand, 0, 0);  // still queued when the window goes
+  ASSERT_TRUE(DestroyWindow(window));
+  Received().clear();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(DestroyWindow(window));
+  EXPECT_FALSE(PostMessage(window, kMsgCommand, 0, 0));
+  EXPECT_EQ(GetLastError(), kErrorInvalidWindow);
+  EXPECT_EQ(DrainQueue(), std::vector<std::uint32_t>{kMsgCommand});
+  EXPECT_TRUE(Received().empty());  // dropped, not delivered to a window that has gone
+  EXPECT_EQ(SdlWindowOf(window), nullptr);
+}
+
+// The close button and an interrupt both end in a close that destroys the window; the game
+// window's procedure then posts the quit that ends the loop.
+class CloseTest : public OsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseTest, CloseDestroysThenQuits) {
+  WindowHandle window = MakeWindow("Quitting", QuittingProc);
+  if (GetParam() == 0) {
+    PushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
+  } else {
+    raise(GetParam());
+  }
+  EXPECT_EQ(DrainQueue(), (std::vector<std::uint32_t>{kMsgClose, kMsgQuit}));
+  EXPECT_EQ(ReceivedCodes(), (std::vector<std::uint32_t>{kMsgClose, kMsgDestroy}));
+  EXPECT_FALSE(IsWindow(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseButtonAndSignals, CloseTest,
+                         ::testing::Values(0, SIGINT, SIGTERM));
+
+TEST_F(MessagesTest, WindowEventsBecomeMessages) {
+  WindowHandle window = MakeWindow();
+  PushWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
+  PushWindowEvent(window, SDL_WINDOWEVENT_RESTORED);
+  for (int notches : {1, -1}) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = SdlId(window);
+    wheel.wheel.y = notches;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&wheel);
+  }
+  DrainQueue();
+  ASSERT_EQ(Received().size(), 4u);
+  EXPECT_EQ(Received()[0].code, kMsgSize);
+  EXPECT_EQ(Received()[0].wParam, kSizeMinimized);
+  EXPECT_EQ(Received()[1].code, kMsgSize);
+  EXPECT_EQ(Received()[1].wParam, kSizeRestored);
+  EXPECT_EQ(Received()[2].code, kMsgMouseWheel);
+  EXPECT_EQ(SignedHighWord(Received()[2].wParam), kWheelDelta);
+  EXPECT_EQ(SignedHighWord(Received()[3].wParam), -kWheelDelta);
+}
+
+TEST_F(MessagesTest, FocusFollowsWindowEvents) {
+  WindowHandle window = MakeWindow();
+  PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+  DrainQueue();
+  EXPECT_EQ(GetFocus(), window);
+  PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+  DrainQueue();
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+// The gui stand-in feeds its toolkit's events through a pump; what the pump posts must be seen
+// by the same peek, and a removed pump must not run again.
+TEST_F(MessagesTest, EventPumpsRunAtEveryPeek) {
+  WindowHandle window = MakeWindow();
+  int runs = 0;
+  EventPumpId id = AddEventPump([&] {
+    ++runs;
+    PostMessage(window, kMsgCommand, MakeWParam(5, 0), 0);
+  });
+  MessageC message;
+  ASSERT_TRUE(PeekMessage(message));
+  EXPECT_EQ(message.code, kMsgCommand);
+  EXPECT_EQ(runs, 1);
+  RemoveEventPump(id);
+  EXPECT_FALSE(PeekMessage(message));
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
