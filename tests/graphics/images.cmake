@@ -1,0 +1,3 @@
+vorpane_test(graphics_pcx_image_test SOURCES pcx_image_test.cpp DEPS vorpane_graphics)
+vorpane_test(graphics_sps_file_test SOURCES sps_file_test.cpp DEPS vorpane_graphics)
+vorpane_test(graphics_texture_files_test SOURCES texture_files_test.cpp DEPS vorpane_graphics)
