@@ -1,0 +1,52 @@
+#pragma once
+// Small fixtures for the rigid-body tests: shapes on their own bodies, placed in the world.
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "physics/rigid/body.h"
+#include "physics/rigid/shape.h"
+
+namespace rigidtest {
+
+// A body with one shape, its world data refreshed at the given place.
+struct Placed {
+  rbBody* body = nullptr;
+  rbShape* shape = nullptr;
+  Placed(rbShape* (*make)(rbBody*), rbVec2 p, double angle = 0.0) {
+    body = rbBodyCreate(1.0, 1.0);
+    shape = make(body);
+    MoveTo(p, angle);
+  }
+  ~Placed() {
+    rbShapeDelete(shape);
+    rbBodyDelete(body);
+  }
+  Placed(const Placed&) = delete;
+  Placed& operator=(const Placed&) = delete;
+  void MoveTo(rbVec2 p, double angle = 0.0) {
+    rbBodyMoveTo(body, p);
+    rbBodyTurnTo(body, angle);
+    rbShapeRefresh(shape, body->p, body->rot);
+  }
+};
+
+// The sink's report up to the source line, which names the given file.
+inline testing::Matcher<const std::string&> AbortReport(const std::string& message, const std::string& condition,
+                                                       const std::string& file) {
+  return testing::AllOf(
+      testing::HasSubstr("Aborting due to rigid-body error: " + message + "\n\tFailed condition: " + condition +
+                         "\n\tSource:"),
+      testing::ContainsRegex("\tSource:[^\n]*physics/rigid/" + file + ":[0-9]+\n"));
+}
+
+}  // namespace rigidtest
+
+inline std::ostream& operator<<(std::ostream& os, rbVec2 v) { return os << "(" << v.x << ", " << v.y << ")"; }
+inline bool operator==(rbVec2 a, rbVec2 b) { return a.x == b.x && a.y == b.y; }
+
+MATCHER_P2(VecNear, expected, tolerance, "") {
+  return std::fabs(arg.x - expected.x) <= tolerance && std::fabs(arg.y - expected.y) <= tolerance;
+}
