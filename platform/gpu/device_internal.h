@@ -1,0 +1,105 @@
+#pragma once
+// What the gpu layer's source files share: the format table, the framebuffer cache and the
+// device's state cache. Not part of the layer's interface.
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <map>
+
+#include "platform/gpu/gpu.h"
+
+namespace gpu {
+
+struct FormatInfo {
+  GLenum internalFormat;
+  GLenum format;
+  GLenum type;
+  int size;
+  bool integer;
+  bool depth;
+};
+const FormatInfo& Info(Format format);
+
+// The attachments of one framebuffer object, by GL texture name (0: none).
+struct Attachments {
+  std::array<GLuint, kMaxRenderTargets> colour{};
+  GLuint depth = 0;
+  int count = 0;
+  bool Empty() const { return count == 0 && depth == 0; }
+  auto operator<=>(const Attachments&) const = default;
+};
+
+struct Device::Impl {
+  SDL_Window* window = nullptr;
+  void* context = nullptr;
+  bool clipControl = false;
+  bool dsa = false;
+  bool copyImage = false;
+  bool resetStatus = false;
+  GLuint vao = 0;
+
+  // Framebuffer objects, made on first use for each set of attachments.
+  std::map<Attachments, GLuint> framebuffers;
+  GLuint Framebuffer(const Attachments& attachments);
+  GLuint FramebufferOf(const Texture* texture);
+
+  // The state cache: what is bound, so redundant binds are skipped and clears and copies can
+  // put back what they disturb. Raw pointers: an object going away clears itself here.
+  Attachments targets;
+  GLuint boundFramebuffer = 0;
+  const DepthStencilState* depthStencil = nullptr;
+  unsigned stencilRef = 0;
+  bool depthStencilDirty = true;
+  const RasterizerState* rasterizer = nullptr;
+  bool rasterizerDirty = true;
+  const InputLayout* layout = nullptr;
+  const Buffer* vertexBuffer = nullptr;
+  unsigned stride = 0;
+  unsigned vertexOffset = 0;
+  bool attributesDirty = true;
+  unsigned enabledAttributes = 0;  // bit per attribute location
+  const Buffer* indexBuffer = nullptr;
+  IndexFormat indexFormat = IndexFormat::kUInt16;
+  unsigned indexOffset = 0;
+  Topology topology = Topology::kTriangleList;
+  const Program* program = nullptr;
+
+  void ForgetTexture(GLuint name);
+};
+
+// Clears, copies and Present write whatever the write masks and scissor say; this opens them
+// for its lifetime and puts them back afterwards.
+class WriteScope {
+ public:
+  WriteScope() {
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour_);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilFront_);
+    glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &stencilBack_);
+    scissor_ = glIsEnabled(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  ~WriteScope() {
+    glColorMask(colour_[0], colour_[1], colour_[2], colour_[3]);
+    glDepthMask(depth_);
+    glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilFront_));
+    glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(stencilBack_));
+    if (scissor_) glEnable(GL_SCISSOR_TEST);
+  }
+
+ private:
+  GLboolean colour_[4];
+  GLboolean depth_;
+  GLint stencilFront_;
+  GLint stencilBack_;
+  GLboolean scissor_;
+};
+
+// Texture slot the layer uses for its own uploads, so no bound shader resource is disturbed.
+constexpr int kScratchTextureSlot = 15;
+
+}  // namespace gpu
