@@ -17,22 +17,6 @@ class InputTest : public OsTest {
     window_ = MakeWindow();
   }
 
-  static void PushKey(SDL_Scancode scancode, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    SDL_PushEvent(&event);
-  }
-
-  static void PushButton(Uint8 button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&event);
-  }
-
   static std::uint16_t State(int key) { return static_cast<std::uint16_t>(GetAsyncKeyState(key)); }
 
   WindowHandle window_ = nullptr;
@@ -127,12 +111,7 @@ TEST_F(InputTest, CodesOutsideTheTableReadUp) {
 }
 
 TEST_F(InputTest, CursorIsInScreenCoordinates) {
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  motion.motion.windowID = SdlId(window_);
-  motion.motion.x = 5;
-  motion.motion.y = 7;
-  SDL_PushEvent(&motion);
+  PushMotion(window_, 5, 7);
   PointC point;
   ASSERT_TRUE(GetCursorPos(point));
   RectC rect;

@@ -104,14 +104,8 @@ TEST_F(MessagesTest, WindowEventsBecomeMessages) {
   WindowHandle window = MakeWindow();
   PushWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
   PushWindowEvent(window, SDL_WINDOWEVENT_RESTORED);
-  for (int notches : {1, -1}) {
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.windowID = SdlId(window);
-    wheel.wheel.y = notches;
-    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    SDL_PushEvent(&wheel);
-  }
+  PushWheel(window, 1);
+  PushWheel(window, -1);
   DrainQueue();
   ASSERT_EQ(Received().size(), 4u);
   EXPECT_EQ(Received()[0].code, kMsgSize);

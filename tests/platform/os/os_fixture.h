@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/os/counter.h"
 #include "platform/os/messages.h"
 #include "platform/os/sdl_window.h"
 #include "platform/os/window.h"
@@ -26,6 +27,17 @@ inline os::LResult RecordingProc(os::WindowHandle window, std::uint32_t code, os
   Received().push_back(os::MessageC{window, code, wParam, lParam});
   return os::DefWindowProc(window, code, wParam, lParam);
 }
+
+// A hand-driven counter in place of the clock while alive.
+struct ScopedCounter {
+  std::int64_t now;
+  ScopedCounter(std::int64_t start, std::int64_t frequency) : now(start) {
+    os::SetCounterSource({[this] { return now; }, frequency});
+  }
+  ~ScopedCounter() { os::SetCounterSource({}); }
+  ScopedCounter(const ScopedCounter&) = delete;
+  ScopedCounter& operator=(const ScopedCounter&) = delete;
+};
 
 class OsTest : public ::testing::Test {
  protected:
@@ -53,6 +65,41 @@ class OsTest : public ::testing::Test {
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = SdlId(window);
     event.window.event = static_cast<Uint8>(kind);
+    SDL_PushEvent(&event);
+  }
+
+  static void PushKey(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+  }
+
+  static void PushButton(Uint8 button, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&event);
+  }
+
+  static void PushWheel(os::WindowHandle window, int notches) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = SdlId(window);
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+  }
+
+  // Cursor motion to (x, y) inside the window's client area.
+  static void PushMotion(os::WindowHandle window, int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SdlId(window);
+    event.motion.x = x;
+    event.motion.y = y;
     SDL_PushEvent(&event);
   }
 
