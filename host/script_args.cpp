@@ -14,130 +14,131 @@
 
 namespace {
 
-bool FitsInt(float value) { return value >= -2147483648.0f && value < 2147483648.0f; }
+// Each element reader's name in its reports and its three messages.
+struct ReaderTextsC {
+  const char* name;
+  const char* empty;
+  const char* type;
+  const char* notInteger;
+};
 
-float TopAsFloat(lua_State* state) { return static_cast<float>(lua_tonumber(state, -1)); }
+constexpr ReaderTextsC kFloatTexts = {
+    "PopFloat", " called PopFloat() on an empty lua stack from call to: ",
+    " call to PopFloat() to lua did not evaluate to a number or value convertable to a number "
+    "from call to: ",
+    nullptr};
+constexpr ReaderTextsC kIntegerTexts = {
+    "PopInteger", " called PopInteger() on an empty lua stack from call to: ",
+    " call to PopInteger() did not evaluate to a number or value convertable to a number from "
+    "call to: ",
+    " call to PopInteger() did not evaluate to an integer value from call to: "};
+constexpr ReaderTextsC kUnsignedTexts = {
+    "PopUnsignedInteger", " called PopUnsignedInteger() on an empty lua stack from call to: ",
+    " call to PopUnsignedInteger() did not evaluate to a number or value convertable to a number "
+    "from call to: ",
+    " call to PopUnsignedInteger() did not evaluate to an integer value from call to: "};
+constexpr ReaderTextsC kBoolTexts = {
+    "PopBool", " called PopBool() on an empty lua stack from call to: ",
+    " call to PopBool() did not evaluate to a boolean or value convertable to a boolean from "
+    "call to: ",
+    nullptr};
+constexpr ReaderTextsC kStringTexts = {
+    "PopString", " called PopString() on an empty lua stack from call to: ",
+    " call to PopString() to lua did not evaluate to a string or value convertable to a number "
+    "from call to: ",
+    nullptr};
+constexpr ReaderTextsC kUserDataTexts = {
+    "__PopUserData", " called PopUserData() on an empty lua stack from call to: ",
+    " call to PopUserData() did not evaluate to userdata from call to: ", nullptr};
 
-// The checked build's shared front: empty stack and type test, with the reader's messages.
-bool CheckTop(lua_State* state, bool typeOk, const char* method, const char* emptyMessage,
-              const char* typeMessage, const char* caller) {
+void Report(const ReaderTextsC& texts, const char* message, const char* caller) {
+  if (kChecked) ReportError(texts.name, message, caller);
+}
+
+// The front every element reader shares: a value must be there and, in the checked build, it
+// must pass the reader's type test. The release build tests nothing but the empty stack.
+using TypeTest = bool (*)(lua_State* state);
+bool IsNumber(lua_State* state) { return lua_isnumber(state, -1); }
+bool IsBoolean(lua_State* state) { return lua_isboolean(state, -1); }
+bool IsText(lua_State* state) { return lua_isstring(state, -1); }
+bool IsUserData(lua_State* state) { return lua_isuserdata(state, -1); }
+
+bool TopReadable(lua_State* state, const ReaderTextsC& texts, TypeTest test, const char* caller) {
   if (lua_gettop(state) == 0) {
-    ReportError(method, emptyMessage, caller);
+    Report(texts, texts.empty, caller);
     return false;
   }
-  if (!typeOk) {
-    ReportError(method, typeMessage, caller);
+  if (kChecked && !test(state)) {
+    Report(texts, texts.type, caller);
     return false;
   }
   return true;
 }
 
-bool TopIsNumber(lua_State* state) {
-  return lua_gettop(state) > 0 && lua_isnumber(state, -1);
-}
+bool FitsInt(float value) { return value >= -2147483648.0f && value < 2147483648.0f; }
 
-// Reads the number on top as an int through a float and pops it. Returns false (value popped,
-// out untouched) when the float has no int value.
-bool PopTruncated(lua_State* state, float& asFloat, int& asInt) {
-  asFloat = TopAsFloat(state);
+// Pops the number on top (a non-number reads as 0) and truncates it to an int through a float.
+// Returns false, with the value popped and nothing converted, when the float has no int value;
+// `whole` tells whether the truncation kept the value.
+bool PopTruncated(lua_State* state, int& asInt, bool& whole) {
+  const float asFloat = static_cast<float>(lua_tonumber(state, -1));
   lua_pop(state, 1);
   if (!FitsInt(asFloat)) return false;
   asInt = static_cast<int>(asFloat);
+  whole = static_cast<float>(asInt) == asFloat;
   return true;
 }
 
 }  // namespace
 
 bool PopFloat(lua_State* state, float& out, const char* caller) {
-  if (!kChecked) {
-    if (!TopIsNumber(state)) {
-      std::cout << "failed" << std::endl;
-      return false;
-    }
-  } else if (!CheckTop(state, TopIsNumber(state), "PopFloat",
-                       " called PopFloat() on an empty lua stack from call to: ",
-                       " call to PopFloat() to lua did not evaluate to a number or value "
-                       "convertable to a number from call to: ",
-                       caller)) {
+  if (!kChecked && (lua_gettop(state) == 0 || !IsNumber(state))) {
+    std::cout << "failed" << std::endl;
     return false;
   }
-  out = TopAsFloat(state);
+  if (!TopReadable(state, kFloatTexts, IsNumber, caller)) return false;
+  out = static_cast<float>(lua_tonumber(state, -1));
   lua_pop(state, 1);
   return true;
 }
 
 bool PopInteger(lua_State* state, int& out, const char* caller) {
-  if (lua_gettop(state) == 0 && !kChecked) return false;
-  if (kChecked && !CheckTop(state, TopIsNumber(state), "PopInteger",
-                            " called PopInteger() on an empty lua stack from call to: ",
-                            " call to PopInteger() did not evaluate to a number or value "
-                            "convertable to a number from call to: ",
-                            caller)) {
-    return false;
-  }
-  float asFloat = 0.0f;
-  int asInt = 0;
-  const bool fits = PopTruncated(state, asFloat, asInt);
-  if (fits) out = asInt;
-  if (fits && (!kChecked || static_cast<float>(asInt) == asFloat)) return true;
-  if (kChecked) {
-    ReportError("PopInteger", " call to PopInteger() did not evaluate to an integer value from call to: ",
-                caller);
-  }
+  if (!TopReadable(state, kIntegerTexts, IsNumber, caller)) return false;
+  int value = 0;
+  bool whole = false;
+  const bool fits = PopTruncated(state, value, whole);
+  if (fits) out = value;
+  if (fits && (whole || !kChecked)) return true;
+  Report(kIntegerTexts, kIntegerTexts.notInteger, caller);
   return false;
 }
 
 bool PopUnsignedInteger(lua_State* state, unsigned int& out, const char* caller) {
-  if (lua_gettop(state) == 0 && !kChecked) return false;
-  if (kChecked && !CheckTop(state, TopIsNumber(state), "PopUnsignedInteger",
-                            " called PopUnsignedInteger() on an empty lua stack from call to: ",
-                            " call to PopUnsignedInteger() did not evaluate to a number or value "
-                            "convertable to a number from call to: ",
-                            caller)) {
+  if (!TopReadable(state, kUnsignedTexts, IsNumber, caller)) return false;
+  int value = 0;
+  bool whole = false;
+  if (!PopTruncated(state, value, whole) || (kChecked && !whole)) {
+    Report(kUnsignedTexts, kUnsignedTexts.notInteger, caller);
     return false;
   }
-  float asFloat = 0.0f;
-  int asInt = 0;
-  if (!PopTruncated(state, asFloat, asInt) || (kChecked && static_cast<float>(asInt) != asFloat)) {
-    if (kChecked) {
-      ReportError("PopUnsignedInteger",
-                  " call to PopUnsignedInteger() did not evaluate to an integer value from call to: ",
-                  caller);
-    }
+  if (kChecked && value < 0) {
+    Report(kUnsignedTexts,
+           " call to PopUnsignedInteger() evaluated to a negative integer in call to: ", caller);
     return false;
   }
-  if (kChecked && asInt < 0) {
-    ReportError("PopUnsignedInteger",
-                " call to PopUnsignedInteger() evaluated to a negative integer in call to: ", caller);
-    return false;
-  }
-  out = static_cast<unsigned int>(asInt);
+  out = static_cast<unsigned int>(value);
   return true;
 }
 
 bool PopBool(lua_State* state, bool& out, const char* caller) {
-  if (lua_gettop(state) == 0 && !kChecked) return false;
-  if (kChecked && !CheckTop(state, lua_isboolean(state, -1), "PopBool",
-                            " called PopBool() on an empty lua stack from call to: ",
-                            " call to PopBool() did not evaluate to a boolean or value "
-                            "convertable to a boolean from call to: ",
-                            caller)) {
-    return false;
-  }
+  if (!TopReadable(state, kBoolTexts, IsBoolean, caller)) return false;
   out = lua_toboolean(state, -1) != 0;
   lua_pop(state, 1);
   return true;
 }
 
 bool PopString(lua_State* state, std::string& out, const char* caller) {
-  if (lua_gettop(state) == 0 && !kChecked) return false;
-  if (kChecked && !CheckTop(state, lua_isstring(state, -1), "PopString",
-                            " called PopString() on an empty lua stack from call to: ",
-                            " call to PopString() to lua did not evaluate to a string or value "
-                            "convertable to a number from call to: ",
-                            caller)) {
-    return false;
-  }
+  if (!TopReadable(state, kStringTexts, IsText, caller)) return false;
   // The release build has no type test, but a value without text is never read as one.
   std::size_t length = 0;
   const char* text = lua_tolstring(state, -1, &length);
@@ -147,13 +148,7 @@ bool PopString(lua_State* state, std::string& out, const char* caller) {
 }
 
 bool __PopUserData(lua_State* state, void*& out, const char* caller) {
-  if (lua_gettop(state) == 0 && !kChecked) return false;
-  if (kChecked && !CheckTop(state, lua_isuserdata(state, -1), "__PopUserData",
-                            " called PopUserData() on an empty lua stack from call to: ",
-                            " call to PopUserData() did not evaluate to userdata from call to: ",
-                            caller)) {
-    return false;
-  }
+  if (!TopReadable(state, kUserDataTexts, IsUserData, caller)) return false;
   out = lua_touserdata(state, -1);
   lua_pop(state, 1);
   return true;
