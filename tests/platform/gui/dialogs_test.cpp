@@ -5,45 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/gui/dialogs.h"
+#include "tests/platform/gui/scripted_person.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using Paths = std::vector<std::string>;
 
-// Gives its answers in order; cancels once they run out, so a refusal loop always ends.
-class ScriptedPerson : public gui::DialogResponder {
- public:
-  ScriptedPerson() { gui::SetDialogResponder(this); }
-  ~ScriptedPerson() override { gui::SetDialogResponder(nullptr); }
-
-  std::deque<std::optional<Paths>> choices;
-  std::deque<bool> overwrites;
-  int boxAnswer = gui::kAnswerCancel;
-  std::vector<gui::FileDialogView> seen;
-  std::vector<std::string> confirmed;
-
-  std::optional<Paths> ChooseFiles(const gui::FileDialogView& dialog) override {
-    seen.push_back(dialog);
-    if (choices.empty()) return std::nullopt;
-    std::optional<Paths> choice = choices.front();
-    choices.pop_front();
-    return choice;
-  }
-  bool ConfirmOverwrite(const std::string& path) override {
-    confirmed.push_back(path);
-    bool answer = !overwrites.empty() && overwrites.front();
-    if (!overwrites.empty()) overwrites.pop_front();
-    return answer;
-  }
-  int AnswerMessageBox(const std::string&, const std::string&) override { return boxAnswer; }
-};
+using vptest::ScriptedPerson;
 
 class DialogsTest : public ::testing::Test {
  protected:

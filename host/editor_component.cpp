@@ -1,0 +1,121 @@
+#include "host/editor_component.h"
+
+#include <iostream>
+
+#include "foundation/streams.h"
+#include "platform/gui/tool_surface.h"
+
+namespace {
+
+// Misuse is reported on one line and the call carries on, as a call on a missing control does.
+void ReportMisuse(const char* state) {
+  StreamLockC lock(StreamMutex());
+  gErrorStream << "ERROR: performed illegal operation on Gui component was " << state << LineEnd;
+}
+
+gui::ControlKind ToolkitKind(GUIComponentC::KindE kind) {
+  switch (kind) {
+    case GUIComponentC::kButton: return gui::ControlKind::kButton;
+    case GUIComponentC::kLabel: return gui::ControlKind::kLabel;
+    case GUIComponentC::kTextBox: return gui::ControlKind::kEdit;
+    case GUIComponentC::kComboBox: break;
+  }
+  return gui::ControlKind::kCombo;
+}
+
+}  // namespace
+
+bool GUIComponentC::ReportInitialized() const {
+  ReportMisuse("initialized");
+  return false;
+}
+
+bool GUIComponentC::ReportUninitialized() const {
+  ReportMisuse("uninitialized");
+  return false;
+}
+
+bool GUIComponentC::Create(KindE newKind, const std::string& newName, const std::string& caption,
+                           os::WindowHandle newParent, int newX, int newY, int newWidth, int newHeight, int newId,
+                           bool bitmapStyle) {
+  if (created) ReportInitialized();
+  control = gui::CreateControl(ToolkitKind(newKind), gui::ToolWindowOf(newParent), caption, newX, newY, newWidth,
+                               newHeight, newId, bitmapStyle, bitmap);
+  name = newName;
+  kind = newKind;
+  parent = newParent;
+  x = newX;
+  y = newY;
+  width = newWidth;
+  height = newHeight;
+  id = newId;
+  created = true;
+  return control != gui::kNoHandle;
+}
+
+bool GUIComponentC::CreateButton(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
+                                 int newX, int newY, int newWidth, int newHeight, int newId, const void*,
+                                 const std::string& bitmapPath) {
+  bitmap = gui::kNoHandle;
+  if (!bitmapPath.empty()) {
+    bitmap = gui::LoadBitmap(bitmapPath);
+    if (bitmap == gui::kNoHandle) std::cout << "failed to load bitmap: " << bitmapPath << std::endl;
+  }
+  // A button given a bitmap path shows only its image, even when the image did not load.
+  return Create(kButton, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, !bitmapPath.empty());
+}
+
+bool GUIComponentC::CreateLabel(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
+                                int newX, int newY, int newWidth, int newHeight, int newId, const void*) {
+  return Create(kLabel, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
+}
+
+bool GUIComponentC::CreateTextBox(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
+                                  int newX, int newY, int newWidth, int newHeight, int newId, const void*) {
+  return Create(kTextBox, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
+}
+
+bool GUIComponentC::CreateComboBox(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
+                                   int newX, int newY, int newWidth, int newHeight, int newId, const void*) {
+  return Create(kComboBox, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
+}
+
+std::string GUIComponentC::GetName() const {
+  if (!created) ReportUninitialized();
+  return name;
+}
+
+int GUIComponentC::GetId() const {
+  if (!created) ReportUninitialized();
+  return id;
+}
+
+// The text is asked of the parent window by control id, so a control whose window has gone reads
+// as empty.
+std::string GUIComponentC::GetText() const {
+  if (!created) {
+    ReportUninitialized();
+    return "";
+  }
+  return gui::GetWindowText(gui::GetDlgItem(gui::ToolWindowOf(parent), id));
+}
+
+void GUIComponentC::SetText(const std::string& text) {
+  if (!created) ReportUninitialized();
+  gui::SetWindowText(control, text);
+}
+
+void GUIComponentC::SetEnabled(bool flag) {
+  if (!created) ReportUninitialized();
+  gui::ShowControl(control, flag);
+}
+
+void GUIComponentC::AddString(const std::string& text) {
+  if (!created) ReportUninitialized();
+  gui::AddComboItem(control, text);
+}
+
+void GUIComponentC::ClearStrings() {
+  if (!created) ReportUninitialized();
+  gui::ResetComboItems(control);
+}

@@ -1,0 +1,215 @@
+#include "host/editor_manager.h"
+
+#include <iostream>
+#include <new>
+
+#include "foundation/streams.h"
+#include "foundation/unique_id.h"
+#include "host/editor_gui_call.h"
+#include "platform/gui/tool_surface.h"
+
+namespace {
+
+GuiCallQueueC* gMasterGuiCalls = nullptr;
+
+void ReportMisuse(const char* state) {
+  StreamLockC lock(StreamMutex());
+  gErrorStream << "ERROR: performed illegal operation on EditorManagerC was " << state << LineEnd;
+}
+
+// Control ids come from the world-wide id counter, so they are unique across all script windows.
+int NextControlId() { return static_cast<int>(GetNewUniqueId(0)); }
+
+}  // namespace
+
+void SetMasterGuiCallQueue(GuiCallQueueC* queue) { gMasterGuiCalls = queue; }
+GuiCallQueueC* MasterGuiCallQueue() { return gMasterGuiCalls; }
+
+// GenericEditorC ---------------------------------------------------------------------------------
+
+bool GenericEditorC::Create(const void* newInstance, const std::string& newName, const std::string& caption, int x,
+                            int y, int width, int height, os::ShowCommand showCommand) {
+  gui::InstallToolSurface();
+  // The window's name is its class name; a second window of a name shares the first's class.
+  window.windowClass = os::WindowClassC{newName, EditorWndProc, os::SurfaceKind::kTool};
+  os::RegisterWindowClass(window.windowClass);
+  os::WindowDescC desc;
+  desc.className = newName;
+  desc.caption = caption;
+  desc.width = width;
+  desc.height = height;
+  window.handle = os::CreateWindow(desc);
+  os::ShowWindow(window.handle, showCommand);
+  os::UpdateWindow(window.handle);
+  os::SetWindowPos(window.handle, x, y, width, height);
+  instance = newInstance;
+  name = newName;
+  return window.handle != nullptr;
+}
+
+bool GenericEditorC::Insert(const std::string& controlName, const GUIComponentC& component) {
+  return controls.emplace(controlName, component).second;
+}
+
+bool GenericEditorC::AddLabel(const std::string& controlName, const std::string& caption, int x, int y, int width,
+                              int height) {
+  GUIComponentC component;
+  component.CreateLabel(controlName, caption, window.handle, x, y, width, height, NextControlId(), instance);
+  return Insert(controlName, component);
+}
+
+bool GenericEditorC::AddTextBox(const std::string& controlName, int x, int y, int width, int height) {
+  GUIComponentC component;
+  component.CreateTextBox(controlName, "", window.handle, x, y, width, height, NextControlId(), instance);
+  return Insert(controlName, component);
+}
+
+bool GenericEditorC::AddButton(const std::string& controlName, const std::string& caption, int x, int y, int width,
+                               int height, const std::string& bitmapPath) {
+  GUIComponentC component;
+  component.CreateButton(controlName, caption, window.handle, x, y, width, height, NextControlId(), instance,
+                         bitmapPath);
+  return Insert(controlName, component);
+}
+
+bool GenericEditorC::AddComboBox(const std::string& controlName, const std::string& caption, int x, int y,
+                                 int width, int height) {
+  GUIComponentC component;
+  component.CreateComboBox(controlName, caption, window.handle, x, y, width, height, NextControlId(), instance);
+  return Insert(controlName, component);
+}
+
+bool GenericEditorC::AddLabelTextBoxPair(const std::string& controlName, const std::string& caption, int x, int y,
+                                         int labelWidth, int textWidth, int height) {
+  const bool label = AddLabel(controlName + "Label", caption, x, y, labelWidth, height);
+  const bool text = AddTextBox(controlName, x + labelWidth, y, textWidth, height);
+  return label && text;
+}
+
+bool GenericEditorC::HasComponent(const std::string& controlName) const { return controls.count(controlName) != 0; }
+
+GUIComponentC* GenericEditorC::GetComponent(const std::string& controlName, const std::string& caller) {
+  auto found = controls.find(controlName);
+  if (found != controls.end()) return &found->second;
+  ReportError(VP_METHOD("GenericEditorC::GetComponent"), " cannot find GUI component: ", controlName,
+              " in window: ", name, " in call to method: ", caller);
+  return nullptr;
+}
+
+GUIComponentC* GenericEditorC::GetComponentById(unsigned int id) {
+  for (auto& [controlName, component] : controls) {
+    if (static_cast<unsigned int>(component.GetId()) == id) return &component;
+  }
+  return nullptr;
+}
+
+// EditorManagerC ---------------------------------------------------------------------------------
+
+EditorManagerC* EditorManagerC::Instance() {
+  static EditorManagerC* registry = new (std::nothrow) EditorManagerC();
+  return registry;
+}
+
+bool EditorManagerC::ReportInitialized() const {
+  ReportMisuse("initialized");
+  return false;
+}
+
+bool EditorManagerC::ReportUninitialized() const {
+  ReportMisuse("uninitialized");
+  return false;
+}
+
+void EditorManagerC::Initialize(const void* newInstance, os::ShowCommand newShowCommand) {
+  if (IsInitialized()) ReportInitialized();
+  instance = newInstance;
+  showCommand = newShowCommand;
+}
+
+GenericEditorC* EditorManagerC::CreateWindow(const std::string& name, const std::string& caption, int x, int y,
+                                             int width, int height) {
+  if (!IsInitialized()) ReportUninitialized();
+  GenericEditorC window;
+  window.Create(instance, name, caption, x, y, width, height, showCommand);
+  // A taken name keeps its first window; the new one stays on screen, unregistered.
+  windows.emplace(name, window);
+  return GetWindow(name, "EditorManagerC::CreateWindow");
+}
+
+GenericEditorC* EditorManagerC::GetWindow(const std::string& name, const std::string& caller) {
+  if (!IsInitialized()) ReportUninitialized();
+  auto found = windows.find(name);
+  if (found != windows.end()) return &found->second;
+  ReportError(VP_METHOD("EditorManagerC::GetWindow"), " cannot find GenericEditorC component: ", name,
+              " in call to method: ", caller);
+  return nullptr;
+}
+
+bool EditorManagerC::HasWindow(const std::string& name) {
+  if (!IsInitialized()) ReportUninitialized();
+  return windows.count(name) != 0;
+}
+
+GUIComponentC* EditorManagerC::GetComponentRefById(unsigned int id, const std::string& caller) {
+  if (!IsInitialized()) ReportUninitialized();
+  for (auto& [name, window] : windows) {
+    if (GUIComponentC* component = window.GetComponentById(id)) return component;
+  }
+  ReportError(VP_METHOD("EditorManagerC::GetComponentRefById"), " coount not find winGui component with id: ", id,
+              " in call to method: ", caller);
+  return nullptr;
+}
+
+// EditorWndProc ----------------------------------------------------------------------------------
+
+namespace {
+
+// The call carries the control's text as it is now, so the script sees what was typed.
+void QueueGuiCall(const GUIComponentC& component) {
+  const std::string function = component.GetEventName();
+  if (function.empty()) return;
+  GuiCallQueueC* queue = MasterGuiCallQueue();
+  if (queue == nullptr) {
+    ReportError(VP_METHOD("EditorWndProc"), " no master area to call: ", function, " for gui component: ",
+                component.GetName());
+    return;
+  }
+  queue->AddGuiCall(GuiCallC(function, component.GetName(), component.GetText()));
+}
+
+}  // namespace
+
+os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+  // Closing any script window ends the main loop, and with it the program.
+  if (message == os::kMsgDestroy) {
+    os::PostQuitMessage(0);
+    return 0;
+  }
+  if (message != os::kMsgCommand) return os::DefWindowProc(window, message, wParam, lParam);
+  const unsigned int id = os::LowWord(wParam);
+  const int code = os::HighWord(wParam);
+  EditorManagerC* registry = EditorManagerC::Instance();
+  GUIComponentC* component = registry ? registry->GetComponentRefById(id, "WndProc") : nullptr;
+  if (component != nullptr) {
+    switch (code) {
+      case gui::kButtonClicked:
+        std::cout << "Button Clicked" << std::endl;
+        QueueGuiCall(*component);
+        break;
+      case gui::kComboLostFocus:
+        std::cout << "Lost Focus" << std::endl;
+        QueueGuiCall(*component);
+        break;
+      case gui::kEditLostFocus:
+        std::cout << "kill Focus" << std::endl;
+        QueueGuiCall(*component);
+        break;
+      case gui::kComboSelectionChanged:
+        // A combo box's choice is not reported to the scripts; its focus loss is.
+        std::cout << "BM_CLICK " << std::endl;
+        break;
+      default: break;
+    }
+  }
+  return os::DefWindowProc(window, message, wParam, lParam);
+}

@@ -1,0 +1,244 @@
+// Script-built windows end to end: controls made through the registry, user actions turned into
+// messages of the one queue, dispatched to the windows' procedure, and the calls it queues for
+// area 0 (with what the console shows).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/config.h"
+#include "host/editor_gui_call.h"
+#include "host/editor_manager.h"
+#include "platform/gui/tool_surface.h"
+#include "platform/os/messages.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct Call {
+  std::string function, control, text;
+  bool operator==(const Call&) const = default;
+};
+
+struct RecordingQueue : GuiCallQueueC {
+  std::vector<Call> calls;
+  void AddGuiCall(const GuiCallC& call) override {
+    calls.push_back({call.functionName, call.controlName, call.controlText});
+  }
+};
+
+// Runs the host's message loop until the queue is empty; true when it saw the quit message.
+bool RunLoop() {
+  os::MessageC message;
+  while (os::PeekMessage(message)) {
+    if (message.code == os::kMsgQuit) return true;
+    os::TranslateMessage(message);
+    os::DispatchMessage(message);
+  }
+  return false;
+}
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gui::Available()) GTEST_SKIP() << "no display";
+    EditorManagerC* registry = EditorManagerC::Instance();
+    static const int token = 0;
+    if (!registry->IsInitialized()) registry->Initialize(&token, os::ShowCommand::kShowNormal);
+    SetMasterGuiCallQueue(&queue);
+    RunLoop();
+  }
+  void TearDown() override { SetMasterGuiCallQueue(nullptr); }
+
+  // A window named after the test, so windows of earlier tests in the process never answer.
+  GenericEditorC& MakeWindow() {
+    name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    GenericEditorC* window = EditorManagerC::Instance()->CreateWindow(name, "Tools", 100, 100, 320, 240);
+    EXPECT_NE(window, nullptr);
+    return *window;
+  }
+
+  std::string name;
+  RecordingQueue queue;
+};
+
+// Each action, the console lines it prints and the calls it queues. Text-box and combo calls
+// carry the text as it is when the focus leaves; a combo choice is printed but not queued; a
+// control without an event name queues nothing.
+TEST_F(EditorTest, ControlEventsQueueCallsWithTheControlsText) {
+  GenericEditorC& window = MakeWindow();
+  window.AddButton("Save", "Save", 10, 10, 80, 24, "");
+  window.AddButton("Quiet", "Quiet", 100, 10, 80, 24, "");
+  window.AddLabelTextBoxPair("speed", "Speed", 10, 40, 50, 100, 20);
+  window.AddComboBox("kind", "", 10, 70, 150, 200);
+  window.GetComponent("Save", "test")->eventName = "OnSave";
+  window.GetComponent("speed", "test")->eventName = "OnSpeed";
+  window.GetComponent("kind", "test")->eventName = "OnKind";
+  GUIComponentC& speed = *window.GetComponent("speed", "test");
+  GUIComponentC& kind = *window.GetComponent("kind", "test");
+  kind.AddString("wall");
+  const gui::Handle save = window.GetComponent("Save", "test")->GetControlWindow();
+  const gui::Handle quiet = window.GetComponent("Quiet", "test")->GetControlWindow();
+
+  struct Row {
+    const char* action;
+    std::function<void()> act;
+    std::string console;
+    std::vector<Call> calls;
+  };
+  const std::vector<Row> rows = {
+      {"click", [&] { gui::ClickButton(save); }, "Button Clicked\n", {{"OnSave", "Save", "Save"}}},
+      {"click without event", [&] { gui::ClickButton(quiet); }, "Button Clicked\n", {}},
+      {"type and leave the text box",
+       [&] {
+         gui::FocusControl(speed.GetControlWindow());
+         speed.SetText("12.5");
+         gui::FocusControl(save);
+       },
+       "kill Focus\n", {{"OnSpeed", "speed", "12.5"}}},
+      {"choose in the combo", [&] { gui::SelectComboItem(kind.GetControlWindow(), 0); }, "BM_CLICK \n", {}},
+      {"leave the combo",
+       [&] {
+         gui::FocusControl(kind.GetControlWindow());
+         gui::FocusControl(save);
+       },
+       "Lost Focus\n", {{"OnKind", "kind", "wall"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.action);
+    queue.calls.clear();
+    vptest::StdoutCapture console;
+    row.act();
+    EXPECT_FALSE(RunLoop());
+    EXPECT_EQ(console.Text(), row.console);
+    EXPECT_EQ(queue.calls, row.calls);
+  }
+}
+
+TEST_F(EditorTest, CommandsForUnknownControlsOrWithoutAMasterAreaQueueNothing) {
+  GenericEditorC& window = MakeWindow();
+  window.AddButton("Go", "Go", 10, 10, 80, 24, "");
+  GUIComponentC& go = *window.GetComponent("Go", "test");
+  go.eventName = "OnGo";
+  const os::WindowHandle handle = window.GetWindowRecord().handle;
+  {
+    vptest::StdoutCapture console;
+    os::PostMessage(handle, os::kMsgCommand, os::MakeWParam(0xFFFE, gui::kButtonClicked), 0);
+    RunLoop();
+    EXPECT_EQ(console.Text(), std::string("ERROR: ") + VP_METHOD("EditorManagerC::GetComponentRefById") +
+                                  "\n coount not find winGui component with id: 65534 in call to method: WndProc\n");
+  }
+  SetMasterGuiCallQueue(nullptr);
+  vptest::StdoutCapture console;
+  gui::ClickButton(go.GetControlWindow());
+  RunLoop();
+  EXPECT_EQ(console.Text(), std::string("Button Clicked\nERROR: ") + VP_METHOD("EditorWndProc") +
+                                "\n no master area to call: OnGo for gui component: Go\n");
+  EXPECT_TRUE(queue.calls.empty());
+}
+
+TEST_F(EditorTest, PairsSitSideBySideWithConsecutiveIds) {
+  GenericEditorC& window = MakeWindow();
+  window.AddLabelTextBoxPair("speed", "Speed", 10, 40, 50, 100, 20);
+  GUIComponentC* label = window.GetComponent("speedLabel", "test");
+  GUIComponentC* text = window.GetComponent("speed", "test");
+  ASSERT_TRUE(label && text);
+  EXPECT_EQ(label->GetRect().x, 10);
+  EXPECT_EQ(label->GetRect().width, 50);
+  EXPECT_EQ(text->GetRect().x, 60);
+  EXPECT_EQ(text->GetRect().width, 100);
+  EXPECT_EQ(label->GetKind(), GUIComponentC::kLabel);
+  EXPECT_EQ(text->GetKind(), GUIComponentC::kTextBox);
+  EXPECT_EQ(label->GetText(), "Speed");
+  EXPECT_EQ(text->GetText(), "");
+  EXPECT_EQ(text->GetId(), label->GetId() + 1);
+  EXPECT_EQ(window.GetComponentById(text->GetId()), text);
+  EXPECT_EQ(EditorManagerC::Instance()->GetComponentRefById(text->GetId(), "test"), text);
+  EXPECT_EQ(window.GetComponentById(0), nullptr);
+}
+
+TEST_F(EditorTest, ControlsShowHideAndKeepSortedLists) {
+  GenericEditorC& window = MakeWindow();
+  window.AddComboBox("kind", "start", 10, 10, 150, 200);
+  GUIComponentC& kind = *window.GetComponent("kind", "test");
+  EXPECT_EQ(kind.GetText(), "start");
+  kind.SetText("typed");
+  EXPECT_EQ(kind.GetText(), "typed");
+  for (const char* item : {"wall", "Door", "floor"}) kind.AddString(item);
+  EXPECT_EQ(gui::ComboItems(kind.GetControlWindow()), (std::vector<std::string>{"Door", "floor", "wall"}));
+  kind.ClearStrings();
+  EXPECT_TRUE(gui::ComboItems(kind.GetControlWindow()).empty());
+  kind.SetEnabled(false);
+  EXPECT_FALSE(gui::IsVisible(kind.GetControlWindow()));
+  kind.SetEnabled(true);
+  EXPECT_TRUE(gui::IsVisible(kind.GetControlWindow()));
+}
+
+TEST_F(EditorTest, ATakenNameKeepsItsFirstWindowAndControl) {
+  GenericEditorC& first = MakeWindow();
+  first.AddLabel("title", "first", 0, 0, 50, 20);
+  first.AddLabel("title", "second", 0, 30, 50, 20);
+  EXPECT_EQ(first.GetComponent("title", "test")->GetText(), "first");
+  const os::WindowHandle handle = first.GetWindowRecord().handle;
+  GenericEditorC* again = EditorManagerC::Instance()->CreateWindow(name, "Other", 0, 0, 100, 100);
+  EXPECT_EQ(again, &first);
+  EXPECT_EQ(again->GetWindowRecord().handle, handle);
+}
+
+TEST_F(EditorTest, MissingNamesAreReportedAndGiveNull) {
+  GenericEditorC& window = MakeWindow();
+  vptest::StdoutCapture console;
+  EXPECT_EQ(EditorManagerC::Instance()->GetWindow("Nowhere", "CppCreateButton"), nullptr);
+  EXPECT_EQ(window.GetComponent("ghost", "CppSetComponentText"), nullptr);
+  EXPECT_FALSE(EditorManagerC::Instance()->HasWindow("Nowhere"));
+  EXPECT_FALSE(window.HasComponent("ghost"));
+  EXPECT_EQ(console.Text(),
+            std::string("ERROR: ") + VP_METHOD("EditorManagerC::GetWindow") +
+                "\n cannot find GenericEditorC component: Nowhere in call to method: CppCreateButton\n" +
+                "ERROR: " + VP_METHOD("GenericEditorC::GetComponent") + "\n cannot find GUI component: ghost in window: " +
+                name + " in call to method: CppSetComponentText\n");
+}
+
+TEST_F(EditorTest, AButtonWhoseBitmapFailsSaysSo) {
+  GenericEditorC& window = MakeWindow();
+  vptest::StdoutCapture console;
+  window.AddButton("icon", "Icon", 0, 0, 32, 32, "no such.bmp");
+  EXPECT_EQ(console.Text(), "failed to load bitmap: no such.bmp\n");
+  EXPECT_EQ(window.GetComponent("icon", "test")->GetText(), "Icon");
+}
+
+// The close box goes through the queue to the window's procedure, whose default handling
+// destroys the window; the destruction posts the quit that ends the loop.
+TEST_F(EditorTest, ClosingAToolWindowEndsTheLoop) {
+  GenericEditorC& window = MakeWindow();
+  const os::WindowHandle handle = window.GetWindowRecord().handle;
+  gui::CloseWindow(gui::ToolWindowOf(handle));
+  EXPECT_TRUE(RunLoop());
+  EXPECT_FALSE(os::IsWindow(handle));
+  EXPECT_EQ(gui::ToolWindowOf(handle), gui::kNoHandle);
+}
+
+TEST(EditorMisuse, UninitialisedRegistryAndControlsReportAndCarryOn) {
+  vptest::StdoutCapture console;
+  EditorManagerC registry;
+  EXPECT_FALSE(registry.HasWindow("x"));
+  static const int token = 0;
+  registry.Initialize(&token, os::ShowCommand::kHide);
+  registry.Initialize(&token, os::ShowCommand::kHide);
+  GUIComponentC control;
+  EXPECT_EQ(control.GetText(), "");
+  control.SetText("x");
+  control.AddString("x");
+  control.ClearStrings();
+  control.CreateLabel("a", "a", nullptr, 0, 0, 1, 1, 1, &token);
+  control.CreateLabel("a", "a", nullptr, 0, 0, 1, 1, 1, &token);
+  const std::string uninitialised = "ERROR: performed illegal operation on Gui component was uninitialized\n";
+  EXPECT_EQ(console.Text(), "ERROR: performed illegal operation on EditorManagerC was uninitialized\n"
+                            "ERROR: performed illegal operation on EditorManagerC was initialized\n" +
+                                uninitialised + uninitialised + uninitialised + uninitialised +
+                                "ERROR: performed illegal operation on Gui component was initialized\n");
+}
+
+}  // namespace
