@@ -105,16 +105,24 @@ void RestoreSignalHandlers() {
 
 // --- SDL ------------------------------------------------------------------------------------
 
+bool NoDisplay() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  return (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
+}
+
 bool EnsureVideo() {
   if (gVideoUp) return true;
   // Interrupts are ours (they close windows), and closing the last window must not invent a
   // quit: only the window procedures decide that.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  bool driverChosen = chosen != nullptr && *chosen != '\0';
+  // Without a display run headless, rather than let SDL try to take over a console.
+  if (!driverChosen && NoDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
-    if (chosen != nullptr && *chosen != '\0') return false;
-    // No display to talk to: run headless.
+    if (driverChosen) return false;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   }
@@ -367,6 +375,7 @@ void ShutdownWindows() {
   detail::ResetInputState();
   if (gVideoUp) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     gVideoUp = false;
   }
 }

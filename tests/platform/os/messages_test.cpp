@@ -117,6 +117,16 @@ TEST_F(MessagesTest, WindowEventsBecomeMessages) {
   EXPECT_EQ(SignedHighWord(Received()[3].wParam), -kWheelDelta);
 }
 
+// Started without any display and without a chosen driver, the engine still gets its window.
+TEST_F(MessagesTest, NoDisplayMeansHeadless) {
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  WindowHandle window = MakeWindow();
+  ASSERT_NE(SdlWindowOf(window), nullptr);
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+}
+
 TEST_F(MessagesTest, FocusFollowsWindowEvents) {
   WindowHandle window = MakeWindow();
   PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
