@@ -1,0 +1,348 @@
+#include "physics/rigid/grid_hash.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "physics/rigid/pool.h"
+#include "physics/rigid/report.h"
+
+extern const rbBroadphaseOps rbGridHashOps;
+
+// ---- Handles and bins --------------------------------------------------------------------------
+
+static void rbHandleRetain(rbGridHandle* handle) { handle->retain++; }
+
+static void rbHandleRelease(rbGridHash* hash, rbGridHandle* handle) {
+  if (--handle->retain == 0) rbPtrArrayPush(hash->pooledHandles, handle);
+}
+
+static bool rbHandleEqual(const void* entry, const void* handle) {
+  return ((const rbGridHandle*)handle)->entry == entry;
+}
+
+// The set's own reference is the handle's first retain.
+static void* rbHandleNew(const void* entry, void* data) {
+  rbGridHash* hash = (rbGridHash*)data;
+  if (hash->pooledHandles->count == 0) {
+    rbGridHandle* block = (rbGridHandle*)rbAllocBlock(hash->allocatedBlocks);
+    for (int i = 0; i < rbBlockCapacity(sizeof(rbGridHandle)); i++) rbPtrArrayPush(hash->pooledHandles, block + i);
+  }
+  rbGridHandle* handle = (rbGridHandle*)rbPtrArrayPop(hash->pooledHandles);
+  handle->entry = (void*)entry;
+  handle->retain = 1;
+  handle->stamp = 0;
+  return handle;
+}
+
+static void rbBinRecycle(rbGridHash* hash, rbGridBin* bin) {
+  bin->next = hash->pooledBins;
+  hash->pooledBins = bin;
+}
+
+static rbGridBin* rbBinFromPool(rbGridHash* hash) {
+  rbGridBin* bin = hash->pooledBins;
+  if (bin) {
+    hash->pooledBins = bin->next;
+    return bin;
+  }
+  rbGridBin* block = (rbGridBin*)rbAllocBlock(hash->allocatedBlocks);
+  for (int i = 1; i < rbBlockCapacity(sizeof(rbGridBin)); i++) rbBinRecycle(hash, block + i);
+  return block;
+}
+
+static void rbCellPush(rbGridHash* hash, uint32_t idx, rbGridHandle* handle) {
+  rbGridBin* bin = rbBinFromPool(hash);
+  bin->handle = handle;
+  bin->next = hash->table[idx];
+  hash->table[idx] = bin;
+}
+
+static bool rbCellHolds(const rbGridBin* bin, const rbGridHandle* handle) {
+  for (; bin; bin = bin->next)
+    if (bin->handle == handle) return true;
+  return false;
+}
+
+static void rbClearTable(rbGridHash* hash) {
+  for (int32_t i = 0; i < hash->numCells; i++) {
+    rbGridBin* bin = hash->table[i];
+    while (bin) {
+      rbGridBin* next = bin->next;
+      rbHandleRelease(hash, bin->handle);
+      rbBinRecycle(hash, bin);
+      bin = next;
+    }
+    hash->table[i] = nullptr;
+  }
+}
+
+// Unlinks every bin of the cell whose entry was removed.
+static void rbPurgeCell(rbGridHash* hash, rbGridBin** link) {
+  while (*link) {
+    rbGridBin* bin = *link;
+    if (bin->handle->entry) {
+      link = &bin->next;
+    } else {
+      *link = bin->next;
+      rbHandleRelease(hash, bin->handle);
+      rbBinRecycle(hash, bin);
+    }
+  }
+}
+
+// ---- Cells of a box ----------------------------------------------------------------------------
+
+struct rbCellRange {
+  int64_t l, b, r, t;
+};
+
+static rbCellRange rbCellsOf(const rbGridHash* hash, rbBounds box) {
+  double dim = hash->cellSize;
+  return rbCellRange{rbFloorInt(box.l / dim), rbFloorInt(box.b / dim), rbFloorInt(box.r / dim),
+                     rbFloorInt(box.t / dim)};
+}
+
+static uint32_t rbCellIndex(const rbGridHash* hash, int64_t i, int64_t j) {
+  return rbGridHashCellIndex((int)i, (int)j, hash->numCells);
+}
+
+static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
+  rbCellRange cells = rbCellsOf(hash, box);
+  for (int64_t i = cells.l; i <= cells.r; i++) {
+    for (int64_t j = cells.b; j <= cells.t; j++) {
+      uint32_t idx = rbCellIndex(hash, i, j);
+      if (rbCellHolds(hash->table[idx], handle)) continue;
+      rbHandleRetain(handle);
+      rbCellPush(hash, idx, handle);
+    }
+  }
+}
+
+// Reports each not-yet-stamped entry of the cell once; a removed entry purges the cell.
+static void rbQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseQueryFunc func, void* data) {
+restart:
+  for (rbGridBin* bin = *cell; bin; bin = bin->next) {
+    rbGridHandle* handle = bin->handle;
+    void* other = handle->entry;
+    if (handle->stamp == hash->stamp || other == probe) continue;
+    if (!other) {
+      rbPurgeCell(hash, cell);
+      goto restart;
+    }
+    func(probe, other, data);
+    handle->stamp = hash->stamp;
+  }
+}
+
+static double rbSegmentQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseSegmentFunc func,
+                                 void* data) {
+  double t = 1.0;
+restart:
+  for (rbGridBin* bin = *cell; bin; bin = bin->next) {
+    rbGridHandle* handle = bin->handle;
+    void* other = handle->entry;
+    if (handle->stamp == hash->stamp) continue;
+    if (!other) {
+      rbPurgeCell(hash, cell);
+      goto restart;
+    }
+    t = rbFMin(t, func(probe, other, data));
+    handle->stamp = hash->stamp;
+  }
+  return t;
+}
+
+// ---- Operations --------------------------------------------------------------------------------
+
+static void rbHashRelease(rbBroadphase* index) {
+  rbGridHash* hash = (rbGridHash*)index;
+  rbClearTable(hash);
+  std::free(hash->table);
+  rbKeyedSetDelete(hash->handleSet);
+  rbFreeBlocks(hash->allocatedBlocks);
+  rbPtrArrayDelete(hash->pooledHandles);
+  hash->table = nullptr;
+  hash->handleSet = nullptr;
+  hash->allocatedBlocks = nullptr;
+  hash->pooledHandles = nullptr;
+  hash->pooledBins = nullptr;
+}
+
+static int rbHashCount(rbBroadphase* index) { return ((rbGridHash*)index)->handleSet->entries; }
+
+struct rbHandleVisit {
+  rbBroadphaseEntryFunc func;
+  void* data;
+};
+
+static void rbVisitHandleEntry(void* handle, void* data) {
+  rbHandleVisit* visit = (rbHandleVisit*)data;
+  visit->func(((rbGridHandle*)handle)->entry, visit->data);
+}
+
+static void rbHashForEach(rbBroadphase* index, rbBroadphaseEntryFunc func, void* data) {
+  rbHandleVisit visit = {func, data};
+  rbKeyedSetForEach(((rbGridHash*)index)->handleSet, rbVisitHandleEntry, &visit);
+}
+
+static bool rbHashContains(rbBroadphase* index, void* entry, rbHashValue key) {
+  return rbKeyedSetFind(((rbGridHash*)index)->handleSet, key, entry) != nullptr;
+}
+
+static void rbHashInsert(rbBroadphase* index, void* entry, rbHashValue key) {
+  rbGridHash* hash = (rbGridHash*)index;
+  rbGridHandle* handle = (rbGridHandle*)rbKeyedSetInsert(hash->handleSet, key, entry, hash, rbHandleNew);
+  rbHashHandle(hash, handle, hash->head.boundsSource(entry));
+}
+
+// Bins still pointing at the handle stay in their cells until a walk meets them.
+static bool rbHashDetach(rbGridHash* hash, void* entry, rbHashValue key) {
+  rbGridHandle* handle = (rbGridHandle*)rbKeyedSetRemove(hash->handleSet, key, entry);
+  if (!handle) return false;
+  handle->entry = nullptr;
+  rbHandleRelease(hash, handle);
+  return true;
+}
+
+static void rbHashRemove(rbBroadphase* index, void* entry, rbHashValue key) {
+  rbHashDetach((rbGridHash*)index, entry, key);
+}
+
+static void rbHashRefreshEntry(rbBroadphase* index, void* entry, rbHashValue key) {
+  if (rbHashDetach((rbGridHash*)index, entry, key)) rbHashInsert(index, entry, key);
+}
+
+static void rbRehashEach(void* element, void* data) {
+  rbGridHash* hash = (rbGridHash*)data;
+  rbGridHandle* handle = (rbGridHandle*)element;
+  rbHashHandle(hash, handle, hash->head.boundsSource(handle->entry));
+}
+
+static void rbHashRefreshAll(rbBroadphase* index) {
+  rbGridHash* hash = (rbGridHash*)index;
+  rbClearTable(hash);
+  rbKeyedSetForEach(hash->handleSet, rbRehashEach, hash);
+}
+
+struct rbCollideContext {
+  rbGridHash* hash;
+  rbBroadphasePairFunc func;
+  void* data;
+};
+
+// Entries hashed earlier in this pass are already in the cells: query them, then join.
+static void rbRehashAndQueryEach(void* element, void* data) {
+  rbCollideContext* context = (rbCollideContext*)data;
+  rbGridHash* hash = context->hash;
+  rbGridHandle* handle = (rbGridHandle*)element;
+  void* entry = handle->entry;
+  rbCellRange cells = rbCellsOf(hash, hash->head.boundsSource(entry));
+  for (int64_t i = cells.l; i <= cells.r; i++) {
+    for (int64_t j = cells.b; j <= cells.t; j++) {
+      uint32_t idx = rbCellIndex(hash, i, j);
+      if (rbCellHolds(hash->table[idx], handle)) continue;
+      rbHandleRetain(handle);
+      rbQueryCell(hash, &hash->table[idx], entry, context->func, context->data);
+      rbCellPush(hash, idx, handle);
+    }
+  }
+  hash->stamp++;
+}
+
+static void rbHashRefreshAndCollide(rbBroadphase* index, rbBroadphasePairFunc func, void* data) {
+  rbGridHash* hash = (rbGridHash*)index;
+  rbClearTable(hash);
+  rbCollideContext context = {hash, func, data};
+  rbKeyedSetForEach(hash->handleSet, rbRehashAndQueryEach, &context);
+  rbBroadphaseCollideStatic(index, hash->head.staticIndex, func, data);
+}
+
+static void rbHashQueryBounds(rbBroadphase* index, void* probe, rbBounds box, rbBroadphaseQueryFunc func,
+                              void* data) {
+  rbGridHash* hash = (rbGridHash*)index;
+  rbCellRange cells = rbCellsOf(hash, box);
+  for (int64_t i = cells.l; i <= cells.r; i++)
+    for (int64_t j = cells.b; j <= cells.t; j++)
+      rbQueryCell(hash, &hash->table[rbCellIndex(hash, i, j)], probe, func, data);
+  hash->stamp++;
+}
+
+// When the extent is zero the walk never crosses that axis. A start exactly on a border, walking
+// toward lower cells, crosses it at once: the start cell's lower border is where it stands.
+static double rbFirstCrossing(double border, double extent, double dt) {
+  return extent == 0.0 ? INFINITY : border * dt;
+}
+
+// Walks the cells along the segment in order, lowering the exit fraction by the answers.
+static void rbHashQuerySegment(rbBroadphase* index, void* probe, rbVec2 a, rbVec2 b, double exit,
+                               rbBroadphaseSegmentFunc func, void* data) {
+  rbGridHash* hash = (rbGridHash*)index;
+  a = rbV(a.x / hash->cellSize, a.y / hash->cellSize);
+  b = rbV(b.x / hash->cellSize, b.y / hash->cellSize);
+  uint32_t cellX = (uint32_t)rbFloorInt(a.x);
+  uint32_t cellY = (uint32_t)rbFloorInt(a.y);
+  uint32_t stepX, stepY;
+  double borderX, borderY;
+  if (b.x > a.x) {
+    stepX = 1;
+    borderX = std::floor(a.x + 1.0) - a.x;
+  } else {
+    stepX = (uint32_t)-1;
+    borderX = a.x - std::floor(a.x);
+  }
+  if (b.y > a.y) {
+    stepY = 1;
+    borderY = std::floor(a.y + 1.0) - a.y;
+  } else {
+    stepY = (uint32_t)-1;
+    borderY = a.y - std::floor(a.y);
+  }
+  double extentX = rbFAbs(b.x - a.x);
+  double extentY = rbFAbs(b.y - a.y);
+  double dtX = 1.0 / extentX;
+  double dtY = 1.0 / extentY;
+  double nextX = rbFirstCrossing(borderX, extentX, dtX);
+  double nextY = rbFirstCrossing(borderY, extentY, dtY);
+
+  double t = 0.0;
+  while (t < exit) {
+    uint32_t idx = rbGridHashCellIndex((int)cellX, (int)cellY, hash->numCells);
+    exit = rbFMin(exit, rbSegmentQueryCell(hash, &hash->table[idx], probe, func, data));
+    if (nextY < nextX) {
+      cellY += stepY;
+      t = nextY;
+      nextY += dtY;
+    } else {
+      cellX += stepX;
+      t = nextX;
+      nextX += dtX;
+    }
+  }
+  hash->stamp++;
+}
+
+const rbBroadphaseOps rbGridHashOps = {
+    rbHashRelease,      rbHashCount,        rbHashForEach,           rbHashContains,
+    rbHashInsert,       rbHashRemove,       rbHashRefreshAll,        rbHashRefreshEntry,
+    rbHashRefreshAndCollide, rbHashQueryBounds, rbHashQuerySegment,
+};
+
+const rbBroadphaseOps* rbGridHashGetOps() { return &rbGridHashOps; }
+
+rbGridHash* rbGridHashConstruct(rbGridHash* hash, double cellSize, int cells, rbBroadphase* staticIndex) {
+  rbBroadphaseConstruct(&hash->head, &rbGridHashOps, rbShapeBoundsSource, staticIndex);
+  hash->numCells = rbNextPrime(cells);
+  hash->cellSize = cellSize;
+  hash->table = (rbGridBin**)rbCalloc((size_t)hash->numCells, sizeof(rbGridBin*));
+  hash->handleSet = rbKeyedSetCreate(rbHandleEqual);
+  hash->pooledBins = nullptr;
+  hash->pooledHandles = rbPtrArrayCreate();
+  hash->allocatedBlocks = rbPtrArrayCreate();
+  hash->stamp = 1;
+  return hash;
+}
+
+rbBroadphase* rbGridHashCreate(double cellSize, int cells, rbBroadphase* staticIndex) {
+  rbGridHash* hash = (rbGridHash*)rbCalloc(1, sizeof(rbGridHash));
+  return &rbGridHashConstruct(hash, cellSize, cells, staticIndex)->head;
+}
