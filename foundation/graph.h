@@ -180,20 +180,18 @@ class GraphC {
     for (const auto& edge : it->second.outEdges) out.push_back(edge.first);
   }
 
+  // Edge costs read this in the search's inner loop: two lookups, since a target in a's
+  // out-edges is always a node.
   E& GetEdgeData(unsigned int a, unsigned int b) {
-    if (!HasEdge(a, b)) {
-      PrintEdgeDataMissing(a, b);
-      return defaultEdge_;
-    }
-    return nodes_.find(a)->second.outEdges.find(b)->second;
+    if (E* data = FindEdgeData(*this, a, b)) return *data;
+    PrintEdgeDataMissing(a, b);
+    return defaultEdge_;
   }
 
   const E& GetEdgeDataConst(unsigned int a, unsigned int b) const {
-    if (!HasEdge(a, b)) {
-      PrintEdgeDataMissing(a, b);
-      return defaultEdge_;
-    }
-    return nodes_.find(a)->second.outEdges.find(b)->second;
+    if (const E* data = FindEdgeData(*this, a, b)) return *data;
+    PrintEdgeDataMissing(a, b);
+    return defaultEdge_;
   }
 
   void Clear() {
@@ -219,6 +217,16 @@ class GraphC {
   const std::deque<unsigned int>& GetFreeIndices() const { return freeIndices_; }
 
  protected:
+  // The edge's data, or null; const or not as the graph is.
+  template <class Graph>
+  static auto FindEdgeData(Graph& graph, unsigned int a, unsigned int b)
+      -> decltype(&graph.defaultEdge_) {
+    auto from = graph.nodes_.find(a);
+    if (from == graph.nodes_.end()) return nullptr;
+    auto edge = from->second.outEdges.find(b);
+    return edge == from->second.outEdges.end() ? nullptr : &edge->second;
+  }
+
   void PrintEdgeDataMissing(unsigned int a, unsigned int b) const {
     PrintGraphMessage("ERROR: cannot get edge data for nodes: ", a, " and ", b,
                       ", no edge was present: ");

@@ -72,8 +72,8 @@ unsigned int ChooseOpen(const GraphC<N, E>& graph, DijkstraStateC& state) {
   while (!state.heap.empty()) {
     const SearchHeapEntryC top = state.heap.front();
     auto it = state.distances.find(top.id);
-    if (state.settled.count(top.id) == 0 && it != state.distances.end() &&
-        it->second == top.distance && graph.HasNode(top.id))
+    if (it != state.distances.end() && it->second == top.distance &&
+        state.settled.count(top.id) == 0)
       return top.id;
     std::pop_heap(state.heap.begin(), state.heap.end(), HeapAfter);
     state.heap.pop_back();
@@ -163,8 +163,12 @@ bool GraphDijkstras(const GraphC<N, E>& graph, unsigned int start, unsigned int 
     graph.GetAdjacentNodes(u, state.neighbours);
     for (unsigned int v : state.neighbours) {
       const float alt = d + static_cast<float>(cost(u, v));
-      if (state.DistanceOf(v) > alt) {
-        state.distances[v] = alt;
+      auto known = state.distances.find(v);
+      if ((known == state.distances.end() ? kSearchInfinity : known->second) > alt) {
+        if (known == state.distances.end())
+          state.distances.emplace(v, alt);
+        else
+          known->second = alt;
         state.predecessors[v] = u;
         // Settled nodes are relaxed too (a negative cost may lower them) but never reopened.
         if (state.settled.count(v) == 0) PushOpen(state, v, alt);

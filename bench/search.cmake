@@ -1,0 +1,1 @@
+vorpane_bench(bench_search SOURCES search_bench.cpp DEPS vorpane_foundation)
