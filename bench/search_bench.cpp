@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include "foundation/graph_search.h"
 #include "foundation/ground_graph.h"
 
@@ -16,7 +14,7 @@ struct GridGraphC {
   unsigned int width = 0, height = 0;
 };
 
-const GridGraphC& GridGraph(unsigned int width, unsigned int height) {
+GridGraphC& GridGraph(unsigned int width, unsigned int height) {
   static GridGraphC cache;
   if (cache.width == width && cache.height == height) return cache;
   cache.graph.Clear();
@@ -41,17 +39,6 @@ const GridGraphC& GridGraph(unsigned int width, unsigned int height) {
   return cache;
 }
 
-// The ground edge cost: 3 for a walking edge, 3 plus the distance for a jump.
-struct GroundCostFO {
-  const GroundGraphC& graph;
-  float operator()(unsigned int from, unsigned int to) const {
-    if (graph.GetEdgeDataConst(from, to).arcs.empty()) return 3.0f;
-    const GroundNodeC& a = graph.GetNodeConst(from).data;
-    const GroundNodeC& b = graph.GetNodeConst(to).data;
-    return 3.0f + std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
-  }
-};
-
 void Dims(benchmark::State& state, unsigned int& width, unsigned int& height) {
   width = static_cast<unsigned int>(state.range(0));
   height = static_cast<unsigned int>(state.range(1));
@@ -62,13 +49,14 @@ void Dims(benchmark::State& state, unsigned int& width, unsigned int& height) {
 void BM_GroundRequestFirstCall(benchmark::State& state) {
   unsigned int width, height;
   Dims(state, width, height);
-  const GroundGraphC& graph = GridGraph(width, height).graph;
+  GroundGraphC& graph = GridGraph(width, height).graph;
+  GroundEdgeCostFO cost{RefC<GroundGraphC>(&graph)};
   const unsigned int start = width / 2 + (height / 2) * width;
   for (auto _ : state) {
     DijkstraStateC search;
     search.maxCost = 350.0f;
     search.maxSteps = 12;
-    benchmark::DoNotOptimize(GraphDijkstras(graph, start, 0, GroundCostFO{graph}, search));
+    benchmark::DoNotOptimize(GraphDijkstras(graph, start, 0, cost, search));
     state.PauseTiming();
     search = DijkstraStateC{};  // freeing is not part of the call
     state.ResumeTiming();
@@ -79,13 +67,14 @@ void BM_GroundRequestFirstCall(benchmark::State& state) {
 void BM_GroundRequestCall(benchmark::State& state) {
   unsigned int width, height;
   Dims(state, width, height);
-  const GroundGraphC& graph = GridGraph(width, height).graph;
+  GroundGraphC& graph = GridGraph(width, height).graph;
+  GroundEdgeCostFO cost{RefC<GroundGraphC>(&graph)};
   const unsigned int start = width / 2 + (height / 2) * width;
   DijkstraStateC search;
   search.maxCost = 350.0f;
   search.maxSteps = 12;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(GraphDijkstras(graph, start, 0, GroundCostFO{graph}, search));
+    benchmark::DoNotOptimize(GraphDijkstras(graph, start, 0, cost, search));
     if (search.done) {
       state.PauseTiming();
       search = DijkstraStateC{};
@@ -100,11 +89,12 @@ void BM_GroundRequestCall(benchmark::State& state) {
 void BM_FullSearch(benchmark::State& state) {
   unsigned int width, height;
   Dims(state, width, height);
-  const GroundGraphC& graph = GridGraph(width, height).graph;
+  GroundGraphC& graph = GridGraph(width, height).graph;
+  GroundEdgeCostFO cost{RefC<GroundGraphC>(&graph)};
   for (auto _ : state) {
     DijkstraStateC search;
     benchmark::DoNotOptimize(
-        GraphDijkstras(graph, 0, width * height - 1, GroundCostFO{graph}, search));
+        GraphDijkstras(graph, 0, width * height - 1, cost, search));
     if (search.path.size() != width + height - 1) state.SkipWithError("wrong path");
     state.PauseTiming();
     search = DijkstraStateC{};

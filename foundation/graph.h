@@ -18,6 +18,7 @@
 
 #include "foundation/config.h"
 #include "foundation/streams.h"
+#include "foundation/type_name.h"
 
 using EdgeKeySet = std::unordered_set<unsigned int>;
 
@@ -237,4 +238,9 @@ class GraphC {
   std::deque<unsigned int> freeIndices_;
   E defaultEdge_{};
   NodeC defaultNode_{};
+};
+
+template <class N, class E>
+struct TypeNameC<GraphC<N, E>> {
+  static std::string Get() { return "class " + TemplateName("GraphC", {TypeName<N>(), TypeName<E>()}); }
 };

@@ -14,6 +14,7 @@
 
 #include "foundation/config.h"
 #include "foundation/streams.h"
+#include "foundation/type_name.h"
 #include "foundation/vector.h"
 
 struct CellCoordC {
@@ -70,12 +71,9 @@ class GridPtrC {
   std::vector<T> cells;
 };
 
-// How a cell type is spelled in report names; each cell type registers itself.
 template <class T>
-struct GridCellNameC;
-template <>
-struct GridCellNameC<char> {
-  static std::string Get() { return "char"; }
+struct TypeNameC<GridPtrC<T>> {
+  static std::string Get() { return "class " + TemplateName("GridPtrC", {TypeName<T>()}); }
 };
 
 template <class T, class P = GridPtrC<T>>
@@ -158,11 +156,7 @@ class GridC : public DatalessGridC {
   }
 
   static std::string MethodName(const char* operation) {
-    if (!kChecked) return {};
-    const std::string cell = GridCellNameC<T>::Get();
-    std::string storageName = "class GridPtrC<" + cell;
-    if (storageName.back() == '>') storageName += ' ';
-    return "GridC<" + cell + "," + storageName + "> >::" + operation;
+    return TemplateMethodName<T, P>("GridC", operation);
   }
 
  private:

@@ -9,6 +9,7 @@
 #include "foundation/config.h"
 #include "foundation/graph.h"
 #include "foundation/streams.h"
+#include "foundation/type_name.h"
 
 template <class K, class V>
 class TrackC : public GraphC<K, V> {
@@ -87,8 +88,7 @@ class TrackC : public GraphC<K, V> {
   }
 
   static std::string MethodName(const char* operation) {
-    if (!kChecked) return {};
-    return std::string("TrackC<unsigned int,unsigned int>::") + operation;
+    return TemplateMethodName<K, V>("TrackC", operation);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/graph_search.h"
+#include "foundation/ground_graph.h"
 #include "tests/support/test_support.h"
 
 using IdGraph = GraphC<unsigned int, unsigned int>;
@@ -303,4 +304,50 @@ TEST(CompareGraphs, ComparesEdgesNotNodeData) {
   EXPECT_FALSE(CompareGraphs(extraNode, a));
   IdGraph reversed = Chain({{2, 1}, {2, 3}});
   EXPECT_FALSE(CompareGraphs(a, reversed));
+}
+
+TEST(GroundEdgeCost, WalkingAndJumpEdges) {
+  GroundGraphC graph;
+  graph.InsertNode(1, {0, 0});
+  graph.InsertNode(2, {3, 4});
+  graph.AddEdge(1, 2, {});
+  GroundEdgeC jump;
+  jump.arcs.emplace_back();
+  graph.AddEdge(2, 1, jump);
+  GroundEdgeCostFO cost{RefC<GroundGraphC>(&graph)};
+  EXPECT_EQ(cost(1, 2), 3.0f);
+  EXPECT_EQ(cost(2, 1), 8.0f);
+  // A walk 1 -> 3 -> 4 (cost 6) beats the jump 1 -> 4 (3 + 10).
+  graph.InsertNode(3, {0, 5});
+  graph.InsertNode(4, {0, 10});
+  graph.AddEdge(1, 3, {});
+  graph.AddEdge(3, 4, {});
+  graph.AddEdge(1, 4, jump);
+  DijkstraStateC state;
+  state.maxCost = 350.0f;
+  state.maxSteps = 12;
+  EXPECT_TRUE(GraphDijkstras(graph, 1, 4, cost, state));
+  EXPECT_EQ(state.path, (Ids{1, 3, 4}));
+  EXPECT_EQ(state.distances.at(4), 6.0f);
+}
+
+TEST(GroundEdgeCost, MissingEdgeOrGraphCountsAsWalking) {
+  vptest::ErrorLogCapture log;
+  GroundGraphC graph;
+  graph.InsertNode(1, {0, 0});
+  GroundEdgeCostFO cost{RefC<GroundGraphC>(&graph)};
+  vptest::StdoutCapture out;
+  EXPECT_EQ(cost(1, 9), 3.0f);
+  GroundEdgeCostFO none;
+  EXPECT_EQ(none(1, 9), 3.0f);
+  if (kChecked) {
+    EXPECT_NE(out.Text().find("ERROR: cannot get edge data for nodes: 1 and 9, no edge was "
+                              "present: \n"),
+              std::string::npos);
+    // The null graph is reported under the graph type's full name.
+    EXPECT_NE(out.Text().find("RefC<class GraphC<class GroundNodeC,class GroundEdgeC> >::"
+                              "operator ->"),
+              std::string::npos)
+        << out.Text();
+  }
 }
