@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "foundation/graph_search.h"
 #include "foundation/ground_graph.h"
 
@@ -39,68 +41,70 @@ GridGraphC& GridGraph(unsigned int width, unsigned int height) {
   return cache;
 }
 
-void Dims(benchmark::State& state, unsigned int& width, unsigned int& height) {
-  width = static_cast<unsigned int>(state.range(0));
-  height = static_cast<unsigned int>(state.range(1));
+// The graph of the benchmark's size, its cost object and its middle node.
+struct SearchSetupC {
+  GroundGraphC& graph;
+  unsigned int width, height;
+  GroundEdgeCostFO cost;
+  unsigned int middle;
+
+  explicit SearchSetupC(benchmark::State& state)
+      : graph(GridGraph(static_cast<unsigned int>(state.range(0)),
+                        static_cast<unsigned int>(state.range(1)))
+                  .graph),
+        width(static_cast<unsigned int>(state.range(0))),
+        height(static_cast<unsigned int>(state.range(1))),
+        cost{RefC<GroundGraphC>(&graph)},
+        middle(width / 2 + (height / 2) * width) {}
+};
+
+// A ground path request's search state.
+DijkstraStateC GroundRequest() {
+  DijkstraStateC search;
+  search.maxCost = 350.0f;
+  search.maxSteps = 12;
+  return search;
+}
+
+// Replaces the state without timing the old one's freeing.
+void Restart(benchmark::State& state, DijkstraStateC& search, DijkstraStateC fresh) {
+  state.PauseTiming();
+  search = std::move(fresh);
+  state.ResumeTiming();
 }
 
 // One call of a ground request from the middle of the graph, as its first call (the state is
-// fresh every time), which is the dearest: later calls do the same 13 steps on a warm state.
+// fresh every time).
 void BM_GroundRequestFirstCall(benchmark::State& state) {
-  unsigned int width, height;
-  Dims(state, width, height);
-  GroundGraphC& graph = GridGraph(width, height).graph;
-  GroundEdgeCostFO cost{RefC<GroundGraphC>(&graph)};
-  const unsigned int start = width / 2 + (height / 2) * width;
+  SearchSetupC setup(state);
+  DijkstraStateC search = GroundRequest();
   for (auto _ : state) {
-    DijkstraStateC search;
-    search.maxCost = 350.0f;
-    search.maxSteps = 12;
-    benchmark::DoNotOptimize(GraphDijkstras(graph, start, 0, cost, search));
-    state.PauseTiming();
-    search = DijkstraStateC{};  // freeing is not part of the call
-    state.ResumeTiming();
+    benchmark::DoNotOptimize(GraphDijkstras(setup.graph, setup.middle, 0, setup.cost, search));
+    Restart(state, search, GroundRequest());
   }
 }
 
 // Every call of ground requests run to their end (cost bound 350 reached), averaged per call.
 void BM_GroundRequestCall(benchmark::State& state) {
-  unsigned int width, height;
-  Dims(state, width, height);
-  GroundGraphC& graph = GridGraph(width, height).graph;
-  GroundEdgeCostFO cost{RefC<GroundGraphC>(&graph)};
-  const unsigned int start = width / 2 + (height / 2) * width;
-  DijkstraStateC search;
-  search.maxCost = 350.0f;
-  search.maxSteps = 12;
+  SearchSetupC setup(state);
+  DijkstraStateC search = GroundRequest();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(GraphDijkstras(graph, start, 0, cost, search));
-    if (search.done) {
-      state.PauseTiming();
-      search = DijkstraStateC{};
-      search.maxCost = 350.0f;
-      search.maxSteps = 12;
-      state.ResumeTiming();
-    }
+    benchmark::DoNotOptimize(GraphDijkstras(setup.graph, setup.middle, 0, setup.cost, search));
+    if (search.done) Restart(state, search, GroundRequest());
   }
 }
 
 // A whole search without bounds from one corner to the opposite one: settles every node.
 void BM_FullSearch(benchmark::State& state) {
-  unsigned int width, height;
-  Dims(state, width, height);
-  GroundGraphC& graph = GridGraph(width, height).graph;
-  GroundEdgeCostFO cost{RefC<GroundGraphC>(&graph)};
+  SearchSetupC setup(state);
+  const unsigned int last = setup.width * setup.height - 1;
+  DijkstraStateC search;
   for (auto _ : state) {
-    DijkstraStateC search;
-    benchmark::DoNotOptimize(
-        GraphDijkstras(graph, 0, width * height - 1, cost, search));
-    if (search.path.size() != width + height - 1) state.SkipWithError("wrong path");
-    state.PauseTiming();
-    search = DijkstraStateC{};
-    state.ResumeTiming();
+    benchmark::DoNotOptimize(GraphDijkstras(setup.graph, 0, last, setup.cost, search));
+    if (search.path.size() != setup.width + setup.height - 1) state.SkipWithError("wrong path");
+    Restart(state, search, DijkstraStateC{});
   }
-  state.SetItemsProcessed(state.iterations() * width * height);
+  state.SetItemsProcessed(state.iterations() * (last + 1));
 }
 
 // 200 x 100 = 20k nodes, 400 x 250 = 100k nodes.
