@@ -4,9 +4,8 @@
 
 #include "foundation/streams.h"
 #include "host/error_line.h"
-#include "host/script_vm.h"
 
-ScriptFileC::ScriptFileC(const std::string& path) : vm_(std::make_unique<ScriptVmC>()) {
+ScriptFileC::ScriptFileC(const std::string& path) : vm_(new ScriptVmC()) {
   vm_->Initialize();
   loaded_ = vm_->DoFile(path);
   if (!loaded_) WriteErrorLine("ERROR: failed to load script file: ", path);
@@ -15,6 +14,7 @@ ScriptFileC::ScriptFileC(const std::string& path) : vm_(std::make_unique<ScriptV
 ScriptFileC::~ScriptFileC() {
   gDebugStream << "DEBUG: releasing script vm" << LineEnd;
   vm_->Release();
+  vm_.Delete();
 }
 
 bool ScriptFileC::ReportInvalidScriptFile(const std::string& name) {

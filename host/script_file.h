@@ -3,10 +3,10 @@
 // ("Config.lua", area files). The object exists even when the file failed to run: callers test
 // IsLoaded, and every reader of a file that did not load reports and returns false.
 
-#include <memory>
 #include <string>
 
-class ScriptVmC;
+#include "foundation/ref.h"
+#include "host/script_vm.h"
 
 class ScriptFileC {
  public:
@@ -23,6 +23,7 @@ class ScriptFileC {
   bool ReportInvalidScriptFile(const std::string& name);
 
  private:
-  std::unique_ptr<ScriptVmC> vm_;
+  // Made here and deleted by the destructor; the reference never frees it by itself.
+  RefC<ScriptVmC> vm_;
   bool loaded_ = false;
 };

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/type_name.h"
+
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State* state);
 
@@ -49,6 +51,8 @@ class ScriptVmC {
   int pushedCount_ = 0;
   std::unordered_set<std::string> registeredNames_;
 };
+
+VP_CLASS_NAME(ScriptVmC)
 
 // Prints and empties the stack of the current frame after a failure with Lua result `code`.
 void ReportLuaErrors(lua_State* state, ScriptVmC* wrapper, int code);
