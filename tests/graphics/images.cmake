@@ -1,3 +1,6 @@
 vorpane_test(graphics_pcx_image_test SOURCES pcx_image_test.cpp DEPS vorpane_graphics)
 vorpane_test(graphics_sps_file_test SOURCES sps_file_test.cpp DEPS vorpane_graphics)
 vorpane_test(graphics_texture_files_test SOURCES texture_files_test.cpp DEPS vorpane_graphics)
+vorpane_test(graphics_default_images_test SOURCES default_images_test.cpp DEPS vorpane_fx)
+target_compile_definitions(graphics_default_images_test PRIVATE
+  VORPANE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
