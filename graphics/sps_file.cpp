@@ -2,9 +2,9 @@
 
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "foundation/streams.h"
+#include "foundation/text_number.h"
 
 // The reader never stops the program. The end of the file, or a value that cannot be read, ends
 // the current list, its section and every later section: what was read completely stays.
@@ -91,22 +91,6 @@ bool ReadAnimationSection(std::istream& in, std::vector<SpriteAnimationC>& anima
   }
   if (!AtTerminator(in)) return false;
   SkipLine(in);
-  return true;
-}
-
-// The integer a stream extraction reads from the text, 0 when none.
-int StringToInt(const std::string& text) {
-  std::istringstream in(text);
-  int value = 0;
-  in >> value;
-  return in.fail() ? 0 : value;
-}
-
-// Every character a decimal digit or "-"; also true for an empty text.
-bool IsIntegerString(const std::string& text) {
-  for (char c : text) {
-    if ((c < '0' || c > '9') && c != '-') return false;
-  }
   return true;
 }
 

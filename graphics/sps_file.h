@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/checkable.h"
 #include "foundation/vector.h"
 
 // One frame's rectangle and pivot in image pixels.
@@ -37,7 +38,7 @@ struct NormalizedFrameC {
   NormalizedFrameC(const AbsoluteFrameC& frame, int width, int height);
 };
 
-class SpriteAnimationC {
+class SpriteAnimationC : public CheckableC {
  public:
   int GetFrameByIndex(unsigned int position) const;
   unsigned int GetNumFrames() const { return static_cast<unsigned int>(frames_.size()); }
