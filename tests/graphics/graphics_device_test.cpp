@@ -13,12 +13,13 @@
 
 namespace {
 
+using vptest::ErrorReport;
 using vptest::FlatProgramC;
+using vptest::kBlack;
+using vptest::kRed;
 using vptest::GraphicsDeviceTest;
 using vptest::StdoutCapture;
 using vptest::QuadsMeshC;
-
-constexpr uint32_t kRed = 0xFF0000FF, kBlack = 0xFF000000;
 
 TEST_F(GraphicsDeviceTest, InitializeMakesTheBackBufferTargetAndPresents) {
   EXPECT_NE(GetDx10Device(), nullptr);
@@ -56,9 +57,9 @@ TEST_F(GraphicsDeviceTest, DrawValidatesTheCallAndDrawsTheFirstCopies) {
       {0, 1, true, "WARNING: did you really mean to draw 0 geometry instances\n", 0},
       {1, 4, false, "ERROR: unrecognized topology: 4\n", 0},
       {5, 1, false,
-       std::string("ERROR: ") + VP_METHOD("DX10GraphicsDevC::Draw") +
-           "\n call to DX10GraphicsDevC::Draw() passed number of instances that was too damn "
-           "high! Max: 4   Passed: 5\n",
+       ErrorReport("DX10GraphicsDevC::Draw",
+                   " call to DX10GraphicsDevC::Draw() passed number of instances that was too "
+                   "damn high! Max: 4   Passed: 5"),
        0},
       {4, 1, true, "", 4},
       {2, 1, true, "", 2},
@@ -99,7 +100,6 @@ TEST_F(GraphicsDeviceTest, DrawValidatesTheCallAndDrawsTheFirstCopies) {
 
 TEST_F(GraphicsDeviceTest, TargetBindingRefusesWhatCannotBeBound) {
   RefC<PixelBufferC> colour = MakeTarget(), depth = MakeDepth();
-  const std::string method = VP_METHOD("DX10GraphicsDevC::ClearDepthTarget");
   struct Case {
     std::function<bool()> call;
     bool result;
@@ -120,7 +120,8 @@ TEST_F(GraphicsDeviceTest, TargetBindingRefusesWhatCannotBeBound) {
       {[&] { return device->ClearDepthTarget(depth, 3, 1.0f, 256); }, false,
        "ERROR: cannot set reference passed 255\n"},
       {[&] { return device->ClearDepthTarget(colour, 3, 1.0f, 0); }, false,
-       "ERROR: " + method + "\n cannot cast pixel buffer to DX10DepthStencilTargetC\n"},
+       ErrorReport("DX10GraphicsDevC::ClearDepthTarget",
+                   " cannot cast pixel buffer to DX10DepthStencilTargetC")},
       {[&] { return device->ClearDepthTarget(depth, 3, 0.25f, 255); }, true, ""},
       {[&] { return device->SetViewport(RefC<ViewportC>()); }, false,
        "ERROR: cannot cast viewport to DX10ViewportC\n"},
