@@ -66,6 +66,8 @@ class RefC {
  public:
   RefC() = default;
   explicit RefC(T* object, bool owned = false) : ptr_(Make(object)), owned_(owned) {}
+  // Takes the pointer and its count block over. The release build keeps only the pointer, so
+  // the shared pointer's own holders decide how long the object lives there.
   explicit RefC(std::shared_ptr<T> shared) : ptr_(Adopt(std::move(shared))) {}
   RefC(const RefC&) = default;
   RefC& operator=(const RefC&) = default;

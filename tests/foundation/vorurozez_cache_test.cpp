@@ -14,6 +14,19 @@ using vptest::CheckedOnly;
 using vptest::ErrorText;
 using vptest::StdoutCapture;
 
+class PooledBufferC {
+ public:
+  PooledBufferC(uint32_t id, int* destroyed) : id_(id), destroyed_(destroyed) {}
+  ~PooledBufferC() { ++*destroyed_; }
+  void Release() {}
+  uint32_t GetUniqueId() const { return id_; }
+
+ private:
+  uint32_t id_;
+  int* destroyed_;
+};
+VP_CLASS_NAME(PooledBufferC)
+
 namespace {
 
 using CacheC = VorurozezObjectCacheC<TestElementC>;
@@ -265,6 +278,29 @@ TEST(ProtectedCache, CopyIsIndependent) {
   for (Handle& h : clips) {
     if (h.IsValid()) source.DeleteAndReleaseObject(h);
   }
+}
+
+// Wrapper elements: the slot is live while it holds its object, and deletion frees the object.
+TEST(ProtectedCache, WrapperElements) {
+  int destroyed = 0;
+  VorurozezObjectCacheC<ObjectRefC<PooledBufferC>> pool("VorurozezBufferPool", 1201);
+  HandleC<ObjectRefC<PooledBufferC>> h =
+      pool.CreateObject(ObjectRefC<PooledBufferC>(new PooledBufferC(31, &destroyed)));
+  EXPECT_EQ(h.uniqueId, 31u);
+  HandleC<ObjectRefC<PooledBufferC>> other = h;
+  StdoutCapture out;
+  pool.DeleteAndReleaseObject(h);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(other.IsValid());
+  pool.DeleteAndReleaseObject(other);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(out.Text(),
+            CheckedOnly("WARNING: deleted object in VorurozezBufferPool VorurozezObjectCacheC::DeleteObject "
+                        "that still had active program handles! Id was: 31. Num handles still active was: 1\n" +
+                        ErrorText("VorurozezObjectCacheC<class ObjectRefC<class PooledBufferC> >::"
+                                  "DeleteAndReleaseObject",
+                                  " attemped to delete an invalid reference in VorurozezBufferPool "
+                                  "VorurozezObjectCacheC::DeleteObject! Id was: 31 in: ")));
 }
 
 }  // namespace
