@@ -19,10 +19,6 @@ bool Exists(const std::string& path) {
   return std::filesystem::is_regular_file(path, ignored);
 }
 
-void PumpUntilClosed() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
 int RealMessageBox(const std::string& caption, const std::string& text) {
   if (!Available()) return 0;
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
@@ -32,7 +28,6 @@ int RealMessageBox(const std::string& caption, const std::string& text) {
                          GTK_RESPONSE_CANCEL, nullptr);
   const int response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
-  PumpUntilClosed();
   if (response == GTK_RESPONSE_YES) return kAnswerYes;
   if (response == GTK_RESPONSE_NO) return kAnswerNo;
   return kAnswerCancel;  // the Cancel button, the close box and Escape alike
@@ -43,7 +38,6 @@ void RealNotice(const std::string& text) {
                                           text.c_str());
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
-  PumpUntilClosed();
 }
 
 bool RealConfirmOverwrite(const std::string& path) {
@@ -51,7 +45,6 @@ bool RealConfirmOverwrite(const std::string& path) {
                                           "%s already exists.\nDo you want to replace it?", path.c_str());
   const int response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
-  PumpUntilClosed();
   return response == GTK_RESPONSE_YES;
 }
 
@@ -161,10 +154,8 @@ bool RunFileDialog(bool save, FileDialogRecord& record) {
     if (!refused) break;
     view.refused = *refused;
   }
-  if (chooser) {
-    gtk_widget_destroy(chooser);
-    PumpUntilClosed();
-  }
+  // Destroyed windows leave the screen at the next pump of the host's loop.
+  if (chooser) gtk_widget_destroy(chooser);
   if (!chosen) return false;
   if (!WriteAnswer(*chosen, record)) {
     gLastDialogError = kDialogBufferTooSmall;
