@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "foundation/color_hash.h"
 #include "foundation/scalar.h"
+#include "foundation/sort_compare.h"
 #include "foundation/vector.h"
 
 TEST(Vector, NormalizeLeavesZeroAlone) {
@@ -90,4 +95,29 @@ TEST(ColorHash, StrongestComponentIsOne) {
   // Golden values of the integer mix (low, middle and high byte, scaled by the largest).
   EXPECT_EQ(HashIntegerToColor(0), (std::array<double, 3>{39.0 / 217, 1.0, 78.0 / 217}));
   EXPECT_EQ(HashIntegerToColor(1), (std::array<double, 3>{1.0, 129.0 / 182, 134.0 / 182}));
+}
+
+TEST(SortCompare, OrdersForTheCLibrarySort) {
+  const Vector3 records[] = {{5, 0, 0}, {-1, 9, 9}, {2, 0, 0}};
+  unsigned int indices[] = {0, 1, 2};
+  qsort_r(indices, 3, sizeof(unsigned int), CompareIndicesByFirstFloat,
+          const_cast<Vector3*>(records));
+  EXPECT_EQ(std::vector<unsigned int>(indices, indices + 3), (std::vector<unsigned int>{1, 2, 0}));
+
+  // Six-byte records: keys at bytes 0, 2 and 4.
+  struct Record {
+    std::uint16_t k0, k2, k4;
+  };
+  using Compare = int (*)(const void*, const void*);
+  const std::pair<Compare, std::uint16_t Record::*> keys[] = {
+      {CompareByKeyAtByte0, &Record::k0}, {CompareByKeyAtByte2, &Record::k2},
+      {CompareByKeyAtByte4, &Record::k4}};
+  for (const auto& [compare, key] : keys) {
+    Record list[] = {{3, 60000, 1}, {1, 2, 65535}, {2, 7, 0}};
+    std::qsort(list, 3, sizeof(Record), compare);
+    EXPECT_LE(list[0].*key, list[1].*key);
+    EXPECT_LE(list[1].*key, list[2].*key);
+    const Record same{4, 4, 4};
+    EXPECT_EQ(compare(&same, &same), 0);
+  }
 }
