@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/error_line.h"
+#include "host/lua_globals.h"
 #include "host/script_vm.h"
 
 // "checks" runs inside Lua and raises Lua errors, which jump straight over C++ frames (Lua is
@@ -166,8 +167,9 @@ void RegisterChecks(lua_State* state) {
   lua_newtable(state);
   lua_pushvalue(state, -1);
   lua_setfield(state, LUA_REGISTRYINDEX, "checkers");
-  lua_setglobal(state, "checkers");
-  lua_register(state, "checks", checks);
+  AssignGlobalProtected(state, "checkers");
+  lua_pushcfunction(state, checks);
+  AssignGlobalProtected(state, "checks");
 }
 
 void RegisterChecks(ScriptVmC& wrapper) {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "foundation/streams.h"
+#include "host/lua_globals.h"
 #include "host/script_vm.h"
 
 namespace {
@@ -16,7 +17,7 @@ void PublishLibraryTable(lua_State* state, const std::string& libraryName,
     lua_pushcfunction(state, desc.glue);
     lua_setfield(state, -2, desc.functionName.c_str());
   }
-  lua_setglobal(state, libraryName.c_str());
+  AssignGlobalProtected(state, libraryName);
 }
 
 void PushArgumentTypes(lua_State* state, const ScriptMethodTableC& methods) {

@@ -6,20 +6,11 @@
 
 #include "foundation/streams.h"
 #include "host/error_line.h"
+#include "host/lua_globals.h"
 #include "host/script_args.h"
 #include "platform/os/console.h"
 
 namespace {
-
-// How a stack value reads in an error report. Only strings and numbers have text; anything
-// else is named by its type, never read through a null string.
-std::string ValueText(lua_State* state, int index) {
-  const int type = lua_type(state, index);
-  if (type != LUA_TSTRING && type != LUA_TNUMBER) return luaL_typename(state, index);
-  std::size_t length = 0;
-  const char* text = lua_tolstring(state, index, &length);
-  return std::string(text, length);
-}
 
 const char* CallFailureLabel(int result) {
   switch (result) {
@@ -91,12 +82,13 @@ void ScriptVmC::RegisterFunction(lua_CFunction function, const std::string& name
     WriteErrorLine("ERROR: already registered function by name: ", name);
   }
   registeredNames_.insert(name);
-  lua_register(state_, name.c_str(), function);
+  lua_pushcfunction(state_, function);
+  AssignGlobalProtected(state_, name);
 }
 
 void ScriptVmC::LuaSetFunction(const std::string& name) {
   if (!HasState()) return;
-  lua_getglobal(state_, name.c_str());
+  PushGlobalProtected(state_, name);
   if (lua_isfunction(state_, -1)) return;
   // The value stays as the callee, so the call fails in Lua and is reported there too.
   ReportError(VP_METHOD("ScriptVmC::LuaSetFunction"),
@@ -154,7 +146,7 @@ void ScriptVmC::CallFunction(int count) {
 
 bool ScriptVmC::HasGlobal(const std::string& name) {
   if (!HasState()) return false;
-  lua_getglobal(state_, name.c_str());
+  PushGlobalProtected(state_, name);
   const bool present = !lua_isnil(state_, -1);
   lua_pop(state_, 1);
   return present;
@@ -188,7 +180,7 @@ void ReportLuaErrors(lua_State* state, ScriptVmC* /*wrapper*/, int code) {
     if (const char* kind = ErrorKindLine(code)) WriteErrorLine(kind);
     while (lua_gettop(state) > 0) {
       WriteErrorLine("-LUA ERROR- ");
-      WriteErrorLine(ValueText(state, -1));
+      WriteErrorLine(LuaValueText(state, -1));
       lua_pop(state, 1);
     }
   }
@@ -198,7 +190,7 @@ void ReportLuaErrors(lua_State* state, ScriptVmC* /*wrapper*/, int code) {
 int LuaPanicHandler(lua_State* state) {
   std::cout << "PANIC:" << std::endl;
   while (lua_gettop(state) > 0) {
-    std::cout << "-LUA ERROR- " << ValueText(state, -1) << std::endl;
+    std::cout << "-LUA ERROR- " << LuaValueText(state, -1) << std::endl;
     lua_pop(state, 1);
   }
   os::PauseForUser();
@@ -262,7 +254,7 @@ namespace {
 
 template <class T, class Reader>
 T ReadGlobal(lua_State* state, const std::string& name, T result, bool* found, Reader reader) {
-  lua_getglobal(state, name.c_str());
+  PushGlobalProtected(state, name);
   T value = result;
   if (reader(state, value, "")) {
     if (found != nullptr) *found = true;

@@ -300,3 +300,31 @@ TEST_F(ScriptVmTest, FileSystemLibraryAndHiddenFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts that guard their globals must not bring the process down when the engine looks a
+// name up or binds one from native code, outside any protected call.
+TEST_F(ScriptVmTest, GlobalsGuardedByScriptsAreReportedNotFatal) {
+  ASSERT_TRUE(vm_.DoFile(LuaFixture("strict.lua")));
+  EXPECT_FALSE(vm_.HasGlobal("absent"));
+  EXPECT_EQ(TakeConsole(), "-LUA ERROR- \nundeclared global absent\n");
+
+  bool found = true;
+  EXPECT_EQ(vm_.GetGlobalString("absent", found), "");
+  EXPECT_FALSE(found);
+  lua_settop(L(), 0);
+  EXPECT_EQ(TakeConsole(), "-LUA ERROR- \nundeclared global absent\n" +
+                               std::string(kChecked ? "ERROR: PopString\n call to PopString() to "
+                                                      "lua did not evaluate to a string or value "
+                                                      "convertable to a number from call to: \n"
+                                                    : "") +
+                               "ERROR: coult not load variable: absent\n");
+
+  vm_.RegisterFunction(ReturnsOne, "CppValue");
+  EXPECT_EQ(TakeConsole(), "-LUA ERROR- \nassignment to undeclared global CppValue\n");
+  EXPECT_EQ(lua_gettop(L()), 0);
+  EXPECT_EQ(Eval("rawget(_G, 'CppValue')"), "nil");
+}
+
+}  // namespace
