@@ -1,5 +1,6 @@
 #include "physics/rigid/bounds_tree.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "physics/rigid/pool.h"
@@ -34,39 +35,25 @@ static rbBounds rbLeafBox(rbBoundsTree* tree, void* entry) {
 
 // ---- Pools -------------------------------------------------------------------------------------
 
+// Free nodes are chained through their parent field, free pairs through their first thread.
+static rbTreeNode*& rbNodeLink(rbTreeNode* node) { return node->parent; }
+static rbTreePair*& rbPairLink(rbTreePair* pair) { return pair->a.next; }
+
 static void rbNodeRecycle(rbBoundsTree* tree, rbTreeNode* node) {
   node->entry = nullptr;
-  node->parent = tree->pooledNodes;
-  tree->pooledNodes = node;
+  rbPoolPut(&tree->pooledNodes, node, rbNodeLink);
 }
 
 static rbTreeNode* rbNodeFromPool(rbBoundsTree* tree) {
-  rbTreeNode* node = tree->pooledNodes;
-  if (node) {
-    tree->pooledNodes = node->parent;
-  } else {
-    rbTreeNode* block = (rbTreeNode*)rbAllocBlock(tree->allocatedBlocks);
-    for (int i = 1; i < rbBlockCapacity(sizeof(rbTreeNode)); i++) rbNodeRecycle(tree, block + i);
-    node = block;
-  }
+  rbTreeNode* node = rbPoolTake(&tree->pooledNodes, tree->allocatedBlocks, rbNodeLink);
   node->parent = nullptr;
   return node;
 }
 
-static void rbPairRecycle(rbBoundsTree* tree, rbTreePair* pair) {
-  pair->a.next = tree->pooledPairs;
-  tree->pooledPairs = pair;
-}
+static void rbPairRecycle(rbBoundsTree* tree, rbTreePair* pair) { rbPoolPut(&tree->pooledPairs, pair, rbPairLink); }
 
 static rbTreePair* rbPairFromPool(rbBoundsTree* tree) {
-  rbTreePair* pair = tree->pooledPairs;
-  if (pair) {
-    tree->pooledPairs = pair->a.next;
-    return pair;
-  }
-  rbTreePair* block = (rbTreePair*)rbAllocBlock(tree->allocatedBlocks);
-  for (int i = 1; i < rbBlockCapacity(sizeof(rbTreePair)); i++) rbPairRecycle(tree, block + i);
-  return block;
+  return rbPoolTake(&tree->pooledPairs, tree->allocatedBlocks, rbPairLink);
 }
 
 // ---- Pairs -------------------------------------------------------------------------------------
@@ -302,19 +289,10 @@ static void rbTreeRelease(rbBroadphase* index) {
 
 static int rbTreeCount(rbBroadphase* index) { return ((rbBoundsTree*)index)->leaves->entries; }
 
-struct rbEntryVisit {
-  rbBroadphaseEntryFunc func;
-  void* data;
-};
-
-static void rbVisitLeafEntry(void* leaf, void* data) {
-  rbEntryVisit* visit = (rbEntryVisit*)data;
-  visit->func(((rbTreeNode*)leaf)->entry, visit->data);
-}
+static_assert(offsetof(rbTreeNode, entry) == 0, "leaves begin with their entry");
 
 static void rbTreeForEach(rbBroadphase* index, rbBroadphaseEntryFunc func, void* data) {
-  rbEntryVisit visit = {func, data};
-  rbKeyedSetForEach(((rbBoundsTree*)index)->leaves, rbVisitLeafEntry, &visit);
+  rbBroadphaseForEachRecordEntry(((rbBoundsTree*)index)->leaves, func, data);
 }
 
 static bool rbTreeContains(rbBroadphase* index, void* entry, rbHashValue key) {

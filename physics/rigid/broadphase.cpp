@@ -25,6 +25,21 @@ void rbBroadphaseDelete(rbBroadphase* index) {
   std::free(index);
 }
 
+struct rbEntryVisit {
+  rbBroadphaseEntryFunc func;
+  void* data;
+};
+
+static void rbVisitRecordEntry(void* record, void* data) {
+  rbEntryVisit* visit = (rbEntryVisit*)data;
+  visit->func(*(void**)record, visit->data);
+}
+
+void rbBroadphaseForEachRecordEntry(rbKeyedSet* records, rbBroadphaseEntryFunc func, void* data) {
+  rbEntryVisit visit = {func, data};
+  rbKeyedSetForEach(records, rbVisitRecordEntry, &visit);
+}
+
 struct rbCollideStaticContext {
   rbBroadphase* dynamicIndex;
   rbBroadphase* staticIndex;

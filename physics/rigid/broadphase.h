@@ -45,6 +45,10 @@ rbBounds rbShapeBoundsSource(void* shape);
 void rbBroadphaseConstruct(rbBroadphase* index, const rbBroadphaseOps* klass, rbBroadphaseBoundsFunc boundsSource,
                            rbBroadphase* staticIndex);
 void rbBroadphaseDelete(rbBroadphase* index);  // null is accepted
+// Visits the entries of a set of records that each begin with their entry (tree leaves, grid
+// handles).
+void rbBroadphaseForEachRecordEntry(rbKeyedSet* records, rbBroadphaseEntryFunc func, void* data);
+
 // Queries the static index with the box of every entry of the dynamic one.
 void rbBroadphaseCollideStatic(rbBroadphase* dynamicIndex, rbBroadphase* staticIndex, rbBroadphasePairFunc func,
                                void* data);

@@ -1,6 +1,7 @@
 #include "physics/rigid/grid_hash.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "physics/rigid/pool.h"
@@ -34,20 +35,12 @@ static void* rbHandleNew(const void* entry, void* data) {
   return handle;
 }
 
-static void rbBinRecycle(rbGridHash* hash, rbGridBin* bin) {
-  bin->next = hash->pooledBins;
-  hash->pooledBins = bin;
-}
+static rbGridBin*& rbBinLink(rbGridBin* bin) { return bin->next; }
+
+static void rbBinRecycle(rbGridHash* hash, rbGridBin* bin) { rbPoolPut(&hash->pooledBins, bin, rbBinLink); }
 
 static rbGridBin* rbBinFromPool(rbGridHash* hash) {
-  rbGridBin* bin = hash->pooledBins;
-  if (bin) {
-    hash->pooledBins = bin->next;
-    return bin;
-  }
-  rbGridBin* block = (rbGridBin*)rbAllocBlock(hash->allocatedBlocks);
-  for (int i = 1; i < rbBlockCapacity(sizeof(rbGridBin)); i++) rbBinRecycle(hash, block + i);
-  return block;
+  return rbPoolTake(&hash->pooledBins, hash->allocatedBlocks, rbBinLink);
 }
 
 static void rbCellPush(rbGridHash* hash, uint32_t idx, rbGridHandle* handle) {
@@ -170,19 +163,10 @@ static void rbHashRelease(rbBroadphase* index) {
 
 static int rbHashCount(rbBroadphase* index) { return ((rbGridHash*)index)->handleSet->entries; }
 
-struct rbHandleVisit {
-  rbBroadphaseEntryFunc func;
-  void* data;
-};
-
-static void rbVisitHandleEntry(void* handle, void* data) {
-  rbHandleVisit* visit = (rbHandleVisit*)data;
-  visit->func(((rbGridHandle*)handle)->entry, visit->data);
-}
+static_assert(offsetof(rbGridHandle, entry) == 0, "handles begin with their entry");
 
 static void rbHashForEach(rbBroadphase* index, rbBroadphaseEntryFunc func, void* data) {
-  rbHandleVisit visit = {func, data};
-  rbKeyedSetForEach(((rbGridHash*)index)->handleSet, rbVisitHandleEntry, &visit);
+  rbBroadphaseForEachRecordEntry(((rbGridHash*)index)->handleSet, func, data);
 }
 
 static bool rbHashContains(rbBroadphase* index, void* entry, rbHashValue key) {
@@ -267,56 +251,45 @@ static void rbHashQueryBounds(rbBroadphase* index, void* probe, rbBounds box, rb
   hash->stamp++;
 }
 
-// When the extent is zero the walk never crosses that axis. A start exactly on a border, walking
+// The walk along one axis, in cell units: the current cell, the step toward b, the fraction of
+// the segment at which the next border is crossed, and the fraction one cell takes.
+struct rbAxisWalk {
+  uint32_t cell;
+  uint32_t step;
+  double next;
+  double dt;
+};
+
+// With a zero extent the walk never crosses this axis. A start exactly on a border, walking
 // toward lower cells, crosses it at once: the start cell's lower border is where it stands.
-static double rbFirstCrossing(double border, double extent, double dt) {
-  return extent == 0.0 ? INFINITY : border * dt;
+static rbAxisWalk rbAxisWalkStart(double a, double b) {
+  bool up = b > a;
+  double border = up ? std::floor(a + 1.0) - a : a - std::floor(a);
+  double extent = rbFAbs(b - a);
+  double dt = 1.0 / extent;
+  return rbAxisWalk{(uint32_t)rbFloorInt(a), up ? 1u : (uint32_t)-1, extent == 0.0 ? INFINITY : border * dt, dt};
+}
+
+// Moves to the next cell along the axis; returns the fraction at which it is entered.
+static double rbAxisWalkStep(rbAxisWalk* walk) {
+  double t = walk->next;
+  walk->cell += walk->step;
+  walk->next += walk->dt;
+  return t;
 }
 
 // Walks the cells along the segment in order, lowering the exit fraction by the answers.
 static void rbHashQuerySegment(rbBroadphase* index, void* probe, rbVec2 a, rbVec2 b, double exit,
                                rbBroadphaseSegmentFunc func, void* data) {
   rbGridHash* hash = (rbGridHash*)index;
-  a = rbV(a.x / hash->cellSize, a.y / hash->cellSize);
-  b = rbV(b.x / hash->cellSize, b.y / hash->cellSize);
-  uint32_t cellX = (uint32_t)rbFloorInt(a.x);
-  uint32_t cellY = (uint32_t)rbFloorInt(a.y);
-  uint32_t stepX, stepY;
-  double borderX, borderY;
-  if (b.x > a.x) {
-    stepX = 1;
-    borderX = std::floor(a.x + 1.0) - a.x;
-  } else {
-    stepX = (uint32_t)-1;
-    borderX = a.x - std::floor(a.x);
-  }
-  if (b.y > a.y) {
-    stepY = 1;
-    borderY = std::floor(a.y + 1.0) - a.y;
-  } else {
-    stepY = (uint32_t)-1;
-    borderY = a.y - std::floor(a.y);
-  }
-  double extentX = rbFAbs(b.x - a.x);
-  double extentY = rbFAbs(b.y - a.y);
-  double dtX = 1.0 / extentX;
-  double dtY = 1.0 / extentY;
-  double nextX = rbFirstCrossing(borderX, extentX, dtX);
-  double nextY = rbFirstCrossing(borderY, extentY, dtY);
-
+  double dim = hash->cellSize;
+  rbAxisWalk x = rbAxisWalkStart(a.x / dim, b.x / dim);
+  rbAxisWalk y = rbAxisWalkStart(a.y / dim, b.y / dim);
   double t = 0.0;
   while (t < exit) {
-    uint32_t idx = rbGridHashCellIndex((int)cellX, (int)cellY, hash->numCells);
+    uint32_t idx = rbGridHashCellIndex((int)x.cell, (int)y.cell, hash->numCells);
     exit = rbFMin(exit, rbSegmentQueryCell(hash, &hash->table[idx], probe, func, data));
-    if (nextY < nextX) {
-      cellY += stepY;
-      t = nextY;
-      nextY += dtY;
-    } else {
-      cellX += stepX;
-      t = nextX;
-      nextX += dtX;
-    }
+    t = y.next < x.next ? rbAxisWalkStep(&y) : rbAxisWalkStep(&x);
   }
   hash->stamp++;
 }

@@ -43,22 +43,15 @@ void rbKeyedSetDelete(rbKeyedSet* set) {
 
 void rbKeyedSetSetDefaultValue(rbKeyedSet* set, void* value) { set->defaultValue = value; }
 
+static rbKeyedSetBin*& rbBinLink(rbKeyedSetBin* bin) { return bin->next; }
+
 static void rbKeyedSetRecycleBin(rbKeyedSet* set, rbKeyedSetBin* bin) {
   bin->element = nullptr;
-  bin->next = set->pooledBins;
-  set->pooledBins = bin;
+  rbPoolPut(&set->pooledBins, bin, rbBinLink);
 }
 
 static rbKeyedSetBin* rbKeyedSetTakeBin(rbKeyedSet* set) {
-  rbKeyedSetBin* bin = set->pooledBins;
-  if (bin) {
-    set->pooledBins = bin->next;
-    return bin;
-  }
-  rbKeyedSetBin* block = (rbKeyedSetBin*)rbAllocBlock(set->allocatedBlocks);
-  int count = rbBlockCapacity(sizeof(rbKeyedSetBin));
-  for (int i = 1; i < count; i++) rbKeyedSetRecycleBin(set, block + i);
-  return block;
+  return rbPoolTake(&set->pooledBins, set->allocatedBlocks, rbBinLink);
 }
 
 // Bins move by their stored hash; elements are never asked again.

@@ -15,3 +15,25 @@ void* rbAllocBlock(rbPtrArray* blocks);
 inline int rbBlockCapacity(size_t recordSize) { return (int)(RB_BLOCK_BYTES / recordSize); }
 // Frees every recorded block and the array itself (null is accepted).
 void rbFreeBlocks(rbPtrArray* blocks);
+
+// Free records wait on a list chained through one of their own pointer fields; linkOf(record)
+// names that field.
+template <typename T, typename LinkOf>
+inline void rbPoolPut(T** freeList, T* record, LinkOf linkOf) {
+  linkOf(record) = *freeList;
+  *freeList = record;
+}
+
+// The first free record; with none left a new block is carved, its first record returned and
+// the others put on the list.
+template <typename T, typename LinkOf>
+inline T* rbPoolTake(T** freeList, rbPtrArray* blocks, LinkOf linkOf) {
+  T* record = *freeList;
+  if (record) {
+    *freeList = linkOf(record);
+    return record;
+  }
+  T* block = (T*)rbAllocBlock(blocks);
+  for (int i = 1; i < rbBlockCapacity(sizeof(T)); i++) rbPoolPut(freeList, block + i, linkOf);
+  return block;
+}

@@ -158,13 +158,11 @@ TEST(RigidBody, ProxySettersStoreWithoutWaking) {
   rbBodyDelete(body);
 }
 
-rbShape* Circle(rbBody* body) { return rbCircleShapeCreate(body, 1.0, rbV(0, 0)); }
-
 TEST(RigidBody, ShapeListLinksAtTheFront) {
   rbBody* body = rbBodyCreate(1.0, 1.0);
   rbShape* s[3];
   for (rbShape*& shape : s) {
-    shape = Circle(body);
+    shape = rigidtest::UnitCircle(body);
     rbBodyLinkShape(body, shape);
   }
   EXPECT_EQ(body->shapeList, s[2]);

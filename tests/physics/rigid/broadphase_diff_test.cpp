@@ -16,6 +16,7 @@
 #include "physics/rigid/bounds_tree.h"
 #include "physics/rigid/grid_hash.h"
 #include "physics/rigid/shape.h"
+#include "rigid_fixtures.h"
 
 namespace {
 
@@ -231,12 +232,6 @@ class Scene {
   Indexes idx_;
   std::vector<Item> items_;
 };
-
-}  // namespace
-
-std::ostream& operator<<(std::ostream& os, rbVec2 v) { return os << "(" << v.x << ", " << v.y << ")"; }
-
-namespace {
 
 TEST(RigidBroadphaseDifferential, IndexesAgreeWithBruteForce) {
   const Config configs[] = {

@@ -10,9 +10,8 @@
 
 namespace {
 
-using rigidtest::Placed;
+using namespace rigidtest;
 
-rbShape* Box2(rbBody* body) { return rbBoxShapeCreate(body, 2, 2); }
 rbShape* Box10(rbBody* body) { return rbBoxShapeCreate(body, 10, 10); }
 rbShape* Box8(rbBody* body) { return rbBoxShapeCreate(body, 8, 8); }
 rbShape* Box22(rbBody* body) { return rbBoxShapeCreate(body, 22, 2); }

@@ -8,14 +8,10 @@
 
 namespace {
 
-using rigidtest::Placed;
+using namespace rigidtest;
 
-rbShape* Circle1(rbBody* body) { return rbCircleShapeCreate(body, 1.0, rbV(0, 0)); }
 rbShape* Circle2(rbBody* body) { return rbCircleShapeCreate(body, 2.0, rbV(0, 0)); }
-rbShape* ThickSegment(rbBody* body) { return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.5); }
 rbShape* ShortSegment(rbBody* body) { return rbSegShapeCreate(body, rbV(-2, 0), rbV(0, 0), 0.5); }
-rbShape* Box2(rbBody* body) { return rbBoxShapeCreate(body, 2, 2); }
-rbShape* Box2x4(rbBody* body) { return rbBoxShapeCreate(body, 2, 4); }
 rbShape* Plank(rbBody* body) { return rbBoxShapeCreate(body, 4, 1); }
 rbShape* Post(rbBody* body) { return rbBoxShapeCreate(body, 1, 4); }
 
@@ -44,19 +40,19 @@ TEST(RigidCollide, PairsTable) {
   const double capPoint = (0.5 + std::sqrt(0.08)) / 2 * kHalfRoot2;
   const double cornerPoint = (1 + std::sqrt(0.5)) / 2 * kHalfRoot2;
   const Case cases[] = {
-      {"overlapping circles", Circle1, rbV(0, 0), Circle1, rbV(1.5, 0), {{rbV(0.75, 0), rbV(1, 0), -0.5, None, 0}}},
-      {"circles exactly touching", Circle1, rbV(0, 0), Circle1, rbV(2, 0), {}},
-      {"coincident circles", Circle1, rbV(3, 3), Circle2, rbV(3, 3), {{rbV(3, 3), rbV(1, 0), -3, None, 0}}},
-      {"circle on a thick segment", Circle1, rbV(0, 1.2), ThickSegment, rbV(0, 0),
+      {"overlapping circles", UnitCircle, rbV(0, 0), UnitCircle, rbV(1.5, 0), {{rbV(0.75, 0), rbV(1, 0), -0.5, None, 0}}},
+      {"circles exactly touching", UnitCircle, rbV(0, 0), UnitCircle, rbV(2, 0), {}},
+      {"coincident circles", UnitCircle, rbV(3, 3), Circle2, rbV(3, 3), {{rbV(3, 3), rbV(1, 0), -3, None, 0}}},
+      {"circle on a thick segment", UnitCircle, rbV(0, 1.2), ThickSegment, rbV(0, 0),
        {{rbV(0, 0.35), rbV(0, -1), -0.3, None, 0}}},
-      {"circle at a segment's rounded end", Circle1, rbV(3, 0), ThickSegment, rbV(0, 0),
+      {"circle at a segment's rounded end", UnitCircle, rbV(3, 0), ThickSegment, rbV(0, 0),
        {{rbV(2.25, 0), rbV(-1, 0), -0.5, None, 0}}},
-      {"circle clear of a segment", Circle1, rbV(0, 1.5), ThickSegment, rbV(0, 0), {}},
-      {"circle resting on a box's top face", Circle1, rbV(0, 2.5), Box2x4, rbV(0, 0),
+      {"circle clear of a segment", UnitCircle, rbV(0, 1.5), ThickSegment, rbV(0, 0), {}},
+      {"circle resting on a box's top face", UnitCircle, rbV(0, 2.5), Box2x4, rbV(0, 0),
        {{rbV(0, 1.75), rbV(0, -1), -0.5, None, 0}}},
-      {"circle near a box's corner", Circle1, rbV(1.5, 2.5), Box2x4, rbV(0, 0),
+      {"circle near a box's corner", UnitCircle, rbV(1.5, 2.5), Box2x4, rbV(0, 0),
        {{rbV(1.5 - cornerPoint, 2.5 - cornerPoint), rbV(-kHalfRoot2, -kHalfRoot2), std::sqrt(0.5) - 1, None, 0}}},
-      {"circle clear of a box", Circle1, rbV(0, 3.5), Box2x4, rbV(0, 0), {}},
+      {"circle clear of a box", UnitCircle, rbV(0, 3.5), Box2x4, rbV(0, 0), {}},
       {"box resting on a thick segment", ThickSegment, rbV(0, 0), Box2, rbV(0, 1.3),
        {{rbV(-1, 0.3), rbV(0, 1), -0.2, OfB, 0}, {rbV(1, 0.3), rbV(0, 1), -0.2, OfB, 3}}},
       {"box corner against a segment's end", ShortSegment, rbV(0, 0), Box2, rbV(1.2, 1.2),

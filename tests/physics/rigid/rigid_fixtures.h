@@ -33,6 +33,13 @@ struct Placed {
   }
 };
 
+// Shape makers shared by the tables.
+inline rbShape* UnitCircle(rbBody* body) { return rbCircleShapeCreate(body, 1.0, rbV(0, 0)); }
+inline rbShape* ThinSegment(rbBody* body) { return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.0); }
+inline rbShape* ThickSegment(rbBody* body) { return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.5); }
+inline rbShape* Box2(rbBody* body) { return rbBoxShapeCreate(body, 2, 2); }
+inline rbShape* Box2x4(rbBody* body) { return rbBoxShapeCreate(body, 2, 4); }
+
 // The sink's report up to the source line, which names the given file.
 inline testing::Matcher<const std::string&> AbortReport(const std::string& message, const std::string& condition,
                                                        const std::string& file) {

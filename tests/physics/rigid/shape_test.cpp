@@ -8,13 +8,9 @@
 
 namespace {
 
-using rigidtest::Placed;
+using namespace rigidtest;
 
-rbShape* UnitCircle(rbBody* body) { return rbCircleShapeCreate(body, 1.0, rbV(0, 0)); }
 rbShape* OffsetCircle(rbBody* body) { return rbCircleShapeCreate(body, 0.5, rbV(2, 0)); }
-rbShape* ThinSegment(rbBody* body) { return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.0); }
-rbShape* ThickSegment(rbBody* body) { return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.5); }
-rbShape* Box2x4(rbBody* body) { return rbBoxShapeCreate(body, 2, 4); }
 
 TEST(RigidShape, BoxVerticesAndOutwardNormals) {
   Placed box(Box2x4, rbV(0, 0));
