@@ -44,7 +44,9 @@ rbBounds rbShapeBoundsSource(void* shape);
 
 void rbBroadphaseConstruct(rbBroadphase* index, const rbBroadphaseOps* klass, rbBroadphaseBoundsFunc boundsSource,
                            rbBroadphase* staticIndex);
-void rbBroadphaseDelete(rbBroadphase* index);  // null is accepted
+// Null is accepted. A dynamic index and its static index share bookkeeping (the trees' pair
+// records): delete them together, never keep using one once the other is gone.
+void rbBroadphaseDelete(rbBroadphase* index);
 // Visits the entries of a set of records that each begin with their entry (tree leaves, grid
 // handles).
 void rbBroadphaseForEachRecordEntry(rbKeyedSet* records, rbBroadphaseEntryFunc func, void* data);
