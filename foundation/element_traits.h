@@ -2,8 +2,8 @@
 // What caches and handles ask of an element type: whether the object in a slot is live, the
 // unique id handles compare with, the check word, and the release that a cache runs when it
 // frees the slot. The default reads the members IsAlive(), GetUniqueId(), checkValue and
-// Release(). Element types with other answers specialise CacheElementTraitsC, usually by
-// deriving from one of the ready-made forms below:
+// Release(). Element types with other answers specialise CacheElementTraitsC, deriving from
+// MemberElementTraitsC to change one answer, or from one of the ready-made forms below:
 //
 //   template <> struct CacheElementTraitsC<SpriteClipC> : AlwaysAliveElementTraitsC<SpriteClipC> {};
 //   template <> struct CacheElementTraitsC<SpriteSheetC> : ZeroIdElementTraitsC<SpriteSheetC> {};
@@ -12,18 +12,22 @@
 
 #include "foundation/ref.h"
 
+// The answers read from the element's own members.
 template <class T>
-struct CacheElementTraitsC {
+struct MemberElementTraitsC {
   static bool IsAlive(const T& element) { return element.IsAlive(); }
   static uint32_t GetUniqueId(const T& element) { return element.GetUniqueId(); }
   static uint32_t CheckValue(const T& element) { return element.checkValue; }
   static void Release(T& element) { element.Release(); }
 };
 
+template <class T>
+struct CacheElementTraitsC : MemberElementTraitsC<T> {};
+
 // Elements that are never freed one by one (sprite clips, depth-stencil states): every slot
 // counts as live, and a release has nothing to do.
 template <class T>
-struct AlwaysAliveElementTraitsC : CacheElementTraitsC<T> {
+struct AlwaysAliveElementTraitsC : MemberElementTraitsC<T> {
   static bool IsAlive(const T&) { return true; }
   static void Release(T&) {}
 };

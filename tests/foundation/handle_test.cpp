@@ -17,6 +17,16 @@ using vptest::CheckedOnly;
 using vptest::ErrorText;
 using vptest::StdoutCapture;
 
+// Sprite sheets have no identity of their own: always alive, id always 0.
+class SheetC : public CheckableC {
+ public:
+  explicit SheetC(int frames = 0) : frames(frames) {}
+  int frames;
+};
+VP_CLASS_NAME(SheetC)
+template <>
+struct CacheElementTraitsC<SheetC> : ZeroIdElementTraitsC<SheetC> {};
+
 namespace {
 
 using CacheC = VorurozezObjectCacheC<TestElementC>;
@@ -206,6 +216,19 @@ TEST(HandleIdentity, StaleHandleNeverTouchesReusedSlot) {
   EXPECT_FALSE(beyond.IsValid());
   EXPECT_EQ(beyond.operator->(), nullptr);
   cache.DeleteAndReleaseObject(reused);
+}
+
+TEST(HandleIdentity, ZeroIdElements) {
+  VorurozezObjectCacheC<SheetC> sheets("SpriteDatabase", 300);
+  HandleC<SheetC> sheet = sheets.PushObjectHACK(SheetC(3));
+  EXPECT_EQ(sheet.uniqueId, 0u);
+  EXPECT_TRUE(sheet.IsValid());
+  EXPECT_EQ(sheet->frames, 3);
+  HandleC<SheetC> otherId = sheet;
+  otherId.uniqueId = 4;
+  EXPECT_FALSE(otherId.IsValid());
+  otherId.uniqueId = 0;
+  EXPECT_TRUE(sheets.IsValidHostId({0, 0}));
 }
 
 }  // namespace
