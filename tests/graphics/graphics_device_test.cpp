@@ -1,6 +1,7 @@
 // The graphics device on a headless window: draw validation, target binding and clears,
 // Present's results and the fatal creation failure.
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "host/frame_counter.h"
 #include "platform/os/console.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/platform/gpu/headless.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -199,15 +201,62 @@ TEST_F(GraphicsDeviceTest, ReleasingTwiceIsReported) {
   viewport.Delete();
 }
 
-TEST(GraphicsDeviceCreation, FailureIsFatalWithItsMessage) {
-  EXPECT_EXIT(
-      {
-        std::cout.rdbuf(std::cerr.rdbuf());  // the console, where the report goes
-        AttachStdoutToConsole();
-        DX10GraphicsDevC device(GraphicsDevDescC(nullptr, 8, 8, 0));
-        device.Initialize();
-      },
-      ::testing::ExitedWithCode(1), "DX10 device and swap chain creation failed");
+// A device may be handed the platform objects of another; it then leaves them alone.
+TEST_F(GraphicsDeviceTest, SuppliedPlatformObjectsAreUsedAndLeftAlone) {
+  GraphicsDevDescC desc(nullptr, kSize, kSize, 0);
+  desc.device = RefC<gpu::Device>(GetDx10Device());
+  desc.swapChain = device->GetSwapChain();
+  {
+    DX10GraphicsDevC borrower(desc);
+    StdoutCapture out;
+    borrower.Initialize();
+    EXPECT_EQ(out.Text(),
+              "WARNING: provided DX10 device without an existing back buffer, this might be an "
+              "error\n");
+    EXPECT_FALSE(borrower.GetBackBufferView().IsNull());
+    EXPECT_TRUE(borrower.ClearBackBuffer(1, 0, 0, 1));
+    borrower.GetBackBufferView()->Release();
+    out.Clear();
+    borrower.Release();
+    borrower.Release();  // the supplied objects stay held: nothing was released twice
+    EXPECT_EQ(out.Text(), "");
+  }
+  desc.backBufferView = device->GetBackBufferView();
+  DX10GraphicsDevC sharer(desc);
+  StdoutCapture out;
+  sharer.Initialize();
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(sharer.GetBackBufferView().GetPtr(), device->GetBackBufferView().GetPtr());
+  // The owner's device still presents.
+  EXPECT_TRUE(device->SetBackBufferTarget());
+  device->Present(0, 0);
+  EXPECT_EQ(out.Text(), "");
+}
+
+// Every creation failure prints its text, asks for the pause and ends the process with 1.
+TEST(GraphicsDeviceCreation, FailuresAreFatalWithTheirMessage) {
+  struct Case {
+    bool supplyDevice;
+    const char* printed;
+  } cases[] = {
+      {false, "DX10 device and swap chain creation failed"},
+      // A supplied device without its swap chain has no back buffer to give.
+      {true, "ERROR: failed to get backbuffer, aborting"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          std::cout.rdbuf(std::cerr.rdbuf());  // the console, where the report goes
+          AttachStdoutToConsole();
+          std::atexit([] { std::cerr << "pauses: " << os::PauseCount() << std::endl; });
+          GraphicsDevDescC desc(nullptr, 8, 8, 0);
+          vptest::HeadlessGpu gpu;
+          if (c.supplyDevice && gpu.Create()) desc.device = RefC<gpu::Device>(gpu.device.get());
+          DX10GraphicsDevC device(desc);
+          device.Initialize();
+        },
+        ::testing::ExitedWithCode(1), std::string(c.printed) + "(.|\n)*pauses: 1");
+  }
 }
 
 TEST(GraphicsDeviceText, HresultToTextNamesThreeResults) {

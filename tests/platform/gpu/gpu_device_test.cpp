@@ -585,6 +585,12 @@ TEST_P(GpuTest, PresentShowsTheBackBufferOrReportsWhyNot) {
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kOccluded);
   SDL_ShowWindow(gpu_.Window());
   EXPECT_EQ(gpu_.swapChain->Present(0, gpu::SwapChain::kPresentTest), Result::kOk);
+  // The full-screen switch goes to the window and back.
+  ASSERT_EQ(gpu_.swapChain->SetFullscreenState(true), Result::kOk);
+  EXPECT_NE(SDL_GetWindowFlags(gpu_.Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  ASSERT_EQ(gpu_.swapChain->SetFullscreenState(false), Result::kOk);
+  EXPECT_EQ(SDL_GetWindowFlags(gpu_.Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kOk);
   gpu_.swapChain->ForceNextPresentResult(Result::kDeviceRemoved);
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kDeviceRemoved);
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kOk);
