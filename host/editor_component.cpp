@@ -54,7 +54,7 @@ bool GUIComponentC::Create(KindE newKind, const std::string& newName, const std:
 }
 
 bool GUIComponentC::CreateButton(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
-                                 int newX, int newY, int newWidth, int newHeight, int newId, const void*,
+                                 int newX, int newY, int newWidth, int newHeight, int newId, InstanceHandle,
                                  const std::string& bitmapPath) {
   bitmap = gui::kNoHandle;
   if (!bitmapPath.empty()) {
@@ -66,17 +66,17 @@ bool GUIComponentC::CreateButton(const std::string& newName, const std::string& 
 }
 
 bool GUIComponentC::CreateLabel(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
-                                int newX, int newY, int newWidth, int newHeight, int newId, const void*) {
+                                int newX, int newY, int newWidth, int newHeight, int newId, InstanceHandle) {
   return Create(kLabel, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
 }
 
 bool GUIComponentC::CreateTextBox(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
-                                  int newX, int newY, int newWidth, int newHeight, int newId, const void*) {
+                                  int newX, int newY, int newWidth, int newHeight, int newId, InstanceHandle) {
   return Create(kTextBox, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
 }
 
 bool GUIComponentC::CreateComboBox(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
-                                   int newX, int newY, int newWidth, int newHeight, int newId, const void*) {
+                                   int newX, int newY, int newWidth, int newHeight, int newId, InstanceHandle) {
   return Create(kComboBox, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
 }
 

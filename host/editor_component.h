@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "foundation/type_name.h"
+#include "host/window.h"
 #include "platform/gui/gui.h"
 #include "platform/os/messages.h"
 
@@ -13,13 +15,13 @@ class GUIComponentC {
   enum KindE { kButton = 1, kLabel = 2, kTextBox = 3, kComboBox = 4 };
 
   bool CreateButton(const std::string& name, const std::string& caption, os::WindowHandle parent, int x, int y,
-                    int width, int height, int id, const void* instance, const std::string& bitmapPath);
+                    int width, int height, int id, InstanceHandle instance, const std::string& bitmapPath);
   bool CreateLabel(const std::string& name, const std::string& caption, os::WindowHandle parent, int x, int y,
-                   int width, int height, int id, const void* instance);
+                   int width, int height, int id, InstanceHandle instance);
   bool CreateTextBox(const std::string& name, const std::string& caption, os::WindowHandle parent, int x, int y,
-                     int width, int height, int id, const void* instance);
+                     int width, int height, int id, InstanceHandle instance);
   bool CreateComboBox(const std::string& name, const std::string& caption, os::WindowHandle parent, int x, int y,
-                      int width, int height, int id, const void* instance);
+                      int width, int height, int id, InstanceHandle instance);
 
   std::string GetName() const;
   std::string GetEventName() const { return eventName; }
@@ -55,3 +57,5 @@ class GUIComponentC {
   int id = 0;
   gui::Handle bitmap = gui::kNoHandle;
 };
+
+VP_CLASS_NAME(GUIComponentC)

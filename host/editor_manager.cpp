@@ -27,20 +27,11 @@ GuiCallQueueC* MasterGuiCallQueue() { return gMasterGuiCalls; }
 
 // GenericEditorC ---------------------------------------------------------------------------------
 
-bool GenericEditorC::Create(const void* newInstance, const std::string& newName, const std::string& caption, int x,
+bool GenericEditorC::Create(InstanceHandle newInstance, const std::string& newName, const std::string& caption, int x,
                             int y, int width, int height, os::ShowCommand showCommand) {
   gui::InstallToolSurface();
   // The window's name is its class name; a second window of a name shares the first's class.
-  window.windowClass = os::WindowClassC{newName, EditorWndProc, os::SurfaceKind::kTool};
-  os::RegisterWindowClass(window.windowClass);
-  os::WindowDescC desc;
-  desc.className = newName;
-  desc.caption = caption;
-  desc.width = width;
-  desc.height = height;
-  window.handle = os::CreateWindow(desc);
-  os::ShowWindow(window.handle, showCommand);
-  os::UpdateWindow(window.handle);
+  window.Create(newName, caption, newInstance, showCommand, EditorWndProc);
   os::SetWindowPos(window.handle, x, y, width, height);
   instance = newInstance;
   name = newName;
@@ -88,25 +79,28 @@ bool GenericEditorC::AddLabelTextBoxPair(const std::string& controlName, const s
 
 bool GenericEditorC::HasComponent(const std::string& controlName) const { return controls.count(controlName) != 0; }
 
-GUIComponentC* GenericEditorC::GetComponent(const std::string& controlName, const std::string& caller) {
+RefC<GUIComponentC> GenericEditorC::GetComponent(const std::string& controlName, const std::string& caller) {
   auto found = controls.find(controlName);
-  if (found != controls.end()) return &found->second;
+  if (found != controls.end()) return RefC<GUIComponentC>(&found->second);
   ReportError(VP_METHOD("GenericEditorC::GetComponent"), " cannot find GUI component: ", controlName,
               " in window: ", name, " in call to method: ", caller);
-  return nullptr;
+  return {};
 }
 
-GUIComponentC* GenericEditorC::GetComponentById(unsigned int id) {
+RefC<GUIComponentC> GenericEditorC::GetComponentById(unsigned int id) {
   for (auto& [controlName, component] : controls) {
-    if (static_cast<unsigned int>(component.GetId()) == id) return &component;
+    if (static_cast<unsigned int>(component.GetId()) == id) return RefC<GUIComponentC>(&component);
   }
-  return nullptr;
+  return {};
 }
 
 // EditorManagerC ---------------------------------------------------------------------------------
 
 EditorManagerC* EditorManagerC::Instance() {
-  static EditorManagerC* registry = new (std::nothrow) EditorManagerC();
+  static EditorManagerC* registry = [] {
+    SetScriptWindowProcedure(EditorWndProc);
+    return new (std::nothrow) EditorManagerC();
+  }();
   return registry;
 }
 
@@ -120,7 +114,7 @@ bool EditorManagerC::ReportUninitialized() const {
   return false;
 }
 
-void EditorManagerC::Initialize(const void* newInstance, os::ShowCommand newShowCommand) {
+void EditorManagerC::Initialize(InstanceHandle newInstance, os::ShowCommand newShowCommand) {
   if (IsInitialized()) ReportInitialized();
   instance = newInstance;
   showCommand = newShowCommand;
@@ -150,14 +144,15 @@ bool EditorManagerC::HasWindow(const std::string& name) {
   return windows.count(name) != 0;
 }
 
-GUIComponentC* EditorManagerC::GetComponentRefById(unsigned int id, const std::string& caller) {
+RefC<GUIComponentC> EditorManagerC::GetComponentRefById(unsigned int id, const std::string& caller) {
   if (!IsInitialized()) ReportUninitialized();
   for (auto& [name, window] : windows) {
-    if (GUIComponentC* component = window.GetComponentById(id)) return component;
+    RefC<GUIComponentC> component = window.GetComponentById(id);
+    if (!component.IsNull()) return component;
   }
   ReportError(VP_METHOD("EditorManagerC::GetComponentRefById"), " coount not find winGui component with id: ", id,
               " in call to method: ", caller);
-  return nullptr;
+  return {};
 }
 
 // EditorWndProc ----------------------------------------------------------------------------------
@@ -189,8 +184,9 @@ os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WP
   const unsigned int id = os::LowWord(wParam);
   const int code = os::HighWord(wParam);
   EditorManagerC* registry = EditorManagerC::Instance();
-  GUIComponentC* component = registry ? registry->GetComponentRefById(id, "WndProc") : nullptr;
-  if (component != nullptr) {
+  RefC<GUIComponentC> component;
+  if (registry != nullptr) component = registry->GetComponentRefById(id, "WndProc");
+  if (!component.IsNull()) {
     switch (code) {
       case gui::kButtonClicked:
         std::cout << "Button Clicked" << std::endl;

@@ -10,18 +10,13 @@
 #include <map>
 #include <string>
 
+#include "foundation/ref.h"
 #include "host/editor_component.h"
-#include "platform/os/window.h"
-
-// The window record of a script-built window: its handle and the class registered for it.
-struct EditorWindowRecordC {
-  os::WindowHandle handle = nullptr;
-  os::WindowClassC windowClass;
-};
+#include "host/window.h"
 
 class GenericEditorC {
  public:
-  bool Create(const void* instance, const std::string& name, const std::string& caption, int x, int y, int width,
+  bool Create(InstanceHandle instance, const std::string& name, const std::string& caption, int x, int y, int width,
               int height, os::ShowCommand showCommand);
 
   bool AddLabel(const std::string& name, const std::string& caption, int x, int y, int width, int height);
@@ -33,28 +28,30 @@ class GenericEditorC {
                            int textWidth, int height);
 
   bool HasComponent(const std::string& name) const;
-  // The stored control; null, after a report, when none has the name.
-  GUIComponentC* GetComponent(const std::string& name, const std::string& caller);
-  // The first control, in name order, with the id; null when none has it.
-  GUIComponentC* GetComponentById(unsigned int id);
-  const EditorWindowRecordC& GetWindowRecord() const { return window; }
+  // The stored control; empty, after a report, when none has the name. The references never
+  // own the control.
+  RefC<GUIComponentC> GetComponent(const std::string& name, const std::string& caller);
+  // The first control, in name order, with the id; empty when none has it.
+  RefC<GUIComponentC> GetComponentById(unsigned int id);
+  const WindowC& GetWindowRecord() const { return window; }
   const std::string& GetName() const { return name; }
 
  private:
   bool Insert(const std::string& name, const GUIComponentC& component);
 
   std::string name;
-  EditorWindowRecordC window;
+  WindowC window;
   std::map<std::string, GUIComponentC> controls;
-  const void* instance = nullptr;
+  InstanceHandle instance = nullptr;
 };
 
 class EditorManagerC {
  public:
-  // The process's registry, created on first use (null when it cannot be allocated).
+  // The process's registry, created on first use (null when it cannot be allocated). Creating it
+  // makes EditorWndProc the procedure of windows created without one.
   static EditorManagerC* Instance();
 
-  void Initialize(const void* instance, os::ShowCommand showCommand);
+  void Initialize(InstanceHandle instance, os::ShowCommand showCommand);
   bool IsInitialized() const { return instance != nullptr; }
 
   GenericEditorC* CreateWindow(const std::string& name, const std::string& caption, int x, int y, int width,
@@ -62,16 +59,16 @@ class EditorManagerC {
   // The registered window; null, after a report, when none has the name.
   GenericEditorC* GetWindow(const std::string& name, const std::string& caller);
   bool HasWindow(const std::string& name);
-  // The control with the id in any window (windows in name order); null, after a report, when
+  // The control with the id in any window (windows in name order); empty, after a report, when
   // there is none.
-  GUIComponentC* GetComponentRefById(unsigned int id, const std::string& caller);
+  RefC<GUIComponentC> GetComponentRefById(unsigned int id, const std::string& caller);
 
   bool ReportInitialized() const;
   bool ReportUninitialized() const;
 
  private:
   std::map<std::string, GenericEditorC> windows;
-  const void* instance = nullptr;
+  InstanceHandle instance = nullptr;
   os::ShowCommand showCommand = os::ShowCommand::kShowNormal;
 };
 

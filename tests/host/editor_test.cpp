@@ -45,7 +45,7 @@ class EditorTest : public ::testing::Test {
   void SetUp() override {
     if (!gui::Available()) GTEST_SKIP() << "no display";
     EditorManagerC* registry = EditorManagerC::Instance();
-    static const int token = 0;
+    static int token = 0;
     if (!registry->IsInitialized()) registry->Initialize(&token, os::ShowCommand::kShowNormal);
     SetMasterGuiCallQueue(&queue);
     RunLoop();
@@ -142,9 +142,9 @@ TEST_F(EditorTest, CommandsForUnknownControlsOrWithoutAMasterAreaQueueNothing) {
 TEST_F(EditorTest, PairsSitSideBySideWithConsecutiveIds) {
   GenericEditorC& window = MakeWindow();
   window.AddLabelTextBoxPair("speed", "Speed", 10, 40, 50, 100, 20);
-  GUIComponentC* label = window.GetComponent("speedLabel", "test");
-  GUIComponentC* text = window.GetComponent("speed", "test");
-  ASSERT_TRUE(label && text);
+  GUIComponentC* label = window.GetComponent("speedLabel", "test").Get();
+  GUIComponentC* text = window.GetComponent("speed", "test").Get();
+  ASSERT_TRUE(label != nullptr && text != nullptr);
   EXPECT_EQ(label->GetRect().x, 10);
   EXPECT_EQ(label->GetRect().width, 50);
   EXPECT_EQ(text->GetRect().x, 60);
@@ -154,9 +154,9 @@ TEST_F(EditorTest, PairsSitSideBySideWithConsecutiveIds) {
   EXPECT_EQ(label->GetText(), "Speed");
   EXPECT_EQ(text->GetText(), "");
   EXPECT_EQ(text->GetId(), label->GetId() + 1);
-  EXPECT_EQ(window.GetComponentById(text->GetId()), text);
-  EXPECT_EQ(EditorManagerC::Instance()->GetComponentRefById(text->GetId(), "test"), text);
-  EXPECT_EQ(window.GetComponentById(0), nullptr);
+  EXPECT_EQ(window.GetComponentById(text->GetId()).Get(), text);
+  EXPECT_EQ(EditorManagerC::Instance()->GetComponentRefById(text->GetId(), "test").Get(), text);
+  EXPECT_TRUE(window.GetComponentById(0).IsNull());
 }
 
 TEST_F(EditorTest, ControlsShowHideAndKeepSortedLists) {
@@ -191,7 +191,7 @@ TEST_F(EditorTest, MissingNamesAreReportedAndGiveNull) {
   GenericEditorC& window = MakeWindow();
   vptest::StdoutCapture console;
   EXPECT_EQ(EditorManagerC::Instance()->GetWindow("Nowhere", "CppCreateButton"), nullptr);
-  EXPECT_EQ(window.GetComponent("ghost", "CppSetComponentText"), nullptr);
+  EXPECT_TRUE(window.GetComponent("ghost", "CppSetComponentText").IsNull());
   EXPECT_FALSE(EditorManagerC::Instance()->HasWindow("Nowhere"));
   EXPECT_FALSE(window.HasComponent("ghost"));
   EXPECT_EQ(console.Text(),
@@ -224,7 +224,7 @@ TEST(EditorMisuse, UninitialisedRegistryAndControlsReportAndCarryOn) {
   vptest::StdoutCapture console;
   EditorManagerC registry;
   EXPECT_FALSE(registry.HasWindow("x"));
-  static const int token = 0;
+  static int token = 0;
   registry.Initialize(&token, os::ShowCommand::kHide);
   registry.Initialize(&token, os::ShowCommand::kHide);
   GUIComponentC control;
