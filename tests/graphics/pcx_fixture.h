@@ -37,12 +37,11 @@ inline std::vector<std::uint8_t> MakePcx(const PcxSpec& spec) {
   put16(10, spec.ymax);
   bytes[65] = spec.planes;
   put16(66, spec.bytesPerLine);
-  bytes.insert(bytes.end(), spec.data.begin(), spec.data.end());
+  // Appended byte by byte: g++ 12 at -O2 misreads a range insert into this vector as out of bounds.
+  for (std::uint8_t byte : spec.data) bytes.push_back(byte);
   if (spec.withPalette) {
     bytes.push_back(spec.paletteMarker);
-    std::vector<std::uint8_t> palette(768, 0);
-    for (std::size_t i = 0; i < spec.palette.size() && i < palette.size(); ++i) palette[i] = spec.palette[i];
-    bytes.insert(bytes.end(), palette.begin(), palette.end());
+    for (std::size_t i = 0; i < 768; ++i) bytes.push_back(i < spec.palette.size() ? spec.palette[i] : 0);
   }
   return bytes;
 }
