@@ -47,3 +47,42 @@ inline rbArbiterThread* rbArbiterThreadFor(rbArbiter* arb, const rbBody* body) {
 inline rbArbiter* rbArbiterNext(rbArbiter* arb, const rbBody* body) {
   return rbArbiterThreadFor(arb, body)->next;
 }
+
+// The contacts of an arbiter or of a shape query, as the caller reads them.
+struct rbContactSet {
+  int32_t count;
+  struct {
+    rbVec2 point;
+    rbVec2 normal;
+    double depth;
+  } points[4];
+};
+
+void rbArbiterConstruct(rbArbiter* arb, rbShape* a, rbShape* b);
+// Removes the arbiter from both bodies' arbiter lists.
+void rbArbiterUnlink(rbArbiter* arb);
+// 0 once the pair has separated (cached), else the contact count.
+int rbArbiterGetCount(const rbArbiter* arb);
+// Read from the side of the body the swapped flag names.
+rbVec2 rbArbiterReadNormal(const rbArbiter* arb, int i);
+rbVec2 rbArbiterReadPoint(const rbArbiter* arb, int i);
+double rbArbiterReadDepth(const rbArbiter* arb, int i);
+rbContactSet rbArbiterReadContacts(const rbArbiter* arb);
+rbVec2 rbArbiterSumImpulses(const rbArbiter* arb);
+inline bool rbArbiterIsFirst(const rbArbiter* arb) { return arb->state == rbArbiterStateFirstContact; }
+inline void rbArbiterSetIgnored(rbArbiter* arb) { arb->state = rbArbiterStateIgnore; }
+
+// Stores the contacts and pair data of this step; a cached pair touching again starts over as a
+// first contact, keeping the accumulated impulses of contacts whose ids match.
+void rbArbiterRefresh(rbArbiter* arb, rbSolverContact* contacts, int count, rbPairHandler* handler, rbShape* a,
+                      rbShape* b);
+void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias);
+void rbArbiterReapply(rbArbiter* arb, double dtRatio);
+void rbArbiterSolve(rbArbiter* arb);
+
+// Equal and opposite impulse j on the pair at offsets r1 and r2 (j acts on b, -j on a). A body
+// with a response proxy passes a transformed copy on to it.
+void rbApplyPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
+void rbApplyPairBiasImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
+void rbProxyImpulse(rbBody* body, rbVec2 j, rbVec2 r);
+void rbProxyBiasImpulse(rbBody* body, rbVec2 j, rbVec2 r);

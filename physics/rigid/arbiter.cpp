@@ -1,0 +1,223 @@
+#include "physics/rigid/arbiter.h"
+
+#include "physics/rigid/collide.h"
+#include "physics/rigid/report.h"
+#include "physics/rigid/shape.h"
+#include "physics/rigid/space.h"
+
+// ---- Contact graph -----------------------------------------------------------------------------
+
+void rbArbiterConstruct(rbArbiter* arb, rbShape* a, rbShape* b) {
+  *arb = rbArbiter{};
+  arb->a = a;
+  arb->b = b;
+  arb->bodyA = a->body;
+  arb->bodyB = b->body;
+  arb->state = rbArbiterStateFirstContact;
+}
+
+static void rbArbiterUnthread(rbArbiter* arb, rbBody* body) {
+  rbArbiterThread* thread = rbArbiterThreadFor(arb, body);
+  rbArbiter* prev = thread->prev;
+  rbArbiter* next = thread->next;
+  if (prev) {
+    rbArbiterThreadFor(prev, body)->next = next;
+  } else if (body->arbiterList == arb) {
+    body->arbiterList = next;
+  }
+  if (next) rbArbiterThreadFor(next, body)->prev = prev;
+  thread->prev = nullptr;
+  thread->next = nullptr;
+}
+
+void rbArbiterUnlink(rbArbiter* arb) {
+  rbArbiterUnthread(arb, arb->bodyA);
+  rbArbiterUnthread(arb, arb->bodyB);
+}
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+int rbArbiterGetCount(const rbArbiter* arb) { return arb->state == rbArbiterStateCached ? 0 : arb->count; }
+
+#define rbAssertContactIndex(arb, i)                                                  \
+  rbAssertHard(0 <= i && i < rbArbiterGetCount(arb),                                  \
+               "Index error: The specified contact index is invalid for this arbiter")
+
+rbVec2 rbArbiterReadNormal(const rbArbiter* arb, int i) {
+  rbAssertContactIndex(arb, i);
+  rbVec2 n = arb->contacts[i].n;
+  return arb->swapped ? rbVecNeg(n) : n;
+}
+
+rbVec2 rbArbiterReadPoint(const rbArbiter* arb, int i) {
+  rbAssertContactIndex(arb, i);
+  return arb->contacts[i].p;
+}
+
+double rbArbiterReadDepth(const rbArbiter* arb, int i) {
+  rbAssertContactIndex(arb, i);
+  return arb->contacts[i].dist;
+}
+
+rbContactSet rbArbiterReadContacts(const rbArbiter* arb) {
+  rbContactSet set = {};
+  set.count = rbArbiterGetCount(arb);
+  for (int i = 0; i < set.count; i++) {
+    set.points[i].point = arb->contacts[i].p;
+    set.points[i].normal = arb->contacts[i].n;
+    set.points[i].depth = arb->contacts[i].dist;
+  }
+  return set;
+}
+
+rbVec2 rbArbiterSumImpulses(const rbArbiter* arb) {
+  rbVec2 sum = rbV(0.0, 0.0);
+  for (int i = 0; i < rbArbiterGetCount(arb); i++) {
+    const rbSolverContact* con = &arb->contacts[i];
+    sum = rbVecAdd(sum, rbVecRotate(con->n, rbV(con->jnAcc, con->jtAcc)));
+  }
+  return arb->swapped ? sum : rbVecNeg(sum);
+}
+
+// ---- Solver ------------------------------------------------------------------------------------
+
+void rbArbiterRefresh(rbArbiter* arb, rbSolverContact* contacts, int count, rbPairHandler* handler, rbShape* a,
+                      rbShape* b) {
+  if (arb->contacts) {
+    for (int i = 0; i < arb->count; i++) {
+      const rbSolverContact* old = &arb->contacts[i];
+      for (int j = 0; j < count; j++) {
+        if (contacts[j].id != old->id) continue;
+        contacts[j].jnAcc = old->jnAcc;
+        contacts[j].jtAcc = old->jtAcc;
+      }
+    }
+  }
+  arb->contacts = contacts;
+  arb->count = count;
+  arb->handler = handler;
+  arb->swapped = (a->collisionType != handler->a);
+  arb->e = a->e * b->e;
+  arb->u = a->u * b->u;
+  arb->surfaceVr = rbVecSub(a->surfaceV, b->surfaceV);
+  arb->a = a;
+  arb->b = b;
+  arb->bodyA = a->body;
+  arb->bodyB = b->body;
+  if (arb->state == rbArbiterStateCached) arb->state = rbArbiterStateFirstContact;
+}
+
+// How hard the body resists an impulse along n at offset r.
+static double rbBodyImpulseResistance(const rbBody* body, rbVec2 r, rbVec2 n) {
+  double rcn = rbVecCross(r, n);
+  return body->mInv + body->iInv * rcn * rcn;
+}
+
+static double rbPairMass(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 n) {
+  return 1.0 / (rbBodyImpulseResistance(a, r1, n) + rbBodyImpulseResistance(b, r2, n));
+}
+
+static rbVec2 rbPairVelocity(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2 r2) {
+  rbVec2 v1 = rbVecAdd(a->v, rbVecScale(rbVecPerp(r1), a->w));
+  rbVec2 v2 = rbVecAdd(b->v, rbVecScale(rbVecPerp(r2), b->w));
+  return rbVecSub(v2, v1);
+}
+
+static rbVec2 rbPairBiasVelocity(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2 r2) {
+  rbVec2 v1 = rbVecAdd(a->vBias, rbVecScale(rbVecPerp(r1), a->wBias));
+  rbVec2 v2 = rbVecAdd(b->vBias, rbVecScale(rbVecPerp(r2), b->wBias));
+  return rbVecSub(v2, v1);
+}
+
+void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias) {
+  rbBody* a = arb->bodyA;
+  rbBody* b = arb->bodyB;
+  for (int i = 0; i < arb->count; i++) {
+    rbSolverContact* con = &arb->contacts[i];
+    con->r1 = rbVecSub(con->p, a->p);
+    con->r2 = rbVecSub(con->p, b->p);
+    con->nMass = rbPairMass(a, b, con->r1, con->r2, con->n);
+    con->tMass = rbPairMass(a, b, con->r1, con->r2, rbVecPerp(con->n));
+    con->bias = -bias * rbFMin(0.0, con->dist + slop) / dt;
+    con->jBiasAcc = 0.0;
+    con->bounce = rbVecDot(rbPairVelocity(a, b, con->r1, con->r2), con->n) * arb->e;
+  }
+}
+
+void rbArbiterReapply(rbArbiter* arb, double dtRatio) {
+  if (arb->state == rbArbiterStateFirstContact) return;
+  for (int i = 0; i < arb->count; i++) {
+    rbSolverContact* con = &arb->contacts[i];
+    rbVec2 j = rbVecRotate(con->n, rbV(con->jnAcc, con->jtAcc));
+    rbApplyPairImpulse(arb->bodyA, arb->bodyB, con->r1, con->r2, rbVecScale(j, dtRatio));
+  }
+}
+
+void rbArbiterSolve(rbArbiter* arb) {
+  rbBody* a = arb->bodyA;
+  rbBody* b = arb->bodyB;
+  for (int i = 0; i < arb->count; i++) {
+    rbSolverContact* con = &arb->contacts[i];
+    rbVec2 n = con->n;
+    rbVec2 r1 = con->r1;
+    rbVec2 r2 = con->r2;
+
+    double vbn = rbVecDot(rbPairBiasVelocity(a, b, r1, r2), n);
+    rbVec2 vr = rbPairVelocity(a, b, r1, r2);
+    double vrn = rbVecDot(vr, n);
+    double vrt = rbVecDot(rbVecAdd(vr, arb->surfaceVr), rbVecPerp(n));
+
+    double jbnOld = con->jBiasAcc;
+    con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
+
+    double jnOld = con->jnAcc;
+    con->jnAcc = rbFMax(jnOld - (con->bounce + vrn) * con->nMass, 0.0);
+
+    double jtMax = arb->u * con->jnAcc;
+    double jtOld = con->jtAcc;
+    con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
+
+    rbApplyPairBiasImpulse(a, b, r1, r2, rbVecScale(n, con->jBiasAcc - jbnOld));
+    rbApplyPairImpulse(a, b, r1, r2, rbVecRotate(n, rbV(con->jnAcc - jnOld, con->jtAcc - jtOld)));
+  }
+}
+
+// ---- Impulses and response proxies -------------------------------------------------------------
+
+// The proxy takes the impulse through its own mass and moment, at the offset measured from the
+// body that was hit.
+void rbProxyImpulse(rbBody* body, rbVec2 j, rbVec2 r) {
+  rbBody* proxy = body->responseProxy;
+  rbVec2 jp = rbBasisTransform(j, body->proxyBasisA, body->proxyBasisB);
+  rbVec2 rp = rbBasisTransform(r, body->proxyBasisA, body->proxyBasisB);
+  proxy->v = rbVecAdd(proxy->v, rbVecScale(jp, proxy->mInv));
+  proxy->w += proxy->iInv * rbVecCross(rp, jp);
+}
+
+void rbProxyBiasImpulse(rbBody* body, rbVec2 j, rbVec2 r) {
+  rbBody* proxy = body->responseProxy;
+  rbVec2 jp = rbBasisTransform(j, body->proxyBasisA, body->proxyBasisB);
+  rbVec2 rp = rbBasisTransform(r, body->proxyBasisA, body->proxyBasisB);
+  proxy->vBias = rbVecAdd(proxy->vBias, rbVecScale(jp, proxy->mInv));
+  proxy->wBias += proxy->iInv * rbVecCross(rp, jp);
+}
+
+void rbApplyPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
+  rbVec2 ja = rbVecNeg(j);
+  if (a->responseProxy) rbProxyImpulse(a, ja, r1);
+  a->v = rbVecAdd(a->v, rbVecScale(ja, a->mInv));
+  a->w += a->iInv * rbVecCross(r1, ja);
+  if (b->responseProxy) rbProxyImpulse(b, j, r2);
+  b->v = rbVecAdd(b->v, rbVecScale(j, b->mInv));
+  b->w += b->iInv * rbVecCross(r2, j);
+}
+
+void rbApplyPairBiasImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
+  rbVec2 ja = rbVecNeg(j);
+  if (a->responseProxy) rbProxyBiasImpulse(a, ja, r1);
+  a->vBias = rbVecAdd(a->vBias, rbVecScale(ja, a->mInv));
+  a->wBias += a->iInv * rbVecCross(r1, ja);
+  if (b->responseProxy) rbProxyBiasImpulse(b, j, r2);
+  b->vBias = rbVecAdd(b->vBias, rbVecScale(j, b->mInv));
+  b->wBias += b->iInv * rbVecCross(r2, j);
+}

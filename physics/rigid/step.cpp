@@ -1,0 +1,198 @@
+#include <cmath>
+
+#include "physics/rigid/arbiter.h"
+#include "physics/rigid/collide.h"
+#include "physics/rigid/pool.h"
+#include "physics/rigid/report.h"
+#include "physics/rigid/space.h"
+
+// One step: move, find touching pairs, update the sleeping groups, then solve contacts and
+// constraints with sequential impulses, warm-started by the impulses the same contacts took last
+// step. Contacts and arbiters live in pooled blocks, so a steady scene allocates nothing.
+
+// ---- Contact memory ----------------------------------------------------------------------------
+
+static rbContactBlock* rbNewContactBlock(rbSpace* space) {
+  rbContactBlock* block = (rbContactBlock*)rbAllocBlock(space->allocatedBuffers);
+  block->stamp = space->stamp;
+  block->used = 0;
+  return block;
+}
+
+// The oldest block is reused once no arbiter can still point into it: arbiters are dropped after
+// the persistence, and a block is never older than the arbiters that use it.
+void rbSpacePushFreshContactBlock(rbSpace* space) {
+  rbContactBlock* head = space->contactBuffersHead;
+  if (!head) {
+    head = rbNewContactBlock(space);
+    head->next = head;
+  } else if (space->stamp - head->next->stamp > space->collisionPersistence) {
+    head = head->next;
+    head->stamp = space->stamp;
+    head->used = 0;
+  } else {
+    rbContactBlock* block = rbNewContactBlock(space);
+    block->next = head->next;
+    head->next = block;
+    head = block;
+  }
+  space->contactBuffersHead = head;
+}
+
+rbSolverContact* rbSpaceContactSlice(rbSpace* space) {
+  rbContactBlock* head = space->contactBuffersHead;
+  if (!head || head->used + RB_MAX_CONTACTS_PER_ARBITER > RB_CONTACTS_PER_BLOCK) {
+    rbSpacePushFreshContactBlock(space);
+    head = space->contactBuffersHead;
+  }
+  return head->contacts + head->used;
+}
+
+void rbSpaceUseContacts(rbSpace* space, int count) {
+  rbAssertHard(count <= RB_MAX_CONTACTS_PER_ARBITER, "Internal Error: Contact buffer overflow!");
+  space->contactBuffersHead->used += count;
+}
+
+// ---- Arbiters ----------------------------------------------------------------------------------
+
+static void* rbSpaceMakeArbiter(const void* key, void* data) {
+  const rbShapePairKey* pair = (const rbShapePairKey*)key;
+  rbSpace* space = (rbSpace*)data;
+  rbPtrArray* pool = space->pooledArbiters;
+  if (pool->count == 0) {
+    rbArbiter* block = (rbArbiter*)rbAllocBlock(space->allocatedBuffers);
+    for (int i = 0; i < rbBlockCapacity(sizeof(rbArbiter)); i++) rbPtrArrayPush(pool, block + i);
+  }
+  rbArbiter* arb = (rbArbiter*)rbPtrArrayPop(pool);
+  rbArbiterConstruct(arb, pair->a, pair->b);
+  return arb;
+}
+
+static bool rbBodyIsImmovable(const rbBody* body) { return body->m == INFINITY; }
+
+static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
+  rbShape* a = (rbShape*)entryA;
+  rbShape* b = (rbShape*)entryB;
+  rbSpace* space = (rbSpace*)data;
+  if (!rbBoundsIntersects(a->bounds, b->bounds) || a->body == b->body || (a->group && a->group == b->group) ||
+      !(a->layers & b->layers) || (rbBodyIsImmovable(a->body) && rbBodyIsImmovable(b->body)))
+    return;
+  rbPairHandler* handler = rbSpaceFindPairHandler(space, a->collisionType, b->collisionType);
+  const bool sensor = a->sensor || b->sensor;
+  if (sensor && handler == &rbBuiltinPairHandler) return;
+  if (a->klass->kind > b->klass->kind) {
+    rbShape* swap = a;
+    a = b;
+    b = swap;
+  }
+
+  rbSolverContact* contacts = rbSpaceContactSlice(space);
+  int count = rbCollidePair(a, b, contacts);
+  if (!count) return;
+  rbSpaceUseContacts(space, count);
+
+  rbShapePairKey key = {a, b};
+  rbArbiter* arb =
+      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, rbShapePairHash(a, b), &key, space, rbSpaceMakeArbiter);
+  rbArbiterRefresh(arb, contacts, count, handler, a, b);
+  if (arb->state == rbArbiterStateFirstContact && !handler->begin(arb, space, handler->data))
+    rbArbiterSetIgnored(arb);
+  if (arb->state != rbArbiterStateIgnore && handler->preSolve(arb, space, handler->data) && !sensor) {
+    rbPtrArrayPush(space->arbiters, arb);
+  } else {
+    // Refused for this step: the contacts go back and the pair is not solved or post-solved.
+    space->contactBuffersHead->used -= count;
+    arb->contacts = nullptr;
+    arb->count = 0;
+    if (arb->state != rbArbiterStateIgnore) arb->state = rbArbiterStateNormal;
+  }
+  arb->stamp = space->stamp;
+}
+
+// Separated pairs are reported once, then kept for the persistence so that a pair touching again
+// soon resumes with its impulses.
+static bool rbSpaceKeepArbiter(void* element, void* data) {
+  rbArbiter* arb = (rbArbiter*)element;
+  rbSpace* space = (rbSpace*)data;
+  rbBody* a = arb->bodyA;
+  rbBody* b = arb->bodyB;
+  if ((rbBodyIsStatic(a) || rbBodyIsAsleep(a)) && (rbBodyIsStatic(b) || rbBodyIsAsleep(b))) return true;
+  uint32_t ticks = space->stamp - arb->stamp;
+  if (ticks >= 1 && arb->state != rbArbiterStateCached) {
+    arb->state = rbArbiterStateCached;
+    rbPairHandler* handler = rbSpaceFindPairHandler(space, arb->a->collisionType, arb->b->collisionType);
+    handler->separate(arb, space, handler->data);
+  }
+  if (ticks < space->collisionPersistence) return true;
+  arb->contacts = nullptr;
+  arb->count = 0;
+  rbPtrArrayPush(space->pooledArbiters, arb);
+  return false;
+}
+
+// ---- The step ----------------------------------------------------------------------------------
+
+static void rbRefreshActiveShape(void* entry, void*) {
+  rbShape* shape = (rbShape*)entry;
+  rbShapeRefresh(shape, shape->body->p, shape->body->rot);
+}
+
+#define rbForEachItem(type, item, array)                                        \
+  for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++)    \
+    if (type* item = (type*)(array)->items[item##Index]; true)
+
+void rbSpaceStep(rbSpace* space, double dt) {
+  if (dt == 0.0) return;
+  const double prevDt = space->currDt;
+  space->currDt = dt;
+  space->stamp++;
+
+  rbPtrArray* bodies = space->bodies;
+  rbPtrArray* arbiters = space->arbiters;
+  rbPtrArray* constraints = space->constraints;
+
+  // The contact graph is rebuilt every step, except around sleeping groups, which keep theirs.
+  rbForEachItem(rbArbiter, arb, arbiters) {
+    arb->state = rbArbiterStateNormal;
+    if (!rbBodyIsAsleep(arb->bodyA) && !rbBodyIsAsleep(arb->bodyB)) rbArbiterUnlink(arb);
+  }
+  arbiters->count = 0;
+
+  rbSpaceLockBegin(space);
+  rbForEachItem(rbBody, body, bodies) body->positionFunc(body, dt);
+  rbSpacePushFreshContactBlock(space);
+  rbBroadphaseForEach(space->activeShapes, rbRefreshActiveShape, nullptr);
+  rbBroadphaseRefreshAndCollide(space->activeShapes, rbSpaceCollidePair, space);
+  rbSpaceLockEnd(space, false);
+
+  rbSpaceUpdateSleepGroups(space, dt);
+
+  rbSpaceLockBegin(space);
+  rbKeyedSetFilter(space->cachedArbiters, rbSpaceKeepArbiter, space);
+
+  const double slop = space->collisionSlop;
+  const double bias = 1.0 - std::pow(space->collisionBias, dt);
+  rbForEachItem(rbArbiter, arb, arbiters) rbArbiterPrepare(arb, dt, slop, bias);
+  rbForEachItem(rbConstraint, c, constraints) {
+    if (c->preSolve) c->preSolve(c, space);
+    c->klass->prepareStep(c, dt);
+  }
+
+  const double damping = std::pow(space->damping, dt);
+  rbForEachItem(rbBody, body, bodies) body->velocityFunc(body, space->gravity, damping, dt);
+
+  const double dtRatio = prevDt == 0.0 ? 0.0 : dt / prevDt;
+  rbForEachItem(rbArbiter, arb, arbiters) rbArbiterReapply(arb, dtRatio);
+  rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
+
+  for (int32_t i = 0; i < space->iterations; i++) {
+    rbForEachItem(rbArbiter, arb, arbiters) rbArbiterSolve(arb);
+    rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
+  }
+
+  rbForEachItem(rbConstraint, c, constraints) {
+    if (c->postSolve) c->postSolve(c, space);
+  }
+  rbForEachItem(rbArbiter, arb, arbiters) arb->handler->postSolve(arb, space, arb->handler->data);
+  rbSpaceLockEnd(space, true);
+}
