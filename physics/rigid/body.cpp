@@ -61,23 +61,27 @@ void rbBodyChangeMoment(rbBody* body, double moment) {
 }
 
 void rbBodyTurnTo(rbBody* body, double angle) {
+  rbAssertChecked(std::isfinite(angle), "Angle must be finite.");
   rbBodyWake(body);
   body->a = angle;
   body->rot = rbVecForAngle(angle);
 }
 
 void rbBodyMoveTo(rbBody* body, rbVec2 p) {
+  rbAssertChecked(rbVecIsFinite(p), "Position must be finite.");
   rbBodyWake(body);
   body->p = p;
 }
 
 void rbBodyAddImpulse(rbBody* body, rbVec2 j, rbVec2 r) {
+  rbAssertChecked(rbVecIsFinite(j) && rbVecIsFinite(r), "Impulse and offset must be finite.");
   rbBodyWake(body);
   body->v = rbVecAdd(body->v, rbVecScale(j, body->mInv));
   body->w += body->iInv * rbVecCross(r, j);
 }
 
 void rbBodyAddForce(rbBody* body, rbVec2 f, rbVec2 r) {
+  rbAssertChecked(rbVecIsFinite(f) && rbVecIsFinite(r), "Force and offset must be finite.");
   rbBodyWake(body);
   body->f = rbVecAdd(body->f, f);
   body->t += rbVecCross(r, f);
@@ -133,23 +137,29 @@ void rbBodySetIsProxy(rbBody* body, bool flag) {
   if (rbBodyPresent(body, "rbBodySetIsProxy")) body->isProxy = flag ? 1 : 0;
 }
 
+// Bases are matrices of finite numbers: one infinity would spread NaN through every impulse.
+static rbBasis rbFiniteBasis(rbVec2 u, rbVec2 v) {
+  rbAssertChecked(rbVecIsFinite(u) && rbVecIsFinite(v), "Basis vectors must be finite.");
+  return rbBasis{u, v};
+}
+
 void rbBodySetResponseProxyBasisA(rbBody* body, rbVec2 u, rbVec2 v) {
-  if (rbBodyPresent(body, "rbBodySetResponseProxyBasisA")) body->proxyBasisA = rbBasis{u, v};
+  if (rbBodyPresent(body, "rbBodySetResponseProxyBasisA")) body->proxyBasisA = rbFiniteBasis(u, v);
 }
 
 void rbBodySetResponseProxyBasisB(rbBody* body, rbVec2 u, rbVec2 v) {
-  if (rbBodyPresent(body, "rbBodySetResponseProxyBasisB")) body->proxyBasisB = rbBasis{u, v};
+  if (rbBodyPresent(body, "rbBodySetResponseProxyBasisB")) body->proxyBasisB = rbFiniteBasis(u, v);
 }
 
 void rbBodySetGravityBasisA(rbBody* body, rbVec2 u, rbVec2 v) {
   if (!rbBodyPresent(body, "rbBodySetGravityBasisA")) return;
-  body->gravityBasisA = rbBasis{u, v};
+  body->gravityBasisA = rbFiniteBasis(u, v);
   rbBodyUpdateGravityFlag(body);
 }
 
 void rbBodySetGravityBasisB(rbBody* body, rbVec2 u, rbVec2 v) {
   if (!rbBodyPresent(body, "rbBodySetGravityBasisB")) return;
-  body->gravityBasisB = rbBasis{u, v};
+  body->gravityBasisB = rbFiniteBasis(u, v);
   rbBodyUpdateGravityFlag(body);
 }
 

@@ -18,6 +18,18 @@ void rbReportAssertion(rbSeverity severity, const char* condition, const char* f
       rbReportAssertion(rbSeverityError, #condition, __FILE__, __LINE__, __VA_ARGS__);  \
   } while (0)
 
+#ifndef VORPANE_CHECKED
+#define VORPANE_CHECKED 1
+#endif
+// Input checks that only the checked configuration pays for (bad values from the caller, where
+// the release configuration trusts the layer above).
+inline constexpr bool rbChecked = VORPANE_CHECKED != 0;
+#define rbAssertChecked(condition, ...)                                                 \
+  do {                                                                                  \
+    if (rbChecked && !(condition))                                                      \
+      rbReportAssertion(rbSeverityError, #condition, __FILE__, __LINE__, __VA_ARGS__);  \
+  } while (0)
+
 // Memory of the library comes from the C allocator. Running out of it ends the process through
 // the sink rather than leaving a half-built record behind.
 void* rbCalloc(size_t count, size_t size);

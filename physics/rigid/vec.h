@@ -39,6 +39,7 @@ inline rbVec2 rbVecLerp(rbVec2 a, rbVec2 b, double t) {
 inline rbVec2 rbVecProject(rbVec2 v, rbVec2 n) {
   return rbVecScale(n, rbVecDot(v, n) / rbVecDot(n, n));
 }
+inline bool rbVecIsFinite(rbVec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 inline bool rbVecEqual(rbVec2 a, rbVec2 b) { return a.x == b.x && a.y == b.y; }
 
 inline double rbFMin(double a, double b) { return a < b ? a : b; }

@@ -1,0 +1,372 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "physics/rigid/space.h"
+#include "rigid_fixtures.h"
+#include "space_fixtures.h"
+
+namespace {
+
+using rigidtest::Scene;
+
+const double kDt = 1.0 / 60.0;
+
+double SumNormalImpulse(const rbArbiter* arb) {
+  double sum = 0.0;
+  for (int i = 0; i < arb->count; i++) sum += arb->contacts[i].jnAcc;
+  return sum;
+}
+
+TEST(RigidStep, ZeroTimeStepChangesNothing) {
+  Scene scene;
+  scene.EngineSettings();
+  rbBody* ball = scene.Ball(rbV(0, 5), 1);
+  ball->v = rbV(1, 0);
+  rbSpaceStep(scene.space, 0.0);
+  EXPECT_EQ(scene.space->stamp, 0u);
+  EXPECT_EQ(ball->p, rbV(0, 5));
+  EXPECT_EQ(ball->v, rbV(1, 0));
+}
+
+// A perfectly elastic head-on hit between equal masses hands the whole velocity over.
+TEST(RigidStep, ElasticEqualCirclesSwapVelocities) {
+  struct Case {
+    const char* what;
+    rbVec2 va, vb;
+  } cases[] = {{"one at rest", rbV(4, 0), rbV(0, 0)}, {"both moving", rbV(3, 0), rbV(-5, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    rbBody* a = scene.Ball(rbV(-2, 0), 0.5, 1.0);
+    rbBody* b = scene.Ball(rbV(2, 0), 0.5, 1.0);
+    a->v = c.va;
+    b->v = c.vb;
+    double momentum = a->m * c.va.x + b->m * c.vb.x;
+    scene.Run(120);
+    EXPECT_NEAR(a->v.x, c.vb.x, 1e-6);
+    EXPECT_NEAR(b->v.x, c.va.x, 1e-6);
+    EXPECT_NEAR(a->m * a->v.x + b->m * b->v.x, momentum, 1e-9);
+    EXPECT_EQ(a->v.y, 0.0);
+    EXPECT_LT(a->p.x + 0.5, b->p.x - 0.5);  // they came apart
+  }
+}
+
+// The contact carries the box's weight every step, and its ids keep the same arbiter and
+// impulses from step to step.
+TEST(RigidStep, RestingBoxCarriesItsWeightWithinTheSlop) {
+  Scene scene;
+  scene.space->gravity = rbV(0, -19.6);
+  scene.space->iterations = 25;
+  scene.Ground(0.0, 200.0, 0.8);
+  rbBody* box = scene.Box(rbV(0, 0.7), 1, 1, 0.8);
+  scene.Run(120);
+  rbArbiter* arb = box->arbiterList;
+  ASSERT_NE(arb, nullptr);
+  ASSERT_EQ(arb->count, 2);
+  rbHashValue ids[2] = {arb->contacts[0].id, arb->contacts[1].id};
+  scene.Run(1);
+  EXPECT_EQ(box->arbiterList, arb);
+  EXPECT_EQ(arb->contacts[0].id, ids[0]);
+  EXPECT_EQ(arb->contacts[1].id, ids[1]);
+  EXPECT_NEAR(SumNormalImpulse(arb), box->m * 19.6 * kDt, 1e-3 * box->m * 19.6 * kDt);
+  for (int i = 0; i < arb->count; i++) EXPECT_GE(arb->contacts[i].dist, -scene.space->collisionSlop - 1e-3);
+  EXPECT_NEAR(box->p.y, 0.5, 0.11);
+  EXPECT_NEAR(box->p.x, 0.0, 1e-6);
+}
+
+// Stacks stand: the solver neither lets them sink nor slide apart.
+TEST(RigidStep, TowerAndPyramidStandForTenSeconds) {
+  struct Case {
+    const char* what;
+    int rows;       // the pyramid's base width, or the tower's height
+    bool pyramid;
+  } cases[] = {{"10-box tower", 10, false}, {"5-row pyramid", 5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.space->gravity = rbV(0, -19.6);
+    scene.space->iterations = 25;
+    scene.Ground(0.0, 200.0, 0.83666);
+    rbBody* top = nullptr;
+    for (int i = 0; i < c.rows; i++) {
+      int count = c.pyramid ? c.rows - i : 1;
+      for (int k = 0; k < count; k++) {
+        double x = c.pyramid ? (k - (count - 1) / 2.0) * 1.05 : 0.0;
+        top = scene.Box(rbV(x, 0.5 + i), 1, 1, 0.83666);
+      }
+    }
+    rbVec2 start = top->p;
+    scene.Run(600);
+    EXPECT_NEAR(top->p.y, start.y, 0.5);
+    EXPECT_NEAR(top->p.x, start.x, 0.5);
+  }
+}
+
+// ---- Pair handlers -----------------------------------------------------------------------------
+
+struct Recorder {
+  std::vector<std::string> events;
+  bool begin = true;
+  bool preSolve = true;
+  static Recorder* Of(void* data) { return (Recorder*)data; }
+  static bool Begin(rbArbiter*, rbSpace*, void* data) {
+    Of(data)->events.push_back("begin");
+    return Of(data)->begin;
+  }
+  static bool PreSolve(rbArbiter*, rbSpace*, void* data) {
+    Of(data)->events.push_back("pre");
+    return Of(data)->preSolve;
+  }
+  static void PostSolve(rbArbiter*, rbSpace*, void* data) { Of(data)->events.push_back("post"); }
+  static void Separate(rbArbiter*, rbSpace*, void* data) { Of(data)->events.push_back("separate"); }
+  void Install(rbSpace* space) { rbSpaceSetDefaultPairHandler(space, Begin, PreSolve, PostSolve, Separate, this); }
+  std::string Take() {
+    std::string all;
+    for (const std::string& e : events) all += e + " ";
+    events.clear();
+    return all;
+  }
+};
+
+// Two balls closing in on each other, put back in place before every step so that each step
+// sees the same contact.
+struct TouchingPair {
+  Scene scene;
+  rbBody* a = scene.Ball(rbV(0, 0), 1);
+  rbBody* b = scene.Ball(rbV(1.5, 0), 1);
+  void Step(bool touching) {
+    a->p = rbV(0, 0);
+    b->p = rbV(touching ? 1.5 : 5.0, 0);
+    a->v = rbV(touching ? 1 : 0, 0);
+    b->v = rbV(touching ? -1 : 0, 0);
+    rbSpaceStep(scene.space, kDt);
+  }
+};
+
+TEST(RigidPairHandler, CallbacksFollowThePairsLife) {
+  TouchingPair pair;
+  Recorder rec;
+  rec.Install(pair.scene.space);
+  pair.Step(true);
+  EXPECT_EQ(rec.Take(), "begin pre post ");
+  pair.Step(true);
+  EXPECT_EQ(rec.Take(), "pre post ");
+  pair.Step(false);
+  EXPECT_EQ(rec.Take(), "separate ");
+  pair.Step(false);
+  EXPECT_EQ(rec.Take(), "");
+}
+
+// A pair that parts keeps its arbiter (and its impulses) for 3 steps; touching again within them
+// starts over as a first contact with the impulses matched by contact id.
+TEST(RigidPairHandler, SeparatedArbitersPersistThreeSteps) {
+  TouchingPair pair;
+  rbSpace* space = pair.scene.space;
+  pair.Step(true);
+  pair.Step(true);
+  rbArbiter* arb = pair.a->arbiterList;
+  ASSERT_NE(arb, nullptr);
+  double impulse = arb->contacts[0].jnAcc;
+  EXPECT_GT(impulse, 0.0);
+  pair.Step(false);
+  pair.Step(false);
+  EXPECT_EQ(space->cachedArbiters->entries, 1);
+  EXPECT_EQ(arb->state, rbArbiterStateCached);
+  EXPECT_EQ(rbArbiterGetCount(arb), 0);
+  pair.Step(true);
+  EXPECT_EQ(pair.a->arbiterList, arb);
+  EXPECT_EQ(arb->state, rbArbiterStateFirstContact);
+
+  for (int i = 0; i < 2; i++) pair.Step(false);
+  EXPECT_EQ(space->cachedArbiters->entries, 1);
+  pair.Step(false);
+  EXPECT_EQ(space->cachedArbiters->entries, 0);
+  EXPECT_EQ(space->pooledArbiters->items[space->pooledArbiters->count - 1], arb);
+}
+
+TEST(RigidPairHandler, RefusalsIgnoreOrSkipThePair) {
+  {
+    SCOPED_TRACE("begin refuses: ignored while touching, no solving, separate once");
+    TouchingPair pair;
+    Recorder rec;
+    rec.begin = false;
+    rec.Install(pair.scene.space);
+    pair.Step(true);
+    pair.Step(true);
+    EXPECT_EQ(rec.Take(), "begin ");
+    EXPECT_EQ(pair.scene.space->arbiters->count, 0);
+    pair.Step(false);
+    EXPECT_EQ(rec.Take(), "separate ");
+  }
+  {
+    SCOPED_TRACE("pre-solve refuses: this step only, without post-solve");
+    TouchingPair pair;
+    Recorder rec;
+    rec.preSolve = false;
+    rec.Install(pair.scene.space);
+    pair.Step(true);
+    EXPECT_EQ(rec.Take(), "begin pre ");
+    EXPECT_EQ(pair.b->v, rbV(-1, 0));
+    rec.preSolve = true;
+    pair.Step(true);
+    EXPECT_EQ(rec.Take(), "pre post ");
+    EXPECT_GT(pair.b->v.x, -1.0);
+  }
+}
+
+// Sensors report but are never solved; without a handler of the user's they are not even reported.
+TEST(RigidPairHandler, SensorsNeverEnterTheSolver) {
+  for (bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "default handler installed" : "built-in handler");
+    TouchingPair pair;
+    pair.b->shapeList->sensor = 1;
+    Recorder rec;
+    if (handler) rec.Install(pair.scene.space);
+    pair.Step(true);
+    EXPECT_EQ(pair.scene.space->cachedArbiters->entries, handler ? 1 : 0);
+    EXPECT_EQ(rec.Take(), handler ? "begin pre " : "");
+    EXPECT_EQ(pair.b->v, rbV(-1, 0));
+  }
+}
+
+TEST(RigidPairHandler, RemovingAShapeSeparatesItsTouchingPairs) {
+  TouchingPair pair;
+  Recorder rec;
+  rec.Install(pair.scene.space);
+  rbBody* c = pair.scene.Ball(rbV(0, 1.5), 1);
+  pair.Step(true);
+  c->p = rbV(0, 1.5);
+  rec.Take();
+  rbSpaceDetachShape(pair.scene.space, pair.a->shapeList);
+  EXPECT_EQ(rec.Take(), "separate separate ");
+  EXPECT_EQ(pair.scene.space->cachedArbiters->entries, 0);
+  EXPECT_EQ(pair.a->arbiterList, nullptr);
+  EXPECT_EQ(pair.b->arbiterList, nullptr);
+}
+
+// ---- Arbiter accessors -------------------------------------------------------------------------
+
+TEST(RigidArbiter, ReadsFromTheSideOfTheSwappedFlag) {
+  TouchingPair pair;
+  pair.Step(true);
+  rbArbiter* arb = pair.a->arbiterList;
+  ASSERT_EQ(rbArbiterGetCount(arb), 1);
+  rbVec2 n = arb->contacts[0].n;
+  arb->swapped = 0;
+  EXPECT_EQ(rbArbiterReadNormal(arb, 0), n);
+  EXPECT_EQ(rbArbiterSumImpulses(arb), rbVecScale(rbVecRotate(n, rbV(arb->contacts[0].jnAcc, arb->contacts[0].jtAcc)), -1));
+  arb->swapped = 1;
+  EXPECT_EQ(rbArbiterReadNormal(arb, 0), rbVecNeg(n));
+  rbContactSet set = rbArbiterReadContacts(arb);
+  EXPECT_EQ(set.count, 1);
+  EXPECT_EQ(set.points[0].normal, n);
+  EXPECT_EQ(set.points[0].depth, arb->contacts[0].dist);
+  EXPECT_EQ(rbArbiterReadPoint(arb, 0), arb->contacts[0].p);
+  EXPECT_DEATH(rbArbiterReadDepth(arb, 1),
+               rigidtest::AbortReport("Index error: The specified contact index is invalid for this arbiter",
+                                      "0 <= i && i < rbArbiterGetCount(arb)", "arbiter.cpp"));
+}
+
+// ---- Response proxies --------------------------------------------------------------------------
+
+TEST(RigidResponseProxy, ProxyGetsATransformedCopyOfContactImpulses) {
+  Scene scene;
+  rbBody* hit = scene.Ball(rbV(0, 0), 0.5);
+  rbBody* ball = scene.Ball(rbV(-2, 0), 0.5, 1.0);
+  rbShapeDelete(nullptr);
+  rbBody* proxy = rbBodyCreate(3.0, 2.0);
+  hit->shapeList->e = 1.0;
+  rbBodySetResponseProxy(hit, proxy);
+  ball->v = rbV(4, 0);
+  scene.Run(60);
+  // The hit body moves as if alone; the proxy took the same impulse through its own mass.
+  EXPECT_NEAR(hit->v.x, 4.0, 1e-6);
+  EXPECT_NEAR(proxy->v.x, hit->m * 4.0 / 3.0, 1e-5);
+  EXPECT_NEAR(proxy->w, 0.0, 1e-9);
+  rbBodyDelete(proxy);
+}
+
+TEST(RigidResponseProxy, BasesTurnTheImpulse) {
+  rbBody* body = rbBodyCreate(1, 1);
+  rbBody* proxy = rbBodyCreate(2, 4);
+  rbBody* other = rbBodyCreate(1, 1);
+  rbBodySetResponseProxy(body, proxy);
+  rbBodySetResponseProxyBasisA(body, rbV(0, 1), rbV(-1, 0));
+  rbProxyImpulse(body, rbV(1, 0), rbV(0, 0));
+  EXPECT_EQ(proxy->v, rbV(0, -0.5));
+  // A pair impulse reaches the proxy as -j (the body is a), at the offset from the body.
+  proxy->v = rbV(0, 0);
+  rbBodySetResponseProxyBasisA(body, rbV(1, 0), rbV(0, 1));
+  rbApplyPairImpulse(body, other, rbV(0, 1), rbV(0, 0), rbV(2, 0));
+  EXPECT_EQ(proxy->v, rbV(-1, 0));
+  EXPECT_EQ(proxy->w, 0.25 * 2.0);  // cross((0, 1), (-2, 0)) / 4
+  EXPECT_EQ(body->v, rbV(-2, 0));
+  EXPECT_EQ(other->v, rbV(2, 0));
+  rbApplyPairBiasImpulse(body, other, rbV(0, 0), rbV(0, 0), rbV(2, 0));
+  EXPECT_EQ(proxy->vBias, rbV(-1, 0));
+  EXPECT_EQ(proxy->v, rbV(-1, 0));
+  rbBodyDelete(body);
+  rbBodyDelete(proxy);
+  rbBodyDelete(other);
+}
+
+// ---- Determinism -------------------------------------------------------------------------------
+
+uint64_t HashBodies(const std::vector<rbBody*>& bodies) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](double d) {
+    unsigned char bytes[sizeof d];
+    std::memcpy(bytes, &d, sizeof d);
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  };
+  for (const rbBody* body : bodies) {
+    mix(body->p.x);
+    mix(body->p.y);
+    mix(body->a);
+    mix(body->v.x);
+    mix(body->v.y);
+    mix(body->w);
+  }
+  return h;
+}
+
+// Shape ids order the indexes' visits, and they come from one counter for the whole process: a
+// scene replays bit for bit only from the same first id.
+void StartShapeIdsAt(uint32_t first) {
+  rbCircleShape scratch;
+  rbCircleShapeConstruct(&scratch, nullptr, 1.0, rbV(0, 0));
+  ASSERT_LT(scratch.shape.id, first) << "more shapes in this process than the scene allows for";
+  while (scratch.shape.id + 1 < first) rbCircleShapeConstruct(&scratch, nullptr, 1.0, rbV(0, 0));
+}
+
+// The same scene gives the same bits in every build and on every run: replays, networking and
+// these tests' own tolerances rely on it. A change here is a change of the simulation itself.
+TEST(RigidStep, GoldenHashOfASmallScene) {
+  // The two broad phases report pairs in different orders, so each has its own result.
+  struct Case {
+    bool grid;
+    uint64_t golden;
+  } cases[] = {{false, 8218688206875547685ull}, {true, 15250732531062612121ull}};
+  for (const Case& c : cases) {
+    bool grid = c.grid;
+    SCOPED_TRACE(grid ? "grid hash" : "bounds tree");
+    StartShapeIdsAt(grid ? (1u << 21) : (1u << 20));
+    Scene scene;
+    scene.EngineSettings();
+    if (grid) rbSpaceSelectSpatialHash(scene.space, 2.0, 1000);
+    scene.Ground(0.0, 40.0, 0.7);
+    for (int i = 0; i < 3; i++)
+      for (int k = 0; k < 3 - i; k++) scene.Box(rbV((k - (2 - i) / 2.0) * 1.05, 0.5 + i), 1, 1, 0.7);
+    for (int k = 0; k < 4; k++) scene.Ball(rbV(-3.0 + 2.0 * k + 0.1 * k, 6.0 + k), 0.4, 0.3, 0.5);
+    scene.Run(240);
+    EXPECT_EQ(HashBodies(scene.bodies), c.golden);
+  }
+}
+
+}  // namespace
