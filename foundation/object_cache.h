@@ -22,72 +22,25 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "foundation/config.h"
 #include "foundation/element_traits.h"
+#include "foundation/graph.h"
 #include "foundation/streams.h"
 #include "foundation/type_name.h"
 
 // "No index", as callers compare it with -1.
 inline constexpr uint32_t kNoIndex = 4294967295u;
 
-namespace object_cache_detail {
-
-// The dependency graph over slot indices: an edge a -> b lists b among the dependencies of a,
-// and its data counts how often the edge was added. Refuses loops and edges to absent nodes.
-class SlotGraphC {
- public:
-  void InsertNode(uint32_t id, uint32_t) { nodes_.try_emplace(id); }
-  void RemoveNode(uint32_t id) {
-    auto node = nodes_.find(id);
-    if (node == nodes_.end()) return;
-    for (const auto& [target, count] : node->second.out) nodes_[target].in.erase(id);
-    for (uint32_t source : node->second.in) nodes_[source].out.erase(id);
-    nodes_.erase(node);
-  }
-  bool HasEdge(uint32_t a, uint32_t b) const {
-    auto node = nodes_.find(a);
-    return node != nodes_.end() && node->second.out.count(b) != 0;
-  }
-  bool AddEdge(uint32_t a, uint32_t b, uint32_t data) {
-    if (a == b || !nodes_.count(a) || !nodes_.count(b) || HasEdge(a, b)) return false;
-    nodes_[a].out[b] = data;
-    nodes_[b].in.insert(a);
-    return true;
-  }
-  bool RemoveEdge(uint32_t a, uint32_t b) {
-    if (!HasEdge(a, b)) return false;
-    nodes_[a].out.erase(b);
-    nodes_[b].in.erase(a);
-    return true;
-  }
-  uint32_t& GetEdgeData(uint32_t a, uint32_t b) { return nodes_[a].out[b]; }
-  void GetAdjacentNodes(uint32_t id, std::vector<uint32_t>& out) const {
-    auto node = nodes_.find(id);
-    if (node == nodes_.end()) return;
-    for (const auto& [target, count] : node->second.out) out.push_back(target);
-  }
-
- private:
-  struct NodeC {
-    std::unordered_map<uint32_t, uint32_t> out;
-    std::unordered_set<uint32_t> in;
-  };
-  std::unordered_map<uint32_t, NodeC> nodes_;
-};
-
-}  // namespace object_cache_detail
-
 template <class T>
 class ObjectCacheC {
   using Traits = CacheElementTraitsC<T>;
 
  public:
-  using DependencyGraph = object_cache_detail::SlotGraphC;
+  // Node id = slot index; edge data = how often the dependency was added.
+  using DependencyGraph = GraphC<unsigned int, unsigned int>;
 
   // A position over the slot array. It holds the array and indices rather than addresses, so
   // a slot appended during a walk moves nothing under it. Empty for a cache without slots.

@@ -151,9 +151,13 @@ TEST(ObjectCache, DependencyEdgesCountAndDieWithTheirSlot) {
   cache.RemoveEdge(0, 1);
   EXPECT_EQ(out.Text(), ErrorText(kMethod + "RemoveEdge",
                                   " attempted to remove edge: (0, 1) that did not exist!"));
-  cache.AddEdge(0, 0);  // loops and edges to free slots are refused
+  out.Clear();
+  cache.AddEdge(0, 0);  // loops and edges to free slots are refused, by the graph
   cache.FreeObject(0, "");
   cache.AddEdge(1, 0);
+  EXPECT_EQ(out.Text(), CheckedOnly("ERROR: cannot add loop (attempted on node): 0\n"
+                                    "ERROR: cannot insert edge between nodes: 1 and 0, the following "
+                                    "was missing: \n0\n"));
   EXPECT_EQ(cache.AllocateObject(TestElementC(9)), 0u);
   EXPECT_FALSE(cache.GetDependencies().HasEdge(2, 0));
   EXPECT_FALSE(cache.GetDependencies().HasEdge(1, 0));
