@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "foundation/type_name.h"
 #include "foundation/vector.h"
 
 struct Matrix4 {
@@ -18,6 +19,7 @@ struct Matrix4 {
   // p x M with w = 1, without the division by the result's w.
   Vector4 TransformPoint(const Vector3& p) const;
 };
+VP_STRUCT_NAME(Matrix4)
 
 struct Matrix4d {
   double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};

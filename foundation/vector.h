@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "foundation/type_name.h"
+
 struct Vector2 {
   float x = 0.0f;
   float y = 0.0f;
@@ -24,6 +26,7 @@ struct Vector4 {
   float z = 0.0f;
   float w = 1.0f;
 };
+VP_STRUCT_NAME(Vector4)
 
 inline Vector2 operator+(const Vector2& a, const Vector2& b) { return {a.x + b.x, a.y + b.y}; }
 inline Vector2 operator-(const Vector2& a, const Vector2& b) { return {a.x - b.x, a.y - b.y}; }

@@ -350,6 +350,21 @@ Result Device::CreateInputLayout(const std::vector<InputElement>& elements, Prog
                                  InputLayout** out) {
   *out = nullptr;
   if (program == nullptr) return Result::kInvalidArg;
+  // Like a signature check: every input the program reads must be fed by an element.
+  GLint active = 0;
+  glGetProgramiv(program->GlName(), GL_ACTIVE_ATTRIBUTES, &active);
+  for (GLint i = 0; i < active; ++i) {
+    char read[64] = {};
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveAttrib(program->GlName(), static_cast<GLuint>(i), sizeof read, nullptr, &size,
+                      &type, read);
+    if (std::strncmp(read, "gl_", 3) == 0) continue;
+    bool fed = std::any_of(elements.begin(), elements.end(), [&](const InputElement& e) {
+      return e.semantic + std::to_string(e.semanticIndex) == read;
+    });
+    if (!fed) return Result::kInvalidArg;
+  }
   std::vector<InputLayout::Attribute> attributes;
   for (const InputElement& e : elements) {
     std::string name = e.semantic + std::to_string(e.semanticIndex);

@@ -337,6 +337,7 @@ class Device : public Object {
   // leaves the driver's log in *log when given.
   Result CreateProgram(const std::string& vertexSource, const std::string& fragmentSource,
                        Program** out, std::string* log = nullptr);
+  // kInvalidArg when the program reads an input that no element feeds.
   Result CreateInputLayout(const std::vector<InputElement>& elements, Program* program,
                            InputLayout** out);
   Result CreateStateBlock(StateBlock** out);

@@ -44,6 +44,13 @@ class FlatProgramC : public GpuProgramC {
   ~FlatProgramC() override {
     if (program != nullptr) program->Release();
   }
+  // Only drawing is exercised here: no variables or buffers.
+  void SetConstantBuffer(const std::string&, const RefC<ConstantBufferC>&) override {}
+  RefC<GpuMatrixHandleC> GetMatrixHandle(const std::string&) override { return {}; }
+  RefC<GpuVector4HandleC> GetVector4Handle(const std::string&) override { return {}; }
+  RefC<GpuVector3HandleC> GetVector3Handle(const std::string&) override { return {}; }
+  RefC<GpuSamplerHandleC> GetSamplerHandle(const std::string&) override { return {}; }
+  RefC<GpuScalarHandleC> GetScalarHandle(const std::string&) override { return {}; }
   void ApplyProgram() override {
     ++applied;
     GetDx10Device()->SetProgram(program);
