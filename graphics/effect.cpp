@@ -274,74 +274,70 @@ void DX10GpuProgramC::ApplyProgram() {
 namespace {
 
 // Whether the variable is of the kind; reported under the handle's constructor otherwise.
-bool CheckKind(fx::Variable* variable, bool valid, const char* method, const char* handle,
-               const char* kind) {
-  if (variable != nullptr && valid) return true;
+bool CheckKind(fx::Variable* variable, bool (fx::Variable::*is)() const, const char* method,
+               const char* handle, const char* kind) {
+  if (variable != nullptr && (variable->*is)()) return true;
   ReportError(method, " initialized ", handle, " with a handle not identified as ", kind,
               " in the effect file!");
   return false;
 }
 
-// Writes the value; a variable of another kind fails like any refused write.
-void SetRaw(fx::Variable* variable, bool valid, const void* data, size_t size, const char* method,
-            const char* text) {
-  gpu::Result result = valid ? variable->SetRawValue(data, 0, size) : gpu::Result::kFail;
+}  // namespace
+
+// A variable of another kind fails like any refused write.
+template <class Base>
+void DX10GpuHandleC<Base>::Write(const void* data, size_t size, const char* method,
+                                 const char* text) {
+  gpu::Result result = valid_ ? variable_->SetRawValue(data, 0, size) : gpu::Result::kFail;
   if (gpu::Failed(result)) ReportError(method, text, HresultToText(result));
 }
 
-}  // namespace
-
-DX10GpuMatrixHandleC::DX10GpuMatrixHandleC(fx::Variable* variable) : variable_(variable) {
-  valid_ = CheckKind(variable, variable != nullptr && variable->IsMatrix(),
-                     VP_METHOD("DX10GpuMatrixHandleC::DX10GpuMatrixHandleC"),
-                     "DX10GpuMatrixHandleC", "a matrix");
-}
+DX10GpuMatrixHandleC::DX10GpuMatrixHandleC(fx::Variable* variable)
+    : DX10GpuHandleC(variable, CheckKind(variable, &fx::Variable::IsMatrix,
+                                         VP_METHOD("DX10GpuMatrixHandleC::DX10GpuMatrixHandleC"),
+                                         "DX10GpuMatrixHandleC", "a matrix")) {}
 
 void DX10GpuMatrixHandleC::Set(const Matrix4& value) {
-  SetRaw(variable_, valid_, value.Data(), 64, VP_METHOD("DX10GpuMatrixHandleC::Set"),
-         " failed to set matrix in: DX10GpuMatrixHandleC::Set(Matrix4 &vec)   ");
+  Write(value.Data(), 64, VP_METHOD("DX10GpuMatrixHandleC::Set"),
+        " failed to set matrix in: DX10GpuMatrixHandleC::Set(Matrix4 &vec)   ");
 }
 
-DX10GpuVector4HandleC::DX10GpuVector4HandleC(fx::Variable* variable) : variable_(variable) {
-  valid_ = CheckKind(variable, variable != nullptr && variable->IsVector(),
-                     VP_METHOD("DX10GpuVector4HandleC::DX10GpuVector4HandleC"),
-                     "DX10GpuVector4HandleC", "a vector");
-}
+DX10GpuVector4HandleC::DX10GpuVector4HandleC(fx::Variable* variable)
+    : DX10GpuHandleC(variable, CheckKind(variable, &fx::Variable::IsVector,
+                                         VP_METHOD("DX10GpuVector4HandleC::DX10GpuVector4HandleC"),
+                                         "DX10GpuVector4HandleC", "a vector")) {}
 
 void DX10GpuVector4HandleC::Set(const Vector4& value) {
   const float data[4] = {value.x, value.y, value.z, value.w};
-  SetRaw(variable_, valid_, data, 16, VP_METHOD("DX10GpuVector4HandleC::Set"),
-         " failed to set vector in: DX10GpuVector4HandleC::Set(Vector4 &vec)   ");
+  Write(data, 16, VP_METHOD("DX10GpuVector4HandleC::Set"),
+        " failed to set vector in: DX10GpuVector4HandleC::Set(Vector4 &vec)   ");
 }
 
-DX10GpuVector3HandleC::DX10GpuVector3HandleC(fx::Variable* variable) : variable_(variable) {
-  valid_ = CheckKind(variable, variable != nullptr && variable->IsVector(),
-                     VP_METHOD("DX10GpuVector3HandleC::DX10GpuVector3HandleC"),
-                     "DX10GpuVector3HandleC", "a vector");
-}
+DX10GpuVector3HandleC::DX10GpuVector3HandleC(fx::Variable* variable)
+    : DX10GpuHandleC(variable, CheckKind(variable, &fx::Variable::IsVector,
+                                         VP_METHOD("DX10GpuVector3HandleC::DX10GpuVector3HandleC"),
+                                         "DX10GpuVector3HandleC", "a vector")) {}
 
 void DX10GpuVector3HandleC::Set(const Vector4& value) {
   const float data[3] = {value.x, value.y, value.z};
-  SetRaw(variable_, valid_, data, 12, VP_METHOD("DX10GpuVector3HandleC::Set"),
-         " failed to set vector in: DX10GpuVector3HandleC::Set(Vector4 &vec)   ");
+  Write(data, 12, VP_METHOD("DX10GpuVector3HandleC::Set"),
+        " failed to set vector in: DX10GpuVector3HandleC::Set(Vector4 &vec)   ");
 }
 
-DX10GpuScalarHandleC::DX10GpuScalarHandleC(fx::Variable* variable) : variable_(variable) {
-  valid_ = CheckKind(variable, variable != nullptr && variable->IsScalar(),
-                     VP_METHOD("DX10GpuScalarHandleC::DX10GpuScalarHandleC"),
-                     "DX10GpuScalarHandleC", "a scalar");
-}
+DX10GpuScalarHandleC::DX10GpuScalarHandleC(fx::Variable* variable)
+    : DX10GpuHandleC(variable, CheckKind(variable, &fx::Variable::IsScalar,
+                                         VP_METHOD("DX10GpuScalarHandleC::DX10GpuScalarHandleC"),
+                                         "DX10GpuScalarHandleC", "a scalar")) {}
 
 void DX10GpuScalarHandleC::Set(const float& value) {
-  SetRaw(variable_, valid_, &value, 4, VP_METHOD("DX10GpuScalarHandleC::Set"),
-         " failed to set scalar in: DX10GpuScalarHandleC::Set(float val)   ");
+  Write(&value, 4, VP_METHOD("DX10GpuScalarHandleC::Set"),
+        " failed to set scalar in: DX10GpuScalarHandleC::Set(float val)   ");
 }
 
-DX10GpuSamplerHandleC::DX10GpuSamplerHandleC(fx::Variable* variable) : variable_(variable) {
-  valid_ = CheckKind(variable, variable != nullptr && variable->IsTexture(),
-                     VP_METHOD("DX10GpuSamplerHandleC::DX10GpuSamplerHandleC"),
-                     "DX10GpuSamplerHandleC", "a sampler");
-}
+DX10GpuSamplerHandleC::DX10GpuSamplerHandleC(fx::Variable* variable)
+    : DX10GpuHandleC(variable, CheckKind(variable, &fx::Variable::IsTexture,
+                                         VP_METHOD("DX10GpuSamplerHandleC::DX10GpuSamplerHandleC"),
+                                         "DX10GpuSamplerHandleC", "a sampler")) {}
 
 void DX10GpuSamplerHandleC::Set(const RefC<PixelBufferC>& texture) {
   const char* kMethod = VP_METHOD("DX10GpuSamplerHandleC::Set");

@@ -77,54 +77,45 @@ class DX10GpuProgramC : public GpuProgramC {
 
 // The handles keep the effect's variable; a handle of the wrong kind is reported when made and
 // its every Set then fails (reported).
-class DX10GpuMatrixHandleC : public GpuMatrixHandleC {
+template <class Base>
+class DX10GpuHandleC : public Base {
+ protected:
+  DX10GpuHandleC(fx::Variable* variable, bool valid) : variable_(variable), valid_(valid) {}
+  // Writes the value's bytes; a refused write is reported under `method` with `text`.
+  void Write(const void* data, size_t size, const char* method, const char* text);
+
+  fx::Variable* variable_;
+  bool valid_;  // the variable is of the handle's kind
+};
+
+class DX10GpuMatrixHandleC : public DX10GpuHandleC<GpuMatrixHandleC> {
  public:
   explicit DX10GpuMatrixHandleC(fx::Variable* variable);
   void Set(const Matrix4& value) override;
-
- private:
-  fx::Variable* variable_;
-  bool valid_ = false;  // the variable is of the handle's kind
 };
 
-class DX10GpuVector4HandleC : public GpuVector4HandleC {
+class DX10GpuVector4HandleC : public DX10GpuHandleC<GpuVector4HandleC> {
  public:
   explicit DX10GpuVector4HandleC(fx::Variable* variable);
   void Set(const Vector4& value) override;
-
- private:
-  fx::Variable* variable_;
-  bool valid_ = false;  // the variable is of the handle's kind
 };
 
-class DX10GpuVector3HandleC : public GpuVector3HandleC {
+class DX10GpuVector3HandleC : public DX10GpuHandleC<GpuVector3HandleC> {
  public:
   explicit DX10GpuVector3HandleC(fx::Variable* variable);
   void Set(const Vector4& value) override;
-
- private:
-  fx::Variable* variable_;
-  bool valid_ = false;  // the variable is of the handle's kind
 };
 
-class DX10GpuScalarHandleC : public GpuScalarHandleC {
+class DX10GpuScalarHandleC : public DX10GpuHandleC<GpuScalarHandleC> {
  public:
   explicit DX10GpuScalarHandleC(fx::Variable* variable);
   void Set(const float& value) override;
-
- private:
-  fx::Variable* variable_;
-  bool valid_ = false;  // the variable is of the handle's kind
 };
 
-class DX10GpuSamplerHandleC : public GpuSamplerHandleC {
+class DX10GpuSamplerHandleC : public DX10GpuHandleC<GpuSamplerHandleC> {
  public:
   explicit DX10GpuSamplerHandleC(fx::Variable* variable);
   void Set(const RefC<PixelBufferC>& texture) override;
-
- private:
-  fx::Variable* variable_;
-  bool valid_ = false;  // the variable is of the handle's kind
 };
 
 // A sprite's custom shading: the technique and pass it draws with and its named scalars.

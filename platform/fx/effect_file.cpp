@@ -163,7 +163,7 @@ class Parser {
 
   // Handles one directive; returns the block its lines fill, if it opens one.
   Block* Directive(const std::vector<std::string>& w, int line, EffectText* out) {
-    static Block discard;
+    Block& discard = discard_;
     const std::string& word = w[0];
     if (const KindName* kind = FindKind(word)) {
       if (!Expect(w, 2, line, (word + " NAME").c_str()) || !NewName(w[1], line)) return nullptr;
@@ -184,15 +184,10 @@ class Parser {
     if (word == "technique") {
       technique_ = nullptr;
       if (!Expect(w, 2, line, "technique NAME")) return nullptr;
+      // A faulty technique is still read, so its passes report only their own faults.
       for (const TechniqueText& t : out->techniques)
-        if (t.name == w[1]) {
-          Fail(line, "technique '" + w[1] + "' is declared twice");
-          return nullptr;
-        }
-      if (!IsIdentifier(w[1])) {
-        Fail(line, "'" + w[1] + "' is not a name");
-        return nullptr;
-      }
+        if (t.name == w[1]) Fail(line, "technique '" + w[1] + "' is declared twice");
+      if (!IsIdentifier(w[1])) Fail(line, "'" + w[1] + "' is not a name");
       out->techniques.push_back({w[1], line, {}});
       technique_ = &out->techniques.back();
       return nullptr;
@@ -294,6 +289,7 @@ class Parser {
   unsigned textures_ = 0;
   std::map<std::string, int> names_;
   TechniqueText* technique_ = nullptr;
+  Block discard_;  // lines of a block that was refused
 };
 
 std::string Declarations(const EffectText& text) {

@@ -1,0 +1,165 @@
+// The effect format and store on a headless device: every format fault names its line, a valid
+// file gives its techniques, passes and input signatures by either load path, and values are
+// written only within their kind and size.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/fx/effect_file.h"
+#include "tests/platform/gpu/headless.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using gpu::Result;
+using vptest::GpuRef;
+
+// A pass body that compiles.
+const std::string kStages =
+    "vertex\nvoid main() { gl_Position = vec4(0.0); }\nend\n"
+    "fragment\nout vec4 r;\nvoid main() { r = vec4(1.0); }\nend\n";
+
+class EffectFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gpu_.Create()) GTEST_SKIP() << "no GL context can be made here";
+  }
+  // Compiles `text` as "t.fx"; the compiler's text in errors.
+  Result Compile(const std::string& text, GpuRef<fx::Effect>& out, std::string* errors) {
+    std::ofstream("t.fx") << text;
+    return fx::CreateEffectFromFile("t.fx", gpu_.device, out.Out(), errors);
+  }
+
+  vptest::HeadlessGpu gpu_;
+  vptest::TempWorkDir dir_;
+};
+
+TEST_F(EffectFileTest, FormatFaultsNameTheirLine) {
+  std::string sixteenTextures;
+  for (int i = 0; i < 16; ++i) sixteenTextures += "texture t" + std::to_string(i) + "\n";
+  struct Case {
+    std::string text;
+    std::string errors;
+  } cases[] = {
+      {"# comment\n\nbogus words\n", "t.fx(3): error: unknown directive 'bogus'\n"},
+      {"scalar\n", "t.fx(1): error: expected 'scalar NAME'\n"},
+      {"scalar 2x\n", "t.fx(1): error: '2x' is not a name\n"},
+      {"scalar a\ncbuffer a\nend\n", "t.fx(2): error: 'a' is declared twice\n"},
+      {"pass 0\n", "t.fx(1): error: 'pass' outside a technique\n"},
+      {"vertex\nend\n", "t.fx(1): error: 'vertex' outside a pass\n"},
+      {"technique T\npass 1\n",
+       "t.fx(2): error: passes must be numbered 0, 1, 2... in order; expected pass 0\n"
+       "t.fx(1): error: technique 'T' has no pass\n"},
+      {"technique T\npass 0\n" + kStages + "technique T\npass 0\n" + kStages,
+       "t.fx(10): error: technique 'T' is declared twice\n"},
+      {"technique T\npass 0\nvertex\nvoid main() {}\n",
+       "t.fx(3): error: block 'vertex' has no 'end'\n"
+       "t.fx(2): error: a pass needs a vertex and a fragment stage\n"},
+      {"technique T\npass 0\nblend sometimes\n" + kStages,
+       "t.fx(3): error: unknown blend mode 'sometimes'\n"},
+      {"texture a\ntechnique T\npass 0\nsampler b point clamp\nsampler a bilinear clamp\n" +
+           kStages,
+       "t.fx(5): error: expected 'sampler TEXTURE point|linear clamp|wrap'\n"
+       "t.fx(3): error: sampler for 'b', which is no texture\n"},
+      {"technique T\npass 0\ninput vec4 POSITION1\ninput vec4 TEXTURE8\ninput mat4 NORMAL0\n"
+       "input vec2 TEXTURE3\ninput vec2 TEXTURE3\n" + kStages,
+       "t.fx(3): error: 'POSITION1' is not a known semantic with its index\n"
+       "t.fx(4): error: 'TEXTURE8' is not a known semantic with its index\n"
+       "t.fx(5): error: input type must be float, vec2, vec3 or vec4\n"
+       "t.fx(7): error: input 'TEXTURE3' is read twice\n"},
+      {sixteenTextures, "t.fx(16): error: more than 15 textures\n"},
+  };
+  for (const Case& c : cases) {
+    GpuRef<fx::Effect> effect;
+    std::string errors;
+    EXPECT_EQ(Compile(c.text, effect, &errors), Result::kFail) << c.text;
+    EXPECT_EQ(effect.get(), nullptr);
+    EXPECT_EQ(errors, c.errors) << c.text;
+  }
+}
+
+TEST_F(EffectFileTest, NothingToCompileLeavesNoText) {
+  GpuRef<fx::Effect> effect;
+  std::string errors = "stale";
+  EXPECT_EQ(fx::CreateEffectFromFile("absent.fx", gpu_.device, effect.Out(), &errors),
+            Result::kFileNotFound);
+  EXPECT_EQ(errors, "");
+  std::ofstream("t.fx") << "scalar a\n";
+  EXPECT_EQ(fx::CreateEffectFromFile("t.fx", nullptr, effect.Out(), &errors), Result::kInvalidArg);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(effect.get(), nullptr);
+}
+
+TEST_F(EffectFileTest, BothPathsGiveTechniquesPassesAndSignatures) {
+  const std::string text =
+      "vector3 tint\ntexture image\ncbuffer Block\n  vec4 rows[2];\nend\n"
+      "technique One\npass 0\n" + kStages + "pass 1\nblend additive\ninput vec4 POSITION0\n"
+      "input vec2 TEXTURE3\n" + kStages + "technique Two\npass 0\n" + kStages;
+  GpuRef<fx::Effect> fromFile, fromMemory;
+  std::string errors;
+  ASSERT_EQ(Compile(text, fromFile, &errors), Result::kOk) << errors;
+  ASSERT_EQ(fx::CreateEffectFromMemory(text.data(), text.size(), gpu_.device, fromMemory.Out()),
+            Result::kOk);
+  for (fx::Effect* effect : {fromFile.get(), fromMemory.get()}) {
+    EXPECT_EQ(effect->TechniqueCount(), 2u);
+    fx::Technique* one = effect->GetTechniqueByName("One");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->PassCount(), 2u);
+    EXPECT_EQ(one->GetPassByIndex(2), nullptr);
+    fx::Pass* pass = one->GetPassByIndex(1);
+    EXPECT_EQ(pass->Blend(), fx::BlendMode::kAdditive);
+    ASSERT_EQ(pass->InputSignature().size(), 2u);
+    EXPECT_EQ(pass->InputSignature()[1].semantic, "TEXTURE");
+    EXPECT_EQ(pass->InputSignature()[1].index, 3u);
+    EXPECT_EQ(pass->Apply(), Result::kOk);
+    EXPECT_EQ(effect->GetTechniqueByName("Three"), nullptr);
+    EXPECT_EQ(effect->GetVariableByName("tint")->Kind(), fx::VariableKind::kVector3);
+    EXPECT_EQ(effect->GetVariableByName("rows"), nullptr);
+    EXPECT_NE(effect->GetConstantBufferByName("Block"), nullptr);
+    EXPECT_EQ(effect->GetConstantBufferByName("tint"), nullptr);
+  }
+  EXPECT_EQ(fx::CreateEffectFromMemory(nullptr, 0, gpu_.device, fromMemory.Out()),
+            Result::kInvalidArg);
+}
+
+TEST(EffectSemanticsTest, EverySemanticHasItsOwnLocation) {
+  struct Case {
+    const char* semantic;
+    unsigned index;
+    int location;
+  } cases[] = {{"POSITION", 0, 0}, {"NORMAL", 0, 1},  {"TANGENT", 0, 2},    {"COLOR", 0, 3},
+               {"POSITIONT", 0, 4}, {"PSIZE", 0, 5},  {"TEXTURE", 0, 6},   {"TEXTURE", 7, 13},
+               {"TEXTURE", 8, -1},  {"POSITION", 1, -1}, {"TEXCOORD", 0, -1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(fx::AttributeLocation(c.semantic, c.index), c.location) << c.semantic << c.index;
+}
+
+// Each row: a write into one variable of the store and what it answers.
+TEST_F(EffectFileTest, ValuesAreWrittenOnlyWithinTheirKindAndSize) {
+  GpuRef<fx::Effect> effect;
+  std::string errors;
+  ASSERT_EQ(Compile("matrix m\nvector4 v4\nvector3 v3\nscalar s\ntexture t\n", effect, &errors),
+            Result::kOk)
+      << errors;
+  const float data[16] = {};
+  struct Case {
+    const char* variable;
+    size_t offset, size;
+    Result result;
+  } cases[] = {
+      {"m", 0, 64, Result::kOk},          {"m", 4, 64, Result::kInvalidArg},
+      {"v4", 0, 16, Result::kOk},         {"v3", 0, 16, Result::kInvalidArg},
+      {"v3", 8, 4, Result::kOk},          {"v3", 12, 4, Result::kInvalidArg},
+      {"s", 0, 4, Result::kOk},           {"s", 0, 8, Result::kInvalidArg},
+      {"s", size_t(-1), 2, Result::kInvalidArg},
+      {"t", 0, 4, Result::kInvalidCall},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(effect->GetVariableByName(c.variable)->SetRawValue(data, c.offset, c.size), c.result)
+        << c.variable << " at " << c.offset << " size " << c.size;
+  EXPECT_EQ(effect->GetVariableByName("s")->SetResource(nullptr), Result::kInvalidCall);
+  EXPECT_EQ(effect->GetVariableByName("t")->SetResource(nullptr), Result::kOk);
+}
+
+}  // namespace
