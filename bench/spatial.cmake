@@ -1,0 +1,1 @@
+vorpane_bench(spatial_bench SOURCES spatial_bench.cpp DEPS vorpane_foundation)
