@@ -57,10 +57,7 @@ class GridVecAdaptC {
  public:
   std::vector<unsigned int> slots;
 };
-template <>
-struct GridCellNameC<GridVecAdaptC> {
-  static std::string Get() { return "class GridVecAdaptC"; }
-};
+VP_CLASS_NAME(GridVecAdaptC)
 
 // The filter a query applies to every candidate entity.
 class ProxyTestFO {
