@@ -1,0 +1,1 @@
+vorpane_bench(textures_bench SOURCES textures_bench.cpp DEPS vorpane_graphics vorpane_os)
