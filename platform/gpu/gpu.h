@@ -22,6 +22,11 @@
 // With GL 4.5 (or ARB_clip_control) the first three come from glClipControl; on a bare 3.3
 // context the layer rewrites each vertex program's output instead.
 //
+// The device keeps a cache of what is bound and skips binds it believes already made, so
+// programs, buffers, layouts, states and targets are bound through it, never by GL calls of
+// one's own. It holds no reference on what is bound: an object released while bound is simply
+// unbound.
+//
 // Objects are reference counted like the platform they stand in for: creation hands out one
 // reference, AddRef takes another, Release drops one and frees the GL object with the last.
 // Every object keeps its device alive.
