@@ -127,12 +127,6 @@ VP_CLASS_NAME(ViewportC)
 VP_CLASS_NAME(DX10ViewportC)
 
 // Depth-stencil states fill the stencil-layer databases and are never freed one by one.
-// (Spelt out: the ready-made always-alive form derives from the very specialisation it would
-// define.)
 template <>
-struct CacheElementTraitsC<DX10DepthStencilStateC> {
-  static bool IsAlive(const DX10DepthStencilStateC&) { return true; }
-  static uint32_t GetUniqueId(const DX10DepthStencilStateC& state) { return state.GetUniqueId(); }
-  static uint32_t CheckValue(const DX10DepthStencilStateC& state) { return state.checkValue; }
-  static void Release(DX10DepthStencilStateC&) {}
-};
+struct CacheElementTraitsC<DX10DepthStencilStateC>
+    : AlwaysAliveElementTraitsC<DX10DepthStencilStateC> {};
