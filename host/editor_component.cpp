@@ -5,13 +5,12 @@
 #include "foundation/streams.h"
 #include "platform/gui/tool_surface.h"
 
-namespace {
-
-// Misuse is reported on one line and the call carries on, as a call on a missing control does.
-void ReportMisuse(const char* state) {
+void ReportIllegalOperation(const char* subject, const char* state) {
   StreamLockC lock(StreamMutex());
-  gErrorStream << "ERROR: performed illegal operation on Gui component was " << state << LineEnd;
+  gErrorStream << "ERROR: performed illegal operation on " << subject << " was " << state << LineEnd;
 }
+
+namespace {
 
 gui::ControlKind ToolkitKind(GUIComponentC::KindE kind) {
   switch (kind) {
@@ -26,12 +25,12 @@ gui::ControlKind ToolkitKind(GUIComponentC::KindE kind) {
 }  // namespace
 
 bool GUIComponentC::ReportInitialized() const {
-  ReportMisuse("initialized");
+  ReportIllegalOperation("Gui component", "initialized");
   return false;
 }
 
 bool GUIComponentC::ReportUninitialized() const {
-  ReportMisuse("uninitialized");
+  ReportIllegalOperation("Gui component", "uninitialized");
   return false;
 }
 

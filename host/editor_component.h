@@ -10,6 +10,10 @@
 #include "platform/gui/gui.h"
 #include "platform/os/messages.h"
 
+// Misuse of the script-window classes is reported on one line and the call carries on, as a
+// call on a missing control does: "ERROR: performed illegal operation on " subject " was " state.
+void ReportIllegalOperation(const char* subject, const char* state);
+
 class GUIComponentC {
  public:
   enum KindE { kButton = 1, kLabel = 2, kTextBox = 3, kComboBox = 4 };

@@ -12,11 +12,6 @@ namespace {
 
 GuiCallQueueC* gMasterGuiCalls = nullptr;
 
-void ReportMisuse(const char* state) {
-  StreamLockC lock(StreamMutex());
-  gErrorStream << "ERROR: performed illegal operation on EditorManagerC was " << state << LineEnd;
-}
-
 // Control ids come from the world-wide id counter, so they are unique across all script windows.
 int NextControlId() { return static_cast<int>(GetNewUniqueId(0)); }
 
@@ -105,12 +100,12 @@ EditorManagerC* EditorManagerC::Instance() {
 }
 
 bool EditorManagerC::ReportInitialized() const {
-  ReportMisuse("initialized");
+  ReportIllegalOperation("EditorManagerC", "initialized");
   return false;
 }
 
 bool EditorManagerC::ReportUninitialized() const {
-  ReportMisuse("uninitialized");
+  ReportIllegalOperation("EditorManagerC", "uninitialized");
   return false;
 }
 
@@ -172,6 +167,20 @@ void QueueGuiCall(const GUIComponentC& component) {
   queue->AddGuiCall(GuiCallC(function, component.GetName(), component.GetText()));
 }
 
+// What each control notification prints, and whether it queues the control's call. A combo
+// box's choice is not reported to the scripts; its focus loss is.
+struct NotificationC {
+  int code;
+  const char* text;
+  bool queuesCall;
+};
+constexpr NotificationC kNotifications[] = {
+    {gui::kButtonClicked, "Button Clicked", true},
+    {gui::kComboLostFocus, "Lost Focus", true},
+    {gui::kEditLostFocus, "kill Focus", true},
+    {gui::kComboSelectionChanged, "BM_CLICK ", false},
+};
+
 }  // namespace
 
 os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
@@ -187,24 +196,10 @@ os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WP
   RefC<GUIComponentC> component;
   if (registry != nullptr) component = registry->GetComponentRefById(id, "WndProc");
   if (!component.IsNull()) {
-    switch (code) {
-      case gui::kButtonClicked:
-        std::cout << "Button Clicked" << std::endl;
-        QueueGuiCall(*component);
-        break;
-      case gui::kComboLostFocus:
-        std::cout << "Lost Focus" << std::endl;
-        QueueGuiCall(*component);
-        break;
-      case gui::kEditLostFocus:
-        std::cout << "kill Focus" << std::endl;
-        QueueGuiCall(*component);
-        break;
-      case gui::kComboSelectionChanged:
-        // A combo box's choice is not reported to the scripts; its focus loss is.
-        std::cout << "BM_CLICK " << std::endl;
-        break;
-      default: break;
+    for (const NotificationC& notification : kNotifications) {
+      if (notification.code != code) continue;
+      std::cout << notification.text << std::endl;
+      if (notification.queuesCall) QueueGuiCall(*component);
     }
   }
   return os::DefWindowProc(window, message, wParam, lParam);

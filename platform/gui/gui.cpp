@@ -194,6 +194,16 @@ void MakeWidgets(Entry& entry, const std::string& caption, Handle image) {
   }
 }
 
+// Showing also repaints.
+void SetVisible(GtkWidget* widget, bool visible) {
+  if (visible) {
+    gtk_widget_show(widget);
+    gtk_widget_queue_draw(widget);
+  } else {
+    gtk_widget_hide(widget);
+  }
+}
+
 GtkEntry* TextEntry(const Entry& entry) {
   if (entry.kind == ControlKind::kEdit) return GTK_ENTRY(entry.inner);
   if (entry.kind == ControlKind::kCombo) return GTK_ENTRY(entry.focusable);
@@ -245,13 +255,7 @@ void MoveWindow(Handle window, int x, int y, int width, int height) {
 
 void ShowWindow(Handle window, bool visible) {
   Entry* entry = Find(window);
-  if (!entry || !entry->isWindow) return;
-  if (visible) {
-    gtk_widget_show(entry->widget);
-    gtk_widget_queue_draw(entry->widget);
-  } else {
-    gtk_widget_hide(entry->widget);
-  }
+  if (entry && entry->isWindow) SetVisible(entry->widget, visible);
 }
 
 void DestroyWindow(Handle window) {
@@ -323,14 +327,7 @@ bool SetWindowText(Handle control, const std::string& text) {
 }
 
 void ShowControl(Handle control, bool visible) {
-  Entry* entry = FindControl(control);
-  if (!entry) return;
-  if (visible) {
-    gtk_widget_show(entry->widget);
-    gtk_widget_queue_draw(entry->widget);
-  } else {
-    gtk_widget_hide(entry->widget);
-  }
+  if (Entry* entry = FindControl(control)) SetVisible(entry->widget, visible);
 }
 
 bool IsVisible(Handle control) {

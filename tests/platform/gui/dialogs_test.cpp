@@ -25,14 +25,7 @@ class DialogsTest : public ::testing::Test {
     for (const char* name : {"a.txt", "b.txt", "c"}) dir.WriteFile(std::string("maps/") + name, "x");
     maps = (dir.Path() / "maps").string();
   }
-  gui::FileDialogRecord Record(unsigned flags) {
-    gui::FileDialogRecord record;
-    record.flags = flags;
-    record.filterName = "All Files (*.*)";
-    record.filterPattern = "*.*";
-    record.maxFile = 2048;
-    return record;
-  }
+  static gui::FileDialogRecord Record(unsigned flags) { return vptest::EveryFileRecord(flags); }
   static constexpr unsigned kOpen = gui::kExplorerStyle | gui::kFileMustExist | gui::kAllowMultiSelect | gui::kHideReadOnly;
   static constexpr unsigned kSave = gui::kExplorerStyle | gui::kFileMustExist | gui::kHideReadOnly | gui::kOverwritePrompt;
 

@@ -15,6 +15,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/gui.h"
+#include "tests/platform/gui/scripted_person.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -123,14 +124,7 @@ class RealDialogsTest : public ::testing::Test {
     dir.WriteFile("a.txt", "x");
     file = (dir.Path() / "a.txt").string();
   }
-  gui::FileDialogRecord Record(unsigned flags) {
-    gui::FileDialogRecord record;
-    record.flags = flags;
-    record.filterName = "All Files (*.*)";
-    record.filterPattern = "*.*";
-    record.maxFile = 2048;
-    return record;
-  }
+  static gui::FileDialogRecord Record(unsigned flags) { return vptest::EveryFileRecord(flags); }
 
   vptest::TempWorkDir dir;
   std::string file;

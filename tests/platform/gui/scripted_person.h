@@ -46,4 +46,14 @@ class ScriptedPerson : public gui::DialogResponder {
   int AnswerMessageBox(const std::string&, const std::string&) override { return boxAnswer; }
 };
 
+// A file dialog request showing every file, with the engine's 2048-character answer buffer.
+inline gui::FileDialogRecord EveryFileRecord(unsigned flags) {
+  gui::FileDialogRecord record;
+  record.flags = flags;
+  record.filterName = "All Files (*.*)";
+  record.filterPattern = "*.*";
+  record.maxFile = 2048;
+  return record;
+}
+
 }  // namespace vptest
