@@ -190,7 +190,7 @@ os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WP
     return 0;
   }
   if (message != os::kMsgCommand) return os::DefWindowProc(window, message, wParam, lParam);
-  const unsigned int id = os::LowWord(wParam);
+  const unsigned int id = gui::CommandId(wParam);
   const int code = os::HighWord(wParam);
   EditorManagerC* registry = EditorManagerC::Instance();
   RefC<GUIComponentC> component;

@@ -27,11 +27,16 @@ inline constexpr int kEditLostFocus = 0x200;
 
 enum class ControlKind { kButton = 1, kLabel = 2, kEdit = 3, kCombo = 4 };
 
-// The command message of a control event: id in the low word, code in the high word.
-inline constexpr std::uint64_t CommandParam(int id, int code) {
-  return (static_cast<std::uint64_t>(code & 0xFFFF) << 16) | static_cast<std::uint64_t>(id & 0xFFFF);
+// The command message of a control event: the code in the high word and the id's low 16 bits in
+// the low word, as every procedure reads them; the id's upper bits ride above, so ids past 65535
+// (control ids share the world-wide id counter, which keeps growing) still name their control.
+inline constexpr std::uint64_t CommandParam(unsigned int id, int code) {
+  return (static_cast<std::uint64_t>(id) & 0xFFFF) | (static_cast<std::uint64_t>(code & 0xFFFF) << 16) |
+         (static_cast<std::uint64_t>(id >> 16) << 32);
 }
-inline constexpr int CommandId(std::uint64_t param) { return static_cast<int>(param & 0xFFFF); }
+inline constexpr unsigned int CommandId(std::uint64_t param) {
+  return static_cast<unsigned int>(param & 0xFFFF) | (static_cast<unsigned int>((param >> 32) & 0xFFFF) << 16);
+}
 inline constexpr int CommandCode(std::uint64_t param) { return static_cast<int>((param >> 16) & 0xFFFF); }
 
 // Where a window's events go. The os layer's window gives one of these when the window is made, so

@@ -7,6 +7,8 @@
 namespace gui {
 namespace {
 
+static_assert(sizeof(os::WParam) >= sizeof(std::uint64_t), "a command parameter carries the whole control id");
+
 std::map<os::WindowHandle, Handle> gWindows;
 os::EventPumpId gPump = 0;
 

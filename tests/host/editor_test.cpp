@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/config.h"
+#include "foundation/unique_id.h"
 #include "host/editor_gui_call.h"
 #include "host/editor_manager.h"
 #include "platform/gui/tool_surface.h"
@@ -137,6 +138,24 @@ TEST_F(EditorTest, CommandsForUnknownControlsOrWithoutAMasterAreaQueueNothing) {
   EXPECT_EQ(console.Text(), std::string("Button Clicked\nERROR: ") + VP_METHOD("EditorWndProc") +
                                 "\n no master area to call: OnGo for gui component: Go\n");
   EXPECT_TRUE(queue.calls.empty());
+}
+
+// Control ids share the world-wide counter with textures, areas and more, so a long session
+// passes 65535; a click must still reach its own control, not the one whose id has the same low
+// 16 bits.
+TEST_F(EditorTest, ControlsPastSixteenBitIdsStillAnswer) {
+  GenericEditorC& window = MakeWindow();
+  window.AddButton("Early", "Early", 10, 10, 80, 24, "");
+  window.GetComponent("Early", "test")->eventName = "OnEarly";
+  const unsigned int early = static_cast<unsigned int>(window.GetComponent("Early", "test")->GetId());
+  while (GetLastUniqueId() < early + 0xFFFF) GetNewUniqueId(0);
+  window.AddButton("Late", "Late", 100, 10, 80, 24, "");
+  GUIComponentC& late = *window.GetComponent("Late", "test");
+  late.eventName = "OnLate";
+  ASSERT_EQ(static_cast<unsigned int>(late.GetId()) & 0xFFFF, early & 0xFFFF);
+  gui::ClickButton(late.GetControlWindow());
+  RunLoop();
+  EXPECT_EQ(queue.calls, (std::vector<Call>{{"OnLate", "Late", "Late"}}));
 }
 
 TEST_F(EditorTest, PairsSitSideBySideWithConsecutiveIds) {

@@ -13,7 +13,7 @@
 namespace {
 
 struct Command {
-  int id;
+  unsigned int id;
   int code;
   gui::Handle control;
   bool operator==(const Command&) const = default;
@@ -106,10 +106,17 @@ TEST_F(ControlsTest, UserActionsPostTheirNotificationCodes) {
   }
 }
 
+// Procedures read the low word as the id and the high word as the code; ids beyond 16 bits
+// must survive whole without disturbing either word.
 TEST(CommandParam, IdInTheLowWordCodeInTheHighWord) {
   EXPECT_EQ(gui::CommandParam(7, gui::kEditLostFocus), 0x2000007u);
-  EXPECT_EQ(gui::CommandId(gui::CommandParam(0xFFFF, 4)), 0xFFFF);
-  EXPECT_EQ(gui::CommandCode(gui::CommandParam(0xFFFF, 4)), 4);
+  for (unsigned int id : {1u, 0xFFFFu, 0x10000u, 0x12345u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(id);
+    const std::uint64_t param = gui::CommandParam(id, gui::kEditLostFocus);
+    EXPECT_EQ(gui::CommandId(param), id);
+    EXPECT_EQ(param & 0xFFFF, id & 0xFFFF);
+    EXPECT_EQ(gui::CommandCode(param), gui::kEditLostFocus);
+  }
 }
 
 TEST_F(ControlsTest, ComboItemsKeepCaseInsensitiveOrder) {
