@@ -53,8 +53,8 @@ static double rbSegmentCandidate(void* probe, void* entry, void*) {
   rbSegmentContext* context = (rbSegmentContext*)probe;
   rbShape* shape = (rbShape*)entry;
   rbSegmentHit hit;
-  if (rbQueryConsiders(shape, context->layers, context->group) && rbShapeCastSegment(shape, context->a, context->b, &hit))
-    context->func(shape, hit.t, hit.n, context->data);
+  if (!rbQueryConsiders(shape, context->layers, context->group)) return 1.0;
+  if (rbShapeCastSegment(shape, context->a, context->b, &hit)) context->func(shape, hit.t, hit.n, context->data);
   return 1.0;
 }
 
