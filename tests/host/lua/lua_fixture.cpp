@@ -2,10 +2,46 @@
 
 #include <lua.hpp>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace vptest {
+namespace {
+
+// Lua shortens long chunk names in its messages, and the tests compare whole messages: reach the
+// fixtures through a short link in the temporary folder, whatever the depth of the checkout.
+class ShortFixtureLinkC {
+ public:
+  ShortFixtureLinkC() {
+    char pattern[] = "/tmp/vplXXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      path_ = VORPANE_LUA_FIXTURES;
+      return;
+    }
+    dir_ = pattern;
+    path_ = dir_ + "/f";
+    std::error_code error;
+    std::filesystem::create_directory_symlink(VORPANE_LUA_FIXTURES, path_, error);
+    if (error) path_ = VORPANE_LUA_FIXTURES;
+  }
+  ~ShortFixtureLinkC() {
+    if (dir_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+    std::filesystem::remove(dir_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+}  // namespace
 
 std::string LuaFixture(const std::string& name) {
-  return std::string(VORPANE_LUA_FIXTURES) + "/" + name;
+  static const ShortFixtureLinkC link;
+  return link.Path() + "/" + name;
 }
 
 LuaTest::LuaTest() {
