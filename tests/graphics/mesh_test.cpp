@@ -198,6 +198,12 @@ TEST(MeshTest, RefinedBytesFollowTheLayout) {
             "\t\tERROR: attempted to commit a geometry buffer to the gpu in "
             "DX10ImmutableMeshC::CommitToGpu() that contained no refined CPU data!\n");
   EXPECT_FALSE(empty.committed);
+  // Only the immutable kind commits; the plain one keeps the refined mesh's refusal.
+  DX10MeshC plain;
+  StdoutCapture refused;
+  plain.CommitToGpu();
+  EXPECT_EQ(refused.Text(), ErrorReport("RefinedMeshC::CommitToGpu",
+                                        " cannot commit abstract RefinedMeshC to the GPU!"));
   quad.layout.Delete();
 }
 

@@ -123,6 +123,83 @@ TEST_F(EffectFileTest, BothPathsGiveTechniquesPassesAndSignatures) {
             Result::kInvalidArg);
 }
 
+// Each row: the pass's sampler line for a two-texel texture (red, blue) drawn with u running
+// 0..2 over eight columns, and the red of each column.
+TEST_F(EffectFileTest, PassesSampleWithTheirOwnSamplerStates) {
+  struct Case {
+    std::string sampler;
+    std::vector<int> reds;  // -1: a mix of both texels
+  } cases[] = {
+      {"sampler image point wrap\n", {255, 255, 0, 0, 255, 255, 0, 0}},
+      {"sampler image point clamp\n", {255, 255, 0, 0, 0, 0, 0, 0}},
+      {"sampler image linear clamp\n", {255, -1, -1, 0, 0, 0, 0, 0}},
+  };
+  gpu::Device* device = gpu_.device;
+  const uint32_t texels[2] = {0xFF0000FF, 0xFFFF0000};
+  GpuRef<gpu::Texture> texture;
+  GpuRef<gpu::ShaderResourceView> view;
+  gpu::TextureDesc desc{2, 1, gpu::Format::kRGBA8UNorm, gpu::Usage::kImmutable,
+                        gpu::kBindShaderResource};
+  gpu::ImageData data{texels, 8};
+  ASSERT_EQ(device->CreateTexture2D(desc, &data, texture.Out()), Result::kOk);
+  ASSERT_EQ(device->CreateShaderResourceView(texture, view.Out()), Result::kOk);
+  gpu::TextureDesc targetDesc{vptest::HeadlessGpu::kSize, vptest::HeadlessGpu::kSize,
+                              gpu::Format::kRGBA8UNorm, gpu::Usage::kDefault,
+                              gpu::kBindRenderTarget};
+  GpuRef<gpu::Texture> target;
+  GpuRef<gpu::RenderTargetView> targetView;
+  ASSERT_EQ(device->CreateTexture2D(targetDesc, nullptr, target.Out()), Result::kOk);
+  ASSERT_EQ(device->CreateRenderTargetView(target, targetView.Out()), Result::kOk);
+  // A full-target quad: x, y, u, v per corner.
+  const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 2, 0}, {-1, -1, 0, 1}, {1, -1, 2, 1}};
+  const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+  GpuRef<gpu::Buffer> vertices, indexBuffer;
+  ASSERT_EQ(device->CreateBuffer({sizeof corners, gpu::Usage::kImmutable, gpu::kBindVertexBuffer},
+                                 corners, vertices.Out()),
+            Result::kOk);
+  ASSERT_EQ(device->CreateBuffer({sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
+                                 indices, indexBuffer.Out()),
+            Result::kOk);
+  for (const Case& c : cases) {
+    GpuRef<fx::Effect> effect;
+    std::string errors;
+    ASSERT_EQ(Compile("texture other\ntexture image\ntechnique T\npass 0\n" + c.sampler +
+                          "input vec2 POSITION0\ninput vec2 TEXTURE0\n"
+                          "vertex\nout vec2 uv;\nvoid main() { gl_Position = vec4(POSITION0, 0.5,"
+                          " 1.0); uv = TEXTURE0; }\nend\nfragment\nin vec2 uv;\nout vec4 r;\n"
+                          "void main() { r = texture(image, uv); }\nend\n",
+                      effect, &errors),
+              Result::kOk)
+        << errors;
+    fx::Pass* pass = effect->GetTechniqueByName("T")->GetPassByIndex(0);
+    GpuRef<gpu::InputLayout> layout;
+    ASSERT_EQ(device->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat2, 0},
+                                         {"TEXTURE", 0, gpu::ElementFormat::kFloat2, 8}},
+                                        pass->GetProgram(), layout.Out()),
+              Result::kOk);
+    ASSERT_EQ(effect->GetVariableByName("image")->SetResource(view), Result::kOk);
+    gpu::RenderTargetView* views[] = {targetView};
+    device->SetRenderTargets(1, views, nullptr);
+    device->SetViewport({0, 0, vptest::HeadlessGpu::kSize, vptest::HeadlessGpu::kSize, 0, 1});
+    device->SetInputLayout(layout);
+    device->SetVertexBuffer(vertices, 16, 0);
+    device->SetIndexBuffer(indexBuffer, gpu::IndexFormat::kUInt16, 0);
+    ASSERT_EQ(pass->Apply(), Result::kOk);
+    device->DrawIndexed(6, 0, 0);
+    std::vector<uint32_t> px = gpu_.Pixels(target);
+    for (size_t x = 0; x < c.reds.size(); ++x) {
+      int red = int(px[x] & 0xFF);
+      if (c.reds[x] < 0) {
+        EXPECT_GT(red, 5) << c.sampler << "column " << x;
+        EXPECT_LT(red, 250) << c.sampler << "column " << x;
+      } else {
+        EXPECT_NEAR(red, c.reds[x], 1) << c.sampler << "column " << x;
+      }
+    }
+    device->SetInputLayout(nullptr);
+  }
+}
+
 TEST(EffectSemanticsTest, EverySemanticHasItsOwnLocation) {
   struct Case {
     const char* semantic;
