@@ -7,3 +7,4 @@ target_compile_definitions(graphics_default_images_test PRIVATE
 vorpane_test(graphics_texture_database_test SOURCES texture_database_test.cpp DEPS vorpane_graphics)
 vorpane_test(graphics_texture_factory_test LABEL gpu SOURCES texture_factory_test.cpp
   DEPS vorpane_graphics vorpane_os PkgConfig::EPOXY)
+vorpane_test(graphics_sprite_sheet_test SOURCES sprite_sheet_test.cpp DEPS vorpane_graphics)
