@@ -137,6 +137,7 @@ struct Recorder {
 // Two balls closing in on each other, put back in place before every step so that each step
 // sees the same contact.
 struct TouchingPair {
+  Recorder rec;  // outlives the scene, whose teardown still reports separations
   Scene scene;
   rbBody* a = scene.Ball(rbV(0, 0), 1);
   rbBody* b = scene.Ball(rbV(1.5, 0), 1);
@@ -151,7 +152,7 @@ struct TouchingPair {
 
 TEST(RigidPairHandler, CallbacksFollowThePairsLife) {
   TouchingPair pair;
-  Recorder rec;
+  Recorder& rec = pair.rec;
   rec.Install(pair.scene.space);
   pair.Step(true);
   EXPECT_EQ(rec.Take(), "begin pre post ");
@@ -194,7 +195,7 @@ TEST(RigidPairHandler, RefusalsIgnoreOrSkipThePair) {
   {
     SCOPED_TRACE("begin refuses: ignored while touching, no solving, separate once");
     TouchingPair pair;
-    Recorder rec;
+    Recorder& rec = pair.rec;
     rec.begin = false;
     rec.Install(pair.scene.space);
     pair.Step(true);
@@ -207,7 +208,7 @@ TEST(RigidPairHandler, RefusalsIgnoreOrSkipThePair) {
   {
     SCOPED_TRACE("pre-solve refuses: this step only, without post-solve");
     TouchingPair pair;
-    Recorder rec;
+    Recorder& rec = pair.rec;
     rec.preSolve = false;
     rec.Install(pair.scene.space);
     pair.Step(true);
@@ -226,7 +227,7 @@ TEST(RigidPairHandler, SensorsNeverEnterTheSolver) {
     SCOPED_TRACE(handler ? "default handler installed" : "built-in handler");
     TouchingPair pair;
     pair.b->shapeList->sensor = 1;
-    Recorder rec;
+    Recorder& rec = pair.rec;
     if (handler) rec.Install(pair.scene.space);
     pair.Step(true);
     EXPECT_EQ(pair.scene.space->cachedArbiters->entries, handler ? 1 : 0);
@@ -237,7 +238,7 @@ TEST(RigidPairHandler, SensorsNeverEnterTheSolver) {
 
 TEST(RigidPairHandler, RemovingAShapeSeparatesItsTouchingPairs) {
   TouchingPair pair;
-  Recorder rec;
+  Recorder& rec = pair.rec;
   rec.Install(pair.scene.space);
   rbBody* c = pair.scene.Ball(rbV(0, 1.5), 1);
   pair.Step(true);
@@ -279,7 +280,6 @@ TEST(RigidResponseProxy, ProxyGetsATransformedCopyOfContactImpulses) {
   Scene scene;
   rbBody* hit = scene.Ball(rbV(0, 0), 0.5);
   rbBody* ball = scene.Ball(rbV(-2, 0), 0.5, 1.0);
-  rbShapeDelete(nullptr);
   rbBody* proxy = rbBodyCreate(3.0, 2.0);
   hit->shapeList->e = 1.0;
   rbBodySetResponseProxy(hit, proxy);
