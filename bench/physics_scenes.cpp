@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "physics/rigid/constraint.h"
+#include "physics/rigid/pivot_joint.h"
 #include "physics/rigid/space.h"
+#include "tests/physics/rigid/space_fixtures.h"
 
 // ---- Allocation counting -----------------------------------------------------------------------
 
@@ -56,82 +58,68 @@ const double kDt = 1.0 / 60.0;
 const int kSteps = 600;
 const double kFriction = 0.83666;
 
-// A space, the things in it, and the scene's own verdict on the outcome.
-struct World {
-  rbSpace* space = rbSpaceCreate();
-  std::vector<rbBody*> bodies;
-  std::vector<rbShape*> shapes;
+// A scene's space with the engine's settings, and the scene's own verdict on the outcome.
+struct World : rigidtest::Scene {
   std::vector<rbConstraint*> constraints;
   std::function<bool()> standing;  // empty: not judged
 
   World() {
-    space->gravity = rbV(0, -19.6);
-    space->sleepTimeThreshold = 1.0;
+    EngineSettings();
     space->idleSpeedThreshold = 0.0;
     space->iterations = 25;
   }
   ~World() {
-    rbSpaceDelete(space);
-    for (rbConstraint* c : constraints) std::free(c);
-    for (rbShape* shape : shapes) rbShapeDelete(shape);
-    for (rbBody* body : bodies) rbBodyDelete(body);
-  }
-  World(const World&) = delete;
-  World& operator=(const World&) = delete;
-
-  rbShape* Add(rbShape* shape) {
-    shape->e = 0.0;
-    shape->u = kFriction;
-    rbSpaceInsertShape(space, shape);
-    shapes.push_back(shape);
-    return shape;
-  }
-  rbShape* StaticBox(rbBounds box) {
-    rbPolyShape* poly = (rbPolyShape*)std::calloc(1, sizeof(rbPolyShape));
-    rbBoxShapeConstructBounds(poly, space->staticBody, box);
-    return Add(&poly->shape);
-  }
-  rbBody* Body(double mass, double moment, rbVec2 p) {
-    rbBody* body = rbBodyCreate(mass, moment);
-    rbBodyMoveTo(body, p);
-    rbSpaceInsertBody(space, body);
-    bodies.push_back(body);
-    return body;
-  }
-  rbBody* Box(rbVec2 p, double w, double h) {
-    rbBody* body = Body(w * h, rbBoxMoment(w * h, w, h), p);
-    Add(rbBoxShapeCreate(body, w, h));
-    return body;
-  }
-  rbBody* Ball(rbVec2 p, double radius) {
-    double mass = 3.141592653589793 * radius * radius;
-    // A solid disc's moment about its centre.
-    rbBody* body = Body(mass, mass * radius * radius / 2.0, p);
-    Add(rbCircleShapeCreate(body, radius, rbV(0, 0)));
-    return body;
+    for (rbConstraint* c : constraints) {
+      rbSpaceDetachConstraint(space, c);
+      rbConstraintDelete(c);
+    }
   }
 };
 
 void Pyramid(World& w, int base) {
-  w.StaticBox(rbBoundsMake(-100, -2, 100, 0));
+  w.Ground(0.0, 200.0, kFriction);
   rbBody* top = nullptr;
   for (int i = 0; i < base; i++)
-    for (int k = 0; k < base - i; k++) top = w.Box(rbV((k - (base - i - 1) / 2.0) * 1.05, 0.5 + i), 1, 1);
+    for (int k = 0; k < base - i; k++) top = w.Box(rbV((k - (base - i - 1) / 2.0) * 1.05, 0.5 + i), 1, 1, kFriction);
   const double startY = top->p.y;
   w.standing = [top, startY] { return std::fabs(top->p.y - startY) <= 0.5 && std::fabs(top->p.x) <= 0.5; };
 }
 
 void Circles(World& w, int count) {
-  w.StaticBox(rbBoundsMake(-22, -2, 22, 0));
-  w.StaticBox(rbBoundsMake(-22, 0, -20, 200));
-  w.StaticBox(rbBoundsMake(20, 0, 22, 200));
+  w.StaticBox(rbBoundsMake(-22, -2, 22, 0), kFriction);
+  w.StaticBox(rbBoundsMake(-22, 0, -20, 200), kFriction);
+  w.StaticBox(rbBoundsMake(20, 0, 22, 200), kFriction);
   uint32_t state = 12345;  // linear congruential, fixed so every run builds the same heap
   for (int n = 0; n < count; n++) {
     state = state * 1664525u + 1013904223u;
     double jitter = (state / 4294967296.0) * 0.1 - 0.05;
     int col = n % 32;
     int row = n / 32;
-    w.Ball(rbV((col - 15.5) * 1.2 + jitter, 1.0 + row * 1.2), 0.5);
+    w.Ball(rbV((col - 15.5) * 1.2 + jitter, 1.0 + row * 1.2), 0.5, 0.0, kFriction);
+  }
+}
+
+// Links of one chain pass through each other only at their own joints.
+bool NotNeighbours(rbArbiter* arb, rbSpace*, void*) {
+  intptr_t a = (intptr_t)arb->a->userData;
+  intptr_t b = (intptr_t)arb->b->userData;
+  return a - b != 1 && b - a != 1;
+}
+bool Accept(rbArbiter*, rbSpace*, void*) { return true; }
+void Ignore(rbArbiter*, rbSpace*, void*) {}
+
+void Chain(World& w, int links) {
+  rbSpaceSetDefaultPairHandler(w.space, NotNeighbours, Accept, Ignore, Ignore, nullptr);
+  rbBody* previous = w.space->staticBody;
+  for (int i = 0; i < links; i++) {
+    rbBody* link = w.Box(rbV(0.5 + i, 50), 1.0, 0.25, kFriction);
+    link->shapeList->userData = (void*)(intptr_t)(i + 1);
+    // The joint sits at (i, 50): the previous link's right end, or that point of the anchor.
+    rbVec2 onPrevious = i == 0 ? rbV(0, 50) : rbV(0.5, 0);
+    rbConstraint* joint = rbPivotJointCreate(previous, link, onPrevious, rbV(-0.5, 0));
+    rbSpaceInsertConstraint(w.space, joint);
+    w.constraints.push_back(joint);
+    previous = link;
   }
 }
 
@@ -188,6 +176,7 @@ int main() {
       {"pyramid40", [](World& w) { Pyramid(w, 40); }},
       {"circles1000", [](World& w) { Circles(w, 1000); }},
       {"circles4000", [](World& w) { Circles(w, 4000); }},
+      {"chain100", [](World& w) { Chain(w, 100); }},
   };
   for (const Scene& scene : scenes)
     for (bool hash : {false, true}) Run(scene, hash);

@@ -59,12 +59,15 @@ struct Scene {
     Add(rbCircleShapeCreate(body, radius, rbV(0, 0)), elasticity, friction);
     return body;
   }
-  // A static box on the space's static body, its top at y = top.
+  // A box on the space's static body.
+  rbShape* StaticBox(rbBounds box, double friction = 0.0) {
+    rbPolyShape* poly = (rbPolyShape*)rbCalloc(1, sizeof(rbPolyShape));
+    rbBoxShapeConstructBounds(poly, space->staticBody, box);
+    return Add(&poly->shape, 0.0, friction);
+  }
+  // A static slab 2 high, its top at y = top.
   rbShape* Ground(double top = 0.0, double width = 200.0, double friction = 0.0) {
-    rbPolyShape* box = (rbPolyShape*)rbCalloc(1, sizeof(rbPolyShape));
-    rbBoxShapeConstructBounds(box, space->staticBody, rbBoundsMake(-width / 2, top - 2.0, width / 2, top));
-    rbShape* shape = &box->shape;
-    return Add(shape, 0.0, friction);
+    return StaticBox(rbBoundsMake(-width / 2, top - 2.0, width / 2, top), friction);
   }
 
   void Run(int steps, double dt = 1.0 / 60.0) {
