@@ -13,7 +13,7 @@
 #include "tests/support/test_support.h"
 
 using vptest::MakePcx;
-using vptest::PcxSpec;
+using vptest::PcxFields;
 using vptest::SmallPcx;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -36,14 +36,14 @@ TEST(PcxReader, LoadsEightBitImage) {
 }
 
 TEST(PcxReader, LoadsThreePlanesWithoutPalette) {
-  PcxSpec spec;
-  spec.xmax = 1;  // 2 x 1, planes stored one after another in the scanline
-  spec.planes = 3;
-  spec.bytesPerLine = 2;
-  spec.data = {1, 2, 3, 4, 5, 6};
-  spec.withPalette = false;
+  PcxFields fields;
+  fields.xmax = 1;  // 2 x 1, planes stored one after another in the scanline
+  fields.planes = 3;
+  fields.bytesPerLine = 2;
+  fields.data = {1, 2, 3, 4, 5, 6};
+  fields.withPalette = false;
   PcxImageC image;
-  ASSERT_EQ(LoadPcx(MakePcx(spec), image), kPcxSuccess);
+  ASSERT_EQ(LoadPcx(MakePcx(fields), image), kPcxSuccess);
   EXPECT_EQ(image.bitsPerPixel, 24u);
   EXPECT_TRUE(image.palette.empty());
   EXPECT_EQ(image.pixels, (Bytes{1, 3, 5, 2, 4, 6, 0}));
@@ -53,41 +53,41 @@ TEST(PcxReader, LoadsThreePlanesWithoutPalette) {
 TEST(PcxReader, MalformedFilesGiveTheirResult) {
   struct Case {
     const char* what;
-    std::function<void(PcxSpec&)> change;
+    std::function<void(PcxFields&)> change;
     std::function<void(Bytes&)> cut;
     int expected;
   };
-  const auto none = [](PcxSpec&) {};
+  const auto none = [](PcxFields&) {};
   const auto keep = [](Bytes&) {};
   const Case cases[] = {
-      {"version 5 is accepted", [](PcxSpec& s) { s.version = 5; }, keep, kPcxSuccess},
+      {"version 5 is accepted", [](PcxFields& s) { s.version = 5; }, keep, kPcxSuccess},
       {"no bytes at all", none, [](Bytes& b) { b.clear(); }, kPcxFileNotFound},
       {"header cut short", none, [](Bytes& b) { b.resize(40); }, kPcxBadFormat},
-      {"manufacturer not 10", [](PcxSpec& s) { s.manufacturer = 11; }, keep, kPcxBadFormat},
-      {"version 6", [](PcxSpec& s) { s.version = 6; }, keep, kPcxUnsupported},
-      {"encoding 0", [](PcxSpec& s) { s.encoding = 0; }, keep, kPcxUnsupported},
-      {"4 bits per pixel", [](PcxSpec& s) { s.bits = 4; }, keep, kPcxUnsupported},
-      {"3 bits per pixel", [](PcxSpec& s) { s.bits = 3; }, keep, kPcxBadFormat},
-      {"xmax one below xmin", [](PcxSpec& s) { s.xmin = 5; s.xmax = 4; }, keep, kPcxBadFormat},
-      {"ymax far below ymin", [](PcxSpec& s) { s.ymin = 900; s.ymax = 3; }, keep, kPcxBadFormat},
+      {"manufacturer not 10", [](PcxFields& s) { s.manufacturer = 11; }, keep, kPcxBadFormat},
+      {"version 6", [](PcxFields& s) { s.version = 6; }, keep, kPcxUnsupported},
+      {"encoding 0", [](PcxFields& s) { s.encoding = 0; }, keep, kPcxUnsupported},
+      {"4 bits per pixel", [](PcxFields& s) { s.bits = 4; }, keep, kPcxUnsupported},
+      {"3 bits per pixel", [](PcxFields& s) { s.bits = 3; }, keep, kPcxBadFormat},
+      {"xmax one below xmin", [](PcxFields& s) { s.xmin = 5; s.xmax = 4; }, keep, kPcxBadFormat},
+      {"ymax far below ymin", [](PcxFields& s) { s.ymin = 900; s.ymax = 3; }, keep, kPcxBadFormat},
       {"no data past the header", none, [](Bytes& b) { b.resize(128); }, kPcxBadFormat},
-      {"run past the scanline", [](PcxSpec& s) { s.data = {0xC5, 5, 0xC4, 1}; }, keep, kPcxBadFormat},
-      {"scanline narrower than the image", [](PcxSpec& s) { s.bytesPerLine = 2; }, keep, kPcxBadFormat},
+      {"run past the scanline", [](PcxFields& s) { s.data = {0xC5, 5, 0xC4, 1}; }, keep, kPcxBadFormat},
+      {"scanline narrower than the image", [](PcxFields& s) { s.bytesPerLine = 2; }, keep, kPcxBadFormat},
       {"data ends inside the last row", none, [](Bytes& b) { b.resize(128 + 6); }, kPcxBadFormat},
       {"run count is the last byte", none, [](Bytes& b) { b.resize(128 + 5); }, kPcxBadFormat},
-      {"palette marker not 12", [](PcxSpec& s) { s.paletteMarker = 13; }, keep, kPcxBadFormat},
-      {"no palette after the data", [](PcxSpec& s) { s.withPalette = false; }, keep, kPcxBadFormat},
+      {"palette marker not 12", [](PcxFields& s) { s.paletteMarker = 13; }, keep, kPcxBadFormat},
+      {"no palette after the data", [](PcxFields& s) { s.withPalette = false; }, keep, kPcxBadFormat},
       // A header that promises far more pixels than the data can hold is refused before
       // anything that size is allocated.
       {"65535 x 65536 from a few bytes",
-       [](PcxSpec& s) { s.xmax = 65534; s.ymax = 65535; s.bytesPerLine = 65535; }, keep,
+       [](PcxFields& s) { s.xmax = 65534; s.ymax = 65535; s.bytesPerLine = 65535; }, keep,
        kPcxBadFormat},
   };
   vptest::ErrorLogCapture log;
   for (const Case& c : cases) {
-    PcxSpec spec = SmallPcx();
-    c.change(spec);
-    Bytes bytes = MakePcx(spec);
+    PcxFields fields = SmallPcx();
+    c.change(fields);
+    Bytes bytes = MakePcx(fields);
     c.cut(bytes);
     PcxImageC image;
     EXPECT_EQ(LoadPcx(bytes, image), c.expected) << c.what;
@@ -95,10 +95,10 @@ TEST(PcxReader, MalformedFilesGiveTheirResult) {
 }
 
 TEST(PcxReader, FailedLoadKeepsWhatWasFilled) {
-  PcxSpec spec = SmallPcx();
-  spec.paletteMarker = 0;
+  PcxFields fields = SmallPcx();
+  fields.paletteMarker = 0;
   PcxImageC image;
-  ASSERT_EQ(LoadPcx(MakePcx(spec), image), kPcxBadFormat);
+  ASSERT_EQ(LoadPcx(MakePcx(fields), image), kPcxBadFormat);
   EXPECT_EQ(image.width, 3u);
   EXPECT_EQ(image.pixels.size(), 7u);
   EXPECT_TRUE(image.palette.empty());
@@ -108,7 +108,7 @@ TEST(PcxReader, FailedLoadKeepsWhatWasFilled) {
 
 TEST(PcxReader, HeaderFromFile) {
   vptest::TempWorkDir dir;
-  PcxSpec fourBits = SmallPcx();
+  PcxFields fourBits = SmallPcx();
   fourBits.bits = 4;
   dir.WriteFile("ok.pcx", vptest::AsText(MakePcx(SmallPcx())));
   dir.WriteFile("four.pcx", vptest::AsText(MakePcx(fourBits)));

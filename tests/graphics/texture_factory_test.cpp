@@ -85,14 +85,14 @@ TEST_F(TextureFactoryTest, PcxBecomesRedChannelTexture) {
 
 TEST_F(TextureFactoryTest, FailuresKeepATextureWithoutGpuData) {
   vptest::TempWorkDir dir;
-  vptest::PcxSpec rgb;
+  vptest::PcxFields rgb;
   rgb.xmax = 1;
   rgb.planes = 3;
   rgb.bytesPerLine = 2;
   rgb.data = {1, 2, 3, 4, 5, 6};
   rgb.withPalette = false;
   WriteBytes("rgb.pcx", vptest::MakePcx(rgb));
-  vptest::PcxSpec badMarker = vptest::SmallPcx();
+  vptest::PcxFields badMarker = vptest::SmallPcx();
   badMarker.manufacturer = 3;
   WriteBytes("bad.pcx", vptest::MakePcx(badMarker));
   WriteBytes("empty.png", {});
