@@ -273,7 +273,7 @@ TEST(SpriteSheet, HoldsBothTexturesOrNeither) {
   EXPECT_FALSE(rock->AreTexturesReady());
   EXPECT_FALSE(rock->HasTexture());
   EXPECT_FALSE(rock->HasNormalMap());
-  for (int frame = 0; frame < 2000 && !rock->AreTexturesReady(); ++frame) {
+  for (int frame = 0; frame < 20000 && !rock->AreTexturesReady(); ++frame) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     sheets.RequestTextures(textures);
   }

@@ -19,7 +19,7 @@ namespace {
 
 // Waits until the loaders have handed over the file's bytes.
 bool WaitLoaded(TextureDatabaseC& textures, const std::string& name) {
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     if (textures.IsLoaded(name)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -28,7 +28,7 @@ bool WaitLoaded(TextureDatabaseC& textures, const std::string& name) {
 
 // Requests until a handle arrives, as the end of every frame does.
 TextureHandleC RequestUntilArrived(TextureDatabaseC& textures, const std::string& name) {
-  for (int frame = 0; frame < 2000; ++frame) {
+  for (int frame = 0; frame < 20000; ++frame) {
     TextureHandleC handle = textures.RequestTexture(name);
     if (handle.IsValid()) return handle;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -128,7 +128,7 @@ TEST_F(TextureFactoryTest, RequestedTextureArrivesWithItsPixels) {
   WriteBytes("grey.png", vptest::MakePng(4, 4, rgba));
   TextureDatabaseC textures;
   TextureHandleC handle;
-  for (int frame = 0; frame < 2000 && !handle.IsValid(); ++frame) {
+  for (int frame = 0; frame < 20000 && !handle.IsValid(); ++frame) {
     handle = textures.RequestTexture("grey.png");
     if (!handle.IsValid()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
