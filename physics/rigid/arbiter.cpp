@@ -184,40 +184,44 @@ void rbArbiterSolve(rbArbiter* arb) {
 
 // ---- Impulses and response proxies -------------------------------------------------------------
 
+// Velocity and bias impulses follow the same rule and differ only in the pair of fields they
+// change; both go through these two helpers.
+static void rbPushImpulse(const rbBody* body, rbVec2* v, double* w, rbVec2 j, rbVec2 r) {
+  *v = rbVecAdd(*v, rbVecScale(j, body->mInv));
+  *w += body->iInv * rbVecCross(r, j);
+}
+
 // The proxy takes the impulse through its own mass and moment, at the offset measured from the
 // body that was hit.
-void rbProxyImpulse(rbBody* body, rbVec2 j, rbVec2 r) {
+static void rbPushProxyImpulse(rbBody* body, rbVec2 rbBody::*v, double rbBody::*w, rbVec2 j,
+                               rbVec2 r) {
   rbBody* proxy = body->responseProxy;
   rbVec2 jp = rbBasisTransform(j, body->proxyBasisA, body->proxyBasisB);
   rbVec2 rp = rbBasisTransform(r, body->proxyBasisA, body->proxyBasisB);
-  proxy->v = rbVecAdd(proxy->v, rbVecScale(jp, proxy->mInv));
-  proxy->w += proxy->iInv * rbVecCross(rp, jp);
+  rbPushImpulse(proxy, &(proxy->*v), &(proxy->*w), jp, rp);
+}
+
+static void rbPushPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j,
+                              rbVec2 rbBody::*v, double rbBody::*w) {
+  rbVec2 ja = rbVecNeg(j);
+  if (a->responseProxy) rbPushProxyImpulse(a, v, w, ja, r1);
+  rbPushImpulse(a, &(a->*v), &(a->*w), ja, r1);
+  if (b->responseProxy) rbPushProxyImpulse(b, v, w, j, r2);
+  rbPushImpulse(b, &(b->*v), &(b->*w), j, r2);
+}
+
+void rbProxyImpulse(rbBody* body, rbVec2 j, rbVec2 r) {
+  rbPushProxyImpulse(body, &rbBody::v, &rbBody::w, j, r);
 }
 
 void rbProxyBiasImpulse(rbBody* body, rbVec2 j, rbVec2 r) {
-  rbBody* proxy = body->responseProxy;
-  rbVec2 jp = rbBasisTransform(j, body->proxyBasisA, body->proxyBasisB);
-  rbVec2 rp = rbBasisTransform(r, body->proxyBasisA, body->proxyBasisB);
-  proxy->vBias = rbVecAdd(proxy->vBias, rbVecScale(jp, proxy->mInv));
-  proxy->wBias += proxy->iInv * rbVecCross(rp, jp);
+  rbPushProxyImpulse(body, &rbBody::vBias, &rbBody::wBias, j, r);
 }
 
 void rbApplyPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
-  rbVec2 ja = rbVecNeg(j);
-  if (a->responseProxy) rbProxyImpulse(a, ja, r1);
-  a->v = rbVecAdd(a->v, rbVecScale(ja, a->mInv));
-  a->w += a->iInv * rbVecCross(r1, ja);
-  if (b->responseProxy) rbProxyImpulse(b, j, r2);
-  b->v = rbVecAdd(b->v, rbVecScale(j, b->mInv));
-  b->w += b->iInv * rbVecCross(r2, j);
+  rbPushPairImpulse(a, b, r1, r2, j, &rbBody::v, &rbBody::w);
 }
 
 void rbApplyPairBiasImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
-  rbVec2 ja = rbVecNeg(j);
-  if (a->responseProxy) rbProxyBiasImpulse(a, ja, r1);
-  a->vBias = rbVecAdd(a->vBias, rbVecScale(ja, a->mInv));
-  a->wBias += a->iInv * rbVecCross(r1, ja);
-  if (b->responseProxy) rbProxyBiasImpulse(b, j, r2);
-  b->vBias = rbVecAdd(b->vBias, rbVecScale(j, b->mInv));
-  b->wBias += b->iInv * rbVecCross(r2, j);
+  rbPushPairImpulse(a, b, r1, r2, j, &rbBody::vBias, &rbBody::wBias);
 }
