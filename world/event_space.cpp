@@ -105,7 +105,9 @@ void DebugDrawEventObject(const EventSpaceObjectC& component, DebugShapeQueueC& 
 // ---- Event space
 
 EventSpaceC::EventSpaceC(uint32_t areaIndex)
-    : MinimalSubsystemC(areaIndex), pool_("EventObjects"), hash_(static_cast<int>(areaIndex), "eventHash") {}
+    : MinimalSubsystemC(areaIndex),
+      pool_("EventObjects"),
+      hash_(static_cast<int>(areaIndex), "eventHash") {}
 
 void EventSpaceC::Initialize(float minX, float minY, float maxX, float maxY, int cellsX,
                              int cellsY) {
@@ -192,24 +194,24 @@ void EventSpaceC::Route(const EventNodeC& node) {
     Deliver(node, *target.operator->());
     return;
   }
-  if (event.radius == kEveryComponent) {
-    pool_.GetAllHandles(receivers_);
-    pool_._Lock();
-  } else {
-    hash_.QueryCircle({event.x, event.y}, event.radius, queryResults_);
-    std::vector<HostIdC>& hostIds = scratchHostIds_;
-    hostIds.clear();
-    for (const HostPairC& pair : queryResults_) {
-      hostIds.push_back({static_cast<uint32_t>(pair.first), static_cast<uint32_t>(pair.second)});
-    }
-    pool_.LockGetHandlesWithHostIdList(receivers_, hostIds);
-  }
-  for (const Handle& handle : receivers_) {
-    EventSpaceObjectC& receiver = *handle.operator->();
-    if (receiver.uniqueId == event.sender.uniqueId) continue;
-    if (receiver.filterTags.count(event.filterTag) != 0) continue;
+  const auto offer = [&](EventSpaceObjectC& receiver) {
+    if (receiver.uniqueId == event.sender.uniqueId) return;
+    if (receiver.filterTags.count(event.filterTag) != 0) return;
     Deliver(node, receiver);
+  };
+  if (event.radius == kEveryComponent) {
+    // Every live component in slot order; no handles needed while the pool is locked.
+    pool_.ForEachLocked(offer);
+    return;
   }
+  hash_.QueryCircle({event.x, event.y}, event.radius, queryResults_);
+  scratchHostIds_.clear();
+  for (const HostPairC& pair : queryResults_) {
+    scratchHostIds_.push_back(
+        {static_cast<uint32_t>(pair.first), static_cast<uint32_t>(pair.second)});
+  }
+  pool_.LockGetHandlesWithHostIdList(receivers_, scratchHostIds_);
+  for (const Handle& handle : receivers_) offer(*handle.operator->());
   receivers_.clear();
   if (pool_.IsLocked()) pool_._Unlock();
 }
