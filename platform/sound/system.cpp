@@ -15,8 +15,15 @@ namespace {
 
 std::atomic<std::uint64_t> gSerial{0};
 // The system whose context this thread has current; serials are never reused, so a context made
-// at the address of a freed one is never mistaken for it.
-thread_local std::uint64_t tCurrentSerial = 0;
+// at the address of a freed one is never mistaken for it. A thread that ends lets go of its
+// context, or OpenAL would keep it alive for good.
+struct ThreadContext {
+  std::uint64_t serial = 0;
+  ~ThreadContext() {
+    if (serial != 0) alcSetThreadContext(nullptr);
+  }
+};
+thread_local ThreadContext tCurrent;
 
 constexpr int kNullRate = 8000;
 // A late update renders at most this much time on the null backend, so a long stall costs
@@ -131,9 +138,9 @@ const char* ErrorString(Result result) {
 // ---- State helpers
 
 void System::State::MakeCurrent() {
-  if (context != nullptr && tCurrentSerial != serial) {
+  if (context != nullptr && tCurrent.serial != serial) {
     alcSetThreadContext(context);
-    tCurrentSerial = serial;
+    tCurrent.serial = serial;
   }
 }
 
@@ -308,7 +315,7 @@ Result System::init(int maxChannels, unsigned flags, void* /*extraDriverData*/) 
   alGetError();
   alGenSources(maxChannels, sources.data());
   if (alGetError() != AL_NO_ERROR) {
-    tCurrentSerial = 0;
+    tCurrent.serial = 0;
     alcSetThreadContext(nullptr);
     alcDestroyContext(s.context);
     s.context = nullptr;
@@ -448,7 +455,7 @@ Result System::release() {
       alDeleteEffects(1, &s.reverbEffect);
       alDeleteFilters(1, &s.filter);
     }
-    tCurrentSerial = 0;
+    tCurrent.serial = 0;
     alcSetThreadContext(nullptr);
     alcDestroyContext(s.context);
   }
