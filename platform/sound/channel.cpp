@@ -205,6 +205,7 @@ void System::State::ApplyChannels() {
     occluders.clear();
     for (Geometry* geometry : geometries) AppendOccluders(geometry->state(), occluders);
     geometryDirty = false;
+    ++occludersVersion;
   }
   if (listenerDirty) {
     SetListenerVectors();
@@ -243,9 +244,18 @@ void System::State::ApplyChannel(ChannelSlot& slot) {
     float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     float curve = sound.CustomRolloff(distance);
     gain *= curve >= 0 ? curve : InverseRolloff(distance, rolloffScale);
-    if (!occluders.empty()) {
-      PathOcclusion(occluders, listenerPosition.x, listenerPosition.y, slot.position.x,
-                    slot.position.y, &direct, &reverb);
+    // Occlusion is looked for only where it can be heard, and again only when something moved.
+    if (gain > 0 && !occluders.empty()) {
+      if (slot.occludedBy != occludersVersion || !Same(slot.occludedFrom, listenerPosition) ||
+          !Same(slot.occludedAt, slot.position)) {
+        PathOcclusion(occluders, listenerPosition.x, listenerPosition.y, slot.position.x,
+                      slot.position.y, &slot.direct, &slot.reverb);
+        slot.occludedBy = occludersVersion;
+        slot.occludedFrom = listenerPosition;
+        slot.occludedAt = slot.position;
+      }
+      direct = slot.direct;
+      reverb = slot.reverb;
     }
     if (!Same(applied.position, slot.position)) {
       SetSourceVector(source, AL_POSITION, slot.position);

@@ -67,8 +67,10 @@ void AppendOccluders(const Geometry::State& geometry, std::vector<Occluder>& out
     if (best <= 1e-12f) continue;
     Vector normal = Cross({world[1].x - world[0].x, world[1].y - world[0].y, world[1].z - world[0].z},
                           {world[2].x - world[0].x, world[2].y - world[0].y, world[2].z - world[0].z});
-    out.push_back({cuts[first].first, cuts[first].second, cuts[second].first, cuts[second].second,
-                   polygon.direct, polygon.reverb, polygon.doubleSided, normal.x, normal.y});
+    auto [ax, ay] = cuts[first];
+    auto [bx, by] = cuts[second];
+    out.push_back({ax, ay, bx, by, polygon.direct, polygon.reverb, polygon.doubleSided, normal.x, normal.y,
+                   std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)});
   }
 }
 
@@ -78,10 +80,7 @@ void PathOcclusion(const std::vector<Occluder>& occluders, float lx, float ly, f
   float rx = ex - lx, ry = ey - ly;
   float minX = std::min(lx, ex), maxX = std::max(lx, ex), minY = std::min(ly, ey), maxY = std::max(ly, ey);
   for (const Occluder& o : occluders) {
-    if (std::max(o.ax, o.bx) < minX || std::min(o.ax, o.bx) > maxX || std::max(o.ay, o.by) < minY ||
-        std::min(o.ay, o.by) > maxY) {
-      continue;
-    }
+    if (o.maxX < minX || o.minX > maxX || o.maxY < minY || o.minY > maxY) continue;
     float sx = o.bx - o.ax, sy = o.by - o.ay;
     float denominator = Cross2(rx, ry, sx, sy);
     if (std::fabs(denominator) < 1e-12f) continue;  // parallel: the path runs along the wall

@@ -24,6 +24,13 @@
 //   older ones answer kInvalidHandle. No handle may outlive its system.
 // - Sounds and geometries are objects of the system; release frees them (the system's release
 //   frees those still alive). Playing channels of a released sound stop.
+// - Occlusion: the engine's listener and emitters live in the plane z = 0, so a polygon counts
+//   only where it cuts that plane, as a wall segment; polygons lying in the plane, or not
+//   reaching it, occlude nothing. A 3D channel's path to the listener, taken in that plane, is
+//   occluded by every segment it crosses; direct and reverb occlusion each combine as
+//   1 − Π(1 − dᵢ) and are heard as a lower, duller level (EFX low-pass) on the direct sound and
+//   on the reverb send.
+// - A channel callback may call any channel or sound call, but must not release its system.
 // - Every system has its own OpenAL context and makes it current for the calling thread on each
 //   call, so systems may live side by side on different threads. One system must not be called
 //   from two threads at once.
@@ -173,7 +180,7 @@ class System {
   // kLoopback only: mixes `frames` frames into `interleaved` (resized to frames × channels).
   Result renderLoopback(int frames, std::vector<float>* interleaved, int* channels);
 
-  State& state() { return *state_; }
+  State& state() { return *state_; }  // the layer's own use
 
  private:
   friend Result CreateSystem(System**, const SystemDesc&);
@@ -251,7 +258,9 @@ class Geometry {
   Result setPolygonAttributes(int index, float directOcclusion, float reverbOcclusion,
                               bool doubleSided);
   // World vertex = position + rotation × (scale × local vertex). The rotation takes local z to
-  // `forward` and local y to `up`; both must be unit length and perpendicular.
+  // `forward`, local y to `up` and local x to up × forward; both must be unit length and
+  // perpendicular. Turning by an angle a about z (x towards y): forward (0, 0, 1),
+  // up (−sin a, cos a, 0).
   Result setPosition(const Vector* position);
   Result setRotation(const Vector* forward, const Vector* up);
   Result setScale(const Vector* scale);

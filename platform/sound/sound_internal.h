@@ -60,6 +60,7 @@ struct Occluder {
   float direct, reverb;
   bool doubleSided;
   float nx, ny;  // front-side normal in the plane, for one-sided polygons
+  float minX, maxX, minY, maxY;
 };
 // Appends the occluders of a geometry's polygons (polygons that do not cross the plane, or lie
 // in it, occlude nothing).
@@ -93,6 +94,10 @@ struct ChannelSlot {
   ChannelCallback callback = nullptr;
   std::uint32_t lastFrame = 0;  // play position at the last update
   Applied applied;
+  // The occlusion last found, and what it was found for.
+  float direct = 0, reverb = 0;
+  Vector occludedFrom{1e30f, 0, 0}, occludedAt{1e30f, 0, 0};
+  std::uint64_t occludedBy = 0;
 };
 
 struct System::State {
@@ -113,6 +118,7 @@ struct System::State {
   std::vector<Geometry*> geometries;
   bool geometryDirty = true;
   std::vector<Occluder> occluders;
+  std::uint64_t occludersVersion = 1;
 
   Vector listenerPosition{}, listenerVelocity{}, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
   bool listenerDirty = true;
