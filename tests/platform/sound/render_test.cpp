@@ -1,6 +1,7 @@
 // What the listener hears: rolloff along the custom curve, occlusion by walls, the reverb.
 
 #include <cmath>
+#include <vector>
 
 #include "platform/sound/sound.h"
 #include "tests/platform/sound/sound_fixture.h"
@@ -62,6 +63,25 @@ TEST(SoundRender, LoudnessFallsAlongTheCustomRolloff) {
   EXPECT_LT(scene.Level(), 1e-4) << "silent from the curve's last point on";
   scene.Move({0, 500, 0});
   EXPECT_LT(scene.Level(), 1e-4);
+}
+
+TEST(SoundRender, RightIsRightForAListenerLookingIntoTheScreen) {
+  // Looking along +z with y up, +x is on the listener's right; a wrong handedness swaps sides.
+  for (float x : {30.0f, -30.0f}) {
+    SCOPED_TRACE(x);
+    Scene scene({x, 0, 0});
+    scene.Level();
+    std::vector<float> out;
+    int channels = 0;
+    ASSERT_EQ(scene.system->renderLoopback(4096, &out, &channels), kOk);
+    ASSERT_EQ(channels, 2);
+    double left = 0, right = 0;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+      left += out[i] * out[i];
+      right += out[i + 1] * out[i + 1];
+    }
+    EXPECT_GT(x > 0 ? right : left, 4 * (x > 0 ? left : right));
+  }
 }
 
 TEST(SoundRender, WallsBetweenListenerAndEmitterLowerTheLevel) {
