@@ -309,7 +309,7 @@ void System::State::ApplyChannel(ChannelSlot& slot) {
   }
   if (!slot.paused && !slot.sourcePlaying) {
     alSourcePlay(source);
-    slot.sourcePlaying = slot.started = true;
+    slot.sourcePlaying = true;
   } else if (slot.paused && slot.sourcePlaying) {
     alSourcePause(source);
     slot.sourcePlaying = false;

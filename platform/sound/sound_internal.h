@@ -86,7 +86,6 @@ struct ChannelSlot {
   std::uint64_t order = 0;  // play order, for taking the oldest
   bool paused = false;      // what the owner asked for
   bool sourcePlaying = false;  // whether OpenAL was told to play
-  bool started = false;        // told to play at least once
   float volume = 1, frequency = 0;
   int loopsLeft = 0;
   Vector position{}, velocity{};

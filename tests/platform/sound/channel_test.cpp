@@ -151,7 +151,7 @@ TEST(SoundChannel, PausedChannelsAreValidAndSilentUntilResumed) {
   EXPECT_LT(system.Run(0.1, 0.05), 1e-6) << "volume 0";
 }
 
-TEST(SoundChannel, BadArgumentsAreRefusedAndChangeNothing) {
+TEST(SoundChannel, BadArgumentsAreRefused) {
   LoopbackSystem system;
   Sound* flat = system.Load("tone_cues.wav", kMode2d);
   Channel channel;
