@@ -9,7 +9,7 @@ namespace sound {
 
 namespace {
 
-// FMOD-style inverse rolloff without a custom curve: full volume within 1 unit, halved at 2,
+// The inverse rolloff of sounds without a custom curve: full volume within 1 unit, halved at 2,
 // held from 10000 units on.
 float InverseRolloff(float distance, float scale) {
   float d = std::clamp(distance, 1.0f, 10000.0f);
