@@ -481,6 +481,16 @@ ShaderPackC& SpriteC::GetShaderPack() {
   return *shaderPack_;
 }
 
+void SpriteC::DebugDraw(DebugShapeQueueC& queue) const {
+  std::vector<Vector2> corners;
+  GetCorners(corners);
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vector2& a = corners[i];
+    const Vector2& b = corners[(i + 1) % corners.size()];
+    PushDebugLine(queue, a.x, a.y, b.x, b.y, 1.0f, 1.0f, 1.0f, 0.35f);
+  }
+}
+
 void SpriteC::Release() {
   alive_ = false;
   shaderPack_.reset();

@@ -6,6 +6,7 @@
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
+#include "host/host_settings.h"
 
 namespace {
 
@@ -87,9 +88,9 @@ SpriteJointC::SpriteJointC(const HostIdC& pinned, const HostIdC& anchor, const V
 
 // ---- GraphicalSpaceC -------------------------------------------------------------------------
 
-GraphicalSpaceC::GraphicalSpaceC(int areaIndex)
-    : areaIndex_(areaIndex),
-      hash_(areaIndex, "spriteHash"),
+GraphicalSpaceC::GraphicalSpaceC(uint32_t areaIndex)
+    : MinimalSubsystemC(areaIndex),
+      hash_(static_cast<int>(areaIndex), "spriteHash"),
       sprites_("SpriteCache"),
       joints_("SpriteJointCache") {}
 
@@ -109,7 +110,7 @@ void GraphicalSpaceC::Initialize(const Vector2& min, const Vector2& max, float s
 }
 
 HandleC<SpriteC> GraphicalSpaceC::CreateSprite() {
-  HandleC<SpriteC> handle = sprites_.CreateObject(SpriteC(GetNewUniqueId(areaIndex_)));
+  HandleC<SpriteC> handle = sprites_.CreateObject(SpriteC(GetNewUniqueId(static_cast<int>(areaIndex))));
   if (!handle.IsValid()) return handle;
   const HostIdC host = handle.GetHostId();
   handle->SetHashEntity(hash_.CreateEntity(1.0f, 0.0f, 0.0f, static_cast<int32_t>(host.uniqueId),
@@ -122,7 +123,7 @@ HandleC<SpriteJointC> GraphicalSpaceC::CreateSpriteJoint(const HandleC<SpriteC>&
                                                          uint32_t cornerIndex,
                                                          const Vector2& anchorPoint) {
   return joints_.CreateObject(SpriteJointC(pinned.GetHostId(), anchor.GetHostId(), anchorPoint,
-                                           cornerIndex, GetNewUniqueId(areaIndex_)));
+                                           cornerIndex, GetNewUniqueId(static_cast<int>(areaIndex))));
 }
 
 void GraphicalSpaceC::DeleteSprite(HandleC<SpriteC>& handle) {
@@ -149,6 +150,22 @@ void GraphicalSpaceC::Update(double dt) {
   UpdateJoints();
   sprites_.ForEachLocked([dt](SpriteC& sprite) { sprite.UpdateAnimation(dt); });
   hash_.Update();
+  if (debugDraw) DebugDrawSprites();
+}
+
+void GraphicalSpaceC::DebugDrawSprites() {
+  std::vector<HandleC<SpriteJointC>> joints;
+  joints_.GetAllHandles(joints);
+  for (HandleC<SpriteJointC>& joint : joints) {
+    const HandleC<SpriteC> pinned = ResolveSprite(joint->pinned);
+    const HandleC<SpriteC> anchor = ResolveSprite(joint->anchor);
+    if (!pinned.IsValid() || pinned->debugDraw == 0 || !anchor.IsValid()) continue;
+    const Vector2 point = anchor->LocalToWorld(joint->anchorPoint);
+    PushDebugFilledCircle(debugShapes, point.x, point.y, 0.3f, 1.0f, 0.0f, 0.0f, 0.5f);
+  }
+  sprites_.ForEachLocked([this](SpriteC& sprite) {
+    if (sprite.IsAlive() && sprite.debugDraw != 0) sprite.DebugDraw(debugShapes);
+  });
 }
 
 HandleC<SpriteC> GraphicalSpaceC::ResolveSprite(const HostIdC& hostId) {
@@ -177,6 +194,18 @@ void GraphicalSpaceC::UpdateJoints() {
 }
 
 // ---- Draw list -------------------------------------------------------------------------------
+
+void GraphicalSpaceC::BuildDrawList(SpriteDrawListC& list, const CameraC& camera) {
+  SpriteViewC view;
+  const Vector2 a = camera.ScreenToWorldPlanePoint({0.0f, static_cast<float>(GetScreenHeight())});
+  const Vector2 b = camera.ScreenToWorldPlanePoint({static_cast<float>(GetScreenWidth()), 0.0f});
+  view.radius = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)) / 2.0f;
+  view.centre = {camera.GetPosition().x, camera.GetPosition().y};
+  camera.GetFrustumPlanes(view.planes);
+  view.lowerDepth = camera.GetLowerDepthLimit();
+  view.upperDepth = camera.GetUpperDepthLimit();
+  BuildDrawList(list, view);
+}
 
 void GraphicalSpaceC::BuildDrawList(SpriteDrawListC& list, const SpriteViewC& view) {
   list.clear();

@@ -22,6 +22,8 @@
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
 #include "foundation/vorurozez_object_cache.h"
+#include "world/subsystem.h"
+#include "scene/camera.h"
 #include "scene/sprite.h"
 #include "scene/sprite_draw_list.h"
 
@@ -56,9 +58,9 @@ struct SpriteViewC {
   int32_t upperDepth = 100;
 };
 
-class GraphicalSpaceC {
+class GraphicalSpaceC : public MinimalSubsystemC {
  public:
-  explicit GraphicalSpaceC(int areaIndex);
+  explicit GraphicalSpaceC(uint32_t areaIndex);
   GraphicalSpaceC(const GraphicalSpaceC&) = delete;
   GraphicalSpaceC& operator=(const GraphicalSpaceC&) = delete;
   ~GraphicalSpaceC();
@@ -75,28 +77,26 @@ class GraphicalSpaceC {
 
   // The per-frame step: joints, animation, hash, debug drawing.
   void Update(double dt);
+  // For the area camera: the gather circle spans the screen's corners on the plane z = 0.
+  void BuildDrawList(SpriteDrawListC& list, const CameraC& camera);
   void BuildDrawList(SpriteDrawListC& list, const SpriteViewC& view);
 
   // Releases the hash and reports sprite handles still held.
   void Release();
 
-  bool GetDebugDraw() const { return debugDraw_; }
-  void SetDebugDraw(bool on) { debugDraw_ = on; }
-  int GetAreaIndex() const { return areaIndex_; }
   VorurozezObjectCacheC<SpriteC>& GetSpriteCache() { return sprites_; }
   VorurozezObjectCacheC<SpriteJointC>& GetJointCache() { return joints_; }
   SpatialHashC& GetHash() { return hash_; }
 
  private:
   void UpdateJoints();
+  void DebugDrawSprites();
   HandleC<SpriteC> ResolveSprite(const HostIdC& hostId);
   void GatherVisible(SpriteDrawListC& list, const SpriteViewC& view);
   void SortDrawList(SpriteDrawListC& list);
   void EnableInstancing(SpriteDrawListC& list);
   void Append(SpriteDrawListC& list, SpriteC& sprite);
 
-  int areaIndex_;
-  bool debugDraw_ = true;
   // The hash is declared first so that it outlives the sprites, whose entity handles point
   // into it.
   SpatialHashC hash_;

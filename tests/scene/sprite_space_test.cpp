@@ -303,6 +303,61 @@ TEST_F(SpriteSpaceTest, JointWithCornerPastFourOnlyReports) {
   EXPECT_EQ(corners[3], (Vector2{0.0f, 1.0f}));
 }
 
+// The area camera's gather: the query circle spans the screen corners on z = 0 around the eye,
+// the frustum trims it, and the camera's opacity depth range sets the fade flag.
+TEST_F(SpriteSpaceTest, GatherFromTheAreaCamera) {
+  CameraC camera;
+  camera.SetPosition(0.0f, 0.0f, -20.0f);  // sees about 11 units either side, 8 up and down
+  camera.SetForward(0.0f, 0.0f, 1.0f);
+  camera.SetNearFar(0.01f, 1000.0f);
+  camera.SetAspect(800.0f / 600.0f);
+  camera.UpdateView();
+  ASSERT_TRUE(camera.UpdatePerspectiveProjection());
+  camera.SetOpacityDepthRange(-5, 5);
+
+  const uint32_t edge = Make("a.png", 10.5f, 0)->GetUniqueId();
+  Make("a.png", 13.0f, 0);  // beyond the right plane
+  Make("a.png", 0, 20.0f);  // outside the query circle
+  HandleC<SpriteC>& deep = Make("a.png", 0, 0, kSpritePassMain, 6);
+  space.Update(0.0);
+  SpriteDrawListC list;
+  space.BuildDrawList(list, camera);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].sprite->GetUniqueId(), deep->GetUniqueId());  // larger depth first
+  EXPECT_FALSE(list[0].inDepthWindow);
+  EXPECT_EQ(list[1].sprite->GetUniqueId(), edge);
+  EXPECT_TRUE(list[1].inDepthWindow);
+}
+
+// With the space's debug drawing on, flagged sprites queue their outline and joints of flagged
+// sprites their anchor point.
+TEST_F(SpriteSpaceTest, DebugDrawing) {
+  HandleC<SpriteC>& rope = Make("a.png", 0, 0);
+  rope->SetCustomCorners({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  HandleC<SpriteC>& anchor = Make("a.png", 5, 5);
+  space.CreateSpriteJoint(rope, anchor, 0, {0.5f, 0.5f});
+  space.Update(0.0);
+  EXPECT_TRUE(space.debugShapes.empty());  // no sprite asked for it
+
+  rope->debugDraw = 1;
+  space.Update(0.0);
+  ASSERT_EQ(space.debugShapes.size(), 5u);
+  const auto* circle = dynamic_cast<const DebugCircleC*>(space.debugShapes[0].GetPtr());
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->x, 5.0f);
+  EXPECT_EQ(circle->radius, 0.3f);
+  const auto* last = dynamic_cast<const DebugLineC*>(space.debugShapes[4].GetPtr());
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->a, 0.35f);
+  EXPECT_EQ(last->x0, 0.0f);  // the fourth corner back to the first: closed
+  EXPECT_EQ(last->y0, 1.0f);
+  EXPECT_EQ(last->x1, 5.0f);  // the first corner follows the anchor's centre
+  ClearDebugShapes(space.debugShapes);
+  space.debugDraw = false;
+  space.Update(0.0);
+  EXPECT_TRUE(space.debugShapes.empty());
+}
+
 TEST(SpriteSpace, InitializeLaysTheGridOrRefuses) {
   SpriteSpaceC space(0);
   space.Initialize({-2048.0f, -2048.0f}, {2048.0f, 2048.0f}, 30.0f);
