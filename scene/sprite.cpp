@@ -182,8 +182,15 @@ void SpriteC::UpdateAnimation(double dt) {
   }
   if (!playing_) return;
   secondsPlayed_ += static_cast<double>(fps_ / 30.0f) * dt;
-  // The frame, and with it the frame size, can change from one frame to the next.
-  RefreshHashRadius();
+  // The frame, and with it the frame size, can change from one frame to the next. An entry whose
+  // radius stayed is not forced through re-filing: the hash would find it in the same cells.
+  if (!hashEntity_.IsValid()) return;
+  SpatialEntityC* entity = hashEntity_.operator->();
+  const float radius = GetHashRadius();
+  if (radius != entity->radius) {
+    entity->radius = radius;
+    entity->changed = true;
+  }
 }
 
 const SpriteFrameC* SpriteC::CurrentFrame() const {

@@ -8,6 +8,9 @@
 // cache lock is a flag around the walks, not a mutex: while it is set creation is refused, and a
 // deletion is reported and still carried out (the object layer's deferred deletion cannot wait).
 //
+// Sprites hold handles to clips in the area's sprite-sheet database, which must outlive the
+// space.
+//
 // Only the hash keeps the per-frame gather near the camera: sprites beyond z = 5 are taken
 // without a spatial query and never culled.
 
@@ -109,12 +112,16 @@ class GraphicalSpaceC : public MinimalSubsystemC {
   std::vector<HostIdC> queryIds_;
   std::vector<uint32_t> takenStamp_;
   uint32_t stamp_ = 0;
-  // Scratch of the sort.
+  // Scratch of the sort: the key words from least to most significant, and the entry's place.
   struct SortKeyC {
-    uint64_t high;
-    uint64_t low;
+    uint32_t low;
+    uint32_t middle;
+    uint32_t high;
+    uint32_t index;
   };
+  static void RadixSortKeys(std::vector<SortKeyC>& keys, std::vector<SortKeyC>& scratch);
   std::vector<SortKeyC> sortKeys_;
+  std::vector<SortKeyC> sortScratch_;
   SpriteDrawListC sorted_;
 };
 

@@ -28,6 +28,11 @@ class SpriteSheetsFixtureC {
     WriteImage(name, width, height);
     return Ready(assets_->sheets.GetOrLoadSheetFromImage(name, pivotX, pivotY, 16.0f));
   }
+  // As ImageClip, with a normal map beside the image ("nameNormal.png").
+  HandleC<SpriteClipC> NormalMappedClip(const std::string& name, int width, int height) {
+    WriteImage(MakeNormalMapName(name), width, height);
+    return ImageClip(name, width, height);
+  }
   // `frames` frames of frameWidth x frameHeight in one row, played over one second.
   HandleC<SpriteClipC> StripClip(const std::string& name, int frameWidth, int frameHeight,
                                  unsigned int frames) {

@@ -293,6 +293,13 @@ TEST(Sprite, TexturesAndReadiness) {
   a.SetOpacity(0.0f);
   EXPECT_FALSE(a.IsReadyToDraw());
 
+  SpriteC lit;
+  lit.SetClip(fixture.NormalMappedClip("lit.png", 8, 8));
+  EXPECT_TRUE(lit.IsReadyToDraw());
+  EXPECT_TRUE(lit.HasNormalMap());
+  ASSERT_NE(lit.GetNormalBuffer(), nullptr);
+  EXPECT_NE(lit.GetNormalBuffer(), lit.GetPixelBuffer());
+
   SpriteC none;
   vptest::StdoutCapture capture;
   EXPECT_EQ(none.GetPixelBuffer(), nullptr);
