@@ -176,7 +176,14 @@ int GraphicalSpaceC::GetNumSprites() {
 
 void GraphicalSpaceC::Update(double dt) {
   UpdateJoints();
-  sprites_.ForEachLocked([dt](SpriteC& sprite) { sprite.UpdateAnimation(dt); });
+  // The animation walk also notes the sprites that draw their outline, so the debug drawing
+  // after the hash update needs no second walk over every sprite.
+  debugSprites_.clear();
+  const bool noting = debugDraw;
+  sprites_.ForEachLocked([this, dt, noting](SpriteC& sprite) {
+    sprite.UpdateAnimation(dt);
+    if (noting && sprite.debugDraw != 0) debugSprites_.push_back(&sprite);
+  });
   hash_.Update();
   if (debugDraw) DebugDrawSprites();
 }
@@ -191,9 +198,9 @@ void GraphicalSpaceC::DebugDrawSprites() {
     const Vector2 point = anchor->LocalToWorld(joint->anchorPoint);
     PushDebugFilledCircle(debugShapes, point.x, point.y, 0.3f, 1.0f, 0.0f, 0.0f, 0.5f);
   }
-  sprites_.ForEachLocked([this](SpriteC& sprite) {
-    if (sprite.IsAlive() && sprite.debugDraw != 0) sprite.DebugDraw(debugShapes);
-  });
+  for (const SpriteC* sprite : debugSprites_) {
+    if (sprite->IsAlive()) sprite->DebugDraw(debugShapes);
+  }
 }
 
 HandleC<SpriteC> GraphicalSpaceC::ResolveSprite(const HostIdC& hostId) {

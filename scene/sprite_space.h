@@ -121,6 +121,8 @@ class GraphicalSpaceC : public MinimalSubsystemC {
   };
   static void RadixSortKeys(std::vector<SortKeyC>& keys, std::vector<SortKeyC>& scratch);
   std::vector<SortKeyC> sortKeys_;
+  // Sprites noted by the animation walk for debug drawing, in slot order.
+  std::vector<const SpriteC*> debugSprites_;
   std::vector<SortKeyC> sortScratch_;
   SpriteDrawListC sorted_;
 };
