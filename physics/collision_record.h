@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/vector.h"
+#include "world/debug_shapes.h"
 
 struct CollisionRecordC {
   Vector2 point;   // world coordinates
@@ -20,3 +21,7 @@ struct CollisionRecordC {
   int32_t hostId1 = 0;
   int32_t hostId2 = 0;
 };
+
+// A marker at the contact along its normal, an arrow for the impulse and, when the surfaces
+// slide, one for the surface velocity.
+void DebugDrawCollisionEvent(DebugShapeQueueC& queue, const CollisionRecordC& record);

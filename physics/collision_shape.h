@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/checkable.h"
 #include "foundation/ref.h"
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
@@ -23,20 +22,22 @@
 #include "physics/rigid/body.h"
 #include "physics/rigid/shape.h"
 #include "physics/rigid/space.h"
+#include "world/debug_drawable.h"
+#include "world/world_links.h"
 
 VP_STRUCT_NAME(rbShape)
 VP_STRUCT_NAME(rbBody)
 VP_STRUCT_NAME(rbSpace)
 
-class CollisionShapeC : public CheckableC {
+class CollisionShapeC : public DebugDrawableC, public CollisionEventSourceC {
  public:
   ~CollisionShapeC() override = default;
 
   virtual void Reindex() = 0;
   virtual bool IsComponentIndexValid(int index) const = 0;
   virtual int GetNumComponents() const = 0;
-  virtual bool HasProjectileIntersections() const = 0;
-  virtual bool IsAwake() const = 0;
+  bool HasCollisionRecords() const override { return !records_.empty(); }
+  virtual void DebugDraw(DebugShapeQueueC& queue) const = 0;
   virtual void SetIsResponseProxy(bool flag) = 0;
   virtual uint32_t GetMaskExceptionLayers() const = 0;
   virtual void SetGravityBasisA(const Vector2& u, const Vector2& v) = 0;
@@ -118,8 +119,6 @@ class CollisionShapeC : public CheckableC {
     previousRotation_ = rotation;
   }
 
-  uint8_t debugDraw = 0;
-
  protected:
   explicit CollisionShapeC(int32_t areaIndex) : areaIndex_(areaIndex) {}
 
@@ -159,6 +158,7 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   bool IsComponentIndexValid(int index) const override;
   int GetNumComponents() const override { return static_cast<int>(parts_.size()); }
   bool HasProjectileIntersections() const override;
+  void DebugDraw(DebugShapeQueueC& queue) const override;
   bool IsAwake() const override;
   void SetIsResponseProxy(bool flag) override;
   uint32_t GetMaskExceptionLayers() const override { return maskExceptionLayers_; }

@@ -31,7 +31,7 @@ void CollisionSpaceC::DisableDefaultLayer(uint32_t layer) {
 
 // ---- Lifetime ----------------------------------------------------------------------------------
 
-RigidCollisionSpaceC::RigidCollisionSpaceC(int32_t areaIndex) : CollisionSpaceC(areaIndex) {}
+RigidCollisionSpaceC::RigidCollisionSpaceC(uint32_t areaIndex) : CollisionSpaceC(areaIndex) {}
 
 // The owner calls Release first; the world and the components are freed there.
 RigidCollisionSpaceC::~RigidCollisionSpaceC() = default;
@@ -104,7 +104,7 @@ RefC<CollisionShapeC> RigidCollisionSpaceC::MakeBody(float x, float y, float ang
     freeSlots_.pop_front();
   }
   RefC<CollisionShapeC> shape(new RigidCollisionShapeC(world_, x, y, angle, mass, moment, static_cast<int32_t>(slot),
-                                                       isStatic, hostId1, hostId2, areaIndex_),
+                                                       isStatic, hostId1, hostId2, static_cast<int32_t>(areaIndex)),
                               true);
   static_cast<RigidCollisionShapeC*>(shape.Get())->SetLayers(defaultLayers_);
   if (slot == bodies_.size()) {
@@ -158,7 +158,7 @@ void RigidCollisionSpaceC::DeleteComponent(uint32_t slot) {
 // ---- Step --------------------------------------------------------------------------------------
 
 void RigidCollisionSpaceC::Step(double dt) {
-  if (debugDraw == 1) DebugDraw();
+  if (debugDraw) DebugDraw();
   for (const RefC<CollisionShapeC>& entry : bodies_) {
     if (entry.IsNull()) continue;
     CollisionShapeC* component = entry.Get();
@@ -203,6 +203,12 @@ void RigidCollisionSpaceC::ReindexStatic() {
 
 // ---- Debug drawing -----------------------------------------------------------------------------
 
-void RigidCollisionSpaceC::DebugDraw() { DebugDrawBodies(); }
+void RigidCollisionSpaceC::DebugDraw() {
+  ClearDebugShapes(debugShapes);
+  DebugDrawBodies();
+}
 
-void RigidCollisionSpaceC::DebugDrawBodies() {}
+void RigidCollisionSpaceC::DebugDrawBodies() {
+  for (const RefC<CollisionShapeC>& entry : bodies_)
+    if (!entry.IsNull() && entry.Get()->debugDraw) entry.Get()->DebugDraw(debugShapes);
+}

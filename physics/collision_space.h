@@ -22,14 +22,15 @@
 #include "foundation/ref.h"
 #include "physics/collision_shape.h"
 #include "physics/rigid/space.h"
+#include "world/subsystem.h"
 
 // Shapes of this group never collide; they cut holes into the collision of masking-enabled
 // components wherever they cover a contact point.
 inline constexpr uint32_t kMaskGroup = 8108;
 
-class CollisionSpaceC {
+class CollisionSpaceC : public SubsystemC {
  public:
-  explicit CollisionSpaceC(int32_t areaIndex) : areaIndex_(areaIndex) {}
+  explicit CollisionSpaceC(uint32_t areaIndex) : SubsystemC(areaIndex) {}
   virtual ~CollisionSpaceC() = default;
   CollisionSpaceC(const CollisionSpaceC&) = delete;
   CollisionSpaceC& operator=(const CollisionSpaceC&) = delete;
@@ -48,15 +49,12 @@ class CollisionSpaceC {
   virtual void DeleteBody(RefC<CollisionShapeC>& shape) = 0;
   virtual void Release() = 0;
 
-  int32_t GetAreaIndex() const { return areaIndex_; }
   uint32_t GetDefaultLayers() const { return defaultLayers_; }
 
-  // Set directly by the script functions that switch physics simulation.
+  // Set directly by the script function that switches physics simulation.
   uint8_t simulationEnabled = 1;
-  uint8_t debugDraw = 1;
 
  protected:
-  int32_t areaIndex_;
   std::vector<RefC<CollisionShapeC>> bodies_;
   std::deque<uint32_t> freeSlots_;
   uint32_t defaultLayers_ = 0xFFFFFFFFu;
@@ -65,7 +63,7 @@ VP_CLASS_NAME(CollisionSpaceC)
 
 class RigidCollisionSpaceC final : public CollisionSpaceC {
  public:
-  explicit RigidCollisionSpaceC(int32_t areaIndex);
+  explicit RigidCollisionSpaceC(uint32_t areaIndex);
   ~RigidCollisionSpaceC() override;
 
   void DebugDraw() override;

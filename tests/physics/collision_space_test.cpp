@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "collision_fixtures.h"
@@ -248,6 +249,64 @@ TEST_F(CollisionSpace, AResponseProxyReceivesThePairImpulseUntilItIsDeleted) {
   space.DeleteBody(proxyRef);
   EXPECT_EQ(box->Body()->responseProxy, nullptr);
   Run(5);
+}
+
+struct LineCount {
+  int red = 0, blue = 0, yellow = 0, white = 0, other = 0;
+};
+
+LineCount CountLines(const DebugShapeQueueC& queue) {
+  LineCount count;
+  for (const RefC<DebugShapeC>& shape : queue) {
+    if (shape.Get()->kind != kDebugLine) continue;
+    const DebugShapeC& s = *shape.Get();
+    if (s.r == 1 && s.g == 0 && s.b == 0 && s.a == 0.5f) count.red++;
+    else if (s.r == 0 && s.g == 0 && s.b == 1 && s.a == 0.5f) count.blue++;
+    else if (s.r == 1 && s.g == 1 && s.b == 0 && s.a == 0.5f) count.yellow++;
+    else count.other++;
+  }
+  return count;
+}
+
+int CountCircles(const DebugShapeQueueC& queue) {
+  return static_cast<int>(std::count_if(queue.begin(), queue.end(), [](const RefC<DebugShapeC>& shape) {
+    return shape.Get()->kind == kDebugCircle;
+  }));
+}
+
+// Outlines coloured by state (red awake, blue asleep, yellow after a refused scale), and one
+// marker per contact of the previous step; the queue starts over every step.
+TEST_F(CollisionSpace, DebugDrawingOutlinesFlaggedComponentsInTheSpacesQueue) {
+  Floor();
+  RigidCollisionShapeC* box = Box(0.0f, 0.45f);
+  box->AddCircleShape(0, 0, 0.25f, 0, 0);
+  space.debugDraw = true;
+  Run(1);
+  EXPECT_TRUE(space.debugShapes.empty());  // no component asked to be drawn
+
+  box->debugDraw = 1;
+  Run(1);  // the records of the first step
+  EXPECT_EQ(CountCircles(space.debugShapes), 2);
+
+  RigidCollisionShapeC* falling = Box(10.0f, 10.0f);
+  falling->AddCircleShape(0, 0, 0.25f, 0, 0);
+  falling->debugDraw = 1;
+  box->debugDraw = 0;
+  Run(1);
+  Run(1);
+  EXPECT_EQ(CountLines(space.debugShapes).red, 4 + 10);  // the closed box outline and the circle
+  EXPECT_EQ(CountCircles(space.debugShapes), 0);
+
+  StdoutCapture out;
+  falling->SetComponentScale(0, -1, 1);
+  Run(1);
+  EXPECT_EQ(CountLines(space.debugShapes).yellow, 14);
+
+  falling->debugDraw = 0;
+  box->debugDraw = 1;
+  for (int i = 0; i < 600 && box->IsAwake(); i++) Run(1);
+  Run(1);
+  EXPECT_EQ(CountLines(space.debugShapes).blue, 14);
 }
 
 }  // namespace
