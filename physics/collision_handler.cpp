@@ -1,7 +1,6 @@
 #include "physics/collision_handler_internal.h"
 
 #include "physics/collision_space.h"
-#include "physics/rigid/queries.h"
 
 // Which touching pairs get a response, and the records every contact leaves on the components.
 //
@@ -38,16 +37,22 @@ PairSideC ReadSide(const RigidCollisionSpaceC& space, const rbShape* shape) {
 const rbShape* FirstShape(const rbArbiter* pair) { return pair->swapped ? pair->b : pair->a; }
 const rbShape* SecondShape(const rbArbiter* pair) { return pair->swapped ? pair->a : pair->b; }
 
-void FindMaskShape(rbShape* shape, double, rbVec2, void* data) {
-  if (shape->group == kMaskGroup) *static_cast<bool*>(data) = true;
-}
-
-bool ContactUnderMask(rbArbiter* pair, rbSpace* world, uint32_t layers) {
+// Whether a mask-group part in the world, on one of the layers, covers one of the pair's contact
+// points. This runs inside the step's pair search, where a broad-phase query would restamp the
+// grid hash that is being walked (pairs reported twice, the contact graph looping), so the
+// space's own parts are walked instead; masks are few, and only masking pairs get here.
+bool ContactUnderMask(const RigidCollisionSpaceC& space, rbArbiter* pair, rbSpace* world, uint32_t layers) {
   const int count = rbArbiterGetCount(pair);
-  for (int i = 0; i < count; i++) {
-    bool found = false;
-    rbSpaceFindNearPoints(world, rbArbiterReadPoint(pair, i), 0.0, layers, 0, FindMaskShape, &found);
-    if (found) return true;
+  for (uint32_t slot = 0; slot < space.GetNumBodySlots(); slot++) {
+    const RigidCollisionShapeC* component = space.ComponentAt(slot);
+    if (component == nullptr) continue;
+    for (rbShape* part : component->Parts()) {
+      if (part->group != kMaskGroup || part->space != world || (part->layers & layers) == 0) continue;
+      for (int i = 0; i < count; i++) {
+        rbNearestHit hit;
+        if (rbShapeNearestPoint(part, rbArbiterReadPoint(pair, i), &hit) < 0.0) return true;
+      }
+    }
   }
   return false;
 }
@@ -111,7 +116,7 @@ bool OnCollisionPreSolve(rbArbiter* pair, rbSpace* world, void* data) {
   const bool testMasking = a.masking || b.masking || maskPair;
   if (a.sensor || b.sensor) QueueCollisionRecords(a.component, b.component, a.sensor, b.sensor, pair);
   const uint32_t exceptions = a.exceptionLayers | b.exceptionLayers;
-  if (testMasking && ~exceptions != 0 && ContactUnderMask(pair, world, (a.layers | b.layers) & ~exceptions))
+  if (testMasking && ~exceptions != 0 && ContactUnderMask(space, pair, world, (a.layers | b.layers) & ~exceptions))
     return false;
   return !a.sensor && !b.sensor && !maskPair;
 }

@@ -224,6 +224,7 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   void _AddToSpace(bool insertBody);
 
   rbBody* Body() const { return body_; }
+  const std::vector<rbShape*>& Parts() const { return parts_; }
   rbSpace* World() const { return world_; }
   int32_t Slot() const { return tag_.slot; }
   int32_t HostId1() const { return hostId1_; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "collision_fixtures.h"
@@ -185,10 +186,12 @@ TEST_F(CollisionSpace, PreSolveMaskingRule) {
       {"mask without masking", 0, false, ~0u, ~0u, 1u, -1, false, true},
       {"sensor box", 0, false, ~0u, ~0u, 0, -1, true, false},
   };
+  for (const bool hash : {false, true})
   for (const MaskRow& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(std::string(row.name) + (hash ? ", spatial hash" : ", tree"));
     RigidCollisionSpaceC local(0);
     local.Initialize();
+    if (hash) local.UseSpatialHash(10.0);
     RigidCollisionShapeC* floor = Rigid(local.CreateStaticBody(0, -1, 0, 0, 0, 0, 0));
     floor->AddBoxShape(40, 2, 0, 0.7f);
     floor->SetLayers(row.floorLayers);
@@ -216,6 +219,51 @@ TEST_F(CollisionSpace, PreSolveMaskingRule) {
     }
     local.Release();
   }
+}
+
+// The most records any box got from one other component in one step, over a pile of
+// masking boxes in a hash-indexed space.
+size_t MostRecordsFromOnePair() {
+  RigidCollisionSpaceC local(0);
+  local.Initialize();
+  local.UseSpatialHash(10.0);  // as areas run
+  local.debugDraw = false;
+  RigidCollisionShapeC* floor = SpaceFixture::Rigid(local.CreateStaticBody(0, -1, 0, 0, 0, 1000, 0));
+  floor->AddBoxShape(200, 2, 0, 0.7f);
+  floor->EnableCollisionDetectionAndResponse();
+  RigidCollisionShapeC* mask = SpaceFixture::Rigid(local.CreateStaticBody(500, 500, 0, 0, 0, 0, 0));
+  mask->AddBoxShape(1, 1, 0, 0);
+  mask->SetGroup(kMaskGroup);
+  mask->EnableCollisionDetectionAndResponse();
+  std::vector<RigidCollisionShapeC*> boxes;
+  for (int i = 0; i < 200; i++) {
+    const float x = -80.0f + static_cast<float>(i % 40) * 4.0f + 0.3f * static_cast<float>(i / 40);
+    RigidCollisionShapeC* box = SpaceFixture::Rigid(
+        local.CreateBody(x, 0.5f + static_cast<float>(i / 40), 0, 1, 1.0f / 6.0f, i, 0));
+    box->AddBoxShape(1, 1, 0, 0.7f);
+    box->SetMaskingEnabled(true);
+    box->EnableCollisionDetectionAndResponse();
+    boxes.push_back(box);
+  }
+  size_t most = 0;
+  for (int step = 0; step < 120; step++) {
+    local.Step(1.0 / 60.0);
+    for (const RigidCollisionShapeC* box : boxes) {
+      std::map<int32_t, size_t> perOther;
+      for (const CollisionRecordC& record : box->Records()) most = std::max(most, ++perOther[record.hostId1]);
+    }
+  }
+  local.Release();
+  return most;
+}
+
+// The mask search runs inside the step's pair search; under the grid hash it must not disturb
+// that search: a pair found twice is solved and recorded twice (four records from two box
+// corners) and loops the contact graph, which hung the step.
+TEST(CollisionSpaceMasking, MaskingPilesUnderTheSpatialHashFindEachPairOnce) {
+  const size_t most = MostRecordsFromOnePair();
+  EXPECT_GT(most, 0u);
+  EXPECT_LE(most, 2u);
 }
 
 TEST_F(CollisionSpace, WithSimulationOffAStepStillEmptiesQueuesAndSavesPreviousPlaces) {
