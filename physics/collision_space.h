@@ -103,7 +103,8 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
  private:
   RefC<CollisionShapeC> MakeBody(float x, float y, float angle, float mass, float moment, int32_t hostId1,
                                  int32_t hostId2, bool isStatic);
-  void DeleteComponent(uint32_t slot);
+  void DeleteComponent(uint32_t slot, bool resetProxies);
+  void ResetProxiesTo(const rbBody* body);
 
   rbSpace* world_ = nullptr;  // owned from Initialize to Release
   RefC<rbShape> queryCircle_;
