@@ -1,0 +1,36 @@
+#pragma once
+// The projection space of a light that also measures its shapes: per shape, how much of its
+// query area lies in the shadows of the others (occlusion, 0 to 1) and how strongly the light
+// reaches it (intensity, falling off with distance and across the cone's edge). The light space
+// turns both into each object's illumination.
+
+#include <cstdint>
+#include <vector>
+
+#include "scene/projection_space.h"
+
+class OcclusionSpaceC : public ProjectionSpaceC {
+ public:
+  using ProjectionSpaceC::ProjectionSpaceC;
+
+  int32_t AddProjectionShape(RefC<ProjectionShapeC> shape) override;
+
+  void ComputeOcclusion();
+  void ComputeIntensity();
+  // Fills the three lists, one entry per shape with query geometry, and locks the space until
+  // Unlock.
+  void LockOcclusionInfluence(std::vector<RefC<ProjectionShapeC>>& shapes,
+                              std::vector<float>& occlusion, std::vector<float>& intensity);
+  // The host ids of the shapes whose occlusion is at most `threshold`.
+  void GetShapesWithinThreshold(std::vector<const HostIdC*>& hosts, float threshold) const;
+
+  void SetLogicalCasting(bool on) { logicalCasting_ = on; }
+  bool GetLogicalCasting() const { return logicalCasting_; }
+  float GetOcclusion(uint32_t slot) const { return occlusion_[slot]; }
+  float GetIntensity(uint32_t slot) const { return intensity_[slot]; }
+
+ private:
+  std::vector<float> occlusion_;
+  std::vector<float> intensity_;
+  bool logicalCasting_ = true;
+};

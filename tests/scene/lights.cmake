@@ -1,0 +1,3 @@
+vorpane_test(scene_lights_test
+  SOURCES projection_shape_test.cpp occlusion_space_test.cpp light_test.cpp
+  DEPS vorpane_scene)
