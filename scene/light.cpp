@@ -152,3 +152,15 @@ void LightC::Release() {
   space_.Release();
   ResetRenderTargets();
 }
+
+void LightC::DebugDraw(DebugShapeQueueC& queue) const {
+  const Vector4& p = GetPosition();
+  PushDebugFilledCircle(queue, p.x, p.y, 0.5f, color_.r, color_.g, color_.b, 0.5f);
+  PushDebugCircle(queue, p.x, p.y, GetRange(), color_.r, color_.g, color_.b, 0.25f);
+  if (autoQuadSync_) {
+    PushDebugCircle(queue, p.x, p.y, GetRange(), color_.r, color_.g, color_.b, 0.25f);
+  } else {
+    PushDebugCircle(queue, quad_.centreX, quad_.centreY, GetQuadRadius(), color_.r, color_.g,
+                    color_.b, 0.25f);
+  }
+}

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/checkable.h"
 #include "foundation/frustum.h"
 #include "foundation/handle.h"
 #include "foundation/type_name.h"
@@ -19,8 +18,10 @@
 #include "scene/light_space_object.h"
 #include "scene/occlusion_space.h"
 #include "scene/rgba.h"
+#include "world/debug_drawable.h"
+#include "world/debug_shapes.h"
 
-class LightC : public CheckableC {
+class LightC : public DebugDrawableC {
  public:
   using ObjectHandleC = HandleC<LightSpaceObjectC>;
 
@@ -126,10 +127,11 @@ class LightC : public CheckableC {
   void ComputeIntensity() { space_.ComputeIntensity(); }
   // Adds this light's share to the illumination of every occluder with query circles.
   void AccumulateLogicalLight();
+  // The light's position, its range and its quad's reach.
+  void DebugDraw(DebugShapeQueueC& queue) const;
   // Frees the working lists, the occlusion space and the pooled targets.
   void Release();
 
-  uint8_t debugDraw = 0;
 
  private:
   void WarnQuadWhileAutoSync() const;

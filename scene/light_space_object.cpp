@@ -63,3 +63,9 @@ void LightSpaceObjectC::AddBoxToInternalMinMax(float minX, float minY, float max
   if (minX != -maxX || minY != -maxY) WarnOffset();
   outline_.AddBoxCorners(minX, minY, maxX, maxY);
 }
+
+void LightSpaceObjectC::DebugDraw(DebugShapeQueueC& queue) const {
+  if (!HasQueryGeometry()) return;
+  PushDebugFilledCircle(queue, position_.x, position_.y, queryRadius_, illumination_.r,
+                        illumination_.g, illumination_.b, 0.5f);
+}

@@ -11,6 +11,7 @@
 #include "foundation/vector.h"
 #include "scene/projection_shape.h"
 #include "scene/rgba.h"
+#include "world/debug_shapes.h"
 
 class LightSpaceObjectC : public ProjectionShapeC {
  public:
@@ -30,6 +31,9 @@ class LightSpaceObjectC : public ProjectionShapeC {
 
   void SetHashHandle(const HandleC<SpatialEntityC>& handle) { hashHandle_ = handle; }
   HandleC<SpatialEntityC>& HashHandle() { return hashHandle_; }
+
+  // A disc over the query circle in the illumination colour; nothing without query circles.
+  void DebugDraw(DebugShapeQueueC& queue) const;
 
   const RgbaC& GetIllumination() const { return illumination_; }
   void SetIllumination(const RgbaC& illumination) { illumination_ = illumination; }

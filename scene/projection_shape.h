@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "foundation/analytic_circle.h"
-#include "foundation/checkable.h"
 #include "foundation/handle.h"
 #include "foundation/outline.h"
 #include "foundation/shape_transform.h"
 #include "foundation/spatial_hash.h"
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
+#include "world/debug_drawable.h"
 
 // The shadow wedge behind a shape: 0 near-left, 1 near-right, 2 far-right, 3 far-left. Points 4
 // to 7 are kept for the outline operations' sake and stay at their defaults.
@@ -36,7 +36,7 @@ struct ShadowGeometryC {
   std::vector<uint32_t> stencilWords;
 };
 
-class ProjectionShapeC : public CheckableC {
+class ProjectionShapeC : public DebugDrawableC {
  public:
   using OutlineT = OutlineC<CommonIntersectionC>;
 
@@ -100,7 +100,6 @@ class ProjectionShapeC : public CheckableC {
     return {position_.x, position_.y, rotation_, mirror_, scale_.x, scale_.y};
   }
 
-  uint8_t debugDraw = 0;
 
  protected:
   float AreaFractionBeyond(const Vector2& a, const Vector2& b, int side) const;
