@@ -20,7 +20,9 @@ bool HasRoom(const VorurozezObjectCacheC<T>& cache, uint32_t capacity, const cha
 }  // namespace
 
 LightSpaceC::LightSpaceC(uint32_t areaIndex)
-    : MinimalSubsystemC(areaIndex), lightHash_(static_cast<int>(areaIndex), "lightHash") {
+    : MinimalSubsystemC(areaIndex),
+      lightHash_(static_cast<int>(areaIndex), "lightHash"),
+      collisionSpace_(areaIndex) {
   hashHits_.reserve(500);
   hostIds_.reserve(500);
   objectHandles_.reserve(500);
@@ -31,6 +33,7 @@ void LightSpaceC::Initialize(float minX, float minY, float maxX, float maxY) {
   gDebugStream << "DEBUG: initializing light space hash" << LineEnd;
   lightHash_.Create(minX, minY, maxX, maxY, 40, 40);
   gDebugStream << "DEBUG: initializing light space irradiance grid" << LineEnd;
+  collisionSpace_.Initialize();
 }
 
 LightSpaceC::LightHandleC LightSpaceC::CreateLight(uint32_t objectUniqueId, uint32_t objectIndex) {
@@ -176,4 +179,5 @@ void LightSpaceC::Release() {
   updateBits_.Clear();
   allLights_.clear();
   lightObjectCache_.ReportLingeringHandles();
+  collisionSpace_.Release();
 }

@@ -19,6 +19,7 @@
 #include "foundation/handle.h"
 #include "foundation/spatial_hash.h"
 #include "foundation/vorurozez_object_cache.h"
+#include "physics/collision_space.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/light_space_object.h"
@@ -59,6 +60,9 @@ class LightSpaceC : public MinimalSubsystemC {
   VorurozezObjectCacheC<LightC>& GetLightCache() { return lightCache_; }
   VorurozezObjectCacheC<LightSpaceObjectC>& GetLightObjectCache() { return lightObjectCache_; }
   SpatialHashC& GetLightHash() { return lightHash_; }
+  // The space's own collision world ("irradiance grid"), set up and released with the space;
+  // nothing in the light update queries it.
+  RigidCollisionSpaceC& GetCollisionSpace() { return collisionSpace_; }
   bool GetDebugDraw() const { return debugDraw; }
   void SetDebugDraw(bool on) { debugDraw = on; }
 
@@ -78,4 +82,5 @@ class LightSpaceC : public MinimalSubsystemC {
   std::vector<ObjectHandleC> objectHandles_;
   GrowableBitsetC updateBits_;
   std::vector<LightHandleC> allLights_;
+  RigidCollisionSpaceC collisionSpace_;
 };

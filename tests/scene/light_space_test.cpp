@@ -49,7 +49,9 @@ class LightSpaceTest : public ::testing::Test {
     space.SetDebugDraw(false);
   }
   ~LightSpaceTest() override {
-    for (auto& light : lights) space.DeleteLight(light);
+    visible.clear();
+    for (auto& light : lights)
+      if (light.IsValid()) space.DeleteLight(light);
     for (auto& object : objects) space.DeleteObject(object);
     space.Release();
   }
@@ -80,12 +82,23 @@ class LightSpaceTest : public ::testing::Test {
   }
   void Update() { space.Update(camera, visible); }
 
+  // The space writes debug lines to the run's error log.
+  vptest::ErrorLogCapture log;
   LightSpaceC space{3};
   CameraC camera = TopDownCamera();
   std::vector<HandleC<LightC>> lights;
   std::vector<HandleC<LightSpaceObjectC>> objects;
   std::vector<HandleC<LightC>> visible;
 };
+
+TEST_F(LightSpaceTest, InitializeLogsItsSteps) {
+  const std::string text = log.Text();
+  const auto hash = text.find("DEBUG: initializing light space hash");
+  ASSERT_NE(hash, std::string::npos);
+  EXPECT_NE(text.find("DEBUG: initializing light space irradiance grid", hash), std::string::npos);
+  EXPECT_EQ(space.GetLightHash().GetGrid().totalCells, 1600);
+  EXPECT_FALSE(space.GetCollisionSpace().GetCpSpace().IsNull());
+}
 
 TEST_F(LightSpaceTest, VisibleLightsAreTheActiveOnesTheCameraSees) {
   AddLight(0.0f, 0.0f, 10.0f);                                // 0 in view
