@@ -30,6 +30,17 @@ class OcclusionSpaceC : public ProjectionSpaceC {
   float GetIntensity(uint32_t slot) const { return intensity_[slot]; }
 
  private:
+  // A volume's three bounding lines as unit directions, for a quick test of which shapes can lie
+  // in it at all. Only plainly outside shapes are skipped; the rest get the exact measure.
+  struct WedgeLinesC {
+    const ProjectionShapeC* occluder = nullptr;  // null: the slot casts no shadow
+    bool usable = false;
+    Vector2 nearA, nearDir, leftA, leftDir, rightA, rightDir;
+  };
+  static WedgeLinesC LinesOf(const ProjectionCornersC& volume);
+  static bool PlainlyOutside(const WedgeLinesC& wedge, const Vector2& centre, float radius);
+
+  std::vector<WedgeLinesC> wedges_;  // per slot, rebuilt by every ComputeOcclusion
   std::vector<float> occlusion_;
   std::vector<float> intensity_;
   bool logicalCasting_ = true;

@@ -71,6 +71,7 @@ void ProjectionShapeC::AddQueryCircle(float radius) {
   auto circle = std::make_shared<AnalyticCircleC>(radius);
   totalQueryArea_ += circle->area;
   queryRadius_ = radius;
+  maxQueryRadius_ = std::max(maxQueryRadius_, std::fabs(radius));
   queryGeometry_.push_back(std::move(circle));
 }
 
@@ -117,6 +118,17 @@ float ProjectionShapeC::CentreFractionBeyond(const Vector2& a, const Vector2& b,
   return sum / static_cast<float>(queryGeometry_.size());
 }
 
+bool ProjectionShapeC::WhollyShort(const Vector2& a, const Vector2& b, int side) const {
+  // Every query circle is centred on the position, so one distance decides for all of them.
+  // The margin keeps circles that merely graze the line to the exact test.
+  const Vector2 d = b - a;
+  const Vector2 c = Vector2{position_.x, position_.y} - a;
+  const float length = std::sqrt(Dot2(d, d));
+  if (length == 0.0f) return false;
+  const float distance = static_cast<float>(side) * (d.x * c.y - d.y * c.x) / length;
+  return distance > maxQueryRadius_ * 1.001f + 1e-4f;
+}
+
 float ProjectionShapeC::AreaFractionBeyond(const Vector2& a, const Vector2& b, int side) const {
   if (totalQueryArea_ <= 0.0f) return CentreFractionBeyond(a, b, side);
   const ShapeTransformC at{position_.x, position_.y, 0.0f, 0, 1.0f, 1.0f};
@@ -136,13 +148,17 @@ float ProjectionShapeC::GetNormalizedAreaContainedInVolume(const ProjectionCorne
     return 0.0f;
   }
   const auto& p = corners.points;
-  // Inside the wedge: beyond both side lines (towards each other) and behind the near edge.
+  // Inside the wedge: behind the near edge and beyond both side lines (towards each other).
+  // The cheap centre test goes first: a shape in front of the occluder is never in its shadow,
+  // and the area tests are what a light's occlusion pass spends its time on.
+  const float p3 = CentreFractionBeyond(XY(p[0]), XY(p[1]), 1);
+  if (p3 <= 0.0f) return 0.0f;
+  if (WhollyShort(XY(p[0]), XY(p[3]), -1) || WhollyShort(XY(p[1]), XY(p[2]), 1)) return 0.0f;
   const float p1 = AreaFractionBeyond(XY(p[0]), XY(p[3]), -1);
   const float p2 = AreaFractionBeyond(XY(p[1]), XY(p[2]), 1);
   if (OutsideUnit(p1)) NoteOutOfRange("ERROR: P1 is out of range!", p1, false);
   if (OutsideUnit(p2)) NoteOutOfRange("ERROR: P2 is out of range!", p2, false);
-  const float p3 = CentreFractionBeyond(XY(p[0]), XY(p[1]), 1);
-  if (p1 <= 0.0f || p2 <= 0.0f || p3 <= 0.0f) return 0.0f;
+  if (p1 <= 0.0f || p2 <= 0.0f) return 0.0f;
   const float between = p1 + p2 - 1.0f;
   if (OutsideUnit(between))
     NoteOutOfRange("ERROR: normalizedAreaBetweenLandR is out of range!: ", between, true);

@@ -91,6 +91,7 @@ class ProjectionShapeC : public DebugDrawableC {
   bool HasOutline() const { return !outline_.edges.empty(); }
   bool HasQueryGeometry() const { return !queryGeometry_.empty(); }
   float GetQueryRadius() const { return queryRadius_; }
+  float GetMaxQueryRadius() const { return maxQueryRadius_; }
   float GetTotalQueryArea() const { return totalQueryArea_; }
   const OutlineT& GetOutline() const { return outline_; }
   const std::bitset<32>& GetShadowLayers() const { return shadowLayers_; }
@@ -104,12 +105,15 @@ class ProjectionShapeC : public DebugDrawableC {
  protected:
   float AreaFractionBeyond(const Vector2& a, const Vector2& b, int side) const;
   float CentreFractionBeyond(const Vector2& a, const Vector2& b, int side) const;
+  // True when every query circle lies wholly on the near side of the line (none of it beyond).
+  bool WhollyShort(const Vector2& a, const Vector2& b, int side) const;
 
   OutlineT outline_;
   // Shared between copies: the circles never change once added.
   std::vector<std::shared_ptr<const AnalyticComponentC>> queryGeometry_;
   float totalQueryArea_ = 0.0f;
   float queryRadius_ = 0.0f;
+  float maxQueryRadius_ = 0.0f;  // of all the circles; the last one sets queryRadius_
   Vector4 position_{};
   float rotation_ = 0.0f;
   Vector2 scale_{1.0f, 1.0f};

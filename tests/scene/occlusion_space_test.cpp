@@ -228,6 +228,25 @@ TEST(OcclusionSpace, OcclusionIsWeightedByOpacityAndCappedAtOne) {
   }
 }
 
+TEST(OcclusionSpace, OcclusionMatchesTheExactMeasureAllAroundTheWedge) {
+  // The pass skips shapes that plainly lie outside a wedge; grazing ones must still count.
+  LightSpaceObjectC box = Box(1, 10.0f, 0.0f);
+  ProjectionCornersC wedge;
+  box.GenerateProjectionVolume(wedge, {0.0f, 0.0f, 0.0f, 1.0f});
+  for (float x : {8.5f, 9.0f, 10.0f, 20.0f}) {
+    for (float y = -4.0f; y <= 4.0f; y += 0.25f) {
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
+      OcclusionSpaceC space = LightAtOrigin();
+      LightSpaceObjectC target = Circle(2, x, y, 0.75f);
+      space.AddProjectionShape(Ref(box));
+      space.AddProjectionShape(Ref(target));
+      space.UpdateProjections();
+      space.ComputeOcclusion();
+      EXPECT_EQ(space.GetOcclusion(1), target.GetNormalizedAreaContainedInVolume(wedge));
+    }
+  }
+}
+
 TEST(OcclusionSpace, WhoGetsOcclusionAndIntensity) {
   OcclusionSpaceC space = LightAtOrigin();
   LightSpaceObjectC outlineOnly = Box(1, 10.0f, 0.0f);
