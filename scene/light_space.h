@@ -49,6 +49,7 @@ class LightSpaceC : public MinimalSubsystemC {
 
   // One frame's work; `visible` receives the lights the camera sees, in cache order.
   void Update(const CameraC& camera, std::vector<LightHandleC>& visible);
+  // All-zero planes cull nothing (a light space with no camera, such as one for vision cones).
   void Update(const FrustumPlanes& planes, std::vector<LightHandleC>& visible);
   // The worker's call: nothing (false) until the area has completed kFirstLightPhase worker
   // phases, so lights start from settled objects.

@@ -143,3 +143,10 @@ void OcclusionSpaceC::GetShapesWithinThreshold(std::vector<const HostIdC*>& host
     if (shape != nullptr && occlusion_[i] <= threshold) hosts.push_back(&shape->GetHostIds());
   }
 }
+
+void OcclusionSpaceC::Release() {
+  ProjectionSpaceC::Release();
+  occlusion_.clear();
+  intensity_.clear();
+  wedges_.clear();
+}

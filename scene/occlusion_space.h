@@ -24,10 +24,17 @@ class OcclusionSpaceC : public ProjectionSpaceC {
   // The host ids of the shapes whose occlusion is at most `threshold`.
   void GetShapesWithinThreshold(std::vector<const HostIdC*>& hosts, float threshold) const;
 
+  void Release() override;
+
   void SetLogicalCasting(bool on) { logicalCasting_ = on; }
   bool GetLogicalCasting() const { return logicalCasting_; }
-  float GetOcclusion(uint32_t slot) const { return occlusion_[slot]; }
-  float GetIntensity(uint32_t slot) const { return intensity_[slot]; }
+  // 0 for a slot past the end.
+  float GetOcclusion(uint32_t slot) const {
+    return slot < occlusion_.size() ? occlusion_[slot] : 0.0f;
+  }
+  float GetIntensity(uint32_t slot) const {
+    return slot < intensity_.size() ? intensity_[slot] : 0.0f;
+  }
 
  private:
   // A volume's three bounding lines as unit directions, for a quick test of which shapes can lie

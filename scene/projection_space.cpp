@@ -124,6 +124,16 @@ const ProjectionShapeC* ProjectionSpaceC::ShapeAt(uint32_t slot) const {
   return const_cast<ProjectionSpaceC*>(this)->ShapeAtMutable(slot);
 }
 
+const ProjectionCornersC& ProjectionSpaceC::GetVolume(uint32_t slot) const {
+  static const ProjectionCornersC kEmpty{};
+  return slot < volumes_.size() ? volumes_[slot] : kEmpty;
+}
+
+const ShadowGeometryC& ProjectionSpaceC::GetGeometry(uint32_t slot) const {
+  static const ShadowGeometryC kEmpty{};
+  return slot < geometry_.size() ? geometry_[slot] : kEmpty;
+}
+
 void ProjectionSpaceC::CullShapes(const LightQuadC& quad) {
   // The size is read again at every step: removal never shrinks the slots, but a derived
   // space's removal might.

@@ -90,8 +90,9 @@ class ProjectionSpaceC {
   uint32_t GetSlotCount() const { return shapes_.size(); }
   // The shape in a slot (empty when the slot is free or past the end).
   const ProjectionShapeC* ShapeAt(uint32_t slot) const;
-  const ProjectionCornersC& GetVolume(uint32_t slot) const { return volumes_[slot]; }
-  const ShadowGeometryC& GetGeometry(uint32_t slot) const { return geometry_[slot]; }
+  // A slot past the end reads as an empty volume or record.
+  const ProjectionCornersC& GetVolume(uint32_t slot) const;
+  const ShadowGeometryC& GetGeometry(uint32_t slot) const;
 
  protected:
   ProjectionShapeC* ShapeAtMutable(uint32_t slot);
