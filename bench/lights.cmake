@@ -1,0 +1,1 @@
+vorpane_bench(light_space_bench SOURCES light_space_bench.cpp DEPS vorpane_scene)
