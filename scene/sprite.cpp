@@ -182,8 +182,15 @@ void SpriteC::UpdateAnimation(double dt) {
   }
   if (!playing_) return;
   secondsPlayed_ += static_cast<double>(fps_ / 30.0f) * dt;
-  // The frame, and with it the frame size, can change from one frame to the next.
-  RefreshHashRadius();
+  // The frame, and with it the frame size, can change from one frame to the next. An entry whose
+  // radius stayed is not forced through re-filing: the hash would find it in the same cells.
+  if (!hashEntity_.IsValid()) return;
+  SpatialEntityC* entity = hashEntity_.operator->();
+  const float radius = GetHashRadius();
+  if (radius != entity->radius) {
+    entity->radius = radius;
+    entity->changed = true;
+  }
 }
 
 const SpriteFrameC* SpriteC::CurrentFrame() const {
@@ -479,6 +486,16 @@ void SpriteC::DisableStencilLayer(int layer) {
 ShaderPackC& SpriteC::GetShaderPack() {
   if (shaderPack_ == nullptr) shaderPack_ = std::make_shared<ShaderPackC>();
   return *shaderPack_;
+}
+
+void SpriteC::DebugDraw(DebugShapeQueueC& queue) const {
+  std::vector<Vector2> corners;
+  GetCorners(corners);
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vector2& a = corners[i];
+    const Vector2& b = corners[(i + 1) % corners.size()];
+    PushDebugLine(queue, a.x, a.y, b.x, b.y, 1.0f, 1.0f, 1.0f, 0.35f);
+  }
 }
 
 void SpriteC::Release() {

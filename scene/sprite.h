@@ -29,7 +29,8 @@
 #include "graphics/effect.h"
 #include "graphics/pixel_buffer.h"
 #include "graphics/sprite_sheet.h"
-#include "scene/sprite_base.h"
+#include "world/debug_drawable.h"
+#include "world/debug_shapes.h"
 
 // Render-pass keys: which sprite group draws a sprite. Other keys are never drawn.
 enum SpritePassE : int32_t {
@@ -49,7 +50,7 @@ struct SpriteColorC {
   float a = 1.0f;
 };
 
-class SpriteC : public SpriteBaseC {
+class SpriteC : public DebugDrawableC {
  public:
   explicit SpriteC(uint32_t uniqueId = 0) : uniqueId_(uniqueId) {}
   ~SpriteC() override;
@@ -167,6 +168,9 @@ class SpriteC : public SpriteBaseC {
   ShaderPackC& GetShaderPack();
   // The pack when there is one, without creating it.
   const ShaderPackC* FindShaderPack() const { return shaderPack_.get(); }
+
+  // The outline of GetCorners as four closed white lines.
+  void DebugDraw(DebugShapeQueueC& queue) const;
 
   // Clears the alive flag, deletes the shader pack and lets go of the clip; the sprite cache
   // calls it when the slot is freed.

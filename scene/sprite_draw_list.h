@@ -31,6 +31,8 @@ struct SpriteDrawEntryC {
   int32_t depth = 0;
   uint32_t textureId = 0;
   uint32_t stencilLayers = 0;
+  // The sprite has a shader pack (custom technique, pass and scalars).
+  bool shaded = false;
 };
 
 using SpriteDrawListC = std::vector<SpriteDrawEntryC>;

@@ -6,6 +6,7 @@
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
+#include "host/host_settings.h"
 
 namespace {
 
@@ -53,13 +54,41 @@ uint32_t DepthKey(int32_t pass, int32_t depth) {
 bool CanShareBatch(const SpriteDrawEntryC& d, const SpriteDrawEntryC& e) {
   const auto batchable = [](const SpriteDrawEntryC& entry) {
     return entry.pass != kSpritePassRefraction && entry.pass != kSpritePassReflection &&
-           !entry.sprite.IsNull() && !entry.sprite.GetPtr()->HasShaderPack();
+           !entry.shaded;
   };
   return d.textureId == e.textureId && d.stencilLayers == e.stencilLayers && d.pass == e.pass &&
          batchable(d) && batchable(e);
 }
 
 }  // namespace
+
+// Least significant byte first over the three key words; each byte pass is stable, so the
+// result orders by (high, middle, low) with ties in input order.
+void GraphicalSpaceC::RadixSortKeys(std::vector<SortKeyC>& keys, std::vector<SortKeyC>& scratch) {
+  constexpr int kDigits = 12;
+  const auto digit = [](const SortKeyC& key, int d) -> uint32_t {
+    const uint32_t word = d < 4 ? key.low : d < 8 ? key.middle : key.high;
+    return (word >> (8 * (d % 4))) & 0xFFu;
+  };
+  static thread_local std::vector<uint32_t> counts;
+  counts.assign(kDigits * 256, 0);
+  for (const SortKeyC& key : keys) {
+    for (int d = 0; d < kDigits; ++d) ++counts[std::size_t(d * 256) + digit(key, d)];
+  }
+  scratch.resize(keys.size());
+  for (int d = 0; d < kDigits; ++d) {
+    uint32_t* count = &counts[std::size_t(d * 256)];
+    if (keys.empty() || count[digit(keys[0], d)] == keys.size()) continue;  // one value: no move
+    uint32_t offset = 0;
+    for (int b = 0; b < 256; ++b) {
+      const uint32_t n = count[b];
+      count[b] = offset;
+      offset += n;
+    }
+    for (const SortKeyC& key : keys) scratch[count[digit(key, d)]++] = key;
+    keys.swap(scratch);
+  }
+}
 
 std::pair<std::size_t, std::size_t> GetSpritePassRange(const SpriteDrawListC& list, int32_t pass) {
   const auto first = std::partition_point(
@@ -87,9 +116,9 @@ SpriteJointC::SpriteJointC(const HostIdC& pinned, const HostIdC& anchor, const V
 
 // ---- GraphicalSpaceC -------------------------------------------------------------------------
 
-GraphicalSpaceC::GraphicalSpaceC(int areaIndex)
-    : areaIndex_(areaIndex),
-      hash_(areaIndex, "spriteHash"),
+GraphicalSpaceC::GraphicalSpaceC(uint32_t areaIndex)
+    : MinimalSubsystemC(areaIndex),
+      hash_(static_cast<int>(areaIndex), "spriteHash"),
       sprites_("SpriteCache"),
       joints_("SpriteJointCache") {}
 
@@ -109,7 +138,7 @@ void GraphicalSpaceC::Initialize(const Vector2& min, const Vector2& max, float s
 }
 
 HandleC<SpriteC> GraphicalSpaceC::CreateSprite() {
-  HandleC<SpriteC> handle = sprites_.CreateObject(SpriteC(GetNewUniqueId(areaIndex_)));
+  HandleC<SpriteC> handle = sprites_.CreateObject(SpriteC(GetNewUniqueId(static_cast<int>(areaIndex))));
   if (!handle.IsValid()) return handle;
   const HostIdC host = handle.GetHostId();
   handle->SetHashEntity(hash_.CreateEntity(1.0f, 0.0f, 0.0f, static_cast<int32_t>(host.uniqueId),
@@ -122,7 +151,7 @@ HandleC<SpriteJointC> GraphicalSpaceC::CreateSpriteJoint(const HandleC<SpriteC>&
                                                          uint32_t cornerIndex,
                                                          const Vector2& anchorPoint) {
   return joints_.CreateObject(SpriteJointC(pinned.GetHostId(), anchor.GetHostId(), anchorPoint,
-                                           cornerIndex, GetNewUniqueId(areaIndex_)));
+                                           cornerIndex, GetNewUniqueId(static_cast<int>(areaIndex))));
 }
 
 void GraphicalSpaceC::DeleteSprite(HandleC<SpriteC>& handle) {
@@ -147,8 +176,31 @@ int GraphicalSpaceC::GetNumSprites() {
 
 void GraphicalSpaceC::Update(double dt) {
   UpdateJoints();
-  sprites_.ForEachLocked([dt](SpriteC& sprite) { sprite.UpdateAnimation(dt); });
+  // The animation walk also notes the sprites that draw their outline, so the debug drawing
+  // after the hash update needs no second walk over every sprite.
+  debugSprites_.clear();
+  const bool noting = debugDraw;
+  sprites_.ForEachLocked([this, dt, noting](SpriteC& sprite) {
+    sprite.UpdateAnimation(dt);
+    if (noting && sprite.debugDraw != 0) debugSprites_.push_back(&sprite);
+  });
   hash_.Update();
+  if (debugDraw) DebugDrawSprites();
+}
+
+void GraphicalSpaceC::DebugDrawSprites() {
+  std::vector<HandleC<SpriteJointC>> joints;
+  joints_.GetAllHandles(joints);
+  for (HandleC<SpriteJointC>& joint : joints) {
+    const HandleC<SpriteC> pinned = ResolveSprite(joint->pinned);
+    const HandleC<SpriteC> anchor = ResolveSprite(joint->anchor);
+    if (!pinned.IsValid() || pinned->debugDraw == 0 || !anchor.IsValid()) continue;
+    const Vector2 point = anchor->LocalToWorld(joint->anchorPoint);
+    PushDebugFilledCircle(debugShapes, point.x, point.y, 0.3f, 1.0f, 0.0f, 0.0f, 0.5f);
+  }
+  for (const SpriteC* sprite : debugSprites_) {
+    if (sprite->IsAlive()) sprite->DebugDraw(debugShapes);
+  }
 }
 
 HandleC<SpriteC> GraphicalSpaceC::ResolveSprite(const HostIdC& hostId) {
@@ -178,6 +230,18 @@ void GraphicalSpaceC::UpdateJoints() {
 
 // ---- Draw list -------------------------------------------------------------------------------
 
+void GraphicalSpaceC::BuildDrawList(SpriteDrawListC& list, const CameraC& camera) {
+  SpriteViewC view;
+  const Vector2 a = camera.ScreenToWorldPlanePoint({0.0f, static_cast<float>(GetScreenHeight())});
+  const Vector2 b = camera.ScreenToWorldPlanePoint({static_cast<float>(GetScreenWidth()), 0.0f});
+  view.radius = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)) / 2.0f;
+  view.centre = {camera.GetPosition().x, camera.GetPosition().y};
+  camera.GetFrustumPlanes(view.planes);
+  view.lowerDepth = camera.GetLowerDepthLimit();
+  view.upperDepth = camera.GetUpperDepthLimit();
+  BuildDrawList(list, view);
+}
+
 void GraphicalSpaceC::BuildDrawList(SpriteDrawListC& list, const SpriteViewC& view) {
   list.clear();
   GatherVisible(list, view);
@@ -195,6 +259,7 @@ void GraphicalSpaceC::Append(SpriteDrawListC& list, SpriteC& sprite) {
   entry.depth = sprite.GetDepth();
   entry.textureId = sprite.GetTextureId();
   entry.stencilLayers = sprite.GetStencilLayers();
+  entry.shaded = sprite.HasShaderPack();
   list.push_back(entry);
 }
 
@@ -240,20 +305,20 @@ void GraphicalSpaceC::GatherVisible(SpriteDrawListC& list, const SpriteViewC& vi
 }
 
 void GraphicalSpaceC::SortDrawList(SpriteDrawListC& list) {
-  // One sort on a composite key gives the order of the three passes (pass key; then depth within
-  // a pass; then, stably, texture id descending). Ties keep gather order.
+  // One stable sort on a composite key gives the order of the Part's three sorts (pass key; then
+  // depth within a pass; then, stably, texture id descending); ties keep gather order. The key
+  // is sorted by byte, least significant first, skipping the bytes that all entries share: the
+  // list is rebuilt every frame and holds few distinct passes, textures and depths.
   std::vector<SortKeyC>& keys = sortKeys_;
-  keys.clear();
+  keys.resize(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     const SpriteDrawEntryC& e = list[i];
-    keys.push_back({uint64_t{OrderedBits(e.pass)} << 32 | (0xFFFFFFFFu - e.textureId),
-                    uint64_t{DepthKey(e.pass, e.depth)} << 32 | i});
+    keys[i] = {DepthKey(e.pass, e.depth), 0xFFFFFFFFu - e.textureId, OrderedBits(e.pass),
+               static_cast<uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [](const SortKeyC& a, const SortKeyC& b) {
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-  });
+  RadixSortKeys(keys, sortScratch_);
   sorted_.clear();
-  for (const SortKeyC& key : keys) sorted_.push_back(list[key.low & 0xFFFFFFFFu]);
+  for (const SortKeyC& key : keys) sorted_.push_back(list[key.index]);
   list.swap(sorted_);
 
   // The depth pass and the texture pass each walk the runs of equal pass key.

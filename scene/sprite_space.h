@@ -8,6 +8,9 @@
 // cache lock is a flag around the walks, not a mutex: while it is set creation is refused, and a
 // deletion is reported and still carried out (the object layer's deferred deletion cannot wait).
 //
+// Sprites hold handles to clips in the area's sprite-sheet database, which must outlive the
+// space.
+//
 // Only the hash keeps the per-frame gather near the camera: sprites beyond z = 5 are taken
 // without a spatial query and never culled.
 
@@ -22,6 +25,8 @@
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
 #include "foundation/vorurozez_object_cache.h"
+#include "world/subsystem.h"
+#include "scene/camera.h"
 #include "scene/sprite.h"
 #include "scene/sprite_draw_list.h"
 
@@ -56,9 +61,9 @@ struct SpriteViewC {
   int32_t upperDepth = 100;
 };
 
-class GraphicalSpaceC {
+class GraphicalSpaceC : public MinimalSubsystemC {
  public:
-  explicit GraphicalSpaceC(int areaIndex);
+  explicit GraphicalSpaceC(uint32_t areaIndex);
   GraphicalSpaceC(const GraphicalSpaceC&) = delete;
   GraphicalSpaceC& operator=(const GraphicalSpaceC&) = delete;
   ~GraphicalSpaceC();
@@ -75,28 +80,26 @@ class GraphicalSpaceC {
 
   // The per-frame step: joints, animation, hash, debug drawing.
   void Update(double dt);
+  // For the area camera: the gather circle spans the screen's corners on the plane z = 0.
+  void BuildDrawList(SpriteDrawListC& list, const CameraC& camera);
   void BuildDrawList(SpriteDrawListC& list, const SpriteViewC& view);
 
   // Releases the hash and reports sprite handles still held.
   void Release();
 
-  bool GetDebugDraw() const { return debugDraw_; }
-  void SetDebugDraw(bool on) { debugDraw_ = on; }
-  int GetAreaIndex() const { return areaIndex_; }
   VorurozezObjectCacheC<SpriteC>& GetSpriteCache() { return sprites_; }
   VorurozezObjectCacheC<SpriteJointC>& GetJointCache() { return joints_; }
   SpatialHashC& GetHash() { return hash_; }
 
  private:
   void UpdateJoints();
+  void DebugDrawSprites();
   HandleC<SpriteC> ResolveSprite(const HostIdC& hostId);
   void GatherVisible(SpriteDrawListC& list, const SpriteViewC& view);
   void SortDrawList(SpriteDrawListC& list);
   void EnableInstancing(SpriteDrawListC& list);
   void Append(SpriteDrawListC& list, SpriteC& sprite);
 
-  int areaIndex_;
-  bool debugDraw_ = true;
   // The hash is declared first so that it outlives the sprites, whose entity handles point
   // into it.
   SpatialHashC hash_;
@@ -109,12 +112,18 @@ class GraphicalSpaceC {
   std::vector<HostIdC> queryIds_;
   std::vector<uint32_t> takenStamp_;
   uint32_t stamp_ = 0;
-  // Scratch of the sort.
+  // Scratch of the sort: the key words from least to most significant, and the entry's place.
   struct SortKeyC {
-    uint64_t high;
-    uint64_t low;
+    uint32_t low;
+    uint32_t middle;
+    uint32_t high;
+    uint32_t index;
   };
+  static void RadixSortKeys(std::vector<SortKeyC>& keys, std::vector<SortKeyC>& scratch);
   std::vector<SortKeyC> sortKeys_;
+  // Sprites noted by the animation walk for debug drawing, in slot order.
+  std::vector<const SpriteC*> debugSprites_;
+  std::vector<SortKeyC> sortScratch_;
   SpriteDrawListC sorted_;
 };
 
