@@ -533,6 +533,12 @@ void RigidCollisionShapeC::SetResponseProxy(CollisionShapeC& proxy) {
                 "had no body!");
     return;
   }
+  // A body of another world would be stepped by another area's physics worker at the same time.
+  if (other->world_ != world_) {
+    ReportError(VP_METHOD("RigidCollisionShapeC::SetResponseProxy"),
+                " cannot use a collision shape of another space as a response proxy");
+    return;
+  }
   rbBodySetResponseProxy(body_, proxyBody);
 }
 

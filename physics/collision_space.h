@@ -54,7 +54,8 @@ class CollisionSpaceC : public SubsystemC {
   // Queries (collision_query.cpp). Results are appended to the caller's lists, which are never
   // cleared: one entry per library shape found, the component an empty reference when the
   // shape's body has none, so the lists stay parallel. A shape is considered when it shares a
-  // layer with `layers` and is not in `group` (group 0 excludes nothing).
+  // layer with `layers` and is not in `group` (group 0 excludes nothing). A space is never
+  // queried from two threads at once: the world's lock count is a plain counter.
   using ShapeListC = std::vector<RefC<CollisionShapeC>>;
   virtual void SegmentQuery(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group,
                             ShapeListC& shapes, std::vector<Vector2>& points, std::vector<Vector2>& normals) = 0;

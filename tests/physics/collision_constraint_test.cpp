@@ -51,10 +51,9 @@ TEST_F(CollisionConstraint, PendulumsKeepTheirLengthOnEveryRigidJoint) {
   for (int kind = 0; kind < 2; kind++) {
     SCOPED_TRACE(kind == 0 ? "pin joint" : "pivot joint");
     RefC<CollisionShapeC> ball = Ball(3.0f, 10.0f, 5 + kind);
-    const CollisionConstraintHandleC handle =
-        kind == 0 ? space.CreatePinJoint(hook, ball, {0, 0}, {0, 0}, indexA, indexB)
-                  : space.CreatePivotJoint(hook, ball, {0, 0}, {-3, 0}, indexA, indexB);
-    ASSERT_TRUE(handle.IsValid());
+    ASSERT_TRUE((kind == 0 ? space.CreatePinJoint(hook, ball, {0, 0}, {0, 0}, indexA, indexB)
+                           : space.CreatePivotJoint(hook, ball, {0, 0}, {-3, 0}, indexA, indexB))
+                    .IsValid());
     float lowest = 10.0f;
     for (int step = 0; step < 90; step++) {
       Run(1);
@@ -112,6 +111,13 @@ TEST_F(CollisionConstraint, RefusedPairsGiveAnEmptyHandleAndLeaveTheListsAlone) 
   for (const auto* shape : {&R(hook), &R(wall), &R(bob), &R(fixedA), &R(fixedB)})
     EXPECT_EQ(shape->GetNumConstraintHandles(), 0);
   EXPECT_EQ(LiveConstraints(), 0u);
+
+  // Nor may a body of another space be a response proxy.
+  out.Clear();
+  R(bob).SetResponseProxy(*foreign.Get());
+  EXPECT_EQ(R(bob).Body()->responseProxy, nullptr);
+  EXPECT_EQ(out.Text(), ErrorText("RigidCollisionShapeC::SetResponseProxy",
+                                  " cannot use a collision shape of another space as a response proxy"));
 
   // A pivot joint between the two bodies that cannot turn is fine.
   EXPECT_TRUE(space.CreatePivotJoint(fixedA, fixedB, {0, 0}, {0, 0}, indexA, indexB).IsValid());
