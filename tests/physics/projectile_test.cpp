@@ -114,6 +114,13 @@ TEST_F(Projectiles, GatherAllReportsEntriesAndExitsInPathOrder) {
   EXPECT_EQ(pool->GetRuns()[1].begin, 4u);
   EXPECT_EQ(pool->GetRuns()[1].end, 8u);
   EXPECT_NE(pool->GetProjectile(second.index, second.uniqueId), nullptr);
+
+  space.DebugDraw();
+  EXPECT_TRUE(space.debugShapes.empty());  // only for a component that asks for it
+  gun->debugDraw = 1;
+  space.DebugDraw();
+  EXPECT_FALSE(space.debugShapes.empty());
+  ClearDebugShapes(space.debugShapes);
 }
 
 TEST_F(Projectiles, ReleasingChecksIndexIdAndLife) {
