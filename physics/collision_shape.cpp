@@ -533,10 +533,10 @@ void RigidCollisionShapeC::SetResponseProxy(CollisionShapeC& proxy) {
                 "had no body!");
     return;
   }
-  // A body of another world would be stepped by another area's physics worker at the same time.
+  // A proxy in another world would outlive its deletion there, still receiving impulses.
   if (other->world_ != world_) {
     ReportError(VP_METHOD("RigidCollisionShapeC::SetResponseProxy"),
-                " cannot use a collision shape of another space as a response proxy");
+                " cannot use a shape of another collision space as a response proxy");
     return;
   }
   rbBodySetResponseProxy(body_, proxyBody);

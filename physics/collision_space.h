@@ -180,13 +180,14 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
  private:
   RefC<CollisionShapeC> MakeBody(float x, float y, float angle, float mass, float moment, int32_t hostId1,
                                  int32_t hostId2, bool isStatic);
-  void DeleteComponent(uint32_t slot);
   // The checks and the bookkeeping every constraint creation shares (collision_constraint.cpp).
   bool ConstraintAllowed(const char* method, const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b) const;
   CollisionConstraintHandleC AddConstraint(CollisionConstraintC* wrapper, rbConstraint* constraint,
                                            const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
                                            int& indexA, int& indexB);
   void DeleteConstraintsOf(RigidCollisionShapeC& component);
+  void DeleteComponent(uint32_t slot, bool resetProxies);
+  void ResetProxiesTo(const rbBody* body);
 
   rbSpace* world_ = nullptr;  // owned from Initialize to Release
   RefC<rbShape> queryCircle_;

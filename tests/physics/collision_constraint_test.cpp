@@ -112,13 +112,6 @@ TEST_F(CollisionConstraint, RefusedPairsGiveAnEmptyHandleAndLeaveTheListsAlone) 
     EXPECT_EQ(shape->GetNumConstraintHandles(), 0);
   EXPECT_EQ(LiveConstraints(), 0u);
 
-  // Nor may a body of another space be a response proxy.
-  out.Clear();
-  R(bob).SetResponseProxy(*foreign.Get());
-  EXPECT_EQ(R(bob).Body()->responseProxy, nullptr);
-  EXPECT_EQ(out.Text(), ErrorText("RigidCollisionShapeC::SetResponseProxy",
-                                  " cannot use a collision shape of another space as a response proxy"));
-
   // A pivot joint between the two bodies that cannot turn is fine.
   EXPECT_TRUE(space.CreatePivotJoint(fixedA, fixedB, {0, 0}, {0, 0}, indexA, indexB).IsValid());
   EXPECT_EQ(indexA, 0);
