@@ -217,4 +217,15 @@ TEST_F(CollisionConstraint, DeletingAComponentDeletesItsConstraintsEverywhere) {
   Run(5);  // the world no longer reaches the freed body
 }
 
+TEST(CollisionConstraintWrapper, ReleasingAWrapperWithoutAConstraintReportsAndDoesNothing) {
+  StdoutCapture out;
+  {
+    PinJointC joint(0);
+    joint.Release();
+    EXPECT_EQ(joint.GetImpulse(), 0.0f);
+  }
+  EXPECT_EQ(out.Text(), ErrorText("CollisionConstraintC::Release",
+                                  " called CollisionConstraintC::Release() on a constraint that was not initialized"));
+}
+
 }  // namespace
