@@ -1,0 +1,1 @@
+vorpane_test(scene_camera_test SOURCES camera_test.cpp DEPS vorpane_scene)
