@@ -109,10 +109,9 @@ ChannelC* SoundSpaceC::FindChannel(const sound::Channel& channel) {
 }
 
 void SoundSpaceC::Release() {
-  const DatabaseC<SoundC, std::string>::Lookup lookup = soundDatabase_.GetLookup();
+  // The names only: a copy of the lookup would hold a second handle to every sound while it goes.
   std::vector<std::string> names;
-  names.reserve(lookup.size());
-  for (const auto& [name, handle] : lookup) names.push_back(name);
+  for (const auto& [name, handle] : soundDatabase_.GetLookup()) names.push_back(name);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     HandleC<SoundC> handle = soundDatabase_.GetHandleFromLookup(name);
