@@ -114,7 +114,10 @@ void ChannelC::SetLoopCount(int count) {
 
 const SoundC* ChannelC::GetParentSound() const {
   if (!IsValid() || !parent_) {
-    WriteErrorLine("WARNING: we are accessing the parent sound of an invalid channel... not sure what to do here...");
+    StreamLockC lock(StreamMutex());
+    gWarningStream << "WARNING: we are accessing the parent sound of an invalid channel... not sure "
+                      "what to do here..."
+                   << LineEnd;
     return nullptr;
   }
   return &*parent_;

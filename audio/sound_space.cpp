@@ -132,9 +132,8 @@ HandleC<SoundC> SoundSpaceC::GetSound(const std::string& fileName, int is3d) {
 HandleC<SoundC> SoundSpaceC::LoadSound(const std::string& fileName, int is3d) {
   const uint32_t uniqueId = GetNewUniqueId(static_cast<int>(areaIndex));
   HandleC<SoundC> handle = soundDatabase_.cache.CreateObject(SoundC(uniqueId, areaIndex));
-  SoundC* sound = handle.operator->();
-  if (sound == nullptr) return handle;
-  sound->Load(fileName, system_, is3d);
+  if (!handle.IsValid()) return handle;
+  handle->Load(fileName, system_, is3d);
   soundDatabase_.AddHandleToLookup(fileName, handle);
   return handle;
 }
@@ -145,7 +144,8 @@ HandleC<SoundEmitterC> SoundSpaceC::CreateSoundEmitter(int32_t hostUniqueId, int
   const uint32_t uniqueId = GetNewUniqueId(static_cast<int>(areaIndex));
   HandleC<SoundEmitterC> handle = soundEmitCache_.CreateObject(
       SoundEmitterC(uniqueId, system_, hostUniqueId, hostObjectIndex, this));
-  if (SoundEmitterC* emitter = handle.operator->()) emitter->slotIndex = handle.index;
+  // A locked pool refuses (and reports) the creation; the record is then left alone.
+  if (handle.IsValid()) handle->slotIndex = handle.index;
   return handle;
 }
 
@@ -158,7 +158,7 @@ HandleC<SoundOcclusionC> SoundSpaceC::CreateSoundOcclusion(int32_t hostUniqueId,
   const uint32_t uniqueId = GetNewUniqueId(static_cast<int>(areaIndex));
   HandleC<SoundOcclusionC> handle = soundOccludeCache_.CreateObject(
       SoundOcclusionC(system_, uniqueId, hostUniqueId, hostObjectIndex));
-  if (SoundOcclusionC* occluder = handle.operator->()) occluder->slotIndex = handle.index;
+  if (handle.IsValid()) handle->slotIndex = handle.index;
   return handle;
 }
 

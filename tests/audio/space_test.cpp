@@ -141,6 +141,28 @@ TEST(SoundSpaceSounds, UnopenableFileKeepsItsEntryAndPlaysNothing) {
   audio.space.DeleteSoundEmitter(emitter);
 }
 
+// The audio step walks the emitter pool with it locked; a creation then is refused.
+TEST(SoundSpaceComponents, EmitterCreationDuringAWalkIsRefused) {
+  LoopbackSpace audio;
+  vptest::StdoutCapture out;
+  audio.space.GetEmitterPool()._Lock();
+  HandleC<SoundEmitterC> refused = audio.space.CreateSoundEmitter(1, 0);
+  audio.space.GetEmitterPool()._Unlock();
+  // Only the checked build tests the lock on creation.
+  EXPECT_EQ(refused.IsValid(), !kChecked);
+  if (kChecked) {
+    EXPECT_NE(out.Text().find(" cannot create object while protected container is locked"),
+              std::string::npos);
+  } else {
+    audio.space.DeleteSoundEmitter(refused);
+  }
+  HandleC<SoundEmitterC> emitter = audio.space.CreateSoundEmitter(1, 0);
+  ASSERT_TRUE(emitter.IsValid());
+  EXPECT_EQ(emitter->slotIndex, emitter.index);
+  EXPECT_EQ(emitter->hostUniqueId, 1);
+  audio.space.DeleteSoundEmitter(emitter);
+}
+
 // ---- Release
 
 // Release frees every sound and the system; the emitters' channels then answer as gone instead
@@ -184,6 +206,7 @@ TEST(SoundSpaceRelease, PlayingChannelsAnswerGoneAfterRelease) {
   EXPECT_TRUE(emitter->GetChannels().empty());
   space->DeleteSoundEmitter(emitter);
   space->DeleteSoundOcclusion(wall);
+  sound.Invalidate();  // a handle must not outlive its pool
   space.reset();
 }
 
