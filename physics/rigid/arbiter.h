@@ -82,7 +82,30 @@ void rbArbiterSolve(rbArbiter* arb);
 
 // Equal and opposite impulse j on the pair at offsets r1 and r2 (j acts on b, -j on a). A body
 // with a response proxy passes a transformed copy on to it.
-void rbApplyPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
-void rbApplyPairBiasImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
+void rbApplyPairImpulseWithProxies(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
+void rbApplyPairBiasImpulseWithProxies(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
+
+// The pair without proxies is the solver's common case: kept inline, in the same order of
+// operations as the general path.
+inline void rbPushImpulseTo(rbVec2& v, double& w, double mInv, double iInv, rbVec2 j, rbVec2 r) {
+  v = rbVecAdd(v, rbVecScale(j, mInv));
+  w += iInv * rbVecCross(r, j);
+}
+inline void rbApplyPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
+  if (a->responseProxy || b->responseProxy) {
+    rbApplyPairImpulseWithProxies(a, b, r1, r2, j);
+    return;
+  }
+  rbPushImpulseTo(a->v, a->w, a->mInv, a->iInv, rbVecNeg(j), r1);
+  rbPushImpulseTo(b->v, b->w, b->mInv, b->iInv, j, r2);
+}
+inline void rbApplyPairBiasImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
+  if (a->responseProxy || b->responseProxy) {
+    rbApplyPairBiasImpulseWithProxies(a, b, r1, r2, j);
+    return;
+  }
+  rbPushImpulseTo(a->vBias, a->wBias, a->mInv, a->iInv, rbVecNeg(j), r1);
+  rbPushImpulseTo(b->vBias, b->wBias, b->mInv, b->iInv, j, r2);
+}
 void rbProxyImpulse(rbBody* body, rbVec2 j, rbVec2 r);
 void rbProxyBiasImpulse(rbBody* body, rbVec2 j, rbVec2 r);
