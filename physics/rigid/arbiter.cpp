@@ -179,19 +179,19 @@ static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, dou
   *j = rbVecRotate(n, rbV(con->jnAcc - jnOld, con->jtAcc - jtOld));
 }
 
-// Without proxies nothing but this arbiter's contacts touches its two bodies while it is solved,
-// so their velocities stay in registers from the first contact to the last.
-static void rbArbiterSolveDirect(rbArbiter* arb) {
-  rbBody* a = arb->bodyA;
-  rbBody* b = arb->bodyB;
+// Without proxies nothing but this pair's contacts touches its two bodies while it is solved, so
+// their velocities stay in registers from the first contact to the last.
+static void rbSolvePairDirect(const rbSolverPair* pair) {
+  rbBody* a = pair->a;
+  rbBody* b = pair->b;
   const double mInvA = a->mInv, iInvA = a->iInv;
   const double mInvB = b->mInv, iInvB = b->iInv;
   rbVec2 va = a->v, vBiasA = a->vBias, vb = b->v, vBiasB = b->vBias;
   double wa = a->w, wBiasA = a->wBias, wb = b->w, wBiasB = b->wBias;
-  const rbVec2 surfaceVr = arb->surfaceVr;
-  const double u = arb->u;
-  rbSolverContact* contacts = arb->contacts;
-  for (int i = 0, count = arb->count; i < count; i++) {
+  const rbVec2 surfaceVr = pair->surfaceVr;
+  const double u = pair->u;
+  rbSolverContact* contacts = pair->contacts;
+  for (int i = 0, count = pair->count; i < count; i++) {
     rbSolverContact* con = &contacts[i];
     rbVec2 jBias, j;
     rbContactImpulses(con, surfaceVr, u, va, wa, vBiasA, wBiasA, vb, wb, vBiasB, wBiasB, &jBias, &j);
@@ -212,24 +212,29 @@ static void rbArbiterSolveDirect(rbArbiter* arb) {
 
 // A proxy may be the other body of the pair (or share a proxy with it): every impulse goes
 // through memory in order.
-static void rbArbiterSolveWithProxies(rbArbiter* arb) {
-  rbBody* a = arb->bodyA;
-  rbBody* b = arb->bodyB;
-  for (int i = 0; i < arb->count; i++) {
-    rbSolverContact* con = &arb->contacts[i];
+static void rbSolvePairWithProxies(const rbSolverPair* pair) {
+  rbBody* a = pair->a;
+  rbBody* b = pair->b;
+  for (int i = 0; i < pair->count; i++) {
+    rbSolverContact* con = &pair->contacts[i];
     rbVec2 jBias, j;
-    rbContactImpulses(con, arb->surfaceVr, arb->u, a->v, a->w, a->vBias, a->wBias, b->v, b->w, b->vBias, b->wBias,
-                      &jBias, &j);
+    rbContactImpulses(con, pair->surfaceVr, pair->u, a->v, a->w, a->vBias, a->wBias, b->v, b->w, b->vBias,
+                      b->wBias, &jBias, &j);
     rbApplyPairBiasImpulseWithProxies(a, b, con->r1, con->r2, jBias);
     rbApplyPairImpulseWithProxies(a, b, con->r1, con->r2, j);
   }
 }
 
-void rbArbiterSolve(rbArbiter* arb) {
-  if (arb->bodyA->responseProxy || arb->bodyB->responseProxy)
-    rbArbiterSolveWithProxies(arb);
+void rbSolverPairSolve(const rbSolverPair* pair) {
+  if (pair->proxied)
+    rbSolvePairWithProxies(pair);
   else
-    rbArbiterSolveDirect(arb);
+    rbSolvePairDirect(pair);
+}
+
+void rbArbiterSolve(rbArbiter* arb) {
+  rbSolverPair pair = rbSolverPairOf(arb);
+  rbSolverPairSolve(&pair);
 }
 
 // ---- Impulses and response proxies -------------------------------------------------------------

@@ -22,23 +22,26 @@ struct rbArbiterThread {
   rbArbiter* prev;
 };
 
+// Two cache lines: the first holds all that the solver reads per iteration (the pools carve
+// arbiters from line-aligned blocks).
 struct rbArbiter {
-  double e;           // product of the elasticities
-  double u;           // product of the frictions
-  rbVec2 surfaceVr;   // a's surface velocity minus b's
-  rbShape* a;
-  rbShape* b;
   rbBody* bodyA;
   rbBody* bodyB;
+  rbSolverContact* contacts;
+  int32_t count;
+  int32_t state;      // rbArbiterState
+  double u;           // product of the frictions
+  rbVec2 surfaceVr;   // a's surface velocity minus b's
+  double e;           // product of the elasticities
+  rbShape* a;
+  rbShape* b;
   rbArbiterThread threadA;
   rbArbiterThread threadB;
-  int32_t count;
-  rbSolverContact* contacts;
-  uint32_t stamp;
   rbPairHandler* handler;
+  uint32_t stamp;
   int32_t swapped;
-  int32_t state;  // rbArbiterState
 };
+static_assert(sizeof(rbArbiter) == 128);
 
 // The thread of the arbiter that belongs to body.
 inline rbArbiterThread* rbArbiterThreadFor(rbArbiter* arb, const rbBody* body) {
@@ -79,6 +82,24 @@ void rbArbiterRefresh(rbArbiter* arb, rbSolverContact* contacts, int count, rbPa
 void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias);
 void rbArbiterReapply(rbArbiter* arb, double dtRatio);
 void rbArbiterSolve(rbArbiter* arb);
+
+// What one arbiter gives the solver in each iteration, copied out in solving order before the
+// iterations so that they stream through one array instead of visiting pooled arbiters. Whether a
+// body has a response proxy is read at the copy.
+struct rbSolverPair {
+  rbBody* a;
+  rbBody* b;
+  rbSolverContact* contacts;
+  int32_t count;
+  int32_t proxied;
+  double u;
+  rbVec2 surfaceVr;
+};
+inline rbSolverPair rbSolverPairOf(const rbArbiter* arb) {
+  return rbSolverPair{arb->bodyA, arb->bodyB, arb->contacts, arb->count,
+                      arb->bodyA->responseProxy || arb->bodyB->responseProxy, arb->u, arb->surfaceVr};
+}
+void rbSolverPairSolve(const rbSolverPair* pair);
 
 // Equal and opposite impulse j on the pair at offsets r1 and r2 (j acts on b, -j on a). A body
 // with a response proxy passes a transformed copy on to it.

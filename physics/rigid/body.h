@@ -32,20 +32,23 @@ struct rbComponentNode {
 };
 
 struct rbBody {
+  // What the solver reads and writes for every contact comes first, in one cache line.
+  rbVec2 v;
+  double w;     // angular velocity
+  rbVec2 vBias;
+  double wBias;
+  double mInv;
+  double iInv;
+  rbBody* responseProxy;
+  rbVec2 p;     // centre of gravity in world space
+  rbVec2 rot;   // (cos a, sin a)
+  double m;
+  double i;
   rbBodyVelocityFunc velocityFunc;
   rbBodyPositionFunc positionFunc;
-  double m;
-  double mInv;
-  double i;
-  double iInv;
-  rbVec2 p;     // centre of gravity in world space
-  rbVec2 v;
   rbVec2 f;     // accumulated force, kept until rbBodyClearForces
   double a;     // angle
-  double w;     // angular velocity
   double t;     // accumulated torque
-  rbVec2 rot;   // (cos a, sin a)
-  rbBody* responseProxy;
   rbBasis proxyBasisA;
   rbBasis proxyBasisB;
   uint8_t isProxy;
@@ -55,8 +58,6 @@ struct rbBody {
   void* userData;
   double vLimit;
   double wLimit;
-  rbVec2 vBias;
-  double wBias;
   rbSpace* space;
   rbShape* shapeList;
   rbArbiter* arbiterList;

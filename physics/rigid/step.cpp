@@ -132,6 +132,17 @@ static bool rbSpaceKeepArbiter(void* element, void* data) {
 
 // ---- The step ----------------------------------------------------------------------------------
 
+// Grows with the largest step seen, so a steady scene allocates nothing here either.
+static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
+  if (count > space->solverPairCapacity) {
+    int32_t capacity = space->solverPairCapacity > 0 ? space->solverPairCapacity : 64;
+    while (capacity < count) capacity *= 2;
+    space->solverPairs = (rbSolverPair*)rbRealloc(space->solverPairs, (size_t)capacity * sizeof(rbSolverPair));
+    space->solverPairCapacity = capacity;
+  }
+  return space->solverPairs;
+}
+
 static void rbRefreshActiveShape(void* entry, void*) {
   rbShape* shape = (rbShape*)entry;
   rbShapeRefresh(shape, shape->body->p, shape->body->rot);
@@ -182,11 +193,16 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbForEachItem(rbBody, body, bodies) body->velocityFunc(body, space->gravity, damping, dt);
 
   const double dtRatio = prevDt == 0.0 ? 0.0 : dt / prevDt;
-  rbForEachItem(rbArbiter, arb, arbiters) rbArbiterReapply(arb, dtRatio);
+  rbSolverPair* pairs = rbSpaceSolverPairs(space, arbiters->count);
+  rbForEachItem(rbArbiter, arb, arbiters) {
+    rbArbiterReapply(arb, dtRatio);
+    pairs[arbIndex] = rbSolverPairOf(arb);
+  }
   rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
 
+  const int32_t pairCount = arbiters->count;
   for (int32_t i = 0; i < space->iterations; i++) {
-    rbForEachItem(rbArbiter, arb, arbiters) rbArbiterSolve(arb);
+    for (int32_t k = 0; k < pairCount; k++) rbSolverPairSolve(&pairs[k]);
     rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
   }
 
