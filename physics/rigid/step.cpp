@@ -202,7 +202,14 @@ void rbSpaceStep(rbSpace* space, double dt) {
 
   const int32_t pairCount = arbiters->count;
   for (int32_t i = 0; i < space->iterations; i++) {
-    for (int32_t k = 0; k < pairCount; k++) rbSolverPairSolve(&pairs[k]);
+    for (int32_t k = 0; k < pairCount; k++) {
+      // The bodies of a pair a few ahead are fetched while this one is solved.
+      if (k + 4 < pairCount) {
+        __builtin_prefetch(pairs[k + 4].a, 1);
+        __builtin_prefetch(pairs[k + 4].b, 1);
+      }
+      rbSolverPairSolve(&pairs[k]);
+    }
     rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
   }
 
