@@ -22,8 +22,8 @@ struct rbArbiterThread {
   rbArbiter* prev;
 };
 
-// Two cache lines: the first holds all that the solver reads per iteration (the pools carve
-// arbiters from line-aligned blocks).
+// Two cache lines (the pools carve arbiters from line-aligned blocks): the first holds what the
+// solver and the per-step keep-or-drop pass read, the second the pair and the contact graph.
 struct rbArbiter {
   rbBody* bodyA;
   rbBody* bodyB;
@@ -32,14 +32,14 @@ struct rbArbiter {
   int32_t state;      // rbArbiterState
   double u;           // product of the frictions
   rbVec2 surfaceVr;   // a's surface velocity minus b's
+  uint32_t stamp;
+  int32_t swapped;
   double e;           // product of the elasticities
   rbShape* a;
   rbShape* b;
   rbArbiterThread threadA;
   rbArbiterThread threadB;
   rbPairHandler* handler;
-  uint32_t stamp;
-  int32_t swapped;
 };
 static_assert(sizeof(rbArbiter) == 128);
 

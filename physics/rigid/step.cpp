@@ -148,9 +148,16 @@ static void rbRefreshActiveShape(void* entry, void*) {
   rbShapeRefresh(shape, shape->body->p, shape->body->rot);
 }
 
+// Records behind a pointer array lie anywhere in memory: the one a few places ahead is fetched
+// while this one is worked on.
+static inline void* rbItemFetchingAhead(const rbPtrArray* array, int32_t index) {
+  if (index + 4 < array->count) __builtin_prefetch(array->items[index + 4]);
+  return array->items[index];
+}
+
 #define rbForEachItem(type, item, array)                                        \
   for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++)    \
-    if (type* item = (type*)(array)->items[item##Index]; true)
+    if (type* item = (type*)rbItemFetchingAhead(array, item##Index); true)
 
 void rbSpaceStep(rbSpace* space, double dt) {
   if (dt == 0.0) return;
