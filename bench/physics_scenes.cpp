@@ -1,11 +1,15 @@
 // Physics scenes timed step by step, one line per scene and broad phase, in a form that lines up
 // with the same scenes run by other engines:
-//   scene=NAME broadphase=tree|hash bodies=N steps=600 median_us=... mean_us=... awake_median_us=...
-//   standing=yes|no|- allocs_per_step=...
+//   scene=NAME broadphase=tree|hash|hash1 bodies=N steps=600 median_us=... mean_us=... awake_median_us=...
+//   standing=yes|no|- allocs_per_step=... state=...
 // median_us and mean_us cover every step, each timed alone; awake_median_us covers the steps before
-// every body slept; standing is judged for the pyramids only; allocs_per_step is the median over
+// every body slept; hash is the grid hash with the collision layer's setting (cells 10 across, 10000
+// of them), hash1 one tuned to these scenes' unit-sized bodies (cells 1 across, 20000); standing is judged for the pyramids only; allocs_per_step is the median over
 // the steps of the heap allocations one step makes (filling the pools, or a group falling asleep,
 // are single steps; anything a steady step allocates shows).
+//
+// state hashes every body's final position, angle and velocities: builds that simulate alike print
+// the same value, so a faster build can be checked against an older one.
 //
 // Every scene: dt 1/60, gravity (0, -19.6), sleeping after 1.0 s with the idle speed derived from
 // gravity, 25 iterations, elasticity 0 and friction 0.83666 on every shape (each contact's product
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,13 +87,15 @@ void Pyramid(World& w, int base) {
   for (int i = 0; i < base; i++)
     for (int k = 0; k < base - i; k++) top = w.Box(rbV((k - (base - i - 1) / 2.0) * 1.05, 0.5 + i), 1, 1, kFriction);
   const double startY = top->p.y;
-  w.standing = [top, startY] { return std::fabs(top->p.y - startY) <= 0.5 && std::fabs(top->p.x) <= 0.5; };
+  // A top box that rose slightly still stands; one that sank or slid off does not.
+  w.standing = [top, startY] { return top->p.y >= startY - 0.5 && std::fabs(top->p.x) <= 0.5; };
 }
 
 void Circles(World& w, int count) {
-  w.StaticBox(rbBoundsMake(-22, -2, 22, 0), kFriction);
-  w.StaticBox(rbBoundsMake(-22, 0, -20, 200), kFriction);
-  w.StaticBox(rbBoundsMake(20, 0, 22, 200), kFriction);
+  // Floor 1 thick, walls 1 thick and 200 high standing on it.
+  w.StaticBox(rbBoundsMake(-21, -1, 21, 0), kFriction);
+  w.StaticBox(rbBoundsMake(-21, 0, -20, 200), kFriction);
+  w.StaticBox(rbBoundsMake(20, 0, 21, 200), kFriction);
   uint32_t state = 12345;  // linear congruential, fixed so every run builds the same heap
   for (int n = 0; n < count; n++) {
     state = state * 1664525u + 1013904223u;
@@ -135,10 +142,28 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-void Run(const Scene& scene, bool hash) {
+struct Broadphase {
+  const char* name;
+  double cellSize;  // 0: the space's own tree
+  int cells;
+};
+
+uint64_t StateHash(const std::vector<rbBody*>& bodies) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](double value) {
+    unsigned char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    for (unsigned char byte : bytes) h = (h ^ byte) * 1099511628211ull;
+  };
+  for (const rbBody* body : bodies)
+    for (double value : {body->p.x, body->p.y, body->a, body->v.x, body->v.y, body->w}) mix(value);
+  return h;
+}
+
+void Run(const Scene& scene, const Broadphase& broadphase) {
   World w;
   scene.build(w);
-  if (hash) rbSpaceSelectSpatialHash(w.space, 1.0, 20000);
+  if (broadphase.cellSize > 0.0) rbSpaceSelectSpatialHash(w.space, broadphase.cellSize, broadphase.cells);
   std::vector<double> all;
   std::vector<double> awake;
   std::vector<double> allocations;
@@ -162,15 +187,23 @@ void Run(const Scene& scene, bool hash) {
   const char* standing = w.standing ? (w.standing() ? "yes" : "no") : "-";
   std::printf(
       "scene=%s broadphase=%s bodies=%zu steps=%d median_us=%.1f mean_us=%.1f awake_median_us=%.1f standing=%s "
-      "allocs_per_step=%g\n",
-      scene.name, hash ? "hash" : "tree", w.bodies.size(), kSteps, Median(all), mean, Median(awake), standing,
-      Median(allocations));
+      "allocs_per_step=%g state=%016llx\n",
+      scene.name, broadphase.name, w.bodies.size(), kSteps, Median(all), mean, Median(awake), standing,
+      Median(allocations), (unsigned long long)StateHash(w.bodies));
   std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() {
+// Arguments, when given, pick the scenes and broad phases to run by name (for profiling one row).
+bool Picked(int argc, char** argv, const char* name) {
+  if (argc < 2) return true;
+  for (int i = 1; i < argc; i++)
+    if (std::string(argv[i]) == name) return true;
+  return false;
+}
+
+int main(int argc, char** argv) {
   const Scene scenes[] = {
       {"pyramid20", [](World& w) { Pyramid(w, 20); }},
       {"pyramid40", [](World& w) { Pyramid(w, 40); }},
@@ -178,7 +211,13 @@ int main() {
       {"circles4000", [](World& w) { Circles(w, 4000); }},
       {"chain100", [](World& w) { Chain(w, 100); }},
   };
+  const Broadphase broadphases[] = {{"tree", 0.0, 0}, {"hash", 10.0, 10000}, {"hash1", 1.0, 20000}};
+  bool anyScene = false, anyBroadphase = false;
+  for (const Scene& scene : scenes) anyScene = anyScene || Picked(argc, argv, scene.name);
+  for (const Broadphase& b : broadphases) anyBroadphase = anyBroadphase || Picked(argc, argv, b.name);
   for (const Scene& scene : scenes)
-    for (bool hash : {false, true}) Run(scene, hash);
+    for (const Broadphase& b : broadphases)
+      if ((!anyScene || Picked(argc, argv, scene.name)) && (!anyBroadphase || Picked(argc, argv, b.name)))
+        Run(scene, b);
   return 0;
 }

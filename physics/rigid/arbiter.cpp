@@ -123,12 +123,6 @@ static rbVec2 rbPairVelocity(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2
   return rbVecSub(v2, v1);
 }
 
-static rbVec2 rbPairBiasVelocity(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2 r2) {
-  rbVec2 v1 = rbVecAdd(a->vBias, rbVecScale(rbVecPerp(r1), a->wBias));
-  rbVec2 v2 = rbVecAdd(b->vBias, rbVecScale(rbVecPerp(r2), b->wBias));
-  return rbVecSub(v2, v1);
-}
-
 void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias) {
   rbBody* a = arb->bodyA;
   rbBody* b = arb->bodyB;
@@ -153,33 +147,94 @@ void rbArbiterReapply(rbArbiter* arb, double dtRatio) {
   }
 }
 
-void rbArbiterSolve(rbArbiter* arb) {
-  rbBody* a = arb->bodyA;
-  rbBody* b = arb->bodyB;
-  for (int i = 0; i < arb->count; i++) {
-    rbSolverContact* con = &arb->contacts[i];
-    rbVec2 n = con->n;
-    rbVec2 r1 = con->r1;
-    rbVec2 r2 = con->r2;
+// One contact's impulses, given the velocities of its two bodies; returns the bias impulse and
+// the velocity impulse that act on b (their opposites act on a).
+static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, double u, rbVec2 va, double wa,
+                                     rbVec2 vBiasA, double wBiasA, rbVec2 vb, double wb, rbVec2 vBiasB,
+                                     double wBiasB, rbVec2* jBias, rbVec2* j) {
+  rbVec2 n = con->n;
+  rbVec2 r1 = con->r1;
+  rbVec2 r2 = con->r2;
 
-    double vbn = rbVecDot(rbPairBiasVelocity(a, b, r1, r2), n);
-    rbVec2 vr = rbPairVelocity(a, b, r1, r2);
-    double vrn = rbVecDot(vr, n);
-    double vrt = rbVecDot(rbVecAdd(vr, arb->surfaceVr), rbVecPerp(n));
+  rbVec2 vb1 = rbVecAdd(vBiasA, rbVecScale(rbVecPerp(r1), wBiasA));
+  rbVec2 vb2 = rbVecAdd(vBiasB, rbVecScale(rbVecPerp(r2), wBiasB));
+  double vbn = rbVecDot(rbVecSub(vb2, vb1), n);
+  rbVec2 v1 = rbVecAdd(va, rbVecScale(rbVecPerp(r1), wa));
+  rbVec2 v2 = rbVecAdd(vb, rbVecScale(rbVecPerp(r2), wb));
+  rbVec2 vr = rbVecSub(v2, v1);
+  double vrn = rbVecDot(vr, n);
+  double vrt = rbVecDot(rbVecAdd(vr, surfaceVr), rbVecPerp(n));
 
-    double jbnOld = con->jBiasAcc;
-    con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
+  double jbnOld = con->jBiasAcc;
+  con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
 
-    double jnOld = con->jnAcc;
-    con->jnAcc = rbFMax(jnOld - (con->bounce + vrn) * con->nMass, 0.0);
+  double jnOld = con->jnAcc;
+  con->jnAcc = rbFMax(jnOld - (con->bounce + vrn) * con->nMass, 0.0);
 
-    double jtMax = arb->u * con->jnAcc;
-    double jtOld = con->jtAcc;
-    con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
+  double jtMax = u * con->jnAcc;
+  double jtOld = con->jtAcc;
+  con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
 
-    rbApplyPairBiasImpulse(a, b, r1, r2, rbVecScale(n, con->jBiasAcc - jbnOld));
-    rbApplyPairImpulse(a, b, r1, r2, rbVecRotate(n, rbV(con->jnAcc - jnOld, con->jtAcc - jtOld)));
+  *jBias = rbVecScale(n, con->jBiasAcc - jbnOld);
+  *j = rbVecRotate(n, rbV(con->jnAcc - jnOld, con->jtAcc - jtOld));
+}
+
+// Without proxies nothing but this pair's contacts touches its two bodies while it is solved, so
+// their velocities stay in registers from the first contact to the last.
+static void rbSolvePairDirect(const rbSolverPair* pair) {
+  rbBody* a = pair->a;
+  rbBody* b = pair->b;
+  const double mInvA = a->mInv, iInvA = a->iInv;
+  const double mInvB = b->mInv, iInvB = b->iInv;
+  rbVec2 va = a->v, vBiasA = a->vBias, vb = b->v, vBiasB = b->vBias;
+  double wa = a->w, wBiasA = a->wBias, wb = b->w, wBiasB = b->wBias;
+  const rbVec2 surfaceVr = pair->surfaceVr;
+  const double u = pair->u;
+  rbSolverContact* contacts = pair->contacts;
+  for (int i = 0, count = pair->count; i < count; i++) {
+    rbSolverContact* con = &contacts[i];
+    rbVec2 jBias, j;
+    rbContactImpulses(con, surfaceVr, u, va, wa, vBiasA, wBiasA, vb, wb, vBiasB, wBiasB, &jBias, &j);
+    rbPushImpulseTo(vBiasA, wBiasA, mInvA, iInvA, rbVecNeg(jBias), con->r1);
+    rbPushImpulseTo(vBiasB, wBiasB, mInvB, iInvB, jBias, con->r2);
+    rbPushImpulseTo(va, wa, mInvA, iInvA, rbVecNeg(j), con->r1);
+    rbPushImpulseTo(vb, wb, mInvB, iInvB, j, con->r2);
   }
+  a->v = va;
+  a->w = wa;
+  a->vBias = vBiasA;
+  a->wBias = wBiasA;
+  b->v = vb;
+  b->w = wb;
+  b->vBias = vBiasB;
+  b->wBias = wBiasB;
+}
+
+// A proxy may be the other body of the pair (or share a proxy with it): every impulse goes
+// through memory in order.
+static void rbSolvePairWithProxies(const rbSolverPair* pair) {
+  rbBody* a = pair->a;
+  rbBody* b = pair->b;
+  for (int i = 0; i < pair->count; i++) {
+    rbSolverContact* con = &pair->contacts[i];
+    rbVec2 jBias, j;
+    rbContactImpulses(con, pair->surfaceVr, pair->u, a->v, a->w, a->vBias, a->wBias, b->v, b->w, b->vBias,
+                      b->wBias, &jBias, &j);
+    rbApplyPairBiasImpulseWithProxies(a, b, con->r1, con->r2, jBias);
+    rbApplyPairImpulseWithProxies(a, b, con->r1, con->r2, j);
+  }
+}
+
+void rbSolverPairSolve(const rbSolverPair* pair) {
+  if (pair->proxied)
+    rbSolvePairWithProxies(pair);
+  else
+    rbSolvePairDirect(pair);
+}
+
+void rbArbiterSolve(rbArbiter* arb) {
+  rbSolverPair pair = rbSolverPairOf(arb);
+  rbSolverPairSolve(&pair);
 }
 
 // ---- Impulses and response proxies -------------------------------------------------------------
@@ -218,10 +273,10 @@ void rbProxyBiasImpulse(rbBody* body, rbVec2 j, rbVec2 r) {
   rbPushProxyImpulse(body, &rbBody::vBias, &rbBody::wBias, j, r);
 }
 
-void rbApplyPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
+void rbApplyPairImpulseWithProxies(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
   rbPushPairImpulse(a, b, r1, r2, j, &rbBody::v, &rbBody::w);
 }
 
-void rbApplyPairBiasImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
+void rbApplyPairBiasImpulseWithProxies(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
   rbPushPairImpulse(a, b, r1, r2, j, &rbBody::vBias, &rbBody::wBias);
 }

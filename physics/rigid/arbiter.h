@@ -22,23 +22,26 @@ struct rbArbiterThread {
   rbArbiter* prev;
 };
 
+// Two cache lines (the pools carve arbiters from line-aligned blocks): the first holds what the
+// solver and the per-step keep-or-drop pass read, the second the pair and the contact graph.
 struct rbArbiter {
-  double e;           // product of the elasticities
-  double u;           // product of the frictions
-  rbVec2 surfaceVr;   // a's surface velocity minus b's
-  rbShape* a;
-  rbShape* b;
   rbBody* bodyA;
   rbBody* bodyB;
+  rbSolverContact* contacts;
+  int32_t count;
+  int32_t state;      // rbArbiterState
+  double u;           // product of the frictions
+  rbVec2 surfaceVr;   // a's surface velocity minus b's
+  uint32_t stamp;
+  int32_t swapped;
+  double e;           // product of the elasticities
+  rbShape* a;
+  rbShape* b;
   rbArbiterThread threadA;
   rbArbiterThread threadB;
-  int32_t count;
-  rbSolverContact* contacts;
-  uint32_t stamp;
   rbPairHandler* handler;
-  int32_t swapped;
-  int32_t state;  // rbArbiterState
 };
+static_assert(sizeof(rbArbiter) == 128);
 
 // The thread of the arbiter that belongs to body.
 inline rbArbiterThread* rbArbiterThreadFor(rbArbiter* arb, const rbBody* body) {
@@ -80,9 +83,50 @@ void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias);
 void rbArbiterReapply(rbArbiter* arb, double dtRatio);
 void rbArbiterSolve(rbArbiter* arb);
 
+// What one arbiter gives the solver in each iteration, copied out in solving order before the
+// iterations so that they stream through one array instead of visiting pooled arbiters. Whether a
+// body has a response proxy is read at the copy.
+struct rbSolverPair {
+  rbBody* a;
+  rbBody* b;
+  rbSolverContact* contacts;
+  int32_t count;
+  int32_t proxied;
+  double u;
+  rbVec2 surfaceVr;
+};
+inline rbSolverPair rbSolverPairOf(const rbArbiter* arb) {
+  return rbSolverPair{arb->bodyA, arb->bodyB, arb->contacts, arb->count,
+                      arb->bodyA->responseProxy || arb->bodyB->responseProxy, arb->u, arb->surfaceVr};
+}
+void rbSolverPairSolve(const rbSolverPair* pair);
+
 // Equal and opposite impulse j on the pair at offsets r1 and r2 (j acts on b, -j on a). A body
 // with a response proxy passes a transformed copy on to it.
-void rbApplyPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
-void rbApplyPairBiasImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
+void rbApplyPairImpulseWithProxies(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
+void rbApplyPairBiasImpulseWithProxies(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j);
+
+// The pair without proxies is the solver's common case: kept inline, in the same order of
+// operations as the general path.
+inline void rbPushImpulseTo(rbVec2& v, double& w, double mInv, double iInv, rbVec2 j, rbVec2 r) {
+  v = rbVecAdd(v, rbVecScale(j, mInv));
+  w += iInv * rbVecCross(r, j);
+}
+inline void rbApplyPairImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
+  if (a->responseProxy || b->responseProxy) {
+    rbApplyPairImpulseWithProxies(a, b, r1, r2, j);
+    return;
+  }
+  rbPushImpulseTo(a->v, a->w, a->mInv, a->iInv, rbVecNeg(j), r1);
+  rbPushImpulseTo(b->v, b->w, b->mInv, b->iInv, j, r2);
+}
+inline void rbApplyPairBiasImpulse(rbBody* a, rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 j) {
+  if (a->responseProxy || b->responseProxy) {
+    rbApplyPairBiasImpulseWithProxies(a, b, r1, r2, j);
+    return;
+  }
+  rbPushImpulseTo(a->vBias, a->wBias, a->mInv, a->iInv, rbVecNeg(j), r1);
+  rbPushImpulseTo(b->vBias, b->wBias, b->mInv, b->iInv, j, r2);
+}
 void rbProxyImpulse(rbBody* body, rbVec2 j, rbVec2 r);
 void rbProxyBiasImpulse(rbBody* body, rbVec2 j, rbVec2 r);

@@ -9,7 +9,7 @@
 #include "physics/rigid/shape.h"
 
 rbBody* rbBodyCreate(double mass, double moment) {
-  return rbBodyConstruct((rbBody*)rbCalloc(1, sizeof(rbBody)), mass, moment);
+  return rbBodyConstruct((rbBody*)rbCallocLine(sizeof(rbBody)), mass, moment);
 }
 
 rbBody* rbBodyConstruct(rbBody* body, double mass, double moment) {
@@ -36,7 +36,7 @@ rbBody* rbBodyConstruct(rbBody* body, double mass, double moment) {
   return body;
 }
 
-rbBody* rbBodyCreateStatic() { return rbBodyConstructStatic((rbBody*)rbCalloc(1, sizeof(rbBody))); }
+rbBody* rbBodyCreateStatic() { return rbBodyConstructStatic((rbBody*)rbCallocLine(sizeof(rbBody))); }
 
 rbBody* rbBodyConstructStatic(rbBody* body) {
   rbBodyConstruct(body, INFINITY, INFINITY);

@@ -4,6 +4,7 @@
 // is transformed for this body alone). A body with a null space is rogue: no space integrates it,
 // though its shapes still collide. Static bodies (infinite mass, infinite idle time) are rogue.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "physics/rigid/vec.h"
@@ -32,37 +33,45 @@ struct rbComponentNode {
 };
 
 struct rbBody {
-  rbBodyVelocityFunc velocityFunc;
-  rbBodyPositionFunc positionFunc;
-  double m;
-  double mInv;
-  double i;
-  double iInv;
-  rbVec2 p;     // centre of gravity in world space
+  // Grouped by cache line (bodies are allocated on a line): first what the solver reads and
+  // writes for every contact, then what the broad phase, the sleeping groups and the arbiter
+  // passes read each step, then the integration's own fields.
   rbVec2 v;
-  rbVec2 f;     // accumulated force, kept until rbBodyClearForces
-  double a;     // angle
   double w;     // angular velocity
-  double t;     // accumulated torque
-  rbVec2 rot;   // (cos a, sin a)
-  rbBody* responseProxy;
-  rbBasis proxyBasisA;
-  rbBasis proxyBasisB;
-  uint8_t isProxy;
-  uint8_t hasGravityBasis;
-  rbBasis gravityBasisA;
-  rbBasis gravityBasisB;
-  void* userData;
-  double vLimit;
-  double wLimit;
   rbVec2 vBias;
   double wBias;
-  rbSpace* space;
-  rbShape* shapeList;
-  rbArbiter* arbiterList;
-  rbConstraint* constraintList;
+  double mInv;
+  double iInv;
+
+  rbVec2 p;     // centre of gravity in world space
+  rbVec2 rot;   // (cos a, sin a)
   rbComponentNode node;
+  rbArbiter* arbiterList;
+
+  double m;
+  double i;
+  rbBody* responseProxy;
+  rbConstraint* constraintList;
+  rbShape* shapeList;
+  rbSpace* space;
+  rbBodyVelocityFunc velocityFunc;
+  rbBodyPositionFunc positionFunc;
+
+  rbVec2 f;     // accumulated force, kept until rbBodyClearForces
+  double a;     // angle
+  double t;     // accumulated torque
+  double vLimit;
+  double wLimit;
+  void* userData;
+  uint8_t isProxy;
+  uint8_t hasGravityBasis;
+
+  rbBasis proxyBasisA;
+  rbBasis proxyBasisB;
+  rbBasis gravityBasisA;
+  rbBasis gravityBasisB;
 };
+static_assert(offsetof(rbBody, p) == 64, "the solver's fields fill the first cache line");
 
 // x through the matrices A and B: the two dot products with A's vectors are rounded through
 // single precision, then recombined with B's vectors.

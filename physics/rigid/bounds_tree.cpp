@@ -202,15 +202,15 @@ static void rbMarkLeaf(rbMarkContext* context, rbTreeNode* leaf) {
     }
     return;
   }
-  // Unmoved: replay the pairs in which this leaf came second.
+  // Unmoved: replay the pairs in which this leaf came second. Pooled pairs lie anywhere in
+  // memory, so the next one is fetched while the callback runs.
   rbTreePair* pair = leaf->leaf.pairs;
   while (pair) {
-    if (pair->b.leaf == leaf) {
-      context->func(pair->a.leaf->entry, leaf->entry, context->data);
-      pair = pair->b.next;
-    } else {
-      pair = pair->a.next;
-    }
+    const bool second = pair->b.leaf == leaf;
+    rbTreePair* next = second ? pair->b.next : pair->a.next;
+    if (next) __builtin_prefetch(next);
+    if (second) context->func(pair->a.leaf->entry, leaf->entry, context->data);
+    pair = next;
   }
 }
 

@@ -10,15 +10,16 @@
 
 #define RB_MAX_CONTACTS_PER_ARBITER 4
 
+// The fields the solver reads in every iteration come first, side by side.
 struct rbSolverContact {
-  rbVec2 p;   // world point
   rbVec2 n;   // unit normal from the first shape to the second
-  double dist;  // negative when penetrating
   rbVec2 r1, r2;  // point minus each body's position (solver set-up)
   double nMass, tMass;
   double bounce;
-  double jnAcc, jtAcc, jBiasAcc;  // accumulated impulses, carried across steps by id
   double bias;
+  double jnAcc, jtAcc, jBiasAcc;  // accumulated impulses, carried across steps by id
+  rbVec2 p;   // world point
+  double dist;  // negative when penetrating
   rbHashValue id;
 };
 

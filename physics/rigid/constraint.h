@@ -27,6 +27,11 @@ struct rbConstraint {
   rbConstraintSolveFunc preSolve;
   rbConstraintSolveFunc postSolve;
   void* userData;
+  // The last bias coefficient and the error bias and dt it came from: a power per joint per step
+  // is a noticeable part of a step, and both inputs seldom change.
+  double biasCoefErrorBias;
+  double biasCoefDt;
+  double biasCoef;
 };
 
 // The link of the constraint list that belongs to body.
@@ -44,9 +49,7 @@ void rbConstraintDelete(rbConstraint* constraint);
 // ---- Shared by the kinds -----------------------------------------------------------------------
 
 // The fraction of the positional error corrected in a step of dt.
-inline double rbConstraintBiasCoef(const rbConstraint* constraint, double dt) {
-  return 1.0 - std::pow(constraint->errorBias, dt);
-}
+double rbConstraintBiasCoef(rbConstraint* constraint, double dt);
 inline double rbConstraintMaxImpulse(const rbConstraint* constraint, double dt) {
   return constraint->maxForce * dt;
 }

@@ -77,7 +77,7 @@ void* rbKeyedSetInsert(rbKeyedSet* set, rbHashValue hash, const void* key, void*
                        rbKeyedSetTransFunc transform) {
   uint32_t idx = hash % (uint32_t)set->size;
   for (rbKeyedSetBin* bin = set->table[idx]; bin; bin = bin->next)
-    if (set->equal(key, bin->element)) return bin->element;
+    if (bin->hash == hash && set->equal(key, bin->element)) return bin->element;
 
   rbKeyedSetBin* bin = rbKeyedSetTakeBin(set);
   bin->hash = hash;
@@ -93,7 +93,7 @@ void* rbKeyedSetRemove(rbKeyedSet* set, rbHashValue hash, const void* key) {
   uint32_t idx = hash % (uint32_t)set->size;
   for (rbKeyedSetBin** link = &set->table[idx]; *link; link = &(*link)->next) {
     rbKeyedSetBin* bin = *link;
-    if (set->equal(key, bin->element)) {
+    if (bin->hash == hash && set->equal(key, bin->element)) {
       *link = bin->next;
       set->entries--;
       void* element = bin->element;
@@ -107,7 +107,7 @@ void* rbKeyedSetRemove(rbKeyedSet* set, rbHashValue hash, const void* key) {
 void* rbKeyedSetFind(const rbKeyedSet* set, rbHashValue hash, const void* key) {
   uint32_t idx = hash % (uint32_t)set->size;
   for (rbKeyedSetBin* bin = set->table[idx]; bin; bin = bin->next)
-    if (set->equal(key, bin->element)) return bin->element;
+    if (bin->hash == hash && set->equal(key, bin->element)) return bin->element;
   return set->defaultValue;
 }
 

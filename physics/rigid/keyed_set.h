@@ -42,6 +42,8 @@ struct rbKeyedSet {
 rbKeyedSet* rbKeyedSetCreate(rbKeyedSetEqualFunc equal);
 void rbKeyedSetDelete(rbKeyedSet* set);  // null is accepted
 void rbKeyedSetSetDefaultValue(rbKeyedSet* set, void* value);
+// Equal keys must come with equal hashes: an element is compared with the key only when its stored
+// hash agrees, which spares a visit to the memory of every other element in the chain.
 // Returns the element already stored under an equal key, else stores transform(key, data)
 // (or data when transform is null) and returns it.
 void* rbKeyedSetInsert(rbKeyedSet* set, rbHashValue hash, const void* key, void* data,

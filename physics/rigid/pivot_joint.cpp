@@ -32,14 +32,36 @@ static void rbPivotJointReapplyImpulse(rbConstraint* constraint, double dtRatio)
   rbApplyPairImpulse(constraint->a, constraint->b, joint->r1, joint->r2, rbVecScale(joint->jAcc, dtRatio));
 }
 
-static void rbPivotJointSolveImpulse(rbConstraint* constraint) {
-  rbPivotJoint* joint = (rbPivotJoint*)constraint;
-  rbVec2 vr = rbRelativeVelocity(constraint->a, constraint->b, joint->r1, joint->r2);
+// Chains of joints solve one after another through the same bodies, so this path is a chain of
+// dependent arithmetic; the proxy check comes first so that the common path keeps every value in
+// registers.
+template <bool kProxies>
+static inline void rbPivotJointSolve(rbPivotJoint* joint, rbBody* a, rbBody* b) {
+  const rbVec2 r1 = joint->r1;
+  const rbVec2 r2 = joint->r2;
+  rbVec2 vr = rbRelativeVelocity(a, b, r1, r2);
   rbVec2 v = rbVecSub(joint->bias, vr);
   rbVec2 j = rbV(rbVecDot(v, joint->k1), rbVecDot(v, joint->k2));
   rbVec2 jOld = joint->jAcc;
-  joint->jAcc = rbVecClamp(rbVecAdd(jOld, j), joint->jMaxLen);
-  rbApplyPairImpulse(constraint->a, constraint->b, joint->r1, joint->r2, rbVecSub(joint->jAcc, jOld));
+  rbVec2 jAcc = rbVecClamp(rbVecAdd(jOld, j), joint->jMaxLen);
+  joint->jAcc = jAcc;
+  rbVec2 impulse = rbVecSub(jAcc, jOld);
+  if (kProxies) {
+    rbApplyPairImpulseWithProxies(a, b, r1, r2, impulse);
+  } else {
+    rbPushImpulseTo(a->v, a->w, a->mInv, a->iInv, rbVecNeg(impulse), r1);
+    rbPushImpulseTo(b->v, b->w, b->mInv, b->iInv, impulse, r2);
+  }
+}
+
+static void rbPivotJointSolveImpulse(rbConstraint* constraint) {
+  rbPivotJoint* joint = (rbPivotJoint*)constraint;
+  rbBody* a = constraint->a;
+  rbBody* b = constraint->b;
+  if (a->responseProxy || b->responseProxy)
+    rbPivotJointSolve<true>(joint, a, b);
+  else
+    rbPivotJointSolve<false>(joint, a, b);
 }
 
 static double rbPivotJointMeasureImpulse(rbConstraint* constraint) {

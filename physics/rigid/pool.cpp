@@ -5,7 +5,7 @@
 #include "physics/rigid/report.h"
 
 void* rbAllocBlock(rbPtrArray* blocks) {
-  void* block = rbCalloc(1, RB_BLOCK_BYTES);
+  void* block = rbCallocLine(RB_BLOCK_BYTES);
   rbPtrArrayPush(blocks, block);
   return block;
 }

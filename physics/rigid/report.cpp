@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void rbReportAssertion(rbSeverity severity, const char* condition, const char* file, int line,
                        const char* format, ...) {
@@ -21,6 +22,14 @@ void rbReportAssertion(rbSeverity severity, const char* condition, const char* f
 void* rbCalloc(size_t count, size_t size) {
   void* block = std::calloc(count, size);
   rbAssertHard(block || count == 0 || size == 0, "Out of memory: %zu bytes.", count * size);
+  return block;
+}
+
+void* rbCallocLine(size_t size) {
+  size_t rounded = (size + RB_CACHE_LINE - 1) / RB_CACHE_LINE * RB_CACHE_LINE;
+  void* block = std::aligned_alloc(RB_CACHE_LINE, rounded);
+  rbAssertHard(block, "Out of memory: %zu bytes.", rounded);
+  std::memset(block, 0, rounded);
   return block;
 }
 

@@ -34,3 +34,7 @@ inline constexpr bool rbChecked = VORPANE_CHECKED != 0;
 // the sink rather than leaving a half-built record behind.
 void* rbCalloc(size_t count, size_t size);
 void* rbRealloc(void* block, size_t size);
+// Zero-filled, starting a cache line: records the solver reads in every iteration (bodies, pooled
+// blocks) then span as few lines as their size allows. std::free releases it.
+enum { RB_CACHE_LINE = 64 };
+void* rbCallocLine(size_t size);

@@ -59,6 +59,8 @@ rbSpace* rbSpaceConstruct(rbSpace* space) {
   space->activeShapes = rbBoundsTreeCreate(space->staticShapes);
   rbBoundsTreeSetVelocitySource(space->activeShapes, rbShapeVelocity);
   space->arbiters = rbPtrArrayCreate();
+  space->solverPairs = nullptr;
+  space->solverPairCapacity = 0;
   space->contactBuffersHead = nullptr;
   space->cachedArbiters = rbKeyedSetCreate(rbArbiterMatches);
   space->pooledArbiters = rbPtrArrayCreate();
@@ -86,6 +88,7 @@ void rbSpaceRelease(rbSpace* space) {
   rbPtrArrayDelete(space->constraints);
   rbKeyedSetDelete(space->cachedArbiters);
   rbPtrArrayDelete(space->arbiters);
+  std::free(space->solverPairs);
   rbPtrArrayDelete(space->pooledArbiters);
   rbFreeBlocks(space->allocatedBuffers);
   if (space->pairHandlers) rbKeyedSetForEach(space->pairHandlers, rbFreeElement, nullptr);

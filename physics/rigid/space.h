@@ -69,6 +69,8 @@ struct rbSpace {
   rbBroadphase* staticShapes;
   rbBroadphase* activeShapes;
   rbPtrArray* arbiters;        // solved in the current step
+  rbSolverPair* solverPairs;   // the step's copy of the arbiters for the solver, in their order
+  int32_t solverPairCapacity;
   rbContactBlock* contactBuffersHead;
   rbKeyedSet* cachedArbiters;  // keyed by the pair hash of the two shape addresses
   rbPtrArray* pooledArbiters;

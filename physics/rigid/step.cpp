@@ -132,14 +132,32 @@ static bool rbSpaceKeepArbiter(void* element, void* data) {
 
 // ---- The step ----------------------------------------------------------------------------------
 
+// Grows with the largest step seen, so a steady scene allocates nothing here either.
+static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
+  if (count > space->solverPairCapacity) {
+    int32_t capacity = space->solverPairCapacity > 0 ? space->solverPairCapacity : 64;
+    while (capacity < count) capacity *= 2;
+    space->solverPairs = (rbSolverPair*)rbRealloc(space->solverPairs, (size_t)capacity * sizeof(rbSolverPair));
+    space->solverPairCapacity = capacity;
+  }
+  return space->solverPairs;
+}
+
 static void rbRefreshActiveShape(void* entry, void*) {
   rbShape* shape = (rbShape*)entry;
   rbShapeRefresh(shape, shape->body->p, shape->body->rot);
 }
 
+// Records behind a pointer array lie anywhere in memory: the one a few places ahead is fetched
+// while this one is worked on.
+static inline void* rbItemFetchingAhead(const rbPtrArray* array, int32_t index) {
+  if (index + 4 < array->count) __builtin_prefetch(array->items[index + 4]);
+  return array->items[index];
+}
+
 #define rbForEachItem(type, item, array)                                        \
   for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++)    \
-    if (type* item = (type*)(array)->items[item##Index]; true)
+    if (type* item = (type*)rbItemFetchingAhead(array, item##Index); true)
 
 void rbSpaceStep(rbSpace* space, double dt) {
   if (dt == 0.0) return;
@@ -182,11 +200,23 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbForEachItem(rbBody, body, bodies) body->velocityFunc(body, space->gravity, damping, dt);
 
   const double dtRatio = prevDt == 0.0 ? 0.0 : dt / prevDt;
-  rbForEachItem(rbArbiter, arb, arbiters) rbArbiterReapply(arb, dtRatio);
+  rbSolverPair* pairs = rbSpaceSolverPairs(space, arbiters->count);
+  rbForEachItem(rbArbiter, arb, arbiters) {
+    rbArbiterReapply(arb, dtRatio);
+    pairs[arbIndex] = rbSolverPairOf(arb);
+  }
   rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
 
+  const int32_t pairCount = arbiters->count;
   for (int32_t i = 0; i < space->iterations; i++) {
-    rbForEachItem(rbArbiter, arb, arbiters) rbArbiterSolve(arb);
+    for (int32_t k = 0; k < pairCount; k++) {
+      // The bodies of a pair a few ahead are fetched while this one is solved.
+      if (k + 4 < pairCount) {
+        __builtin_prefetch(pairs[k + 4].a, 1);
+        __builtin_prefetch(pairs[k + 4].b, 1);
+      }
+      rbSolverPairSolve(&pairs[k]);
+    }
     rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
   }
 

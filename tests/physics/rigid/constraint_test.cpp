@@ -128,6 +128,28 @@ TEST_F(RigidPivotJoint, BiasClampAndWarmStart) {
   rbBodyDelete(ground);
 }
 
+// The coefficient is kept between steps; any change of error bias or step, down to a zero's
+// sign, must give the fresh value.
+TEST_F(RigidPivotJoint, BiasCoefficientFollowsErrorBiasAndStep) {
+  c = rbPivotJointCreate(a, b, rbV(0, 0), rbV(0, 0));
+  const double tuned = c->errorBias;
+  struct Case {
+    double errorBias;
+    double dt;
+  } cases[] = {{tuned, kDt}, {tuned, kDt}, {tuned, kDt / 2}, {0.5, kDt / 2}, {tuned, kDt},
+               {0.0, -1.0}, {-0.0, -1.0}, {NAN, kDt}, {NAN, kDt}, {0.5, NAN}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.errorBias << " " << k.dt);
+    c->errorBias = k.errorBias;
+    double expected = 1.0 - std::pow(k.errorBias, k.dt);
+    double got = rbConstraintBiasCoef(c, k.dt);
+    if (std::isnan(expected))
+      EXPECT_TRUE(std::isnan(got));
+    else
+      EXPECT_EQ(got, expected);
+  }
+}
+
 using RigidPinJoint = TwoBodies;
 
 TEST_F(RigidPinJoint, DistanceIsTakenAtConstruction) {
