@@ -125,6 +125,22 @@ void ScriptVmC::PushIntVector(const std::vector<int>& values) {
   ++pushedCount_;
 }
 
+void ScriptVmC::PushIntVectorTable(const std::vector<std::pair<int, std::vector<int>>>& entries) {
+  if (!HasState()) return;
+  lua_createtable(state_, 0, static_cast<int>(entries.size()));
+  for (const auto& [key, values] : entries) {
+    lua_pushnumber(state_, key);
+    lua_createtable(state_, static_cast<int>(values.size()), 0);
+    int index = 0;
+    for (int value : values) {
+      lua_pushnumber(state_, value);
+      lua_rawseti(state_, -2, ++index);
+    }
+    lua_rawset(state_, -3);
+  }
+  ++pushedCount_;
+}
+
 void ScriptVmC::CallFunction(int count) {
   if (!HasState()) return;
   if (count == -1) count = pushedCount_;

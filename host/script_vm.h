@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/type_name.h"
@@ -33,6 +34,8 @@ class ScriptVmC {
   void PushInteger(int value);
   void PushString(const std::string& text);
   void PushIntVector(const std::vector<int>& values);
+  // One table: each key (a number) holds its integer list as an array.
+  void PushIntVectorTable(const std::vector<std::pair<int, std::vector<int>>>& entries);
   void CallFunction(int count);
 
   bool HasGlobal(const std::string& name);

@@ -98,7 +98,8 @@ void PushDebugSpring(DebugShapeQueueC& queue, float x0, float y0, float x1, floa
   Vector2Normalize(along);
   const Vector2 normal{-along.y, along.x};
   const int waves = static_cast<int>(std::floor(turns + 1.0f));
-  const int count = static_cast<int>(std::floor(static_cast<float>(waves) * segmentsPerTurn + 1.0f));
+  const int count =
+      static_cast<int>(std::floor(static_cast<float>(waves) * segmentsPerTurn + 1.0f));
   if (count <= 0) return;  // one point or none: no line to draw
   const float step = length / static_cast<float>(count);
   Vector2 previous{};

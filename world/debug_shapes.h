@@ -29,7 +29,8 @@ VP_CLASS_NAME(DebugShapeC)
 
 class DebugCircleC : public DebugShapeC {
  public:
-  DebugCircleC(float x, float y, float radius) : DebugShapeC(kDebugCircle), x(x), y(y), radius(radius) {}
+  DebugCircleC(float x, float y, float radius)
+      : DebugShapeC(kDebugCircle), x(x), y(y), radius(radius) {}
   float x, y, radius;
 };
 VP_CLASS_NAME(DebugCircleC)

@@ -36,7 +36,9 @@ class ZorvelC : public CheckableC {
   virtual void AllLayers() { layerMask = kAllLayers; }
   virtual void SetLayerMask(uint32_t mask) { layerMask = mask; }
 
-  bool IsOnLayer(uint32_t layer) const { return layer <= kHighestLayer && (layerMask >> layer & 1u) != 0; }
+  bool IsOnLayer(uint32_t layer) const {
+    return layer <= kHighestLayer && (layerMask >> layer & 1u) != 0;
+  }
 
   // What the pools ask of their elements.
   bool IsAlive() const { return alive != 0; }

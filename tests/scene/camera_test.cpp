@@ -25,7 +25,8 @@ CameraC AreaCamera(float x, float y, float z) {
 // The pixel (origin top left, y down) at which the camera shows a world point.
 Vector2 PixelOf(const CameraC& camera, const Vector3& p, float width, float height) {
   const Vector4 clip = camera.GetViewProjection().TransformPoint(p);
-  return {(clip.x / clip.w + 1.0f) / 2.0f * width, (1.0f - (clip.y / clip.w + 1.0f) / 2.0f) * height};
+  return {(clip.x / clip.w + 1.0f) / 2.0f * width,
+          (1.0f - (clip.y / clip.w + 1.0f) / 2.0f) * height};
 }
 
 TEST(CameraTest, ViewMovesTheEyeToTheOrigin) {

@@ -169,7 +169,10 @@ TEST(TextDrawTest, QueueFillsAndDrainsInPushOrderWithCountsKeptInsideTheText) {
     const char* face;
   };
   const Expected expected[] = {
-      {"first", 5, "Consolas"}, {"second", 6, "Arial"}, {"third", 5, "Arial"}, {"fourth", 0, "Arial"}};
+      {"first", 5, "Consolas"},
+      {"second", 6, "Arial"},
+      {"third", 5, "Arial"},
+      {"fourth", 0, "Arial"}};
   ASSERT_EQ(texts.Size(), 4u);
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.text);

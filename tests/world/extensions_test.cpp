@@ -116,7 +116,8 @@ TEST(AreaExtTest, UnknownActorTypeIsReportedAsNull) {
   TestAreaExtC area;
   StdoutCapture capture;
   EXPECT_TRUE(area.GetActorExtensionType("NobodyCpp").IsNull());
-  EXPECT_EQ(capture.Text(), "ERROR: cannot find type: NobodyCpp in AreaExtC::GetActorExtensionType\n");
+  EXPECT_EQ(capture.Text(),
+            "ERROR: cannot find type: NobodyCpp in AreaExtC::GetActorExtensionType\n");
 }
 
 TEST(AreaExtTest, SecondHostIsRefusedAndReleaseDropsTheHost) {
