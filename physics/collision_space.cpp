@@ -6,6 +6,7 @@
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "physics/collision_handler_internal.h"
+#include "physics/projectile.h"
 #include "physics/rigid/report.h"
 
 namespace {
@@ -139,6 +140,7 @@ void RigidCollisionSpaceC::DeleteBody(RefC<CollisionShapeC>& shape) {
 
 void RigidCollisionSpaceC::DeleteComponent(uint32_t slot) {
   RigidCollisionShapeC* component = ComponentAt(slot);
+  DeleteConstraintsOf(*component);
   if (component->IsInWorld()) {
     component->RemoveFromSpace();
     if (component->IsStatic()) ReindexStatic();
@@ -167,6 +169,11 @@ void RigidCollisionSpaceC::Step(double dt) {
     component->SetPrevious({position.x, position.y}, component->GetRotation());
   }
   if (simulationEnabled && world_ != nullptr) rbSpaceStep(world_, dt);
+  for (const RefC<CollisionShapeC>& entry : bodies_) {
+    if (entry.IsNull()) continue;
+    ProjectileSpaceC* projectiles = static_cast<RigidCollisionShapeC*>(entry.Get())->ProjectilePool();
+    if (projectiles != nullptr) projectiles->Update(*this, dt);
+  }
 }
 
 void RigidCollisionSpaceC::UseSpatialHash(double cellSize) {
@@ -205,7 +212,13 @@ void RigidCollisionSpaceC::ReindexStatic() {
 
 void RigidCollisionSpaceC::DebugDraw() {
   ClearDebugShapes(debugShapes);
+  DebugDrawConstraints();
   DebugDrawBodies();
+  for (const RefC<CollisionShapeC>& entry : bodies_) {
+    if (entry.IsNull() || !entry.Get()->debugDraw) continue;
+    ProjectileSpaceC* projectiles = static_cast<RigidCollisionShapeC*>(entry.Get())->ProjectilePool();
+    if (projectiles != nullptr) projectiles->DebugDraw(debugShapes);
+  }
 }
 
 void RigidCollisionSpaceC::DebugDrawBodies() {
