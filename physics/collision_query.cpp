@@ -12,9 +12,9 @@ namespace {
 rbVec2 Widen(const Vector2& v) { return rbV(v.x, v.y); }
 Vector2 Narrow(rbVec2 v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
 
-RigidCollisionShapeC* Rigid(const RefC<CollisionShapeC>& ref) {
-  return ref.IsNull() ? nullptr : static_cast<RigidCollisionShapeC*>(ref.Get());
-}
+// An empty reference is reported by the reference's own check and answers as a query that
+// found nothing.
+RigidCollisionShapeC* Rigid(const RefC<CollisionShapeC>& ref) { return static_cast<RigidCollisionShapeC*>(ref.Get()); }
 
 struct ShapeListQueryC {
   const RigidCollisionSpaceC* space;

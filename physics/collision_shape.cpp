@@ -533,6 +533,12 @@ void RigidCollisionShapeC::SetResponseProxy(CollisionShapeC& proxy) {
                 "had no body!");
     return;
   }
+  // A proxy in another world would outlive its deletion there, still receiving impulses.
+  if (other->world_ != world_) {
+    ReportError(VP_METHOD("RigidCollisionShapeC::SetResponseProxy"),
+                " cannot use a shape of another collision space as a response proxy");
+    return;
+  }
   rbBodySetResponseProxy(body_, proxyBody);
 }
 

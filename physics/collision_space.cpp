@@ -52,8 +52,9 @@ void RigidCollisionSpaceC::Initialize() {
 }
 
 void RigidCollisionSpaceC::Release() {
+  // The whole world goes, and no step comes in between: no proxy needs resetting.
   for (uint32_t slot = 0; slot < bodies_.size(); slot++)
-    if (!bodies_[slot].IsNull()) DeleteComponent(slot);
+    if (!bodies_[slot].IsNull()) DeleteComponent(slot, false);
   rbShape* circle = queryCircle_.GetPtr();
   rbShapeDelete(circle);
   queryCircle_ = nullptr;
@@ -135,26 +136,30 @@ void RigidCollisionSpaceC::DeleteBody(RefC<CollisionShapeC>& shape) {
     return;
   }
   shape = nullptr;
-  DeleteComponent(slot);
+  DeleteComponent(slot, true);
 }
 
-void RigidCollisionSpaceC::DeleteComponent(uint32_t slot) {
+void RigidCollisionSpaceC::DeleteComponent(uint32_t slot, bool resetProxies) {
   RigidCollisionShapeC* component = ComponentAt(slot);
   DeleteConstraintsOf(*component);
   if (component->IsInWorld()) {
     component->RemoveFromSpace();
     if (component->IsStatic()) ReindexStatic();
   }
-  // No body may keep passing impulses on to a body that is about to be freed.
-  rbBody* body = component->Body();
-  for (const RefC<CollisionShapeC>& other : bodies_) {
-    if (other.IsNull()) continue;
-    rbBody* otherBody = static_cast<RigidCollisionShapeC*>(other.Get())->Body();
-    if (otherBody != nullptr && otherBody->responseProxy == body) rbBodyResetResponseProxy(otherBody);
-  }
+  if (resetProxies) ResetProxiesTo(component->Body());
   component->Release();
   bodies_[slot].Delete();
   freeSlots_.push_back(slot);
+}
+
+// No body may keep passing impulses on to a body that is about to be freed. Proxies never
+// cross worlds, so this space's components are all there is to look at.
+void RigidCollisionSpaceC::ResetProxiesTo(const rbBody* body) {
+  for (uint32_t slot = 0; slot < bodies_.size(); slot++) {
+    RigidCollisionShapeC* other = ComponentAt(slot);
+    rbBody* otherBody = other ? other->Body() : nullptr;
+    if (otherBody != nullptr && otherBody->responseProxy == body) rbBodyResetResponseProxy(otherBody);
+  }
 }
 
 // ---- Step --------------------------------------------------------------------------------------

@@ -54,7 +54,8 @@ class CollisionSpaceC : public SubsystemC {
   // Queries (collision_query.cpp). Results are appended to the caller's lists, which are never
   // cleared: one entry per library shape found, the component an empty reference when the
   // shape's body has none, so the lists stay parallel. A shape is considered when it shares a
-  // layer with `layers` and is not in `group` (group 0 excludes nothing).
+  // layer with `layers` and is not in `group` (group 0 excludes nothing). A space is never
+  // queried from two threads at once: the world's lock count is a plain counter.
   using ShapeListC = std::vector<RefC<CollisionShapeC>>;
   virtual void SegmentQuery(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group,
                             ShapeListC& shapes, std::vector<Vector2>& points, std::vector<Vector2>& normals) = 0;
@@ -179,13 +180,14 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
  private:
   RefC<CollisionShapeC> MakeBody(float x, float y, float angle, float mass, float moment, int32_t hostId1,
                                  int32_t hostId2, bool isStatic);
-  void DeleteComponent(uint32_t slot);
   // The checks and the bookkeeping every constraint creation shares (collision_constraint.cpp).
   bool ConstraintAllowed(const char* method, const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b) const;
   CollisionConstraintHandleC AddConstraint(CollisionConstraintC* wrapper, rbConstraint* constraint,
                                            const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
                                            int& indexA, int& indexB);
   void DeleteConstraintsOf(RigidCollisionShapeC& component);
+  void DeleteComponent(uint32_t slot, bool resetProxies);
+  void ResetProxiesTo(const rbBody* body);
 
   rbSpace* world_ = nullptr;  // owned from Initialize to Release
   RefC<rbShape> queryCircle_;

@@ -165,6 +165,14 @@ TEST_F(CollisionQuery, ShapeQueriesFindOverlapsOfOneOrAllParts) {
   EXPECT_EQ(Hosts(), std::vector<int32_t>{1});
   shapes.clear();
   EXPECT_FALSE(space.ShapeQueryAllComponents(space.GetShapeFromBody(b->Body()), shapes));
+
+  StdoutCapture out;
+  EXPECT_FALSE(space.ShapeQuery(RefC<CollisionShapeC>(), 0, shapes));
+  EXPECT_FALSE(space.ContactQuery(RefC<CollisionShapeC>(), shapes));
+  EXPECT_EQ(out.Text(), vptest::CheckedOnly(ErrorText("RefC<class CollisionShapeC>::Get",
+                                                      " attempting to Get() NULL value in ReferenceC!") +
+                                            ErrorText("RefC<class CollisionShapeC>::Get",
+                                                      " attempting to Get() NULL value in ReferenceC!")));
 }
 
 TEST_F(CollisionQuery, ContactQueryGivesWhatTouchedTheBodyInTheLastStep) {

@@ -137,6 +137,12 @@ TEST_F(CollisionSpace, EachSideRecordsThePairsContactsWithTheOtherSidesIds) {
   }
   EXPECT_GT(std::fabs(onBox[0].impulse.y), 0.0f);
 
+  // What the actors' event listeners see of the component.
+  const CollisionEventSourceC& source = *box;
+  EXPECT_TRUE(source.IsAwake());
+  EXPECT_TRUE(source.HasCollisionRecords());
+  EXPECT_FALSE(source.HasProjectileIntersections());
+
   // The next step empties the queues first; a threshold above the impulse keeps a side quiet.
   box->SetForceEventThreshold(1000.0f);
   Run(1);
@@ -297,6 +303,18 @@ TEST_F(CollisionSpace, AResponseProxyReceivesThePairImpulseUntilItIsDeleted) {
   space.DeleteBody(proxyRef);
   EXPECT_EQ(box->Body()->responseProxy, nullptr);
   Run(5);
+
+  RigidCollisionSpaceC other(1);
+  other.Initialize();
+  RigidCollisionShapeC* stranger = Rigid(other.CreateBody(0, 0, 0, 1, 1, 0, 0));
+  {
+    StdoutCapture out;
+    box->SetResponseProxy(*stranger);
+    EXPECT_EQ(out.Text(), ErrorText("RigidCollisionShapeC::SetResponseProxy",
+                                    " cannot use a shape of another collision space as a response proxy"));
+  }
+  EXPECT_EQ(box->Body()->responseProxy, nullptr);
+  other.Release();
 }
 
 struct LineCount {
