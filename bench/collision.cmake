@@ -1,0 +1,1 @@
+vorpane_bench(collision_bench SOURCES collision_bench.cpp DEPS vorpane_physics)
