@@ -103,7 +103,7 @@ TEST_F(ParticleRenderTest, NothingIsDrawnWithoutProgramOrTexture) {
 TEST_F(ParticleRenderTest, RenderBlockCreatesItsHalfFloatTarget) {
   ParticleRenderBlockC block;
   StdoutCapture out;
-  block.CreateRenderTarget(effect, 77);
+  block.CreateRenderTarget(effect);
   EXPECT_EQ(out.Text().rfind("DEBUG: linking to effect\n", 0), 0u);
   EXPECT_EQ(block.GetEffect().Get(), effect.Get());
   ASSERT_FALSE(block.GetRenderTarget().IsNull());
