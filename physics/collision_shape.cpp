@@ -42,6 +42,7 @@ RigidCollisionShapeC::RigidCollisionShapeC(rbSpace* world, float x, float y, flo
 RigidCollisionShapeC::~RigidCollisionShapeC() = default;
 
 void RigidCollisionShapeC::Release() {
+  DeleteProjectileSpace();
   if (inWorld_) {
     ReportError(VP_METHOD("RigidCollisionShapeC::Release"),
                 " cannot release a rigid-body collision shape in RigidCollisionShapeC::Release() while physics were "
@@ -424,8 +425,6 @@ void RigidCollisionShapeC::GetHostIds(int32_t& hostId1, int32_t& hostId2) const 
 // ---- Body state --------------------------------------------------------------------------------
 
 bool RigidCollisionShapeC::IsAwake() const { return !rbBodyIsAsleep(body_); }
-
-bool RigidCollisionShapeC::HasProjectileIntersections() const { return false; }
 
 Vector4 RigidCollisionShapeC::GetPosition() const {
   return {static_cast<float>(body_->p.x), static_cast<float>(body_->p.y), 0.0f, 1.0f};

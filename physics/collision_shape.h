@@ -18,6 +18,7 @@
 #include "foundation/ref.h"
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
+#include "physics/collision_constraint.h"
 #include "physics/collision_record.h"
 #include "physics/rigid/body.h"
 #include "physics/rigid/shape.h"
@@ -28,6 +29,9 @@
 VP_STRUCT_NAME(rbShape)
 VP_STRUCT_NAME(rbBody)
 VP_STRUCT_NAME(rbSpace)
+
+class ProjectileSpaceC;  // physics/projectile.h
+VP_CLASS_NAME(ProjectileSpaceC)
 
 class CollisionShapeC : public DebugDrawableC, public CollisionEventSourceC {
  public:
@@ -233,6 +237,23 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   // The polygon vertices of a part as first given; empty for circles and segments.
   const std::vector<Vector2>& VertexList(int index) const { return vertexLists_[index]; }
 
+  // Joints and springs (collision_constraint.cpp): one handle per constraint in creation order.
+  int AddConstraintHandle(const CollisionConstraintHandleC& handle);
+  void RemoveConstraintHandle(const CollisionConstraintHandleC& handle);
+  CollisionConstraintHandleC GetConstraintHandle(int index) const;
+  RefC<CollisionConstraintC> GetConstraint(int index, const char* functionName) const;
+  RefC<SpringC> GetConstraintAsSpring(int index) const;
+  RefC<RotarySpringC> GetConstraintAsRotarySpring(int index) const;
+  RefC<PivotJointC> GetConstraintAsPivotJoint(int index) const;
+  RefC<PinJointC> GetConstraintAsPinJoint(int index) const;
+  std::vector<CollisionConstraintHandleC> GetValidConstraintHandles() const;
+  int GetNumConstraintHandles() const { return static_cast<int>(constraintHandles_.size()); }
+
+  // The projectiles fired from this component (projectile.cpp); the pool is made on first use.
+  RefC<ProjectileSpaceC> GetProjectileSpace();
+  ProjectileSpaceC* ProjectilePool() const { return projectiles_.IsNull() ? nullptr : projectiles_.GetPtr(); }
+  void DeleteProjectileSpace();
+
  private:
   void ApplyLayers();
   bool LayerInRange(uint32_t layer) const;
@@ -253,5 +274,7 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   int32_t hostId1_;
   int32_t hostId2_;
   uint8_t invalidScale_ = 0;
+  std::vector<CollisionConstraintHandleC> constraintHandles_;
+  RefC<ProjectileSpaceC> projectiles_;  // owned
 };
 VP_CLASS_NAME(RigidCollisionShapeC)

@@ -6,6 +6,7 @@
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "physics/collision_handler_internal.h"
+#include "physics/projectile.h"
 #include "physics/rigid/report.h"
 
 namespace {
@@ -140,6 +141,7 @@ void RigidCollisionSpaceC::DeleteBody(RefC<CollisionShapeC>& shape) {
 
 void RigidCollisionSpaceC::DeleteComponent(uint32_t slot, bool resetProxies) {
   RigidCollisionShapeC* component = ComponentAt(slot);
+  DeleteConstraintsOf(*component);
   if (component->IsInWorld()) {
     component->RemoveFromSpace();
     if (component->IsStatic()) ReindexStatic();
@@ -172,6 +174,11 @@ void RigidCollisionSpaceC::Step(double dt) {
     component->SetPrevious({position.x, position.y}, component->GetRotation());
   }
   if (simulationEnabled && world_ != nullptr) rbSpaceStep(world_, dt);
+  for (const RefC<CollisionShapeC>& entry : bodies_) {
+    if (entry.IsNull()) continue;
+    ProjectileSpaceC* projectiles = static_cast<RigidCollisionShapeC*>(entry.Get())->ProjectilePool();
+    if (projectiles != nullptr) projectiles->Update(*this, dt);
+  }
 }
 
 void RigidCollisionSpaceC::UseSpatialHash(double cellSize) {
@@ -210,7 +217,13 @@ void RigidCollisionSpaceC::ReindexStatic() {
 
 void RigidCollisionSpaceC::DebugDraw() {
   ClearDebugShapes(debugShapes);
+  DebugDrawConstraints();
   DebugDrawBodies();
+  for (const RefC<CollisionShapeC>& entry : bodies_) {
+    if (entry.IsNull() || !entry.Get()->debugDraw) continue;
+    ProjectileSpaceC* projectiles = static_cast<RigidCollisionShapeC*>(entry.Get())->ProjectilePool();
+    if (projectiles != nullptr) projectiles->DebugDraw(debugShapes);
+  }
 }
 
 void RigidCollisionSpaceC::DebugDrawBodies() {

@@ -1,0 +1,1 @@
+vorpane_bench(collision_queries_bench SOURCES collision_queries_bench.cpp DEPS vorpane_physics)
