@@ -166,7 +166,7 @@ bool NavBufferC::IsRegionOccluded(const Vector2& lower, const Vector2& upper) {
   const uint32_t group = probe_->GetGroup();
   for (int i = 0; i < 4; ++i) {
     cornerParts_[i].clear();
-    navquery::PartsNearPoint(*world_, corners[i], 0.0f, layers, group, cornerParts_[i]);
+    navquery::PartsNearPoint(*world_, corners[i], 0.0f, layers, group, *probe_, cornerParts_[i]);
     if (cornerParts_[i].empty()) return false;
   }
   for (const void* part : cornerParts_[0]) {

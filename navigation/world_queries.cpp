@@ -6,8 +6,14 @@ namespace navquery {
 
 namespace {
 
+struct PartListC {
+  const rbBody* except;
+  std::vector<const void*>* parts;
+};
+
 void CollectPart(rbShape* shape, double, rbVec2, void* data) {
-  static_cast<std::vector<const void*>*>(data)->push_back(shape);
+  auto* list = static_cast<PartListC*>(data);
+  if (shape->body != list->except || shape->body == nullptr) list->parts->push_back(shape);
 }
 
 }  // namespace
@@ -22,10 +28,12 @@ bool PartOverlapsAny(RigidCollisionSpaceC& world, const RefC<CollisionShapeC>& c
 }
 
 void PartsNearPoint(RigidCollisionSpaceC& world, const Vector2& point, float maxDistance,
-                    uint32_t layers, uint32_t group, std::vector<const void*>& parts) {
+                    uint32_t layers, uint32_t group, const CollisionShapeC& except,
+                    std::vector<const void*>& parts) {
   if (world.World() == nullptr) return;
+  PartListC list{static_cast<const RigidCollisionShapeC&>(except).Body(), &parts};
   rbSpaceFindNearPoints(world.World(), rbV(point.x, point.y), maxDistance, layers, group, CollectPart,
-                        &parts);
+                        &list);
 }
 
 bool FirstSegmentHit(RigidCollisionSpaceC& world, const Vector2& from, const Vector2& to,

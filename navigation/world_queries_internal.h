@@ -21,9 +21,11 @@ inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 // group filter the candidates).
 bool PartOverlapsAny(RigidCollisionSpaceC& world, const RefC<CollisionShapeC>& component);
 
-// Appends the parts whose signed distance to the point is below maxDistance (negative inside).
+// Appends the parts whose signed distance to the point is below maxDistance (negative inside),
+// leaving out the parts of `except` (the asking probe, which lies over the point itself).
 void PartsNearPoint(RigidCollisionSpaceC& world, const Vector2& point, float maxDistance,
-                    uint32_t layers, uint32_t group, std::vector<const void*>& parts);
+                    uint32_t layers, uint32_t group, const CollisionShapeC& except,
+                    std::vector<const void*>& parts);
 
 // The first solid shape along the segment: its hit point and surface normal.
 bool FirstSegmentHit(RigidCollisionSpaceC& world, const Vector2& from, const Vector2& to,
