@@ -80,6 +80,8 @@ void AiSpaceC::EnableAgentVision(const AgentHandleC& agent) {
   LightC* cone = light.operator->();
   cone->SetColor({1.0f, 1.0f, 1.0f, 1.0f});
   cone->SetShadowOpacity(1.0f);
+  // No pass draws a cone's shadows: only their wedges are measured.
+  cone->GetSpace().SetGenerateGeometry(false);
   entity->CheckSetRedundancy(entity->light, light);
 }
 
