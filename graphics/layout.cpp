@@ -4,6 +4,7 @@
 
 #include "foundation/streams.h"
 #include "graphics/mesh.h"
+#include "platform/fx/effect_file.h"
 
 using gpu::ElementFormat;
 
@@ -68,7 +69,10 @@ std::vector<gpu::InputElement> DX10LayoutC::GetDescriptions() const {
   std::vector<gpu::InputElement> descriptions;
   for (int i = 0; i < elementCount; ++i) {
     const VertexElementInfoC& info = kVertexElements[elements[i].code];
-    descriptions.push_back({info.semantic, info.semanticIndex, info.format, elements[i].byteOffset});
+    // Effects put every input on its semantic's fixed location, so a layout made for one
+    // program feeds all its elements to any other program that shares it.
+    descriptions.push_back({info.semantic, info.semanticIndex, info.format, elements[i].byteOffset,
+                            fx::AttributeLocation(info.semantic, info.semanticIndex)});
   }
   return descriptions;
 }

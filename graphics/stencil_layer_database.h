@@ -25,3 +25,4 @@ class StencilLayerDatabaseC : public DatabaseC<DX10DepthStencilStateC, unsigned 
  private:
   DX10DepthStencilStateC prototype_;
 };
+VP_CLASS_NAME(StencilLayerDatabaseC)

@@ -368,7 +368,8 @@ Result Device::CreateInputLayout(const std::vector<InputElement>& elements, Prog
   std::vector<InputLayout::Attribute> attributes;
   for (const InputElement& e : elements) {
     std::string name = e.semantic + std::to_string(e.semanticIndex);
-    GLint location = glGetAttribLocation(program->GlName(), name.c_str());
+    GLint location =
+        e.location >= 0 ? e.location : glGetAttribLocation(program->GlName(), name.c_str());
     // Elements the program does not read are carried but not fed.
     if (location >= 0 && location < 32)
       attributes.push_back({static_cast<unsigned>(location), e.format, e.offset});

@@ -249,12 +249,15 @@ class Program : public Object {
 enum class ElementFormat { kFloat1, kFloat2, kFloat3, kFloat4, kUInt1, kUByte4Norm };
 
 // A vertex element. The program reads it from the attribute named semantic + index
-// ("POSITION0", "TEXTURE3").
+// ("POSITION0", "TEXTURE3"). With a location, the element is fed there whether or not the
+// program that made the layout reads it, so programs whose inputs sit on the same fixed locations
+// can share one layout (as they share one input layout on the platform it stands in for).
 struct InputElement {
   std::string semantic;
   unsigned semanticIndex = 0;
   ElementFormat format = ElementFormat::kFloat4;
   unsigned offset = 0;
+  int location = -1;  // -1: wherever the program reads it, or not at all
 };
 
 class InputLayout : public Object {
