@@ -3,8 +3,10 @@
 // textures, sorted by texture as the sprite space sorts them; every twentieth sprite is drawn one
 // by one (as a custom-shader or short-run sprite would be), the rest in batches of 16.
 //
-// "cpu" times building the batches and submitting the draws; "finished" waits for the GPU to
-// finish the frame as well. Counters: draws per frame.
+// "Cpu" submits frame after frame without waiting; "Finished" waits for the GPU at the end of
+// each frame, so its real time is the frame time and its CPU time the main thread's own work
+// (building the batches and submitting the draws), without the time a driver spends throttling a
+// queue that runs ahead. Counters: draws per frame.
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
