@@ -45,8 +45,8 @@ void RenderDebugShapes(CameraC& camera, DebugShapeQueueC& queue, const RefC<GpuP
   TextureHandleC white = gTextureDatabase->GetTexture(kWhiteTextureFile);
   if (white.IsValid()) SetHandle(norm2D, RefC<PixelBufferC>(white->Get()));
 
-  const DebugShapeQueueC shapes = queue;
-  for (const RefC<DebugShapeC>& entry : shapes) {
+  // Walks a copy, dropped before the queue deletes its shapes.
+  for (const RefC<DebugShapeC>& entry : DebugShapeQueueC(queue)) {
     const DebugShapeC* shape = entry.Get();
     if (shape == nullptr) {
       ReportError(VP_METHOD("RenderDebugShapes"),

@@ -78,7 +78,10 @@ int DrawSpriteGroup(GraphicsDevC& device, RenderAreaC& area, const SpriteGroupC&
 
 }  // namespace
 
-void ReleaseFramePipeline() { Pools().reset(); }
+void ReleaseFramePipeline() {
+  Pools().reset();
+  GetScreenText().Release();
+}
 
 void RenderIfEnabled(GraphicsDevC& device, RenderAreaC* area) {
   if (area != nullptr && area->GetRenderEnabled()) RenderFrame(device, *area);

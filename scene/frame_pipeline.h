@@ -24,5 +24,6 @@ void RenderFrame(GraphicsDevC& device, RenderAreaC& area);
 // `screenCamera` is the host's screen camera (orthographic, 1 by 1, at (0, 0, -1)).
 void RenderScreenPass(GraphicsDevC& device, RenderAreaC& area, const CameraC& screenCamera);
 
-// Returns the pooled shadow targets to the platform and forgets the pools (shut-down and tests).
+// Forgets the shadow-target pools and the text fonts (shut-down and tests); before the render
+// resources go.
 void ReleaseFramePipeline();
