@@ -147,14 +147,17 @@ void RenderEyeAdaptation(GraphicsDevC& device, const CameraC& camera) {
 void RenderBloom(GraphicsDevC& device, const CameraC& camera) {
   RenderResourcesC& r = R();
   const unsigned s = kSmallTargetSize;
-  device.SetTargetAndViewport(r.bloomTargetA, r.sceneDepthStencil);
+  // The bloom targets are bound without the scene's depth-stencil: nothing here tests depth or
+  // stencil, and a screen smaller than the targets would cut every draw to the screen's size.
+  const RefC<PixelBufferC> noDepth;
+  device.SetTargetAndViewport(r.bloomTargetA, noDepth);
   Resample(device, camera, "Threshold", r.frameTarget, r.screenWidth, r.screenHeight, s, s);
-  device.SetTargetAndViewport(r.bloomTargetA, r.sceneDepthStencil);
+  device.SetTargetAndViewport(r.bloomTargetA, noDepth);
   Resample(device, camera, "FrameBlend", r.raysTarget, s, s, s, s);
   SetEffectScalar("GaussBlurHorizontal", "blurIntensity", 1.0f);
-  device.SetTargetAndViewport(r.bloomTargetB, r.sceneDepthStencil);
+  device.SetTargetAndViewport(r.bloomTargetB, noDepth);
   Resample(device, camera, "GaussBlurHorizontal", r.bloomTargetA, s, s, s, s);
-  device.SetTargetAndViewport(r.bloomTargetC, r.sceneDepthStencil);
+  device.SetTargetAndViewport(r.bloomTargetC, noDepth);
   Resample(device, camera, "GaussBlurVertical", r.bloomTargetB, s, s, s, s);
 }
 

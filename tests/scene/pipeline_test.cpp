@@ -278,6 +278,39 @@ TEST_F(PipelineTest, WaterIsLitByAShadowCastingLight) {
   EXPECT_LT(Brightness(Frame(16, 20)), 0.01f);
 }
 
+TEST_F(PipelineTest, BloomSpreadsOverBrightPixelsAndItsLastImageStaysWhenSwitchedOff) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 4.0f;  // far above the threshold
+  AddSprite(0, 0, 16, 16);
+  Render();
+  EXPECT_LT(Brightness(Frame(8.5f, 0)), 0.01f) << "bloom off: no halo";
+  area_.post.bloomEnabled = true;
+  Render();
+  const float halo = Brightness(Frame(8.5f, 0));
+  EXPECT_GT(halo, 0.1f) << "just outside the sprite";
+  EXPECT_LT(Brightness(Frame(24, 24)), 0.01f) << "far from it";
+  area_.post.bloomEnabled = false;
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 0.0f;
+  Render();
+  EXPECT_NEAR(Brightness(Frame(8.5f, 0)), halo, 0.02f) << "the last bloom image is still blended";
+}
+
+TEST_F(PipelineTest, VisionSplitRunsWhenEitherComponentIsSet) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 1.0f;
+  AddSprite(-16, 0, 32, 64);  // the left half
+  struct Case {
+    float x, y;
+    float want;  // brightness at (8, 0), a quarter screen right of the sprite's edge
+  } cases[] = {{0, 0, 0.0f}, {0.25f, 0, 0.5f}, {0, 0.01f, 0.0f}};
+  for (const Case& c : cases) {
+    area_.post.visionSplitX = c.x;
+    area_.post.visionSplitY = c.y;
+    Render();
+    EXPECT_NEAR(Brightness(Frame(8, 0)), c.want, 0.03f) << c.x << ", " << c.y;
+    // A vertical split of the left half changes nothing at its middle.
+    EXPECT_NEAR(Brightness(Frame(-16, 0)), c.x != 0 ? 0.5f : 1.0f, 0.03f) << c.x << ", " << c.y;
+  }
+}
+
 TEST_F(PipelineTest, DrawFrameOffClearsToDarkBlueAndDrawsOnlyDebugShapes) {
   area_.drawFrame = false;
   AddSprite(0, 0, 64, 64);
