@@ -229,6 +229,12 @@ TEST_F(PipelineTest, AmbientOnlySceneShowsLitSpritesOverTheSky) {
   Render();
   EXPECT_TRUE(vptest::Near(Frame(-16, 0), {0.25f, 0.5f, 0.75f, 1}));
   EXPECT_TRUE(vptest::Near(Frame(16, 0), {0, 0, 1, 1}));
+
+  // With rendering switched off the frame keeps the last image.
+  area_.renderEnabled = false;
+  area_.ambient[0] = 1.0f;
+  RenderIfEnabled(Device(), &area_);
+  EXPECT_TRUE(vptest::Near(Frame(-16, 0), {0.25f, 0.5f, 0.75f, 1}));
 }
 
 TEST_F(PipelineTest, PointLightLightsTheSceneAndAnOccluderCastsItsShadow) {
