@@ -79,6 +79,12 @@ int DrawSpriteGroup(GraphicsDevC& device, RenderAreaC& area, const SpriteGroupC&
 }  // namespace
 
 void ReleaseFramePipeline() {
+  if (PipelinePoolsC* pools = Pools().get()) {
+    // Buffers nobody borrows any more go back to the platform with their GPU memory.
+    for (VorurozezBufferPoolC* pool : {&pools->renderTargets, &pools->depthTargets})
+      for (PoolHandleC h = GetUnreferencedHandle(*pool); h.IsValid(); h = GetUnreferencedHandle(*pool))
+        pool->cache.DeleteAndReleaseObject(h);
+  }
   Pools().reset();
   GetScreenText().Release();
 }

@@ -24,6 +24,6 @@ void RenderFrame(GraphicsDevC& device, RenderAreaC& area);
 // `screenCamera` is the host's screen camera (orthographic, 1 by 1, at (0, 0, -1)).
 void RenderScreenPass(GraphicsDevC& device, RenderAreaC& area, const CameraC& screenCamera);
 
-// Forgets the shadow-target pools and the text fonts (shut-down and tests); before the render
-// resources go.
+// Releases the pooled shadow targets that no light holds any more, forgets the pools and the
+// text fonts (shut-down and tests); lights release theirs first, render resources go after.
 void ReleaseFramePipeline();

@@ -300,6 +300,30 @@ TEST_F(PipelineTest, BloomSpreadsOverBrightPixelsAndItsLastImageStaysWhenSwitche
   EXPECT_NEAR(Brightness(Frame(8.5f, 0)), halo, 0.02f) << "the last bloom image is still blended";
 }
 
+// Rays reach the frame only through bloom, and only with the switch on.
+TEST_F(PipelineTest, GodRaysGlowAroundAVolumetricLight) {
+  LightC& light = AddLight(0, 0, 0, 0.0f);  // no range: it lights nothing
+  light.SetVolumetricOpacity(1.0f);
+  light.SetVolumetricRange(20.0f);
+  struct Case {
+    bool rays, bloom, glows;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  for (const Case& c : cases) {
+    area_.post.godRaysEnabled = c.rays;
+    area_.post.bloomEnabled = c.bloom;
+    Device().ClearTarget(R().bloomTargetC, 0, 0, 0, 0);  // no glow left from the last case
+    Render();
+    const float centre = Brightness(Frame(0, 0));
+    if (c.glows) {
+      EXPECT_GT(centre, 0.3f);
+      EXPECT_GT(centre, Brightness(Frame(12, 0)) + 0.1f) << "fading outwards";
+      EXPECT_LT(Brightness(Frame(30, 30)), 0.02f) << "outside its range";
+    } else {
+      EXPECT_LT(centre, 0.02f) << c.rays << c.bloom;
+    }
+  }
+}
+
 TEST_F(PipelineTest, VisionSplitRunsWhenEitherComponentIsSet) {
   area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 1.0f;
   AddSprite(-16, 0, 32, 64);  // the left half
