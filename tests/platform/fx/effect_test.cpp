@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/fx/effect_file.h"
-#include "tests/platform/gpu/headless.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
 namespace {

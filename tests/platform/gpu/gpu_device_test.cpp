@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "tests/platform/gpu/headless.h"
+#include "tests/support/headless.h"
 
 namespace {
 

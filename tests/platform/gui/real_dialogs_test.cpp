@@ -15,7 +15,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/gui.h"
-#include "tests/platform/gui/scripted_person.h"
+#include "tests/support/scripted_person.h"
 #include "tests/support/test_support.h"
 
 namespace {
