@@ -9,6 +9,8 @@
 
 #include "platform/gpu/gpu.h"
 
+struct SDL_Window;
+
 namespace gpu {
 
 struct FormatInfo {
