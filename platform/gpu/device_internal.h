@@ -102,6 +102,6 @@ class WriteScope {
 };
 
 // Texture slot the layer uses for its own uploads, so no bound shader resource is disturbed.
-constexpr int kScratchTextureSlot = 15;
+constexpr int kScratchTextureSlot = static_cast<int>(kShaderResourceSlots);
 
 }  // namespace gpu

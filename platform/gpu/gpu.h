@@ -311,6 +311,9 @@ struct MappedTexture {
 };
 
 constexpr int kMaxRenderTargets = 8;
+// Shader-resource slots 0..14; SetShaderResource ignores higher ones (the layer keeps the next
+// texture unit for its own uploads).
+constexpr unsigned kShaderResourceSlots = 15;
 
 class SwapChain;
 

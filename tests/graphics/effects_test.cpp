@@ -452,6 +452,18 @@ TEST_F(EffectTest, BothLoadPathsReadTheSameText) {
   precompiled.Release();
 }
 
+TEST_F(EffectTest, AnEmptyFileIsAnEmptyEffectThroughEitherPath) {
+  vptest::TempWorkDir dir;
+  std::ofstream("empty.fx").close();
+  for (auto load : {&DX10EffectC::LoadFromFile, &DX10EffectC::LoadFromPrecompiled}) {
+    DX10EffectC empty;
+    StdoutCapture out;
+    (empty.*load)("empty.fx");
+    EXPECT_FALSE(empty.GetApiEffect().IsNull()) << out.Text();
+    empty.Release();
+  }
+}
+
 TEST_F(EffectTest, ReleaseFreesTheProgramsOnceAndLeavesNoEffect) {
   Program("Gradient");
   Program("Solid", 1);
