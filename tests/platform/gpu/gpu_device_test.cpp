@@ -596,6 +596,25 @@ TEST_P(GpuTest, PresentShowsTheBackBufferOrReportsWhyNot) {
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kOk);
 }
 
+// The driver's words come back as text: whole, and without the NUL GL counts in the log's length.
+TEST_P(GpuTest, RefusedProgramsGiveTheDriversLog) {
+  const std::string vertex = "in vec4 POSITION0; void main() { gl_Position = POSITION0; }\n";
+  const struct {
+    std::string vertex, fragment;
+  } cases[] = {
+      {"void main() { this is not glsl; }\n", kFlatFragment},  // compile
+      {vertex, "out vec4 c; void paint() { c = vec4(1.0); }\n"},  // link: no main
+  };
+  for (const auto& c : cases) {
+    GpuRef<gpu::Program> program;
+    std::string log;
+    EXPECT_EQ(Dev()->CreateProgram(c.vertex, c.fragment, program.Out(), &log), Result::kFail);
+    EXPECT_EQ(program.get(), nullptr);
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log.find('\0'), std::string::npos) << log;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, GpuTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Core33" : "Newest"; });
 
