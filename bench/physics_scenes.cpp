@@ -30,7 +30,7 @@
 #include "physics/rigid/constraint.h"
 #include "physics/rigid/pivot_joint.h"
 #include "physics/rigid/space.h"
-#include "tests/physics/rigid/space_fixtures.h"
+#include "tests/support/space_fixtures.h"
 
 // ---- Allocation counting -----------------------------------------------------------------------
 

@@ -16,6 +16,10 @@ if(VORPANE_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(vorpane_settings INTERFACE -fsanitize=address,undefined)
 endif()
+if(VORPANE_TSAN)
+  target_compile_options(vorpane_settings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vorpane_settings INTERFACE -fsanitize=thread)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Dependencies.cmake)
 
@@ -39,19 +43,32 @@ function(vorpane_folder_library name)
   vorpane_library(${name} SOURCES ${sources} ${ARGN})
 endfunction()
 
-# vorpane_test(name LABEL unit|gpu|display|audio SOURCES ... DEPS ...)
+# vorpane_test(name LABEL unit|gpu|display|audio [threads] SOURCES ... DEPS ...)
 # Each test case becomes its own CTest entry, discovered when CTest runs, so a
-# crash in one case does not hide the others.
+# crash in one case does not hide the others. The label threads marks tests that run threads:
+# the ThreadSanitizer step builds and runs only those (target vorpane_threaded_tests).
 function(vorpane_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABEL;SOURCES;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vorpane_settings vorpane_test_support ${ARG_DEPS}
     GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM vorpane_test_support)
+  if(VORPANE_TEST_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${VORPANE_TEST_LAUNCHER}")
+  endif()
+  if(threads IN_LIST ARG_LABEL)
+    add_dependencies(vorpane_threaded_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # The labels are a list, which gtest_discover_tests would flatten into its property list: they
+  # are set on the discovered cases by a file CTest reads after the discovery.
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()

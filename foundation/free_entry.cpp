@@ -1,4 +1,4 @@
-#include "foundation/free_entry.h"
+#include "foundation/free_entry_internal.h"
 
 unsigned int StoreInFreeEntry(std::vector<unsigned int>& entries, unsigned int value) {
   for (std::size_t i = 0; i < entries.size(); ++i)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/free_entry.h"
+#include "foundation/free_entry_internal.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 #include "platform/os/console.h"

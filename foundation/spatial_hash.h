@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "foundation/checkable.h"
-#include "foundation/free_entry.h"
+#include "foundation/free_entry_internal.h"
 #include "foundation/grid.h"
 #include "foundation/handle.h"
 #include "foundation/type_name.h"

@@ -8,7 +8,6 @@
 #include "host/frame_counter.h"
 #include "host/host_settings.h"
 #include "platform/os/console.h"
-#include "platform/os/sdl_window.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ void DX10GraphicsDevC::Initialize() {
 
 void DX10GraphicsDevC::CreateDeviceAndSwapChain() {
   gpu::SwapChainDesc chain;
-  chain.window = desc_.window != nullptr ? os::SdlWindowOf(desc_.window) : nullptr;
+  chain.window = desc_.window;
   chain.width = static_cast<int>(desc_.width);
   chain.height = static_cast<int>(desc_.height);
   chain.windowed = true;

@@ -40,6 +40,7 @@ int ReadPcxPalette(PcxImageC& image, std::size_t fileSize, const std::vector<std
 const char* PcxErrorText(int code);
 
 // The one-channel image a loaded 8-bit PCX becomes: each pixel's red palette component, rows top
-// to bottom, width x height bytes; empty when the reader left rows missing. Indices the palette
-// does not hold read as 0.
+// to bottom, width x height bytes; empty for an image of other than one plane, or with no pixels
+// (its load failed before decoding). Rows a short file lacks are index 0, as the reader
+// zero-fills every row first. Indices the palette does not hold read as 0.
 std::vector<std::uint8_t> PcxRedChannel(const PcxImageC& image);

@@ -1,6 +1,5 @@
 #include "graphics/texture_factory.h"
 
-#include <iostream>
 #include <new>
 
 #include "foundation/streams.h"
@@ -55,6 +54,7 @@ bool DX10StaticTextureC::LoadFromMemory(const std::vector<std::uint8_t>& bytes,
                                         const std::string& fileName) {
   if (fileName.find(".pcx") != std::string::npos) {
     if (!CreatePcxTexture(fileName, bytes)) {
+      StreamLockC lock(StreamMutex());
       gErrorStream << "ERROR: could not load pcx file: " << fileName << LineEnd;
       return false;
     }
@@ -66,8 +66,10 @@ bool DX10StaticTextureC::LoadFromMemory(const std::vector<std::uint8_t>& bytes,
                                       image.pixels.data(), image.width * 4, &texture_);
     }
     if (gpu::Failed(result)) {
-      std::cout << "FAILED to load texture in : " << fileName << "    " << HresultToText(result)
-                << std::endl;
+      // Whole lines under the stream lock: loader threads report while this runs.
+      StreamLockC lock(StreamMutex());
+      gErrorStream << "FAILED to load texture in : " << fileName << "    " << HresultToText(result)
+                   << LineEnd;
       return false;
     }
     name = fileName;
@@ -84,6 +86,7 @@ bool DX10StaticTextureC::CreatePcxTexture(const std::string& fileName,
   PcxImageC image;
   const int result = LoadPcx(bytes, image);
   if (result != kPcxSuccess) {
+    StreamLockC lock(StreamMutex());
     gErrorStream << "ERROR: loacing pcx file: " << fileName << LineEnd << PcxErrorText(result)
                  << LineEnd;
   }
@@ -97,7 +100,9 @@ bool DX10StaticTextureC::CreatePcxTexture(const std::string& fileName,
   }
   if (imageBits == 8) red = PcxRedChannel(image);
   gpu::Result created = gpu::Result::kInvalidArg;
-  // Sizes the texture cannot have, or rows the reader left missing, fail the creation.
+  // Sizes the texture cannot have fail the creation, as does an image without a red channel (not
+  // one 8-bit plane, or no pixels at all because the load failed before decoding). Rows a short
+  // file lacks are there as palette index 0: the reader zero-fills every row before decoding.
   if (image.width > 0 && image.height > 0 && image.width <= 65535 && image.height <= 65535 &&
       !red.empty()) {
     created = CreateImmutableTexture(static_cast<int>(image.width), static_cast<int>(image.height),
@@ -105,7 +110,8 @@ bool DX10StaticTextureC::CreatePcxTexture(const std::string& fileName,
                                      static_cast<int>(image.width), &texture_);
   }
   if (gpu::Failed(created)) {
-    std::cout << "FAILED to create pcx texture : " << HresultToText(created) << std::endl;
+    StreamLockC lock(StreamMutex());
+    gErrorStream << "FAILED to create pcx texture : " << HresultToText(created) << LineEnd;
     return false;
   }
   name = fileName;

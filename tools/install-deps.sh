@@ -12,6 +12,7 @@ packages=(
   libgtk-3-dev
   libopenal-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

@@ -1,34 +1,98 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the checked and the release configuration, runs the whole test
-# suite in both, then builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs the pure
-# (unit) tests there. Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen
-# driver and need no display.
+# Installs what is missing, then runs every CI step and says how long each took:
+#   checked   the checked build and the whole suite (the layering check is one of its tests)
+#   release   the release build with the benchmarks, and the whole suite
+#   sanitize  AddressSanitizer and UBSan over the whole suite, every label, leaks detected
+#             (tools/lsan.supp names what system libraries keep until exit)
+#   threads   ThreadSanitizer over the tests labelled threads (only those are built)
+#   fuzz      both fuzz targets, each for FUZZ_SECONDS on its checked-in seed corpus
+# Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen driver.
+#   JOBS          builds and test runs in parallel (default: every core)
+#   FUZZ_SECONDS  time per fuzz target (default: 60)
+#   STEPS         the steps to run (default: all of them, in the order above)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
-jobs=$(nproc)
+JOBS=${JOBS:-$(nproc)}
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+STEPS=${STEPS:-checked release sanitize threads fuzz}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
-configure_and_build() {  # dir, extra cmake args...
+configure() {  # dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORPANE_WERROR=$werror "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+}
+
+build() {  # dir, extra build args...
+  local dir=$1; shift
+  cmake --build "$dir" -j "$JOBS" "$@"
 }
 
 run_tests() {  # dir, extra ctest args...
   local dir=$1; shift
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -j "$JOBS" --output-on-failure "$@"
 }
 
-configure_and_build build/checked -DVORPANE_CHECKED=ON
-run_tests build/checked
+step_checked() {
+  configure build/checked -DVORPANE_CHECKED=ON
+  build build/checked
+  run_tests build/checked
+}
 
-configure_and_build build/release -DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON
-run_tests build/release
+step_release() {
+  configure build/release -DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON
+  build build/release
+  run_tests build/release
+}
 
-configure_and_build build/sanitize -DVORPANE_CHECKED=ON -DVORPANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/sanitize -L unit
+step_sanitize() {
+  configure build/sanitize -DVORPANE_CHECKED=ON -DVORPANE_SANITIZE=ON
+  build build/sanitize
+  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_tests build/sanitize
+}
+
+step_threads() {
+  configure build/tsan -DVORPANE_CHECKED=ON -DVORPANE_TSAN=ON
+  build build/tsan --target vorpane_threaded_tests
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
+    run_tests build/tsan -L threads
+}
+
+step_fuzz() {
+  cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  build build/fuzz
+  # New inputs go to a scratch folder; the checked-in corpus is only read.
+  # The targets write their scratch files in the folder they run in.
+  local root=$PWD scratch pids=() target corpus
+  scratch=$(mktemp -d -p /dev/shm vorpane-fuzz-XXXXXX)
+  for pair in "fuzz_image_readers images" "fuzz_effect_text effects"; do
+    read -r target corpus <<<"$pair"
+    mkdir -p "$scratch/$corpus"
+    (cd "$scratch" && "$root/build/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 "$scratch/$corpus" "$root/tests/fuzz/corpus/$corpus" \
+      >"$scratch/$target.log" 2>&1) &
+    pids+=($!)
+  done
+  local failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  for log in "$scratch"/*.log; do
+    if [ $failed -ne 0 ]; then cat "$log"; else grep -E '^stat::number_of_executed_units|^Done' "$log" || true; fi
+  done
+  rm -rf "$scratch"
+  return $failed
+}
+
+timings=()
+for name in $STEPS; do
+  start=$SECONDS
+  "step_$name"
+  timings+=("$(printf '%-9s %4d s' "$name" $((SECONDS - start)))")
+done
+echo "Step times (JOBS=$JOBS):"
+printf '  %s\n' "${timings[@]}"

@@ -1,6 +1,6 @@
 #include "physics/rigid/arbiter.h"
 
-#include "physics/rigid/collide.h"
+#include "physics/rigid/collide_internal.h"
 #include "physics/rigid/report.h"
 #include "physics/rigid/shape.h"
 #include "physics/rigid/space.h"

@@ -1,9 +1,9 @@
-#include "physics/rigid/bounds_tree.h"
+#include "physics/rigid/bounds_tree_internal.h"
 
 #include <cstddef>
 #include <cstdlib>
 
-#include "physics/rigid/pool.h"
+#include "physics/rigid/pool_internal.h"
 #include "physics/rigid/report.h"
 
 extern const rbBroadphaseOps rbBoundsTreeOps;

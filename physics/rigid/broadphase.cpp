@@ -1,4 +1,4 @@
-#include "physics/rigid/broadphase.h"
+#include "physics/rigid/broadphase_internal.h"
 
 #include <cstdlib>
 

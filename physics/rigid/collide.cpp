@@ -1,4 +1,4 @@
-#include "physics/rigid/collide.h"
+#include "physics/rigid/collide_internal.h"
 
 // Contacts go straight into the caller's buffer through a counter: once four exist, a further
 // contact overwrites the fourth.

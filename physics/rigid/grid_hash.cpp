@@ -1,10 +1,10 @@
-#include "physics/rigid/grid_hash.h"
+#include "physics/rigid/grid_hash_internal.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 
-#include "physics/rigid/pool.h"
+#include "physics/rigid/pool_internal.h"
 #include "physics/rigid/report.h"
 
 extern const rbBroadphaseOps rbGridHashOps;

@@ -1,8 +1,8 @@
-#include "physics/rigid/keyed_set.h"
+#include "physics/rigid/keyed_set_internal.h"
 
 #include <cstdlib>
 
-#include "physics/rigid/pool.h"
+#include "physics/rigid/pool_internal.h"
 #include "physics/rigid/report.h"
 
 static const int32_t primes[] = {

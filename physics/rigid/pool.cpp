@@ -1,4 +1,4 @@
-#include "physics/rigid/pool.h"
+#include "physics/rigid/pool_internal.h"
 
 #include <cstdlib>
 

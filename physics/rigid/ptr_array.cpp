@@ -1,4 +1,4 @@
-#include "physics/rigid/ptr_array.h"
+#include "physics/rigid/ptr_array_internal.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "physics/rigid/queries.h"
 
-#include "physics/rigid/collide.h"
+#include "physics/rigid/collide_internal.h"
 
 static bool rbQueryConsiders(const rbShape* shape, uint32_t layers, uint32_t group) {
   return (shape->layers & layers) != 0 && !(group && shape->group == group);

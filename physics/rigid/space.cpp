@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "physics/rigid/bounds_tree.h"
-#include "physics/rigid/grid_hash.h"
-#include "physics/rigid/pool.h"
+#include "physics/rigid/bounds_tree_internal.h"
+#include "physics/rigid/grid_hash_internal.h"
+#include "physics/rigid/pool_internal.h"
 #include "physics/rigid/report.h"
 
 static bool rbAlwaysCollide(rbArbiter*, rbSpace*, void*) { return true; }

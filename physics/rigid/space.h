@@ -12,11 +12,11 @@
 
 #include "physics/rigid/arbiter.h"
 #include "physics/rigid/body.h"
-#include "physics/rigid/broadphase.h"
-#include "physics/rigid/collide.h"
+#include "physics/rigid/broadphase_internal.h"
+#include "physics/rigid/collide_internal.h"
 #include "physics/rigid/constraint.h"
-#include "physics/rigid/keyed_set.h"
-#include "physics/rigid/ptr_array.h"
+#include "physics/rigid/keyed_set_internal.h"
+#include "physics/rigid/ptr_array_internal.h"
 #include "physics/rigid/shape.h"
 
 typedef bool (*rbPairBeginFunc)(rbArbiter* arb, rbSpace* space, void* data);

@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "physics/rigid/arbiter.h"
-#include "physics/rigid/collide.h"
-#include "physics/rigid/pool.h"
+#include "physics/rigid/collide_internal.h"
+#include "physics/rigid/pool_internal.h"
 #include "physics/rigid/report.h"
 #include "physics/rigid/space.h"
 

@@ -20,8 +20,6 @@ namespace fx {
 
 namespace {
 
-constexpr unsigned kMaxTextures = 15;  // unit 15 is the gpu layer's scratch unit
-
 struct KindName {
   const char* word;
   VariableKind kind;
@@ -161,109 +159,143 @@ class Parser {
     return &technique_->passes.back();
   }
 
-  // Handles one directive; returns the block its lines fill, if it opens one.
+  // One handler per directive word; each returns the block its lines fill, if it opens one.
+  using Handler = Block* (Parser::*)(const std::vector<std::string>& w, int line, EffectText* out);
+  struct DirectiveEntry {
+    const char* word;
+    Handler handler;
+  };
+
   Block* Directive(const std::vector<std::string>& w, int line, EffectText* out) {
-    Block& discard = discard_;
+    static constexpr DirectiveEntry kDirectives[] = {
+        {"matrix", &Parser::DeclareVariable},
+        {"vector4", &Parser::DeclareVariable},
+        {"vector3", &Parser::DeclareVariable},
+        {"scalar", &Parser::DeclareVariable},
+        {"texture", &Parser::DeclareVariable},
+        {"cbuffer", &Parser::OpenBuffer},
+        {"shared", &Parser::OpenShared},
+        {"technique", &Parser::BeginTechnique},
+        {"pass", &Parser::BeginPass},
+        {"vertex", &Parser::OpenStage},
+        {"fragment", &Parser::OpenStage},
+        {"blend", &Parser::SetBlend},
+        {"sampler", &Parser::AddSampler},
+        {"input", &Parser::AddInput},
+    };
+    for (const DirectiveEntry& entry : kDirectives)
+      if (w[0] == entry.word) return (this->*entry.handler)(w, line, out);
+    Fail(line, "unknown directive '" + w[0] + "'");
+    return nullptr;
+  }
+
+  Block* DeclareVariable(const std::vector<std::string>& w, int line, EffectText* out) {
+    const KindName* kind = FindKind(w[0]);
+    if (!Expect(w, 2, line, (w[0] + " NAME").c_str()) || !NewName(w[1], line)) return nullptr;
+    if (kind->kind == VariableKind::kTexture && ++textures_ > gpu::kShaderResourceSlots)
+      Fail(line, "more than " + std::to_string(gpu::kShaderResourceSlots) + " textures");
+    out->variables.emplace_back(w[1], kind->kind);
+    return nullptr;
+  }
+
+  Block* OpenBuffer(const std::vector<std::string>& w, int line, EffectText* out) {
+    if (!Expect(w, 2, line, "cbuffer NAME") || !NewName(w[1], line)) return &discard_;
+    out->buffers.emplace_back(w[1], Block{});
+    return &out->buffers.back().second;
+  }
+
+  Block* OpenShared(const std::vector<std::string>& w, int line, EffectText* out) {
+    if (!Expect(w, 1, line, "shared")) return &discard_;
+    return &out->shared;
+  }
+
+  Block* BeginTechnique(const std::vector<std::string>& w, int line, EffectText* out) {
+    technique_ = nullptr;
+    if (!Expect(w, 2, line, "technique NAME")) return nullptr;
+    // A faulty technique is still read, so its passes report only their own faults.
+    for (const TechniqueText& t : out->techniques)
+      if (t.name == w[1]) Fail(line, "technique '" + w[1] + "' is declared twice");
+    if (!IsIdentifier(w[1])) Fail(line, "'" + w[1] + "' is not a name");
+    out->techniques.push_back({w[1], line, {}});
+    technique_ = &out->techniques.back();
+    return nullptr;
+  }
+
+  Block* BeginPass(const std::vector<std::string>& w, int line, EffectText*) {
+    if (!Expect(w, 2, line, "pass NUMBER")) return nullptr;
+    if (technique_ == nullptr) {
+      Fail(line, "'pass' outside a technique");
+      return nullptr;
+    }
+    if (w[1] != std::to_string(technique_->passes.size())) {
+      Fail(line, "passes must be numbered 0, 1, 2... in order; expected pass " +
+                     std::to_string(technique_->passes.size()));
+      return nullptr;
+    }
+    technique_->passes.push_back({});
+    technique_->passes.back().line = line;
+    return nullptr;
+  }
+
+  Block* OpenStage(const std::vector<std::string>& w, int line, EffectText*) {
     const std::string& word = w[0];
-    if (const KindName* kind = FindKind(word)) {
-      if (!Expect(w, 2, line, (word + " NAME").c_str()) || !NewName(w[1], line)) return nullptr;
-      if (kind->kind == VariableKind::kTexture && ++textures_ > kMaxTextures)
-        Fail(line, "more than 15 textures");
-      out->variables.emplace_back(w[1], kind->kind);
+    PassText* pass = CurrentPass(line, word);
+    if (pass == nullptr || !Expect(w, 1, line, word.c_str())) return &discard_;
+    const bool vertex = word == "vertex";
+    bool& seen = vertex ? pass->hasVertex : pass->hasFragment;
+    if (seen) Fail(line, "a second " + word + " stage in one pass");
+    seen = true;
+    return vertex ? &pass->vertex : &pass->fragment;
+  }
+
+  Block* SetBlend(const std::vector<std::string>& w, int line, EffectText*) {
+    PassText* pass = CurrentPass(line, w[0]);
+    if (pass == nullptr || !Expect(w, 2, line, "blend none|alpha|additive")) return nullptr;
+    static const std::map<std::string, BlendMode> kModes = {
+        {"none", BlendMode::kNone}, {"alpha", BlendMode::kAlpha}, {"additive", BlendMode::kAdditive}};
+    auto mode = kModes.find(w[1]);
+    if (mode == kModes.end()) {
+      Fail(line, "unknown blend mode '" + w[1] + "'");
       return nullptr;
     }
-    if (word == "cbuffer") {
-      if (!Expect(w, 2, line, "cbuffer NAME") || !NewName(w[1], line)) return &discard;
-      out->buffers.emplace_back(w[1], Block{});
-      return &out->buffers.back().second;
-    }
-    if (word == "shared") {
-      if (!Expect(w, 1, line, "shared")) return &discard;
-      return &out->shared;
-    }
-    if (word == "technique") {
-      technique_ = nullptr;
-      if (!Expect(w, 2, line, "technique NAME")) return nullptr;
-      // A faulty technique is still read, so its passes report only their own faults.
-      for (const TechniqueText& t : out->techniques)
-        if (t.name == w[1]) Fail(line, "technique '" + w[1] + "' is declared twice");
-      if (!IsIdentifier(w[1])) Fail(line, "'" + w[1] + "' is not a name");
-      out->techniques.push_back({w[1], line, {}});
-      technique_ = &out->techniques.back();
+    pass->blend = mode->second;
+    return nullptr;
+  }
+
+  Block* AddSampler(const std::vector<std::string>& w, int line, EffectText*) {
+    PassText* pass = CurrentPass(line, w[0]);
+    if (pass == nullptr || !Expect(w, 4, line, "sampler TEXTURE point|linear clamp|wrap"))
+      return nullptr;
+    bool filterOk = w[2] == "point" || w[2] == "linear";
+    bool addressOk = w[3] == "clamp" || w[3] == "wrap";
+    if (!filterOk || !addressOk) {
+      Fail(line, "expected 'sampler TEXTURE point|linear clamp|wrap'");
       return nullptr;
     }
-    if (word == "pass") {
-      if (!Expect(w, 2, line, "pass NUMBER")) return nullptr;
-      if (technique_ == nullptr) {
-        Fail(line, "'pass' outside a technique");
-        return nullptr;
-      }
-      if (w[1] != std::to_string(technique_->passes.size())) {
-        Fail(line, "passes must be numbered 0, 1, 2... in order; expected pass " +
-                       std::to_string(technique_->passes.size()));
-        return nullptr;
-      }
-      technique_->passes.push_back({});
-      technique_->passes.back().line = line;
+    pass->samplers.push_back({w[1], w[2] == "linear", w[3] == "wrap"});
+    return nullptr;
+  }
+
+  Block* AddInput(const std::vector<std::string>& w, int line, EffectText*) {
+    PassText* pass = CurrentPass(line, w[0]);
+    if (pass == nullptr || !Expect(w, 3, line, "input float|vec2|vec3|vec4 SEMANTICn"))
+      return nullptr;
+    if (w[1] != "float" && w[1] != "vec2" && w[1] != "vec3" && w[1] != "vec4") {
+      Fail(line, "input type must be float, vec2, vec3 or vec4");
       return nullptr;
     }
-    if (word == "vertex" || word == "fragment") {
-      PassText* pass = CurrentPass(line, word);
-      if (pass == nullptr || !Expect(w, 1, line, word.c_str())) return &discard;
-      bool& seen = word == "vertex" ? pass->hasVertex : pass->hasFragment;
-      if (seen) Fail(line, "a second " + word + " stage in one pass");
-      seen = true;
-      return word == "vertex" ? &pass->vertex : &pass->fragment;
-    }
-    if (word == "blend") {
-      PassText* pass = CurrentPass(line, word);
-      if (pass == nullptr || !Expect(w, 2, line, "blend none|alpha|additive")) return nullptr;
-      static const std::map<std::string, BlendMode> kModes = {
-          {"none", BlendMode::kNone}, {"alpha", BlendMode::kAlpha}, {"additive", BlendMode::kAdditive}};
-      auto mode = kModes.find(w[1]);
-      if (mode == kModes.end()) {
-        Fail(line, "unknown blend mode '" + w[1] + "'");
-        return nullptr;
-      }
-      pass->blend = mode->second;
+    size_t digits = w[2].find_last_not_of("0123456789") + 1;
+    SignatureElement element{w[2].substr(0, digits), 0};
+    if (digits == w[2].size() || digits == 0 || w[2].size() - digits > 2 ||
+        (element.index = static_cast<unsigned>(std::stoul(w[2].substr(digits))),
+         AttributeLocation(element.semantic, element.index) < 0)) {
+      Fail(line, "'" + w[2] + "' is not a known semantic with its index");
       return nullptr;
     }
-    if (word == "sampler") {
-      PassText* pass = CurrentPass(line, word);
-      if (pass == nullptr || !Expect(w, 4, line, "sampler TEXTURE point|linear clamp|wrap"))
-        return nullptr;
-      bool filterOk = w[2] == "point" || w[2] == "linear";
-      bool addressOk = w[3] == "clamp" || w[3] == "wrap";
-      if (!filterOk || !addressOk) {
-        Fail(line, "expected 'sampler TEXTURE point|linear clamp|wrap'");
-        return nullptr;
-      }
-      pass->samplers.push_back({w[1], w[2] == "linear", w[3] == "wrap"});
-      return nullptr;
-    }
-    if (word == "input") {
-      PassText* pass = CurrentPass(line, word);
-      if (pass == nullptr || !Expect(w, 3, line, "input float|vec2|vec3|vec4 SEMANTICn"))
-        return nullptr;
-      if (w[1] != "float" && w[1] != "vec2" && w[1] != "vec3" && w[1] != "vec4") {
-        Fail(line, "input type must be float, vec2, vec3 or vec4");
-        return nullptr;
-      }
-      size_t digits = w[2].find_last_not_of("0123456789") + 1;
-      SignatureElement element{w[2].substr(0, digits), 0};
-      if (digits == w[2].size() || digits == 0 || w[2].size() - digits > 2 ||
-          (element.index = static_cast<unsigned>(std::stoul(w[2].substr(digits))),
-           AttributeLocation(element.semantic, element.index) < 0)) {
-        Fail(line, "'" + w[2] + "' is not a known semantic with its index");
-        return nullptr;
-      }
-      for (const auto& input : pass->inputs)
-        if (input.second.semantic == element.semantic && input.second.index == element.index)
-          Fail(line, "input '" + w[2] + "' is read twice");
-      pass->inputs.emplace_back(w[1], element);
-      return nullptr;
-    }
-    Fail(line, "unknown directive '" + word + "'");
+    for (const auto& input : pass->inputs)
+      if (input.second.semantic == element.semantic && input.second.index == element.index)
+        Fail(line, "input '" + w[2] + "' is read twice");
+    pass->inputs.emplace_back(w[1], element);
     return nullptr;
   }
 
@@ -405,7 +437,7 @@ class EffectBuilder {
     pass->uploaded_.assign(effect.variables_.size(), 0);
     for (const auto& buffer : effect.buffers_)
       pass->program_->BindConstantBlock(buffer->name_.c_str(), buffer->slot_);
-    pass->samplerObjects_.assign(kMaxTextures, 0);
+    pass->samplerObjects_.assign(gpu::kShaderResourceSlots, 0);
     for (const SamplerState& s : text.samplers) {
       Variable* texture = effect.GetVariableByName(s.texture);
       GLuint& sampler = pass->samplerObjects_[static_cast<size_t>(texture->unit_)];
@@ -434,9 +466,14 @@ gpu::Result CreateEffectFromFile(const std::string& path, gpu::Device* device, E
 gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device,
                                    Effect** out) {
   *out = nullptr;
-  if (data == nullptr || size == 0) return gpu::Result::kInvalidArg;
-  std::string source(static_cast<const char*>(data), size);
+  if (data == nullptr && size != 0) return gpu::Result::kInvalidArg;
+  std::string source = size == 0 ? std::string() : std::string(static_cast<const char*>(data), size);
   return EffectBuilder::Build(source, "memory", device, out, nullptr);
+}
+
+bool ParseEffectText(const std::string& source, const std::string& origin, std::string* errors) {
+  EffectText text;
+  return Parser(origin, errors).Parse(source, &text);
 }
 
 }  // namespace fx

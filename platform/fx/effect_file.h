@@ -160,8 +160,14 @@ int AttributeLocation(const std::string& semantic, unsigned index);
 // when there was nothing to compile (no device, no file).
 gpu::Result CreateEffectFromFile(const std::string& path, gpu::Device* device, Effect** out,
                                  std::string* errors);
-// The same from the file's bytes in memory; no error text.
+// The same from the file's bytes in memory; no error text. No bytes (data may then be null) are an
+// empty effect, as an empty file is.
 gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device,
                                    Effect** out);
+
+// Reads the effect text without building anything, so it needs no device: true when the format
+// holds, else *errors (when given) as CreateEffectFromFile words them with `origin` as the path.
+// The GLSL inside the blocks is not looked at.
+bool ParseEffectText(const std::string& source, const std::string& origin, std::string* errors);
 
 }  // namespace fx

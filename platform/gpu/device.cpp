@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/gpu/device_internal.h"
 
@@ -281,6 +282,18 @@ Result Device::CreateRasterizerState(const RasterizerDesc& desc, RasterizerState
 
 namespace {
 
+// A shader's or program's info log, without the NUL that GL counts in its length.
+std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
+  GLint length = 0;
+  getParameter(object, GL_INFO_LOG_LENGTH, &length);
+  if (length <= 0) return {};
+  std::string log(static_cast<size_t>(length), '\0');
+  GLsizei written = 0;
+  getLog(object, length, &written, log.data());
+  log.resize(static_cast<size_t>(std::clamp<GLsizei>(written, 0, length)));
+  return log;
+}
+
 GLuint Compile(GLenum stage, const std::string& source, std::string* log) {
   GLuint shader = glCreateShader(stage);
   const char* text = source.c_str();
@@ -289,12 +302,7 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* log) {
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (ok == 0) {
-    if (log != nullptr) {
-      GLint length = 0;
-      glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-      log->assign(static_cast<size_t>(std::max(length, 1)), '\0');
-      glGetShaderInfoLog(shader, length, nullptr, log->data());
-    }
+    if (log != nullptr) *log = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
   }
@@ -333,12 +341,7 @@ Result Device::CreateProgram(const std::string& vertexSource, const std::string&
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (ok == 0) {
-    if (log != nullptr) {
-      GLint length = 0;
-      glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-      log->assign(static_cast<size_t>(std::max(length, 1)), '\0');
-      glGetProgramInfoLog(program, length, nullptr, log->data());
-    }
+    if (log != nullptr) *log = InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(program);
     return Result::kFail;
   }
@@ -631,13 +634,12 @@ void Device::CopyResource(Texture* destination, Texture* source) {
   CopySubresourceRegion(destination, 0, 0, source, Box{0, 0, s.width, s.height});
 }
 
-void Device::CopySubresourceRegion(Texture* destination, int dstX, int dstY, Texture* source,
-                                   const Box& box) {
-  if (destination == nullptr || source == nullptr || destination == source) return;
-  const TextureDesc& dd = destination->Desc();
-  const TextureDesc& sd = source->Desc();
-  if (dd.format != sd.format || destination->mapped_ || source->mapped_) return;
-  // Keep the region inside both textures.
+namespace {
+
+// The region's rectangle in the source, its corner in the destination, kept inside both
+// textures; nothing when nothing of it is left.
+std::optional<CopyRegion> ClipRegion(const TextureDesc& dd, int dstX, int dstY, const TextureDesc& sd,
+                                     const Box& box) {
   int left = std::max(box.left, 0), top = std::max(box.top, 0);
   dstX += left - box.left;
   dstY += top - box.top;
@@ -652,79 +654,110 @@ void Device::CopySubresourceRegion(Texture* destination, int dstX, int dstY, Tex
   }
   right = std::min(right, left + (dd.width - dstX));
   bottom = std::min(bottom, top + (dd.height - dstY));
-  if (right <= left || bottom <= top) return;
-  int w = right - left, h = bottom - top;
+  if (right <= left || bottom <= top) return std::nullopt;
+  return CopyRegion{left, top, dstX, dstY, right - left, bottom - top};
+}
 
-  const FormatInfo& info = Info(sd.format);
-  bool srcCpu = sd.usage == Usage::kStaging, dstCpu = dd.usage == Usage::kStaging;
-  Impl& state = *impl_;
-  size_t pixel = static_cast<size_t>(info.size);
+}  // namespace
+
+void Device::CopySubresourceRegion(Texture* destination, int dstX, int dstY, Texture* source,
+                                   const Box& box) {
+  if (destination == nullptr || source == nullptr || destination == source) return;
+  const TextureDesc& dd = destination->Desc();
+  const TextureDesc& sd = source->Desc();
+  if (dd.format != sd.format || destination->mapped_ || source->mapped_) return;
+  const std::optional<CopyRegion> region = ClipRegion(dd, dstX, dstY, sd, box);
+  if (!region) return;
+  const bool srcCpu = sd.usage == Usage::kStaging, dstCpu = dd.usage == Usage::kStaging;
   if (srcCpu && dstCpu) {
-    for (int row = 0; row < h; ++row)
-      std::memcpy(&destination->cpu_[((dstY + row) * dd.width + dstX) * pixel],
-                  &source->cpu_[((top + row) * sd.width + left) * pixel], w * pixel);
-    return;
+    impl_->CopyCpuToCpu(destination, source, *region);
+  } else if (dstCpu) {
+    impl_->ReadBack(destination, source, *region);
+  } else if (srcCpu) {
+    impl_->Upload(destination, source, *region);
+  } else {
+    impl_->CopyGpuToGpu(destination, source, *region);
   }
-  if (!srcCpu && dstCpu) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, dd.width);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, state.FramebufferOf(source));
-    unsigned char* at = &destination->cpu_[(dstY * dd.width + dstX) * pixel];
-    glReadPixels(left, top, w, h, info.format, info.type, at);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    if (info.depth) {
-      for (int row = 0; row < h; ++row) {
-        auto* words = reinterpret_cast<uint32_t*>(at + row * dd.width * pixel);
-        for (int i = 0; i < w; ++i) words[i] = FromGlDepthStencil(words[i]);
-      }
+}
+
+void Device::Impl::CopyCpuToCpu(Texture* destination, const Texture* source, const CopyRegion& r) {
+  const size_t pixel = static_cast<size_t>(Info(source->Desc().format).size);
+  const int dstWidth = destination->Desc().width, srcWidth = source->Desc().width;
+  for (int row = 0; row < r.height; ++row)
+    std::memcpy(&destination->cpu_[((r.dstY + row) * dstWidth + r.dstX) * pixel],
+                &source->cpu_[((r.srcY + row) * srcWidth + r.srcX) * pixel], r.width * pixel);
+}
+
+void Device::Impl::ReadBack(Texture* destination, const Texture* source, const CopyRegion& r) {
+  const FormatInfo& info = Info(source->Desc().format);
+  const size_t pixel = static_cast<size_t>(info.size);
+  const int dstWidth = destination->Desc().width;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, dstWidth);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferOf(source));
+  unsigned char* at = &destination->cpu_[(r.dstY * dstWidth + r.dstX) * pixel];
+  glReadPixels(r.srcX, r.srcY, r.width, r.height, info.format, info.type, at);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  if (!info.depth) return;
+  for (int row = 0; row < r.height; ++row) {
+    auto* words = reinterpret_cast<uint32_t*>(at + row * dstWidth * pixel);
+    for (int i = 0; i < r.width; ++i) words[i] = FromGlDepthStencil(words[i]);
+  }
+}
+
+void Device::Impl::Upload(Texture* destination, const Texture* source, const CopyRegion& r) {
+  const FormatInfo& info = Info(source->Desc().format);
+  const size_t pixel = static_cast<size_t>(info.size);
+  const int srcWidth = source->Desc().width;
+  std::vector<unsigned char> converted;
+  const unsigned char* from = &source->cpu_[(r.srcY * srcWidth + r.srcX) * pixel];
+  int rowLength = srcWidth;
+  if (info.depth) {
+    converted.resize(static_cast<size_t>(r.width) * r.height * pixel);
+    for (int row = 0; row < r.height; ++row) {
+      auto* in = reinterpret_cast<const uint32_t*>(from + row * srcWidth * pixel);
+      auto* out = reinterpret_cast<uint32_t*>(&converted[row * r.width * pixel]);
+      for (int i = 0; i < r.width; ++i) out[i] = ToGlDepthStencil(in[i]);
     }
+    from = converted.data();
+    rowLength = r.width;
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+  if (dsa) {
+    glTextureSubImage2D(destination->name_, 0, r.dstX, r.dstY, r.width, r.height, info.format,
+                        info.type, from);
+  } else {
+    glActiveTexture(GL_TEXTURE0 + kScratchTextureSlot);
+    glBindTexture(GL_TEXTURE_2D, destination->name_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.dstX, r.dstY, r.width, r.height, info.format, info.type,
+                    from);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void Device::Impl::CopyGpuToGpu(Texture* destination, const Texture* source, const CopyRegion& r) {
+  if (copyImage) {
+    glCopyImageSubData(source->name_, GL_TEXTURE_2D, 0, r.srcX, r.srcY, 0, destination->name_,
+                       GL_TEXTURE_2D, 0, r.dstX, r.dstY, 0, r.width, r.height, 1);
     return;
   }
-  if (srcCpu && !dstCpu) {
-    std::vector<unsigned char> converted;
-    const unsigned char* from = &source->cpu_[(top * sd.width + left) * pixel];
-    int rowLength = sd.width;
-    if (info.depth) {
-      converted.resize(static_cast<size_t>(w) * h * pixel);
-      for (int row = 0; row < h; ++row) {
-        auto* in = reinterpret_cast<const uint32_t*>(from + row * sd.width * pixel);
-        auto* out = reinterpret_cast<uint32_t*>(&converted[row * w * pixel]);
-        for (int i = 0; i < w; ++i) out[i] = ToGlDepthStencil(in[i]);
-      }
-      from = converted.data();
-      rowLength = w;
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    if (state.dsa) {
-      glTextureSubImage2D(destination->name_, 0, dstX, dstY, w, h, info.format, info.type, from);
-    } else {
-      glActiveTexture(GL_TEXTURE0 + kScratchTextureSlot);
-      glBindTexture(GL_TEXTURE_2D, destination->name_);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, dstX, dstY, w, h, info.format, info.type, from);
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return;
-  }
-  if (state.copyImage) {
-    glCopyImageSubData(source->name_, GL_TEXTURE_2D, 0, left, top, 0, destination->name_,
-                       GL_TEXTURE_2D, 0, dstX, dstY, 0, w, h, 1);
-    return;
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, state.FramebufferOf(source));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state.FramebufferOf(destination));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferOf(source));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf(destination));
   bool scissor = glIsEnabled(GL_SCISSOR_TEST);
   glDisable(GL_SCISSOR_TEST);
-  GLbitfield mask = info.depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
+  GLbitfield mask = Info(source->Desc().format).depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                                                      : GL_COLOR_BUFFER_BIT;
   {
     WriteScope masks;  // a blit is no draw: write masks do not apply to it either
-    glBlitFramebuffer(left, top, right, bottom, dstX, dstY, dstX + w, dstY + h, mask, GL_NEAREST);
+    glBlitFramebuffer(r.srcX, r.srcY, r.srcX + r.width, r.srcY + r.height, r.dstX, r.dstY,
+                      r.dstX + r.width, r.dstY + r.height, mask, GL_NEAREST);
   }
   if (scissor) glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state.boundFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
 }
 
 Result Device::MapDiscard(Buffer* buffer, void** data) {

@@ -9,6 +9,8 @@
 
 #include "platform/gpu/gpu.h"
 
+struct SDL_Window;
+
 namespace gpu {
 
 struct FormatInfo {
@@ -30,6 +32,12 @@ struct Attachments {
   auto operator<=>(const Attachments&) const = default;
 };
 
+// A copy's rectangle in the source (corner and size) and its corner in the destination, already
+// clipped to both textures.
+struct CopyRegion {
+  int srcX, srcY, dstX, dstY, width, height;
+};
+
 struct Device::Impl {
   SDL_Window* window = nullptr;
   void* context = nullptr;
@@ -43,6 +51,12 @@ struct Device::Impl {
   std::map<Attachments, GLuint> framebuffers;
   GLuint Framebuffer(const Attachments& attachments);
   GLuint FramebufferOf(const Texture* texture);
+
+  // The copy paths of CopySubresourceRegion, by where each side lives: CPU (staging) or GPU.
+  void CopyCpuToCpu(Texture* destination, const Texture* source, const CopyRegion& region);
+  void ReadBack(Texture* destination, const Texture* source, const CopyRegion& region);
+  void Upload(Texture* destination, const Texture* source, const CopyRegion& region);
+  void CopyGpuToGpu(Texture* destination, const Texture* source, const CopyRegion& region);
 
   // The state cache: what is bound, so redundant binds are skipped and clears and copies can
   // put back what they disturb. Raw pointers: an object going away clears itself here.
@@ -100,6 +114,6 @@ class WriteScope {
 };
 
 // Texture slot the layer uses for its own uploads, so no bound shader resource is disturbed.
-constexpr int kScratchTextureSlot = 15;
+constexpr int kScratchTextureSlot = static_cast<int>(kShaderResourceSlots);
 
 }  // namespace gpu

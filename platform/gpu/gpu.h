@@ -1,13 +1,13 @@
 #pragma once
 // The engine's GPU layer: a small Direct3D-10-style device over OpenGL 3.3 core (libepoxy).
 //
-// What it does: one device and one swap chain on an SDL window; 2D textures in the engine's
+// What it does: one device and one swap chain on a game window of the os layer; 2D textures in the engine's
 // pixel formats; render-target, depth-stencil and shader-resource views; vertex, index and
 // constant buffers; depth-stencil and rasterizer state objects; GLSL programs; DrawIndexed;
 // clears, copies and read-back through CPU-side staging textures; Present.
 //
-// What it does not do: create windows (the caller owns the SDL window and must create it with
-// SDL_WINDOW_OPENGL), blend or sampler state objects, mip maps, multisampling, arrays, more
+// What it does not do: create windows (the caller owns the window, of a game-surface class),
+// blend or sampler state objects, mip maps, multisampling, arrays, more
 // than one context or any thread but the one that created the device.
 //
 // Conventions kept from Direct3D, whatever GL does underneath:
@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
+#include "platform/os/messages.h"
 
 namespace gpu {
 
@@ -314,11 +314,14 @@ struct MappedTexture {
 };
 
 constexpr int kMaxRenderTargets = 8;
+// Shader-resource slots 0..14; SetShaderResource ignores higher ones (the layer keeps the next
+// texture unit for its own uploads).
+constexpr unsigned kShaderResourceSlots = 15;
 
 class SwapChain;
 
 struct SwapChainDesc {
-  SDL_Window* window = nullptr;
+  os::WindowHandle window = nullptr;  // a live game-surface window
   int width = 0;
   int height = 0;
   bool windowed = true;

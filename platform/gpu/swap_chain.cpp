@@ -1,4 +1,4 @@
-// Device creation on an SDL window, the swap chain and Present.
+// Device creation on the SDL window behind a game window, the swap chain and Present.
 //
 // The back buffer is an ordinary render-target texture (row 0 at the top like every other
 // target); Present blits it upside down into the window's framebuffer and swaps.
@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/gpu/device_internal.h"
+#include "platform/os/sdl_window.h"
 
 namespace gpu {
 
@@ -27,18 +28,19 @@ Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, Device** device,
                                 SwapChain** swapChain) {
   *device = nullptr;
   *swapChain = nullptr;
-  if (desc.window == nullptr || desc.width <= 0 || desc.height <= 0) return Result::kInvalidArg;
+  SDL_Window* window = os::SdlWindowOf(desc.window);  // null for a tool or closed window
+  if (window == nullptr || desc.width <= 0 || desc.height <= 0) return Result::kInvalidArg;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GLContext context = SDL_GL_CreateContext(desc.window);
+  SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) return Result::kFail;
-  if (SDL_GL_MakeCurrent(desc.window, context) != 0 || epoxy_gl_version() < 33) {
+  if (SDL_GL_MakeCurrent(window, context) != 0 || epoxy_gl_version() < 33) {
     SDL_GL_DeleteContext(context);
     return Result::kFail;
   }
   auto* impl = new Device::Impl;
-  impl->window = desc.window;
+  impl->window = window;
   impl->context = context;
   int version = gLimitToCore33 ? 33 : epoxy_gl_version();
   impl->clipControl = version >= 45 || (!gLimitToCore33 && epoxy_has_gl_extension("GL_ARB_clip_control"));
@@ -78,7 +80,7 @@ Texture* SwapChain::GetBuffer() {
 
 Result SwapChain::SetFullscreenState(bool fullscreen) {
   Uint32 mode = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  return SDL_SetWindowFullscreen(desc_.window, mode) == 0 ? Result::kOk : Result::kFail;
+  return SDL_SetWindowFullscreen(GetDevice()->impl_->window, mode) == 0 ? Result::kOk : Result::kFail;
 }
 
 Result SwapChain::Present(unsigned syncInterval, unsigned flags) {
@@ -88,7 +90,7 @@ Result SwapChain::Present(unsigned syncInterval, unsigned flags) {
     return result;
   }
   Device::Impl& s = *GetDevice()->impl_;
-  if (SDL_GetWindowFlags(desc_.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+  if (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
     return Result::kOccluded;
   if (s.resetStatus) {
     GLenum status = glGetGraphicsResetStatus();
@@ -102,7 +104,7 @@ Result SwapChain::Present(unsigned syncInterval, unsigned flags) {
     interval_ = interval;
   }
   int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(desc_.window, &width, &height);
+  SDL_GL_GetDrawableSize(s.window, &width, &height);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.FramebufferOf(backBuffer_));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   {
@@ -110,7 +112,7 @@ Result SwapChain::Present(unsigned syncInterval, unsigned flags) {
     glBlitFramebuffer(0, 0, desc_.width, desc_.height, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
   }
-  SDL_GL_SwapWindow(desc_.window);
+  SDL_GL_SwapWindow(s.window);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.boundFramebuffer);
   return Result::kOk;

@@ -9,7 +9,7 @@
 
 #include "foundation/analytic_circle.h"
 #include "foundation/reverse_orientation.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using vptest::ErrorText;

@@ -7,7 +7,7 @@
 
 #include "foundation/database.h"
 #include "foundation/reference_cache.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/cache_element.h"
 #include "tests/support/test_support.h"
 

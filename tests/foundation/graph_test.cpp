@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "foundation/graph.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using Graph = GraphC<unsigned int, unsigned int>;
+using vptest::CheckedOnly;
 using vptest::StdoutCapture;
 
 namespace {
@@ -37,8 +39,6 @@ void ExpectConsistent(const Graph& graph) {
   std::sort(indices.begin(), indices.end());
   EXPECT_EQ(std::adjacent_find(indices.begin(), indices.end()), indices.end());
 }
-
-std::string Expected(const std::string& text) { return kChecked ? text : ""; }
 
 }  // namespace
 
@@ -93,7 +93,7 @@ TEST(Graph, EdgesAreDirectedAndKeepTheirFirstData) {
   EXPECT_TRUE(graph.SetEdgeData(2, 1, 8));
   EXPECT_EQ(graph.GetEdgeDataConst(2, 1), 8u);
   ExpectConsistent(graph);
-  EXPECT_EQ(out.Text(), Expected("ERROR: cannot add edge between nodes: 1 and 2, node already "
+  EXPECT_EQ(out.Text(), CheckedOnly("ERROR: cannot add edge between nodes: 1 and 2, node already "
                                  "existed \n"));
 }
 
@@ -152,7 +152,7 @@ TEST(Graph, FailureMessages) {
     const Graph before = graph;
     StdoutCapture out;
     c.act(graph);
-    EXPECT_EQ(out.Text(), Expected(c.text));
+    EXPECT_EQ(out.Text(), CheckedOnly(c.text));
     ASSERT_EQ(graph.GetNodeMap().size(), 2u);
     EXPECT_EQ(graph.GetNode(1).data, 11u);
     EXPECT_EQ(graph.GetEdgeData(1, 2), 3u);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "foundation/grid.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using CharGrid = GridC<char, GridPtrC<char>>;
 using vptest::ErrorLogCapture;
+using vptest::ErrorText;
 using vptest::StdoutCapture;
 
 namespace {
@@ -23,10 +25,6 @@ CharGrid SmallGrid() {
   CharGrid grid;
   grid.Create(0, 0, 100, 50, 10, 5);
   return grid;
-}
-
-std::string Report(const std::string& method, const std::string& message) {
-  return "ERROR: " + (kChecked ? method : std::string()) + "\n" + message + "\n";
 }
 
 }  // namespace
@@ -94,15 +92,15 @@ TEST(Grid, RangeErrors) {
   grid.SetDataAtCell(0, 5);
   const std::string name = "GridC<char,class GridPtrC<char> >::";
   std::string expected =
-      Report(name + "GetCellData", " cell index out of range in GetCellData: 50") +
-      Report("DatalessGridC::TranslateCoordinate",
+      ErrorText(name + "GetCellData", " cell index out of range in GetCellData: 50") +
+      ErrorText("DatalessGridC::TranslateCoordinate",
              " grid index out of range in TranslateCoordinate: -1") +
       "\tERROR: x coordinate out of bounds in GetCellPosition: -1\n"
       "\tERROR: y coordinate out of bounds in GetCellPosition: 7\n"
       "\tERROR: x coordinate out of bounds in GetCellPosition: 10\n";
   if (kChecked)
-    expected += Report(name + "SetDataAtCell", " attempted to access out of range x value: -1") +
-                Report(name + "SetDataAtCell", " attempted to access out of range y value: 5");
+    expected += ErrorText(name + "SetDataAtCell", " attempted to access out of range x value: -1") +
+                ErrorText(name + "SetDataAtCell", " attempted to access out of range y value: 5");
   EXPECT_EQ(out.Text(), expected);
   for (std::size_t i = 1; i < grid.storage.cells.size(); ++i) EXPECT_EQ(grid.storage.cells[i], 0);
 }
@@ -113,7 +111,7 @@ TEST(Grid, CellPositionByIndexOutOfRangeReportsTwice) {
   StdoutCapture out;
   EXPECT_EQ(grid.GetCellPosition(50), (Vector2{0, 50}));
   EXPECT_EQ(out.Text(), "\tERROR: index out of bounds in GetCellPosition: 50\n" +
-                            Report("DatalessGridC::TranslateCoordinate",
+                            ErrorText("DatalessGridC::TranslateCoordinate",
                                    " grid index out of range in TranslateCoordinate: 50"));
 }
 
@@ -150,7 +148,7 @@ TEST(Grid, SecondCreateAppendsAfterTheOldCells) {
   grid.SetDataAtCell(1, 1);
   StdoutCapture out;
   grid.Create(0, 0, 30, 30, 3, 3);
-  EXPECT_EQ(out.Text(), Report("GridC<char,class GridPtrC<char> >::Create",
+  EXPECT_EQ(out.Text(), ErrorText("GridC<char,class GridPtrC<char> >::Create",
                                " grid has already been created and initialized!"));
   EXPECT_EQ(grid.storage.cells.size(), 13u);
   EXPECT_EQ(grid.storage.cells[3], 1);

@@ -11,7 +11,7 @@
 #include "foundation/checkable.h"
 #include "foundation/ref.h"
 #include "foundation/type_name.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using vptest::CheckedOnly;

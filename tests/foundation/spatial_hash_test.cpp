@@ -13,7 +13,7 @@
 
 #include "foundation/spatial_hash.h"
 #include "platform/os/console.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using vptest::CheckedOnly;

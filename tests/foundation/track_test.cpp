@@ -8,10 +8,12 @@
 
 #include "foundation/curve.h"
 #include "foundation/track.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using Track = TrackC<unsigned int, unsigned int>;
 using vptest::ErrorLogCapture;
+using vptest::ErrorText;
 using vptest::StdoutCapture;
 
 namespace {
@@ -21,10 +23,6 @@ Track Timed(std::initializer_list<double> times) {
   unsigned int value = 100;
   for (double t : times) track.AddNode(value++, t);
   return track;
-}
-
-std::string Report(const std::string& method, const std::string& message) {
-  return "ERROR: " + (kChecked ? method : std::string()) + "\n" + message + "\n";
 }
 
 struct LineRecorderC : DebugLineSinkC {
@@ -85,7 +83,7 @@ TEST(Track, FindNextNode) {
   ErrorLogCapture log;
   StdoutCapture out;
   EXPECT_EQ(track.FindNextNode(1.0, 7), 0xFFFFFFFFu);
-  EXPECT_EQ(out.Text(), Report("TrackC<unsigned int,unsigned int>::FindNextNode",
+  EXPECT_EQ(out.Text(), ErrorText("TrackC<unsigned int,unsigned int>::FindNextNode",
                                " node was out of range 7"));
 }
 
@@ -107,7 +105,7 @@ TEST(Track, NodeProgress) {
   StdoutCapture out;
   const Track empty;
   EXPECT_EQ(empty.GetNodeProgress({&empty, 1.0, 0, 1}), 0.0);
-  EXPECT_EQ(out.Text(), Report("TrackC<unsigned int,unsigned int>::QuickAssertNodeInRange",
+  EXPECT_EQ(out.Text(), ErrorText("TrackC<unsigned int,unsigned int>::QuickAssertNodeInRange",
                                " node id out of range: 0"));
 }
 

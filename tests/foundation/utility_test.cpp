@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/free_entry.h"
+#include "foundation/free_entry_internal.h"
 #include "foundation/text_number.h"
 
 TEST(TextNumber, StringToInt) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/vorurozez_object_cache.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/cache_element.h"
 #include "tests/support/test_support.h"
 

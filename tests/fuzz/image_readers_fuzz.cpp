@@ -16,8 +16,14 @@
 
 namespace {
 
-std::string ScratchFile() {
-  return "/dev/shm/vorpane-fuzz-" + std::to_string(getpid()) + ".sps";
+// In the working directory, which tools/test.sh makes a scratch folder in memory.
+std::string ScratchFile(const char* extension) {
+  return "vorpane-fuzz-" + std::to_string(getpid()) + extension;
+}
+
+void WriteScratch(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
 }
 
 void FuzzPcx(const std::vector<std::uint8_t>& bytes) {
@@ -28,12 +34,16 @@ void FuzzPcx(const std::vector<std::uint8_t>& bytes) {
   }
   PcxImageC header;
   ParsePcxHeader(header, bytes);
+  // The size-only path reads the header from the file itself.
+  const std::string path = ScratchFile(".pcx");
+  WriteScratch(path, bytes);
+  PcxImageC fromFile;
+  ReadPcxHeader(fromFile, path);
 }
 
 void FuzzSps(const std::vector<std::uint8_t>& bytes) {
-  const std::string path = ScratchFile();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  const std::string path = ScratchFile(".sps");
+  WriteScratch(path, bytes);
   SpsFileC file;
   file.LoadFromFile(path);
   // Walk everything read, one past the end of each section too.
@@ -41,6 +51,8 @@ void FuzzSps(const std::vector<std::uint8_t>& bytes) {
     const SpriteAnimationC& animation = file.GetSpriteAnimation(i);
     for (unsigned j = 0; j <= animation.GetNumFrames(); ++j) animation.GetFrameByIndex(j);
   }
+  for (std::size_t i = 0; i <= file.NumAbsoluteFrames(); ++i) file.GetAbsoluteFrame(i);
+  for (std::size_t i = 0; i <= file.NumNormalizedFrames(); ++i) file.GetNormalizedFrame(i);
   file.GetIndexList(file.NumIndexLists());
   file.GetVectorList(file.NumVectorLists());
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using vptest::ErrorReport;
+using vptest::ErrorText;
 using vptest::StdoutCapture;
 
 const std::string kEffectPath = VORPANE_TEST_EFFECT;
@@ -96,7 +96,7 @@ TEST_F(EffectTest, ProgramsAndHandlesAreCachedByName) {
 TEST_F(EffectTest, HandleLookupsReportUnknownNamesAndWrongKinds) {
   RefC<GpuProgramC> p = Program("Gradient");
   auto wrongKind = [](const char* handle, const char* kind) {
-    return ErrorReport((std::string(handle) + "::" + handle).c_str(),
+    return ErrorText((std::string(handle) + "::" + handle).c_str(),
                        std::string(" initialized ") + handle +
                            " with a handle not identified as " + kind + " in the effect file!");
   };
@@ -111,7 +111,7 @@ TEST_F(EffectTest, HandleLookupsReportUnknownNamesAndWrongKinds) {
       {[&] { return !p->GetScalarHandle("spriteRot").IsNull(); }, true, ""},
       {[&] { return !p->GetSamplerHandle("tex2D").IsNull(); }, true, ""},
       {[&] { return !p->GetScalarHandle("noSuchValue").IsNull(); }, false,
-       ErrorReport("GetConstantHandle",
+       ErrorText("GetConstantHandle",
                    " constant variable: noSuchValue does not exist in effect file!")},
       {[&] { return !p->GetMatrixHandle("colMul").IsNull(); }, true,
        wrongKind("DX10GpuMatrixHandleC", "a matrix")},
@@ -135,9 +135,9 @@ TEST_F(EffectTest, HandleLookupsReportUnknownNamesAndWrongKinds) {
   // Sixteen bytes do not fit a three-float vector.
   p->GetVector4Handle("tint")->Set(Vector4{});
   EXPECT_EQ(out.Text(),
-            ErrorReport("DX10GpuMatrixHandleC::Set",
+            ErrorText("DX10GpuMatrixHandleC::Set",
                         " failed to set matrix in: DX10GpuMatrixHandleC::Set(Matrix4 &vec)   ") +
-                ErrorReport("DX10GpuVector4HandleC::Set",
+                ErrorText("DX10GpuVector4HandleC::Set",
                             " failed to set vector in: DX10GpuVector4HandleC::Set(Vector4 &vec)  "
                             " invalid argument \n"));
 }
@@ -163,7 +163,7 @@ TEST_F(EffectTest, MissingTechniquesAndPassesAreReportedOnEveryRequest) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       StdoutCapture out;
       EXPECT_TRUE(effect.GetGpuProgram(c.technique, c.pass).IsNull());
-      EXPECT_EQ(out.Text(), ErrorReport("DX10EffectC::CreateGpuProgram", c.message));
+      EXPECT_EQ(out.Text(), ErrorText("DX10EffectC::CreateGpuProgram", c.message));
     }
   }
 }
@@ -182,7 +182,7 @@ TEST_F(EffectTest, AVariableSetThroughOneTechniqueIsSeenByAnother) {
   // A null value holder is the reference's to report; nothing is written.
   StdoutCapture out;
   solid->GetScalarHandle("spriteRot")->SetFromReference(RefC<float>());
-  EXPECT_EQ(out.Text(), kChecked ? ErrorReport("RefC<float>::Get",
+  EXPECT_EQ(out.Text(), kChecked ? ErrorText("RefC<float>::Get",
                                                " attempting to Get() NULL value in ReferenceC!")
                                  : "");
   EXPECT_EQ(DrawInto(solid, quad)[0], Rgba(255, 0, 128));
@@ -229,10 +229,10 @@ TEST_F(EffectTest, ASamplerSetFromADepthTargetReportsTheMissingShaderAccess) {
   StdoutCapture out;
   Program("Solid")->GetSamplerHandle("depth2D")->Set(depth);
   EXPECT_EQ(out.Text(),
-            ErrorReport("DX10PixelBufferC::GetShaderAccess",
+            ErrorText("DX10PixelBufferC::GetShaderAccess",
                         " textureView was equal to NULL while accessing with "
                         "DX10PixelBufferC::GetShaderAccess()!") +
-                ErrorReport("DX10GpuSamplerHandleC::Set",
+                ErrorText("DX10GpuSamplerHandleC::Set",
                             " attempted to set a texture whose shader access was NULL in "
                             "DX10GpuSamplerHandleC::Set"));
   Drop(depth);
@@ -246,7 +246,7 @@ TEST_F(EffectTest, LayoutsAreValidatedAgainstThePassInputsBeforeTheyCanBeSet) {
     return RefC<LayoutC>(layout);
   };
   const std::string refused =
-      ErrorReport("DX10GpuProgramC::SetLayout", " coult not set layout in DX10GpuProgramC::SetLayout");
+      ErrorText("DX10GpuProgramC::SetLayout", " coult not set layout in DX10GpuProgramC::SetLayout");
   struct Case {
     std::vector<int> codes;
     std::string validation;
@@ -276,10 +276,10 @@ TEST_F(EffectTest, LayoutsAreValidatedAgainstThePassInputsBeforeTheyCanBeSet) {
   StdoutCapture out;
   empty.ValidateLayout(layout);
   empty.SetConstantBuffer("SpriteInstanceTransforms", RefC<ConstantBufferC>());
-  EXPECT_EQ(out.Text(), ErrorReport("DX10GpuProgramC::ValidateLayout",
+  EXPECT_EQ(out.Text(), ErrorText("DX10GpuProgramC::ValidateLayout",
                                     " cannot call DX10GpuProgramC::ValidateLayout on a "
                                     "non-initialized GpuProgram!") +
-                            ErrorReport("DX10GpuProgramC::SetConstantBuffer",
+                            ErrorText("DX10GpuProgramC::SetConstantBuffer",
                                         " GPU program had no parent effect"));
   layout.Delete();
 }
@@ -316,7 +316,7 @@ TEST_F(EffectTest, AConstantBufferBlockDrawsEachInstanceFromItsOwnFields) {
           << x << ", " << y;
   StdoutCapture out;
   quad->DrawInstanced(program, 17, 1);
-  EXPECT_EQ(out.Text(), ErrorReport("DX10MeshC::DrawInstanced",
+  EXPECT_EQ(out.Text(), ErrorText("DX10MeshC::DrawInstanced",
                                     " call to DX10MeshC::DrawInstanced() passed number of "
                                     "instances that was too damn high! Max: 16   Passed: 17"));
   DropMesh(quad);
@@ -332,7 +332,7 @@ TEST_F(EffectTest, ConstantBufferMisuseIsReported) {
     created = ConstantBuffFactoryC::Create<CustomBatchStructC>();
   }
   const std::string notCreated =
-      ErrorReport("DX10ConstantBufferC<struct CustomBatchStructC>::GetBufferObject",
+      ErrorText("DX10ConstantBufferC<struct CustomBatchStructC>::GetBufferObject",
                   " called DX10ConstantBufferC::GetBufferObject() on constant buffer that was "
                   "not initialized!");
   struct Case {
@@ -340,16 +340,16 @@ TEST_F(EffectTest, ConstantBufferMisuseIsReported) {
     std::string printed;
   } cases[] = {
       {[&] { uncreated.Set(CustomBatchStructC{}); },
-       ErrorReport("DX10ConstantBufferC<struct CustomBatchStructC>::Set",
+       ErrorText("DX10ConstantBufferC<struct CustomBatchStructC>::Set",
                    " called DX10ConstantBufferC::Set() on constant buffer that was not "
                    "initialized!")},
       {[&] { EXPECT_TRUE(uncreated.GetBufferObject().IsNull()); }, notCreated},
       {[&] { uncreated.Release(); },
-       ErrorReport("DX10ConstantBufferC<struct CustomBatchStructC>::Release",
+       ErrorText("DX10ConstantBufferC<struct CustomBatchStructC>::Release",
                    " called DX10ConstantBufferC::Release() on constant buffer that was not "
                    "initialized!")},
       {[&] { created->Release(); },
-       ErrorReport("DX10ConstantBufferC<struct CustomBatchStructC>::Release",
+       ErrorText("DX10ConstantBufferC<struct CustomBatchStructC>::Release",
                    " nothing called for DX10ConstantBufferC::Release() ")},
       // Still usable after its Release.
       {[&] { created->Set(CustomBatchStructC{}); }, ""},
@@ -384,7 +384,7 @@ TEST_F(EffectTest, ASecondLoadIsRefusedAndTheFirstEffectKept) {
   for (const Case& c : cases) {
     StdoutCapture out;
     c.load();
-    EXPECT_EQ(out.Text(), ErrorReport(c.method, " shader already initialized! Tried to load: "
+    EXPECT_EQ(out.Text(), ErrorText(c.method, " shader already initialized! Tried to load: "
                                                 "other.fx in DX10ShaderC::LoadFromFile"));
     EXPECT_EQ(effect.GetApiEffect().GetPtr(), first);
     EXPECT_EQ(effect.GetFileName(), kEffectPath);
@@ -430,7 +430,7 @@ TEST_F(EffectTest, LoadFailuresLeaveTheEffectUnloaded) {
     EXPECT_TRUE(failed.GetApiEffect().IsNull());
     StdoutCapture later;
     EXPECT_TRUE(failed.GetGpuProgram("Gradient", 0).IsNull());
-    EXPECT_EQ(later.Text(), ErrorReport("DX10EffectC::CreateGpuProgram",
+    EXPECT_EQ(later.Text(), ErrorText("DX10EffectC::CreateGpuProgram",
                                         " technique: 'Gradient' not found in effect:  during call "
                                         "to DX10EffectC::CreateGpuProgram"));
     ++row;
@@ -452,12 +452,24 @@ TEST_F(EffectTest, BothLoadPathsReadTheSameText) {
   precompiled.Release();
 }
 
+TEST_F(EffectTest, AnEmptyFileIsAnEmptyEffectThroughEitherPath) {
+  vptest::TempWorkDir dir;
+  std::ofstream("empty.fx").close();
+  for (auto load : {&DX10EffectC::LoadFromFile, &DX10EffectC::LoadFromPrecompiled}) {
+    DX10EffectC empty;
+    StdoutCapture out;
+    (empty.*load)("empty.fx");
+    EXPECT_FALSE(empty.GetApiEffect().IsNull()) << out.Text();
+    empty.Release();
+  }
+}
+
 TEST_F(EffectTest, ReleaseFreesTheProgramsOnceAndLeavesNoEffect) {
   Program("Gradient");
   Program("Solid", 1);
   StdoutCapture out;
   effect.Release();
-  const std::string freesNothing = ErrorReport(
+  const std::string freesNothing = ErrorText(
       "ResourceC::Release",
       " nothing called for ResourceC::Release()! Resource was of a type with no dynamic "
       "allocation!");
@@ -465,7 +477,7 @@ TEST_F(EffectTest, ReleaseFreesTheProgramsOnceAndLeavesNoEffect) {
   EXPECT_TRUE(effect.GetApiEffect().IsNull());
   StdoutCapture again;
   effect.Release();
-  EXPECT_EQ(again.Text(), ErrorReport("DX10EffectC::Release",
+  EXPECT_EQ(again.Text(), ErrorText("DX10EffectC::Release",
                                       " shader was not initialized! Tried to Delete empty shader "
                                       "in DX10ShaderC::Release()"));
 }

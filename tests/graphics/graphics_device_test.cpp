@@ -10,12 +10,12 @@
 #include "host/frame_counter.h"
 #include "platform/os/console.h"
 #include "tests/graphics/graphics_fixture.h"
-#include "tests/platform/gpu/headless.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-using vptest::ErrorReport;
+using vptest::ErrorText;
 using vptest::FlatProgramC;
 using vptest::kBlack;
 using vptest::kRed;
@@ -59,7 +59,7 @@ TEST_F(GraphicsDeviceTest, DrawValidatesTheCallAndDrawsTheFirstCopies) {
       {0, 1, true, "WARNING: did you really mean to draw 0 geometry instances\n", 0},
       {1, 4, false, "ERROR: unrecognized topology: 4\n", 0},
       {5, 1, false,
-       ErrorReport("DX10GraphicsDevC::Draw",
+       ErrorText("DX10GraphicsDevC::Draw",
                    " call to DX10GraphicsDevC::Draw() passed number of instances that was too "
                    "damn high! Max: 4   Passed: 5"),
        0},
@@ -122,7 +122,7 @@ TEST_F(GraphicsDeviceTest, TargetBindingRefusesWhatCannotBeBound) {
       {[&] { return device->ClearDepthTarget(depth, 3, 1.0f, 256); }, false,
        "ERROR: cannot set reference passed 255\n"},
       {[&] { return device->ClearDepthTarget(colour, 3, 1.0f, 0); }, false,
-       ErrorReport("DX10GraphicsDevC::ClearDepthTarget",
+       ErrorText("DX10GraphicsDevC::ClearDepthTarget",
                    " cannot cast pixel buffer to DX10DepthStencilTargetC")},
       {[&] { return device->ClearDepthTarget(depth, 3, 0.25f, 255); }, true, ""},
       {[&] { return device->SetViewport(RefC<ViewportC>()); }, false,

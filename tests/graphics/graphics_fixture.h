@@ -17,16 +17,12 @@
 #include "host/host_settings.h"
 #include "platform/os/sdl_window.h"
 #include "platform/os/window.h"
+#include "tests/support/report_text.h"
 
 namespace vptest {
 
 // RGBA8 pixels as read back in one word.
 constexpr uint32_t kRed = 0xFF0000FF, kBlack = 0xFF000000;
-
-// The text ReportError writes for a method and a message.
-inline std::string ErrorReport(const char* method, const std::string& message) {
-  return std::string("ERROR: ") + VP_METHOD(method) + "\n" + message + "\n";
-}
 
 // A program that draws every pixel in one colour (set through `colour`), transformed by nothing.
 class FlatProgramC : public GpuProgramC {

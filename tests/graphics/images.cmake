@@ -4,7 +4,7 @@ vorpane_test(graphics_texture_files_test SOURCES texture_files_test.cpp DEPS vor
 vorpane_test(graphics_default_images_test SOURCES default_images_test.cpp DEPS vorpane_fx)
 target_compile_definitions(graphics_default_images_test PRIVATE
   VORPANE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
-vorpane_test(graphics_texture_database_test SOURCES texture_database_test.cpp DEPS vorpane_graphics)
-vorpane_test(graphics_texture_factory_test LABEL gpu SOURCES texture_factory_test.cpp
+vorpane_test(graphics_texture_database_test LABEL unit threads SOURCES texture_database_test.cpp DEPS vorpane_graphics)
+vorpane_test(graphics_texture_factory_test LABEL gpu threads SOURCES texture_factory_test.cpp
   DEPS vorpane_graphics vorpane_os PkgConfig::EPOXY)
-vorpane_test(graphics_sprite_sheet_test SOURCES sprite_sheet_test.cpp DEPS vorpane_graphics)
+vorpane_test(graphics_sprite_sheet_test LABEL unit threads SOURCES sprite_sheet_test.cpp DEPS vorpane_graphics)

@@ -8,16 +8,12 @@
 #include <functional>
 
 #include "graphics/mesh.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using vptest::StdoutCapture;
-
-std::string ErrorReport(const char* method, const std::string& message) {
-  return vptest::ErrorText(method, message);
-}
 
 DX10LayoutC LayoutOf(const std::vector<int>& codes) {
   DX10LayoutC layout;
@@ -77,14 +73,14 @@ TEST(LayoutTest, ElementsBeyondTheTableOrTheBufferAreRefused) {
   for (int code : {int(kUnusedElement), int(kVertexElementCount), -1}) {
     StdoutCapture out;
     other.AddElement(code);
-    EXPECT_EQ(out.Text(), ErrorReport("LayoutC::AddElement",
+    EXPECT_EQ(out.Text(), vptest::ErrorText("LayoutC::AddElement",
                                       " vertex element (VertexElement)" + std::to_string(code) +
                                           " has no vertex format and cannot be added to a layout"));
   }
   EXPECT_EQ(other.GetElementCount(), 0);
   StdoutCapture out;
   EXPECT_EQ(other.GetElementByteOffset(kTexture1), 0u);
-  EXPECT_EQ(out.Text(), ErrorReport("LayoutC::GetElementByteOffset",
+  EXPECT_EQ(out.Text(), vptest::ErrorText("LayoutC::GetElementByteOffset",
                                     " vertex element (VertexElement)9 does not exist in "
                                     "LayoutC::GetElementByteOffset"));
 }
@@ -101,7 +97,7 @@ TEST(MeshTest, BuiltInShapesAndTheirCopies) {
       {"quad", [](MeshC& m) { m.CreateQuad(); }, 4, 6, 1, ""},
       {"quad x16", [](MeshC& m) { m.CreateQuad(); m.CreateInstances(16); }, 64, 96, 16, ""},
       {"quad x0", [](MeshC& m) { m.CreateQuad(); m.CreateInstances(0); }, 4, 6, 1,
-       ErrorReport("MeshC::CreateInstances",
+       vptest::ErrorText("MeshC::CreateInstances",
                    " called MeshC::CreateInstances\twith 0 instances: cloning failed")},
       {"circle", CreateCircleMesh, 11, 30, 1, ""},
       {"line x3", [](MeshC& m) { CreateLineMesh(m); m.CreateInstances(3); }, 6, 6, 3, ""},
@@ -127,7 +123,7 @@ TEST(MeshTest, BuiltInShapesAndTheirCopies) {
   circle.vertices.pop_back();
   StdoutCapture out;
   circle.CheckStats(11, 30, "circle");
-  EXPECT_EQ(out.Text(), ErrorReport("MeshC::CheckStats", " vCount has surpassed numVerticies in circle"));
+  EXPECT_EQ(out.Text(), vptest::ErrorText("MeshC::CheckStats", " vCount has surpassed numVerticies in circle"));
 }
 
 TEST(MeshTest, TrianglesGetNormalsTangentsAxesAndSpheres) {
@@ -202,7 +198,7 @@ TEST(MeshTest, RefinedBytesFollowTheLayout) {
   DX10MeshC plain;
   StdoutCapture refused;
   plain.CommitToGpu();
-  EXPECT_EQ(refused.Text(), ErrorReport("RefinedMeshC::CommitToGpu",
+  EXPECT_EQ(refused.Text(), vptest::ErrorText("RefinedMeshC::CommitToGpu",
                                         " cannot commit abstract RefinedMeshC to the GPU!"));
   quad.layout.Delete();
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using vptest::ErrorReport;
+using vptest::ErrorText;
 using vptest::FlatProgramC;
 using vptest::kBlack;
 using vptest::kRed;
@@ -40,7 +40,7 @@ TEST_F(PixelBufferTest, FormatCodesPickTheTextureFormatOrNothing) {
     StdoutCapture out;
     target.Create(kSize, kSize / 2, c.code);
     if (c.format == gpu::Format::kUnknown) {
-      EXPECT_EQ(out.Text(), ErrorReport("DX10RenderTargetC::Create",
+      EXPECT_EQ(out.Text(), ErrorText("DX10RenderTargetC::Create",
                                    " pixel format entered in DX10RenderTargetC::Create\t() is unknown!"));
       EXPECT_EQ(target.GetTexture(), nullptr);
       EXPECT_TRUE(target.GetViewport().IsNull());
@@ -80,13 +80,13 @@ TEST_F(PixelBufferTest, DepthTargetsHaveNoShaderViewAndDescribeThemselves) {
   EXPECT_EQ(depth.GetDescription(), "dx10 depth target: ");
   StdoutCapture out;
   EXPECT_EQ(depth.GetShaderAccess(), nullptr);
-  EXPECT_EQ(out.Text(), ErrorReport("DX10PixelBufferC::GetShaderAccess",
+  EXPECT_EQ(out.Text(), ErrorText("DX10PixelBufferC::GetShaderAccess",
                                " textureView was equal to NULL while accessing with "
                                "DX10PixelBufferC::GetShaderAccess()!"));
   depth.Release();
   out.Clear();
   depth.GetPtrToDepthView();
-  EXPECT_EQ(out.Text(), ErrorReport("DX10DepthStencilTargetC::GetPtrToDepthView",
+  EXPECT_EQ(out.Text(), ErrorText("DX10DepthStencilTargetC::GetPtrToDepthView",
                                " renderView in render target was NULL!"));
 }
 
@@ -120,13 +120,13 @@ TEST_F(PixelBufferTest, CopiesAreCheckedBeforeTheyRun) {
     bool region;
     std::string printed;
   } cases[] = {
-      {&statik, false, ErrorReport(check, " attempted to copy from a pixel buffer to a staticc texture!")},
-      {&depth, true, ErrorReport(check, " attempted to copy from a pixel buffer to a depth target!")},
+      {&statik, false, ErrorText(check, " attempted to copy from a pixel buffer to a staticc texture!")},
+      {&depth, true, ErrorText(check, " attempted to copy from a pixel buffer to a depth target!")},
       {&floats, false,
-       ErrorReport(check, " attempted to copy from a pixel buffer to a pixel buffer with non-matching "
+       ErrorText(check, " attempted to copy from a pixel buffer to a pixel buffer with non-matching "
                      "pixel format!")},
       {&smaller, false,
-       ErrorReport("DX10PixelBufferC::CopyTo",
+       ErrorText("DX10PixelBufferC::CopyTo",
               " attempted to copy from a pixel buffer to a pixel buffer with non-matching "
               "dimensions!")},
       {&smaller, true, ""},  // a region copy does not compare sizes
@@ -169,9 +169,9 @@ TEST_F(PixelBufferTest, CpuCopiesNeedTheirTextureAndEachOther) {
   empty.CreateCpuBuffer();
   empty.CopyToCpuBuffer();
   EXPECT_EQ(out.Text(),
-            ErrorReport("DX10PixelBufferC::CreateCpuBuffer",
+            ErrorText("DX10PixelBufferC::CreateCpuBuffer",
                    " cannot create CPU buffer for a pixel buffer that did not exist!") +
-                ErrorReport("DX10PixelBufferC::CopyToCpuBuffer",
+                ErrorText("DX10PixelBufferC::CopyToCpuBuffer",
                        " attempted to copy to CPU buffer that did not extist!"));
   EXPECT_FALSE(empty.HasCpuBuffer());
 }

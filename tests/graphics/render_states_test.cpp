@@ -8,7 +8,7 @@
 namespace {
 
 using vptest::ErrorLogCapture;
-using vptest::ErrorReport;
+using vptest::ErrorText;
 using vptest::FlatProgramC;
 using vptest::kBlack;
 using vptest::kRed;
@@ -43,7 +43,7 @@ TEST_F(RenderStatesTest, DepthStencilStateSettersCommitAndRelease) {
 
   StdoutCapture out;
   EXPECT_EQ(state.GetApiState(), nullptr);
-  EXPECT_EQ(out.Text(), ErrorReport("DX10DepthStencilStateC::GetApiState",
+  EXPECT_EQ(out.Text(), ErrorText("DX10DepthStencilStateC::GetApiState",
                                " attempted obtain a null depth/stencil state from "
                                "DX10DepthStencilStateC::GetApiState()!"));
   state.Commit();
@@ -53,7 +53,7 @@ TEST_F(RenderStatesTest, DepthStencilStateSettersCommitAndRelease) {
   out.Clear();
   state.EnableDepth();  // changes the description only
   state.Commit();
-  EXPECT_EQ(out.Text(), ErrorReport("DX10DepthStencilStateC::Commit",
+  EXPECT_EQ(out.Text(), ErrorText("DX10DepthStencilStateC::Commit",
                                " attempted to commit an already committed depth/stencil state!"));
   EXPECT_EQ(state.GetApiState(), committed);
   EXPECT_FALSE(committed->Desc().depthEnable);
@@ -64,7 +64,7 @@ TEST_F(RenderStatesTest, DepthStencilStateSettersCommitAndRelease) {
   state.Release();
   out.Clear();
   state.Release();
-  EXPECT_EQ(out.Text(), ErrorReport("DX10DepthStencilStateC::Release",
+  EXPECT_EQ(out.Text(), ErrorText("DX10DepthStencilStateC::Release",
                                " release an already released depth/stencil state!"));
   state.Commit();  // a released state may be committed again
   EXPECT_TRUE(state.IsCommitted());
@@ -89,10 +89,10 @@ TEST_F(RenderStatesTest, RasterizerStateRefusesChangesOnceCommitted) {
   state.SetCullMode(gpu::CullMode::kFront);
   state.Commit();
   EXPECT_EQ(out.Text(),
-            ErrorReport("DX10RasterizerStateC::IsCommitedAutoError",
+            ErrorText("DX10RasterizerStateC::IsCommitedAutoError",
                    " attempted to change the properties of a commited (unchangable) rasterizer "
                    "state!") +
-                ErrorReport("DX10RasterizerStateC::Commit",
+                ErrorText("DX10RasterizerStateC::Commit",
                        " attempted to commit an already committed rasterizer state!"));
   EXPECT_EQ(d.cullMode, gpu::CullMode::kBack);
 
@@ -102,7 +102,7 @@ TEST_F(RenderStatesTest, RasterizerStateRefusesChangesOnceCommitted) {
   state.Commit();  // nothing left to commit: stays uncommitted, silently
   EXPECT_EQ(out.Text(), "");
   EXPECT_TRUE(state.GetApiState().IsNull());
-  EXPECT_EQ(out.Text(), ErrorReport("DX10RasterizerStateC::GetApiState",
+  EXPECT_EQ(out.Text(), ErrorText("DX10RasterizerStateC::GetApiState",
                                " attempted obtain a null rasterizer state from "
                                "ID3D10RasterizerStateC::GetApiState()!"));
 }

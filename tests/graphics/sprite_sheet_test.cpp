@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
 #include "foundation/config.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texture_wait.h"
 
 namespace {
 
@@ -273,10 +272,12 @@ TEST(SpriteSheet, HoldsBothTexturesOrNeither) {
   EXPECT_FALSE(rock->AreTexturesReady());
   EXPECT_FALSE(rock->HasTexture());
   EXPECT_FALSE(rock->HasNormalMap());
-  for (int frame = 0; frame < 20000 && !rock->AreTexturesReady(); ++frame) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    sheets.RequestTextures(textures);
-  }
+  ASSERT_TRUE(vptest::WaitUntil(
+      [&] {
+        sheets.RequestTextures(textures);
+        return rock->AreTexturesReady();
+      },
+      "both of rock's textures"));
   EXPECT_TRUE(rock->HasTexture());
   EXPECT_TRUE(rock->HasNormalMap());
   EXPECT_NE(rock->GetTextureId(), 0u);

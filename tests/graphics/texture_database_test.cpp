@@ -8,32 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "foundation/config.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texture_wait.h"
 
 namespace {
 
-// Waits until the loaders have handed over the file's bytes.
-bool WaitLoaded(TextureDatabaseC& textures, const std::string& name) {
-  for (int i = 0; i < 20000; ++i) {
-    if (textures.IsLoaded(name)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
-// Requests until a handle arrives, as the end of every frame does.
-TextureHandleC RequestUntilArrived(TextureDatabaseC& textures, const std::string& name) {
-  for (int frame = 0; frame < 20000; ++frame) {
-    TextureHandleC handle = textures.RequestTexture(name);
-    if (handle.IsValid()) return handle;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return TextureHandleC();
+// Waits until the loaders have handed over the file's bytes, or a request has already finished
+// the file off (then it is no longer pending and will never be "loaded").
+::testing::AssertionResult WaitLoaded(TextureDatabaseC& textures, const std::string& name) {
+  return vptest::WaitUntil([&] { return textures.IsLoaded(name) || !textures.IsPending(name); },
+                           "the loaders to hand over \"" + name + "\"");
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -48,15 +35,16 @@ TEST(TextureDatabase, TwoRequestsStartOneLoad) {
   vptest::TempWorkDir dir;
   vptest::StdoutCapture out;
   TextureDatabaseC textures;
+  // The first request only queues the file. A loader may finish it before the second request,
+  // which then already answers the texture, so only the single load is certain.
   EXPECT_FALSE(textures.RequestTexture("missing.png").IsValid());
-  EXPECT_FALSE(textures.RequestTexture("missing.png").IsValid());
+  textures.RequestTexture("missing.png");
   EXPECT_EQ(textures.NumLoadsStarted(), 1u);
-  ASSERT_TRUE(WaitLoaded(textures, "missing.png"));
 
   // The bytes arrive empty: the texture is registered without GPU data, and the pending entry
   // is gone.
-  const TextureHandleC first = textures.RequestTexture("missing.png");
-  ASSERT_TRUE(first.IsValid());
+  TextureHandleC first;
+  ASSERT_TRUE(vptest::RequestUntilArrived(textures, "missing.png", first));
   EXPECT_FALSE(textures.IsPending("missing.png"));
   EXPECT_EQ(textures.NumPending(), 0u);
   EXPECT_EQ(Count(out.Text(), "ERROR: cannot open file: missing.png\n"), 1u);
@@ -128,7 +116,8 @@ TEST(TextureDatabase, ReleaseJoinsLoadersAndEmptiesEverything) {
   EXPECT_FALSE(kept.IsValid());
   EXPECT_FALSE(textures.GetDefaultTexture().IsValid());
   // Usable again afterwards: requests start the loaders anew.
-  EXPECT_TRUE(RequestUntilArrived(textures, "f3.png").IsValid());
+  TextureHandleC again;
+  EXPECT_TRUE(vptest::RequestUntilArrived(textures, "f3.png", again));
 }
 
 TEST(TextureDatabase, EnsureMakesTheGlobalDatabaseOnce) {

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
@@ -16,6 +14,7 @@
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texture_wait.h"
 
 namespace {
 
@@ -128,11 +127,7 @@ TEST_F(TextureFactoryTest, RequestedTextureArrivesWithItsPixels) {
   WriteBytes("grey.png", vptest::MakePng(4, 4, rgba));
   TextureDatabaseC textures;
   TextureHandleC handle;
-  for (int frame = 0; frame < 20000 && !handle.IsValid(); ++frame) {
-    handle = textures.RequestTexture("grey.png");
-    if (!handle.IsValid()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(handle.IsValid());
+  ASSERT_TRUE(vptest::RequestUntilArrived(textures, "grey.png", handle));
   EXPECT_EQ(handle->object->width, 4);
   EXPECT_EQ(ReadBack(handle->object, 4), rgba);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/editor_dialogs.h"
-#include "tests/platform/gui/scripted_person.h"
+#include "tests/support/scripted_person.h"
 #include "tests/support/test_support.h"
 
 namespace {

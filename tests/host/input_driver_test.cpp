@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/os/input.h"
-#include "tests/platform/os/os_fixture.h"
+#include "tests/support/os_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {

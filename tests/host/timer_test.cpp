@@ -5,7 +5,7 @@
 
 #include "foundation/config.h"
 
-#include "tests/platform/os/os_fixture.h"
+#include "tests/support/os_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "host/host_settings.h"
 #include "host/input_driver.h"
-#include "tests/platform/os/os_fixture.h"
+#include "tests/support/os_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {

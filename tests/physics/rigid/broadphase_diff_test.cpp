@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "physics/rigid/bounds_tree.h"
-#include "physics/rigid/grid_hash.h"
+#include "physics/rigid/bounds_tree_internal.h"
+#include "physics/rigid/grid_hash_internal.h"
 #include "physics/rigid/shape.h"
 #include "rigid_fixtures.h"
 

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "physics/rigid/bounds_tree.h"
-#include "physics/rigid/grid_hash.h"
+#include "physics/rigid/bounds_tree_internal.h"
+#include "physics/rigid/grid_hash_internal.h"
 #include "rigid_fixtures.h"
 
 namespace {

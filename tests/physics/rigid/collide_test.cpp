@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "physics/rigid/collide.h"
+#include "physics/rigid/collide_internal.h"
 #include "rigid_fixtures.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "physics/rigid/keyed_set.h"
-#include "physics/rigid/ptr_array.h"
+#include "physics/rigid/keyed_set_internal.h"
+#include "physics/rigid/ptr_array_internal.h"
 
 namespace {
 

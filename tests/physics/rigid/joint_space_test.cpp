@@ -10,7 +10,7 @@
 #include "physics/rigid/rotary_spring.h"
 #include "physics/rigid/space.h"
 #include "rigid_fixtures.h"
-#include "space_fixtures.h"
+#include "tests/support/space_fixtures.h"
 
 // The joints as the space steps them.
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "physics/rigid/body.h"
-#include "physics/rigid/keyed_set.h"
+#include "physics/rigid/keyed_set_internal.h"
 #include "physics/rigid/report.h"
 #include "physics/rigid/shape.h"
 #include "rigid_fixtures.h"

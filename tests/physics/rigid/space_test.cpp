@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "physics/rigid/bounds_tree.h"
-#include "physics/rigid/grid_hash.h"
+#include "physics/rigid/bounds_tree_internal.h"
+#include "physics/rigid/grid_hash_internal.h"
 #include "physics/rigid/space.h"
 #include "rigid_fixtures.h"
-#include "space_fixtures.h"
+#include "tests/support/space_fixtures.h"
 
 namespace {
 

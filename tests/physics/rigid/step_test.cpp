@@ -9,7 +9,7 @@
 
 #include "physics/rigid/space.h"
 #include "rigid_fixtures.h"
-#include "space_fixtures.h"
+#include "tests/support/space_fixtures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/fx/effect_file.h"
-#include "tests/platform/gpu/headless.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -76,6 +76,9 @@ TEST_F(EffectFileTest, FormatFaultsNameTheirLine) {
     EXPECT_EQ(Compile(c.text, effect, &errors), Result::kFail) << c.text;
     EXPECT_EQ(effect.get(), nullptr);
     EXPECT_EQ(errors, c.errors) << c.text;
+    std::string parsed;
+    EXPECT_FALSE(fx::ParseEffectText(c.text, "t.fx", &parsed)) << c.text;
+    EXPECT_EQ(parsed, c.errors) << c.text;
   }
 }
 
@@ -119,8 +122,14 @@ TEST_F(EffectFileTest, BothPathsGiveTechniquesPassesAndSignatures) {
     EXPECT_NE(effect->GetConstantBufferByName("Block"), nullptr);
     EXPECT_EQ(effect->GetConstantBufferByName("tint"), nullptr);
   }
-  EXPECT_EQ(fx::CreateEffectFromMemory(nullptr, 0, gpu_.device, fromMemory.Out()),
+  EXPECT_EQ(fx::CreateEffectFromMemory(nullptr, 4, gpu_.device, fromMemory.Out()),
             Result::kInvalidArg);
+
+  // An empty effect reads the same both ways: valid, with nothing in it.
+  ASSERT_EQ(Compile("", fromFile, &errors), Result::kOk);
+  ASSERT_EQ(fx::CreateEffectFromMemory(nullptr, 0, gpu_.device, fromMemory.Out()), Result::kOk);
+  EXPECT_EQ(fromFile->TechniqueCount(), 0u);
+  EXPECT_EQ(fromMemory->TechniqueCount(), 0u);
 }
 
 // Each row: the pass's sampler line for a two-texel texture (red, blue) drawn with u running

@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "tests/platform/gpu/headless.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -580,20 +580,39 @@ TEST_P(GpuTest, PresentShowsTheBackBufferOrReportsWhyNot) {
   EXPECT_EQ(back->Desc().width, kSize);
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kOk);
   EXPECT_EQ(gpu_.swapChain->Present(1, 0), Result::kOk);
-  SDL_HideWindow(gpu_.Window());
+  SDL_HideWindow(gpu_.SdlWindow());
   EXPECT_EQ(gpu_.swapChain->Present(0, gpu::SwapChain::kPresentTest), Result::kOccluded);
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kOccluded);
-  SDL_ShowWindow(gpu_.Window());
+  SDL_ShowWindow(gpu_.SdlWindow());
   EXPECT_EQ(gpu_.swapChain->Present(0, gpu::SwapChain::kPresentTest), Result::kOk);
   // The full-screen switch goes to the window and back.
   ASSERT_EQ(gpu_.swapChain->SetFullscreenState(true), Result::kOk);
-  EXPECT_NE(SDL_GetWindowFlags(gpu_.Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_NE(SDL_GetWindowFlags(gpu_.SdlWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
   ASSERT_EQ(gpu_.swapChain->SetFullscreenState(false), Result::kOk);
-  EXPECT_EQ(SDL_GetWindowFlags(gpu_.Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(SDL_GetWindowFlags(gpu_.SdlWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kOk);
   gpu_.swapChain->ForceNextPresentResult(Result::kDeviceRemoved);
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kDeviceRemoved);
   EXPECT_EQ(gpu_.swapChain->Present(0, 0), Result::kOk);
+}
+
+// The driver's words come back as text: whole, and without the NUL GL counts in the log's length.
+TEST_P(GpuTest, RefusedProgramsGiveTheDriversLog) {
+  const std::string vertex = "in vec4 POSITION0; void main() { gl_Position = POSITION0; }\n";
+  const struct {
+    std::string vertex, fragment;
+  } cases[] = {
+      {"void main() { this is not glsl; }\n", kFlatFragment},  // compile
+      {vertex, "out vec4 c; void paint() { c = vec4(1.0); }\n"},  // link: no main
+  };
+  for (const auto& c : cases) {
+    GpuRef<gpu::Program> program;
+    std::string log;
+    EXPECT_EQ(Dev()->CreateProgram(c.vertex, c.fragment, program.Out(), &log), Result::kFail);
+    EXPECT_EQ(program.get(), nullptr);
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log.find('\0'), std::string::npos) << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, GpuTest, ::testing::Values(false, true),
@@ -605,11 +624,15 @@ TEST(GpuCreation, RefusesAMissingWindowOrSize) {
   EXPECT_EQ(gpu::CreateDeviceAndSwapChain({nullptr, 8, 8, true}, &device, &swapChain),
             Result::kInvalidArg);
   EXPECT_EQ(device, nullptr);
-  SDL_Window* window = vptest::MakeHeadlessWindow(8, 8);
+  os::WindowHandle window = vptest::MakeHeadlessWindow(8, 8);
   if (window == nullptr) GTEST_SKIP() << "no video driver";
   EXPECT_EQ(gpu::CreateDeviceAndSwapChain({window, 0, 8, true}, &device, &swapChain),
             Result::kInvalidArg);
-  SDL_DestroyWindow(window);
+  // A window that has gone no longer names an SDL window.
+  os::DestroyWindow(window);
+  EXPECT_EQ(gpu::CreateDeviceAndSwapChain({window, 8, 8, true}, &device, &swapChain),
+            Result::kInvalidArg);
+  EXPECT_EQ(device, nullptr);
 }
 
 }  // namespace

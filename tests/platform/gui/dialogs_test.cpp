@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/gui/dialogs.h"
-#include "tests/platform/gui/scripted_person.h"
+#include "tests/support/scripted_person.h"
 #include "tests/support/test_support.h"
 
 namespace {

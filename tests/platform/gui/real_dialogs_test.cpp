@@ -15,7 +15,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/gui.h"
-#include "tests/platform/gui/scripted_person.h"
+#include "tests/support/scripted_person.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -86,8 +86,12 @@ Step CloseBox(bool onChooser) {
   return {onChooser, [](GtkWindow* dialog) { gtk_window_close(dialog); }};
 }
 
+// How long the chooser may take to show a picked file before the pick is given up.
+constexpr gint64 kPickDeadlineUs = 15 * G_USEC_PER_SEC;
+
 // Picks the file and confirms once the chooser shows it picked (its folder loads in the
-// background).
+// background). A chooser that never shows it fails the test and is cancelled, so the test ends
+// with a message instead of at the suite's timeout.
 Step Pick(const std::string& path, bool save) {
   return {true, [path, save](GtkWindow* window) {
             GtkFileChooser* chooser = GTK_FILE_CHOOSER(window);
@@ -100,20 +104,25 @@ Step Pick(const std::string& path, bool save) {
             struct Wait {
               GtkFileChooser* chooser;
               std::string path;
+              gint64 giveUp;
             };
             g_timeout_add(30, [](gpointer data) -> gboolean {
               auto* wait = static_cast<Wait*>(data);
               gchar* picked = gtk_file_chooser_get_filename(wait->chooser);
               const bool ready = picked && wait->path == picked;
               g_free(picked);
-              if (!ready) {
+              if (!ready && g_get_monotonic_time() < wait->giveUp) {
                 gtk_file_chooser_select_filename(wait->chooser, wait->path.c_str());
                 return G_SOURCE_CONTINUE;
               }
-              gtk_dialog_response(GTK_DIALOG(wait->chooser), GTK_RESPONSE_ACCEPT);
+              if (!ready)
+                ADD_FAILURE() << "the chooser did not show " << wait->path << " as picked within "
+                              << kPickDeadlineUs / G_USEC_PER_SEC << " s";
+              gtk_dialog_response(GTK_DIALOG(wait->chooser),
+                                  ready ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
               delete wait;
               return G_SOURCE_REMOVE;
-            }, new Wait{chooser, path});
+            }, new Wait{chooser, path, g_get_monotonic_time() + kPickDeadlineUs});
           }};
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/os/input.h"
 
-#include "tests/platform/os/os_fixture.h"
+#include "tests/support/os_fixture.h"
 
 namespace {
 

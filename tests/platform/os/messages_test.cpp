@@ -4,7 +4,7 @@
 #include <signal.h>
 
 #include "platform/os/messages.h"
-#include "tests/platform/os/os_fixture.h"
+#include "tests/support/os_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "physics/rigid/broadphase.h"
+#include "physics/rigid/broadphase_internal.h"
 
 typedef rbVec2 (*rbBoundsTreeVelocityFunc)(void* entry);
 

@@ -5,23 +5,26 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/gpu/gpu.h"
+#include "platform/os/sdl_window.h"
+#include "platform/os/window.h"
 
 namespace vptest {
 
-// A window on the offscreen driver (no display needed). The driver is chosen once per process.
-inline SDL_Window* MakeHeadlessWindow(int width, int height) {
-  static bool ready = [] {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }();
-  if (!ready) return nullptr;
-  return SDL_CreateWindow("vorpane test", 0, 0, width, height, SDL_WINDOW_OPENGL);
+// A game window of the os layer on the offscreen driver (no display needed), shown so Present
+// sees it. The driver is chosen before the os layer first starts SDL's video.
+inline os::WindowHandle MakeHeadlessWindow(int width, int height) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  os::RegisterWindowClass({"HeadlessGpu", nullptr, os::SurfaceKind::kGame});
+  os::WindowHandle window = os::CreateWindow({"HeadlessGpu", "vorpane test", 0, 0, width, height});
+  if (window != nullptr) os::ShowWindow(window, os::ShowCommand::kShow);
+  return window;
 }
 
 // Releases a gpu object at the end of a scope.
@@ -75,9 +78,10 @@ class HeadlessGpu {
   ~HeadlessGpu() {
     swapChain.Reset();
     device.Reset();
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (window_ != nullptr) os::DestroyWindow(window_);
   }
-  SDL_Window* Window() const { return window_; }
+  // The SDL window behind it, for tests that change what the window system sees.
+  SDL_Window* SdlWindow() const { return os::SdlWindowOf(window_); }
 
   // Copies a texture to a staging texture and returns its rows, row 0 first.
   std::vector<unsigned char> ReadBack(gpu::Texture* texture) {
@@ -107,7 +111,7 @@ class HeadlessGpu {
   GpuRef<gpu::SwapChain> swapChain;
 
  private:
-  SDL_Window* window_ = nullptr;
+  os::WindowHandle window_ = nullptr;
 };
 
 }  // namespace vptest

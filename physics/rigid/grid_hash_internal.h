@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "physics/rigid/broadphase.h"
+#include "physics/rigid/broadphase_internal.h"
 
 struct rbGridHandle {
   void* entry;  // null once removed

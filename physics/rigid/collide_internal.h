@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "physics/rigid/keyed_set.h"
+#include "physics/rigid/keyed_set_internal.h"
 #include "physics/rigid/shape.h"
 
 #define RB_MAX_CONTACTS_PER_ARBITER 4

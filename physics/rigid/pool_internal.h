@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "physics/rigid/ptr_array.h"
+#include "physics/rigid/ptr_array_internal.h"
 
 enum { RB_BLOCK_BYTES = 32768 };
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "physics/rigid/bounds.h"
-#include "physics/rigid/keyed_set.h"
+#include "physics/rigid/keyed_set_internal.h"
 
 struct rbBroadphase;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "physics/rigid/ptr_array.h"
+#include "physics/rigid/ptr_array_internal.h"
 
 typedef uint32_t rbHashValue;
 

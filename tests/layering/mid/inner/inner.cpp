@@ -1,0 +1,2 @@
+#include "mid/inner/inner.h"
+#include "../mid.h"
