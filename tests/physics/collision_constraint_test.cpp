@@ -7,7 +7,7 @@
 #include "physics/collision_space.h"
 #include "physics/rigid/damped_spring.h"
 #include "physics/rigid/pin_joint.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "collision_fixtures.h"
 #include "physics/collision_space.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 namespace {

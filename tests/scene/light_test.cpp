@@ -10,7 +10,7 @@
 #include "foundation/config.h"
 #include "foundation/vorurozez_object_cache.h"
 #include "scene/light.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using vptest::StdoutCapture;

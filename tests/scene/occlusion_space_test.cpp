@@ -10,7 +10,7 @@
 #include "foundation/config.h"
 #include "scene/light_space_object.h"
 #include "scene/occlusion_space.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using vptest::StdoutCapture;

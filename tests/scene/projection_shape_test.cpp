@@ -11,7 +11,7 @@
 #include "foundation/config.h"
 #include "scene/light_space_object.h"
 #include "scene/projection_shape.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 using vptest::StdoutCapture;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/config.h"
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/scene/sprite_fixture.h"
 #include "tests/support/test_support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 #include "world/debug_shapes.h"
 #include "world/subsystem.h"

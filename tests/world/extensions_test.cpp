@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 #include "world/extensions.h"
 

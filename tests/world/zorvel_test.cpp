@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "tests/foundation/report_text.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 #include "world/zorvel.h"
 
