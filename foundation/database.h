@@ -21,6 +21,8 @@ class DatabaseC {
   using Lookup = std::unordered_map<Key, Handle>;
 
   DatabaseC(const std::string& name, uint32_t maxObjects) : cache(name, maxObjects) {}
+  // Without a limit on the number of objects.
+  explicit DatabaseC(const std::string& name) : cache(name) {}
   // A copy would hold handles into this database's cache.
   DatabaseC(const DatabaseC&) = delete;
   DatabaseC& operator=(const DatabaseC&) = delete;
