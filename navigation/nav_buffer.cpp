@@ -26,12 +26,16 @@ constexpr float kCornerInset = 0.001f;
 NavBufferC::NavBufferC(std::string name, RefC<RigidCollisionSpaceC> world, RefC<NavSpaceC> space)
     : world_(std::move(world)), space_(std::move(space)), name_(std::move(name)) {}
 
-NavBufferC::~NavBufferC() {
-  for (auto& entry : agents_) {
+NavBufferC::~NavBufferC() { DeleteAgents(); }
+
+void NavBufferC::DeleteAgents() {
+  std::map<unsigned int, RefC<NavAgentBaseC>> agents;
+  agents.swap(agents_);
+  for (auto& entry : agents) {
     RefC<NavAgentBaseC> agent = entry.second;
+    entry.second = RefC<NavAgentBaseC>();
     agent.Delete();
   }
-  agents_.clear();
 }
 
 void NavBufferC::InitializeBase(RefC<NavAgentBaseC> prototype) {
@@ -108,6 +112,8 @@ bool NavBufferC::MapProcess(WalkGridC& grid, uint32_t group) {
   }
   // Shapes placed by scripts since the last step reach the world's index here.
   world_->Step(1.0);
+  // Nothing gathers a navigation world's debug queue: what the step drew would pile up.
+  ClearDebugShapes(world_->debugShapes);
   world_->ReindexStatic();
   PrintConsoleLine("DEBUG: starting map process");
 
