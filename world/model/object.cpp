@@ -4,6 +4,8 @@
 #include "audio/sound_occlusion.h"
 #include "audio/sound_space.h"
 #include "foundation/config.h"
+#include "navigation/agent.h"
+#include "navigation/ai_space.h"
 #include "navigation/nav_agent.h"
 #include "navigation/nav_space.h"
 #include "navigation/nav_zone.h"
@@ -12,6 +14,7 @@
 #include "scene/light.h"
 #include "scene/light_space.h"
 #include "scene/light_space_object.h"
+#include "scene/particle_space.h"
 #include "scene/sprite.h"
 #include "scene/sprite_space.h"
 #include "world/event_space.h"
@@ -43,7 +46,8 @@ void ObjectC::ReportRedundant() const {
 bool ObjectC::HasAnyComponent() const {
   return !collisionShape.IsNull() || lightObject.IsValid() || light.IsValid() || sprite.IsValid() ||
          eventObject.IsValid() || soundEmitter.IsValid() || soundOccluder.IsValid() ||
-         fluidEmitter.IsValid() || navOccluder.IsValid() || !navAgent.IsNull() || navZone.IsValid();
+         fluidEmitter.IsValid() || navOccluder.IsValid() || !navAgent.IsNull() || navZone.IsValid() ||
+         particleOccluder.IsValid() || aiAgent.IsValid();
 }
 
 // ---- Creation
@@ -64,9 +68,21 @@ bool ObjectC::CreateLight(LightSpaceC& space) {
   return SlotFree(light) && Store(light, space.CreateLight(uniqueId, objectIndex));
 }
 
-bool ObjectC::CreateSprite(GraphicalSpaceC& space, SpriteSlotE which) {
-  HandleC<SpriteC>& slot = SpriteSlot(which);
-  return SlotFree(slot) && Store(slot, space.CreateSprite());
+bool ObjectC::CreateSprite(GraphicalSpaceC& space) {
+  return SlotFree(sprite) && Store(sprite, space.CreateSprite());
+}
+
+bool ObjectC::CreateFluidEmitter(ParticleSpaceC& space) {
+  return SlotFree(fluidEmitter) && Store(fluidEmitter, space.CreateFluidEmitter());
+}
+
+bool ObjectC::CreateParticleOccluder(ParticleSpaceC& space) {
+  return SlotFree(particleOccluder) &&
+         Store(particleOccluder, space.CreateOccluder(HostUniqueId(), HostIndex()));
+}
+
+bool ObjectC::CreateAiAgent(AiSpaceC& space) {
+  return SlotFree(aiAgent) && Store(aiAgent, space.CreateAgent(HostId()));
 }
 
 bool ObjectC::CreateEventObject(EventSpaceC& space) {
@@ -120,7 +136,9 @@ void ObjectC::StandardZorvelSync() {
   if (lightObject.IsValid()) SyncLightShapeToObject();
   if (light.IsValid()) SyncLightCastToObject();
   if (eventObject.IsValid()) SyncEventObjectToObject();
+  if (aiAgent.IsValid()) SyncAgentToObject();
   if (fluidEmitter.IsValid()) SyncSpriteComponent(kFluidEmitterSlot);
+  if (particleOccluder.IsValid()) SyncParticleOccToObject();
   if (navOccluder.IsValid()) SyncNavOccluderToObject();
   if (navZone.IsValid()) SyncNavZoneToObject();
   if (soundEmitter.IsValid()) SyncSoundEmitterToObject();
@@ -198,6 +216,29 @@ void ObjectC::SyncEventObjectToObject() {
   target->changed = true;  // re-filed at the next routing
 }
 
+void ObjectC::SyncAgentToObject() {
+  if (Missing(aiAgent.IsValid(), VP_METHOD("ObjectC::SyncAgentToObject"),
+              " canned ObjectC::SyncAiEntityToObject() on object with no ai zorvel! Id was: ", uniqueId)) {
+    return;
+  }
+  RefC<AiEntityC>& entity = aiAgent->entity;
+  if (entity.IsNull()) return;
+  entity->position = Vector3{x, y, 0.0f};
+  entity->rotation = GetAngle();
+}
+
+void ObjectC::SyncParticleOccToObject() {
+  if (Missing(particleOccluder.IsValid(), VP_METHOD("ObjectC::SyncParticleOccToObject"),
+              " canned ObjectC::SyncParticleOccToObject() on object with no particle collision occluder "
+              "shape! Id was: ",
+              uniqueId)) {
+    return;
+  }
+  ParticleOccluderC* target = particleOccluder.operator->();
+  target->SetPosition(x, y);  // each re-indexes the body
+  target->SetRotation(GetAngle());
+}
+
 void ObjectC::SyncNavOccluderToObject() {
   if (Missing(navOccluder.IsValid(), VP_METHOD("SyncZorvel"),
               " Attempted to sync zorvel component that was not valid", uniqueId)) {
@@ -264,6 +305,9 @@ void ObjectC::ReleaseComponents(const ObjectSpacesC& spaces) {
   if (sprite.IsValid()) {
     if (auto* space = SpaceFor(spaces.sprites, "sprite", uniqueId)) space->DeleteSprite(sprite);
   }
+  if (aiAgent.IsValid()) {
+    if (auto* space = SpaceFor(spaces.ai, "AI agent", uniqueId)) space->DeleteAgent(aiAgent);
+  }
   if (lightObject.IsValid()) {
     if (auto* space = SpaceFor(spaces.lights, "light object", uniqueId)) space->DeleteObject(lightObject);
   }
@@ -279,7 +323,12 @@ void ObjectC::ReleaseComponents(const ObjectSpacesC& spaces) {
     }
   }
   if (fluidEmitter.IsValid()) {
-    if (auto* space = SpaceFor(spaces.fluidEmitters, "fluid emitter", uniqueId)) space->DeleteSprite(fluidEmitter);
+    if (auto* space = SpaceFor(spaces.particles, "fluid emitter", uniqueId)) space->DeleteFluidEmitter(fluidEmitter);
+  }
+  if (particleOccluder.IsValid()) {
+    if (auto* space = SpaceFor(spaces.particles, "particle occluder", uniqueId)) {
+      space->DeleteOccluder(particleOccluder);
+    }
   }
   if (navOccluder.IsValid()) {
     if (auto* space = SpaceFor(spaces.navigation, "navigation occluder", uniqueId)) {

@@ -26,32 +26,36 @@
 
 #include "audio/sound_emitter.h"
 #include "audio/sound_occlusion.h"
+#include "navigation/agent.h"
 #include "navigation/nav_agent.h"
 #include "navigation/nav_zone.h"
 #include "physics/collision_shape.h"
 #include "scene/light.h"
 #include "scene/light_space_object.h"
+#include "scene/particle_occluder.h"
 #include "scene/sprite.h"
 #include "world/event_space.h"
 
+class AiSpaceC;
 class CollisionSpaceC;
 class EventSpaceC;
 class GraphicalSpaceC;
 class LightSpaceC;
 class NavSpaceC;
+class ParticleSpaceC;
 class SoundSpaceC;
 
-// The area's spaces that hold an object's components. The fluid emitters are sprites of the
-// particle space's emitter sprite space. A space left null may hold none of the components
-// released through it.
+// The area's spaces that hold an object's components (fluid emitters and particle occluders in
+// the particle space). A space left null may hold none of the components released through it.
 struct ObjectSpacesC {
   CollisionSpaceC* collision = nullptr;
   EventSpaceC* events = nullptr;
   GraphicalSpaceC* sprites = nullptr;
   LightSpaceC* lights = nullptr;
   SoundSpaceC* sound = nullptr;
-  GraphicalSpaceC* fluidEmitters = nullptr;
   NavSpaceC* navigation = nullptr;
+  ParticleSpaceC* particles = nullptr;
+  AiSpaceC* ai = nullptr;
 };
 
 // Which of the two sprite-typed slots an operation means.
@@ -81,7 +85,10 @@ class ObjectC {
   bool CreateCollisionShape(CollisionSpaceC& space, float mass, float moment, bool isStatic);
   bool CreateLightObject(LightSpaceC& space);
   bool CreateLight(LightSpaceC& space);
-  bool CreateSprite(GraphicalSpaceC& space, SpriteSlotE which = kSpriteSlot);
+  bool CreateSprite(GraphicalSpaceC& space);
+  bool CreateFluidEmitter(ParticleSpaceC& space);
+  bool CreateParticleOccluder(ParticleSpaceC& space);
+  bool CreateAiAgent(AiSpaceC& space);
   bool CreateEventObject(EventSpaceC& space);
   bool CreateSoundEmitter(SoundSpaceC& space);
   bool CreateSoundOccluder(SoundSpaceC& space);
@@ -103,6 +110,8 @@ class ObjectC {
   void SyncLightShapeToObject();
   void SyncLightCastToObject();
   void SyncEventObjectToObject();
+  void SyncAgentToObject();
+  void SyncParticleOccToObject();
   void SyncNavOccluderToObject();
   void SyncNavZoneToObject();
   void SyncSoundEmitterToObject();
@@ -134,6 +143,8 @@ class ObjectC {
   HandleC<NavOccC> navOccluder;
   RefC<NavAgentBaseC> navAgent;
   HandleC<NavZoneC> navZone;
+  HandleC<ParticleOccluderC> particleOccluder;
+  HandleC<AgentC> aiAgent;
 
   uint32_t actorUniqueId = 0;
   uint32_t actorIndex = 0;

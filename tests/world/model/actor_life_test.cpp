@@ -22,8 +22,9 @@ class ActorLifeTest : public ::testing::Test {
     prototype.Delete();
   }
 
-  // An actor with object 0 carrying a body, both sprites, both light components, an event
-  // object and both sound components, and object 1 carrying the navigation components.
+  // An actor with object 0 carrying a body, a sprite, a fluid emitter, both light components,
+  // an event object, an AI agent and both sound components, and object 1 carrying the
+  // navigation components and a particle occluder.
   uint32_t FullActor() {
     const uint32_t index = set.CreateActor(prototype);
     const ActorSetC::Handle actor = set.GetActor(index, "test");
@@ -32,7 +33,8 @@ class ActorLifeTest : public ::testing::Test {
     ObjectC& body = *actor->GetObjectA(0);
     EXPECT_TRUE(body.CreateCollisionShape(spaces.collision, 1.0f, 1.0f, false));
     EXPECT_TRUE(body.CreateSprite(spaces.sprites));
-    EXPECT_TRUE(body.CreateSprite(spaces.fluidEmitters, kFluidEmitterSlot));
+    EXPECT_TRUE(body.CreateFluidEmitter(spaces.particles));
+    EXPECT_TRUE(body.CreateAiAgent(spaces.ai));
     EXPECT_TRUE(body.CreateLightObject(spaces.lights));
     EXPECT_TRUE(body.CreateLight(spaces.lights));
     EXPECT_TRUE(body.CreateEventObject(spaces.events));
@@ -42,6 +44,7 @@ class ActorLifeTest : public ::testing::Test {
     EXPECT_TRUE(ground.CreateNavOccluder(spaces.navigation));
     EXPECT_TRUE(ground.CreateNavZone(spaces.navigation));
     EXPECT_TRUE(ground.CreateNavAgent(spaces.navigation, "ground"));
+    EXPECT_TRUE(ground.CreateParticleOccluder(spaces.particles));
     return index;
   }
 
@@ -88,6 +91,9 @@ TEST_F(ActorLifeTest, SyncMovesEveryComponentToTheBody) {
   EXPECT_FLOAT_EQ(body.soundEmitter->GetPosition().x, 7.0f);
   EXPECT_FLOAT_EQ(body.eventObject->GetPosition().x, 7.0f);
   EXPECT_TRUE(body.eventObject->entity->changed);
+  EXPECT_FLOAT_EQ(body.aiAgent->entity->position.x, 7.0f);
+  EXPECT_FLOAT_EQ(body.aiAgent->entity->position.y, -2.0f);
+  EXPECT_FLOAT_EQ(body.aiAgent->entity->rotation, 1.25f);
 
   ObjectC& ground = *set.GetActor(index, "test")->GetObjectA(1);
   ground.SetPosition(-5.0f, 6.0f);
@@ -99,6 +105,9 @@ TEST_F(ActorLifeTest, SyncMovesEveryComponentToTheBody) {
   const RefC<CollisionShapeC> zone = ground.navZone->GetCollisionShape();
   EXPECT_FLOAT_EQ(zone->GetPosition().y, 6.0f);
   EXPECT_FLOAT_EQ(zone->GetRotation(), 0.0f);  // zones take the position only
+  const RefC<CollisionShapeC> particleBody = ground.particleOccluder->GetCollisionShape();
+  EXPECT_FLOAT_EQ(particleBody->GetPosition().x, -5.0f);
+  EXPECT_FLOAT_EQ(particleBody->GetRotation(), 0.25f);
 }
 
 TEST_F(ActorLifeTest, AutoSyncRunsOnlyForFlaggedActors) {
@@ -124,8 +133,8 @@ TEST_F(ActorLifeTest, ReleaseEmptiesEveryPool) {
   set.ReleaseActor(index, spaces.All());
   // The event object leaves with the next routing; everything else at once.
   EXPECT_EQ(spaces.Count(),
-            "bodies 0 events 1 sprites 0 fluid 0 lightObjects 0 lights 0 emitters 0 occluders 0 "
-            "navOccluders 0 navZones 0 navAgents 0");
+            "bodies 0 events 1 sprites 0 fluid 0 particleOccluders 0 aiAgents 0 lightObjects 0 "
+            "lights 0 emitters 0 occluders 0 navOccluders 0 navZones 0 navAgents 0");
   spaces.events.Update();
   EXPECT_EQ(spaces.Count(), kEmpty);
   EXPECT_EQ(log.releases, 1);
@@ -185,8 +194,8 @@ TEST_F(ActorLifeTest, ReleasingOneObjectLeavesTheOthers) {
   EXPECT_TRUE(set.ReleaseObject(index, 0, spaces.All()));
   spaces.events.Update();
   EXPECT_EQ(spaces.Count(),
-            "bodies 0 events 0 sprites 0 fluid 0 lightObjects 0 lights 0 emitters 0 occluders 0 "
-            "navOccluders 1 navZones 1 navAgents 1");
+            "bodies 0 events 0 sprites 0 fluid 0 particleOccluders 1 aiAgents 0 lightObjects 0 "
+            "lights 0 emitters 0 occluders 0 navOccluders 1 navZones 1 navAgents 1");
   EXPECT_EQ(set.GetActorFromObjectUniqueId(groundId, "test").index, index);
   EXPECT_EQ(actor->CountAliveObjects(), 1u);
 }

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "audio/sound_space.h"
+#include "navigation/ai_space.h"
 #include "navigation/ground_nav.h"
 #include "navigation/nav_space.h"
 #include "physics/collision_space.h"
 #include "scene/light_space.h"
+#include "scene/particle_space.h"
 #include "scene/sprite_space.h"
 #include "tests/support/test_support.h"
 #include "world/event_space.h"
@@ -30,10 +32,11 @@ struct AreaSpacesC {
   RigidCollisionSpaceC collision{kArea};
   EventSpaceC events{kArea};
   SpriteSpaceC sprites{kArea};
-  SpriteSpaceC fluidEmitters{kArea};
   LightSpaceC lights{kArea};
   SoundSpaceC sound{kArea, NullSound()};
   NavSpaceC navigation{kArea};
+  ParticleSpaceC particles{kArea};
+  AiSpaceC ai{kArea};
 
   AreaSpacesC() {
     vptest::StdoutCapture quiet;
@@ -41,7 +44,11 @@ struct AreaSpacesC {
     events.Initialize(-100.0f, -100.0f, 100.0f, 100.0f, 20, 20);
     events.debugDraw = false;
     sprites.Initialize({-2048.0f, -2048.0f}, {2048.0f, 2048.0f}, 30.0f);
-    fluidEmitters.Initialize({-2048.0f, -2048.0f}, {2048.0f, 2048.0f}, 30.0f);
+    particles.GetCollisionSpace()->Initialize();
+    particles.GetOccluderSpriteSpace().Initialize({-512.0f, -512.0f}, {512.0f, 512.0f}, 16.0f);
+    particles.GetFluidEmitterSpriteSpace().Initialize({-512.0f, -512.0f}, {512.0f, 512.0f}, 16.0f);
+    particles.SetDebugDraw(false);
+    ai.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f);
     lights.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f);
     lights.SetDebugDraw(false);
     sound.Initialize();
@@ -56,12 +63,12 @@ struct AreaSpacesC {
     lights.Release();
     sound.Release();
     sprites.Release();
-    fluidEmitters.Release();
+    particles.Release();
     collision.Release();
   }
 
   ObjectSpacesC All() {
-    return {&collision, &events, &sprites, &lights, &sound, &fluidEmitters, &navigation};
+    return {&collision, &events, &sprites, &lights, &sound, &navigation, &particles, &ai};
   }
 
   // Live components per space, in one text so a failure shows every pool at once.
@@ -73,7 +80,9 @@ struct AreaSpacesC {
     return "bodies " + std::to_string(bodies) +
            " events " + std::to_string(events.GetPool().GetNumAlive()) +
            " sprites " + std::to_string(sprites.GetSpriteCache().GetNumAlive()) +
-           " fluid " + std::to_string(fluidEmitters.GetSpriteCache().GetNumAlive()) +
+           " fluid " + std::to_string(particles.GetFluidEmitterSpriteSpace().GetSpriteCache().GetNumAlive()) +
+           " particleOccluders " + std::to_string(particles.GetOccluderCache().GetNumAlive()) +
+           " aiAgents " + std::to_string(ai.GetAgentCache().GetNumAlive()) +
            " lightObjects " + std::to_string(lights.GetLightObjectCache().GetNumAlive()) +
            " lights " + std::to_string(lights.GetLightCache().GetNumAlive()) +
            " emitters " + std::to_string(sound.GetEmitterPool().GetNumAlive()) +
@@ -85,7 +94,8 @@ struct AreaSpacesC {
 };
 
 inline const char* const kEmpty =
-    "bodies 0 events 0 sprites 0 fluid 0 lightObjects 0 lights 0 emitters 0 occluders 0 "
+    "bodies 0 events 0 sprites 0 fluid 0 particleOccluders 0 aiAgents 0 lightObjects 0 lights 0 "
+    "emitters 0 occluders 0 "
     "navOccluders 0 navZones 0 navAgents 0";
 
 // An actor type that counts what happens to its instances.
