@@ -64,6 +64,9 @@ TEST_F(ActorLifeTest, SyncMovesEveryComponentToTheBody) {
   EXPECT_FLOAT_EQ(body.collisionShape->GetPosition().x, 3.0f);
   EXPECT_FLOAT_EQ(body.x, 3.0f);
   EXPECT_FLOAT_EQ(body.GetAngle(), 0.5f);
+  EXPECT_FLOAT_EQ(body.sprite->GetPosition().x, 3.0f);
+  EXPECT_FLOAT_EQ(body.light->GetPosition().y, 4.0f);
+  EXPECT_FLOAT_EQ(body.soundEmitter->GetPosition().y, 4.0f);
 
   // The physics step moves the body; one sync brings the object and every component along.
   body.lightObject->SetTransform(Vector2{0.0f, 0.0f}, 0.0f, 2.0f, 3.0f);
