@@ -108,6 +108,8 @@ bool NavBufferC::MapProcess(WalkGridC& grid, uint32_t group) {
   }
   // Shapes placed by scripts since the last step reach the world's index here.
   world_->Step(1.0);
+  // Nothing gathers a navigation world's debug queue: what the step drew would pile up.
+  ClearDebugShapes(world_->debugShapes);
   world_->ReindexStatic();
   PrintConsoleLine("DEBUG: starting map process");
 
