@@ -108,6 +108,7 @@ void AreaC::Initialize(AreaC& area, TextureDatabaseC* textures, const RefC<AreaE
   if (GetDx10Device() != nullptr)
     area.particleSpace_.GetRenderBlock().CreateRenderTarget(
         RefC<EffectC>(GetRenderResources().renderEffect), area.uniqueId_);
+  area.particleSpace_.GetCollisionSpace()->Initialize();
   area.spriteSpace_.Initialize(Vector2(-2048.0f, -2048.0f), Vector2(2048.0f, 2048.0f), 30.0f);
   area.navSpace_.Initialize();
   area.eventSpace_.debugDraw = 0;
