@@ -118,11 +118,11 @@ class ObjectCacheC {
     if (!freeIndices_.empty()) {
       index = freeIndices_.front();
       freeIndices_.pop_front();
-      slots_[index] = object;
+      slots_[index] = std::move(object);
       aliveBits_[index / 64] |= uint64_t{1} << (index % 64);
     } else {
       index = static_cast<uint32_t>(slots_.size());
-      slots_.push_back(object);
+      slots_.push_back(std::move(object));
       AppendAliveBit();
     }
     dependencies_.InsertNode(index, index);

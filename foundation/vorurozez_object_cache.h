@@ -61,14 +61,16 @@ class VorurozezObjectCacheC : public ObjectCacheC<T> {
   Handle CreateObject(T prototype) {
     if (RefusedWhileLocked("CreateObject")) return nullHandle_;
     const size_t slotCount = slots_.size();
-    const uint32_t index = this->AllocateObject(prototype);
+    // Moved in, so that element types which must not be copied can still be pooled.
+    const uint32_t uniqueId = Traits::GetUniqueId(prototype);
+    const uint32_t index = this->AllocateObject(std::move(prototype));
     if (index == kNoIndex) return nullHandle_;
     if (slots_.size() > slotCount) {
       handleCounts_.push_back(0);
     } else {
       handleCounts_[index] = 0;  // forget the stale handles of the slot's former object
     }
-    return Handle(index, Traits::GetUniqueId(prototype), &handleCounts_, &slots_);
+    return Handle(index, uniqueId, &handleCounts_, &slots_);
   }
 
   Handle PushObjectHACK(const T& object) {

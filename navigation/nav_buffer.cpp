@@ -26,12 +26,16 @@ constexpr float kCornerInset = 0.001f;
 NavBufferC::NavBufferC(std::string name, RefC<RigidCollisionSpaceC> world, RefC<NavSpaceC> space)
     : world_(std::move(world)), space_(std::move(space)), name_(std::move(name)) {}
 
-NavBufferC::~NavBufferC() {
-  for (auto& entry : agents_) {
+NavBufferC::~NavBufferC() { DeleteAgents(); }
+
+void NavBufferC::DeleteAgents() {
+  std::map<unsigned int, RefC<NavAgentBaseC>> agents;
+  agents.swap(agents_);
+  for (auto& entry : agents) {
     RefC<NavAgentBaseC> agent = entry.second;
+    entry.second = RefC<NavAgentBaseC>();
     agent.Delete();
   }
-  agents_.clear();
 }
 
 void NavBufferC::InitializeBase(RefC<NavAgentBaseC> prototype) {

@@ -42,6 +42,8 @@ class NavBufferC {
   virtual void Release();
 
   void InitializeBase(RefC<NavAgentBaseC> prototype);
+  // Destroys every agent still in the map; their hosts must hold no reference any more.
+  void DeleteAgents();
   void RemoveAgent(const RefC<NavAgentBaseC>& agent);
   void ProcessRequests();
   bool MapProcess(WalkGridC& grid, uint32_t group);

@@ -9,13 +9,25 @@ NavSpaceC::NavSpaceC(uint32_t areaIndex)
     : MinimalSubsystemC(areaIndex), occluders_("navOccluder cahce"), zones_("navzone cache") {}
 
 NavSpaceC::~NavSpaceC() {
-  for (auto& entry : maps_) {
+  std::map<std::string, RefC<NavBufferC>> maps;
+  maps.swap(maps_);
+  for (auto& entry : maps) {
     RefC<NavBufferC> map = entry.second;
+    entry.second = RefC<NavBufferC>();
     map->Release();
+    map->DeleteAgents();
     map.Delete();
   }
-  maps_.clear();
-  // The pools keep copies of references to bodies that the worlds free; nothing reads them again.
+  // Components still alive go the way a deletion takes, so no pool slot keeps a reference to a
+  // body that its world frees below.
+  if (!zoneWorld_.IsNull() && !occluderWorld_.IsNull()) {
+    std::vector<HandleC<NavZoneC>> zones;
+    zones_.GetAllHandles(zones);
+    for (HandleC<NavZoneC>& zone : zones) DeleteZone(zone);
+    std::vector<HandleC<NavOccC>> occluders;
+    occluders_.GetAllHandles(occluders);
+    for (HandleC<NavOccC>& occluder : occluders) DeleteOccluder(occluder);
+  }
   for (RefC<RigidCollisionSpaceC>* world : {&zoneWorld_, &occluderWorld_}) {
     if (world->IsNull()) continue;
     (*world)->Release();

@@ -191,6 +191,7 @@ class CpuParticleBufferC : public ParticleBufferC {
   static constexpr float kLifeLoss = 0.005f;
 
   CpuParticleBufferC(const CpuParticleBufferDescC& desc, const std::string& name);
+  ~CpuParticleBufferC() override { ClearDebugShapes(ownDebugShapes_); }
 
   void Initialize() override;
   void Release() override;

@@ -34,23 +34,19 @@ void ParticleOccluderC::SetScale(float x, float y) {
 }
 
 void ParticleOccluderC::AddBox(float width, float height) {
-  if (body_.IsNull()) {
-    body_->RemoveFromSpace();  // reports the empty reference
-    return;
-  }
-  body_->RemoveFromSpace();
-  body_->AddBoxShape(width, height, kElasticity, kFriction);
-  body_->EnableCollisionDetectionAndResponse();
+  CollisionShapeC* body = body_.operator->();  // an empty reference reports itself
+  if (body == nullptr) return;
+  body->RemoveFromSpace();
+  body->AddBoxShape(width, height, kElasticity, kFriction);
+  body->EnableCollisionDetectionAndResponse();
 }
 
 void ParticleOccluderC::AddTriangle(const Vector2& a, const Vector2& b, const Vector2& c) {
-  if (body_.IsNull()) {
-    body_->RemoveFromSpace();  // reports the empty reference
-    return;
-  }
-  body_->RemoveFromSpace();
-  body_->AddTriangleShape(a, b, c, kElasticity, kFriction);
-  body_->EnableCollisionDetectionAndResponse();
+  CollisionShapeC* body = body_.operator->();  // an empty reference reports itself
+  if (body == nullptr) return;
+  body->RemoveFromSpace();
+  body->AddTriangleShape(a, b, c, kElasticity, kFriction);
+  body->EnableCollisionDetectionAndResponse();
 }
 
 void ParticleOccluderC::EnableCollision() {

@@ -51,11 +51,12 @@ float ParticleBufferC::GetConstant(const std::string& name) {
 
 ParticleRenderBlockC::~ParticleRenderBlockC() { ReleaseRenderTarget(); }
 
-void ParticleRenderBlockC::CreateRenderTarget(const RefC<EffectC>& effect, uint32_t uniqueId) {
+void ParticleRenderBlockC::CreateRenderTarget(const RefC<EffectC>& effect) {
   std::cout << "DEBUG: linking to effect" << std::endl;
   effect_ = effect;
   ReleaseRenderTarget();
-  auto* target = new DX10RenderTargetC(uniqueId);
+  // Render targets are numbered with the textures, world-wide.
+  auto* target = new DX10RenderTargetC(GetNewUniqueId(0));
   // Reports its own failure and then holds no texture, viewport or views.
   target->Create(kRenderTargetSize, kRenderTargetSize, kRenderTargetFormat);
   target_ = RefC<PixelBufferC>(target);

@@ -110,7 +110,7 @@ class ParticleRenderBlockC {
 
   // Links to the effect and creates the 512 by 512 half-float target with its viewport and
   // views. Main thread, with a graphics device.
-  void CreateRenderTarget(const RefC<EffectC>& effect, uint32_t uniqueId);
+  void CreateRenderTarget(const RefC<EffectC>& effect);
   void ReleaseRenderTarget();
 
   RefC<PixelBufferC> GetRenderTarget() const { return target_; }

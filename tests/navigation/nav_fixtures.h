@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/streams.h"
 #include "navigation/ground_nav.h"
 #include "navigation/nav_space.h"
 
@@ -22,6 +23,7 @@ struct NavFixture : testing::Test {
   GroundNavC* ground = nullptr;
 
   NavFixture() {
+    AttachStdoutToConsole();  // the space's reports, readable in the test's output
     space.Initialize();
     space.debugDraw = false;
     ground = static_cast<GroundNavC*>(space.CreateBuffer<GroundNavC>("ground").Get());

@@ -189,4 +189,33 @@ TEST_F(PathFixture, ARemapRestartsPendingSearchesOnTheNewGraph) {
   EXPECT_TRUE(path->Search().distances.empty());
 }
 
+TEST_F(PathFixture, TheGraphIsDrawnOnlyWhileTheSpaceFlagIsSet) {
+  Node(1, 0.0f, 0.0f);
+  Node(2, 3.0f, 0.0f);
+  Node(3, 9.0f, 0.0f);
+  Walk(1, 2);
+  Jump(2, 3, 2.0f);
+  space.UpdateBuffers();
+  EXPECT_TRUE(space.debugShapes.empty());
+
+  space.debugDraw = true;
+  space.UpdateBuffers();
+  int quads = 0, walks = 0, arcSegments = 0;
+  for (const RefC<DebugShapeC>& shape : space.debugShapes) {
+    if (shape->kind == kDebugQuad) {
+      ++quads;
+      EXPECT_FLOAT_EQ(shape->a, 0.2f);
+    } else if (shape->kind == kDebugLine && shape->b == 1.0f) {
+      ++walks;
+      EXPECT_FLOAT_EQ(shape->a, 0.5f);
+    } else if (shape->kind == kDebugLine && shape->r == 1.0f && shape->g == 1.0f) {
+      ++arcSegments;
+    }
+  }
+  EXPECT_EQ(quads, 3);
+  EXPECT_EQ(walks, 2);
+  EXPECT_EQ(arcSegments, 6);  // every 0.5 of the arc's 3.0
+  ClearDebugShapes(space.debugShapes);
+}
+
 }  // namespace

@@ -1,0 +1,1 @@
+vorpane_bench(ai_vision_bench SOURCES ai_vision_bench.cpp DEPS vorpane_navigation)

@@ -1,0 +1,1 @@
+vorpane_bench(particles_bench SOURCES particles_bench.cpp DEPS vorpane_scene)

@@ -1,0 +1,3 @@
+vorpane_test(ai_space_test
+  SOURCES ai_space_test.cpp
+  DEPS vorpane_navigation)
