@@ -39,13 +39,15 @@ uint32_t& PhaseStartUniqueId() { return gPhaseStartId; }
 double& AreaFrameTime() { return gFrameTime; }
 
 AreaC::AreaC(uint32_t id, uint32_t uniqueId)
-    : uniqueId_(uniqueId),
+    : actorSet_(id),
+      uniqueId_(uniqueId),
       id_(id),
       lightSpace_(id),
       spriteSpace_(id),
       collisionSpace_(id),
       eventSpace_(id),
       soundSpace_(std::make_unique<SoundSpaceC>(id)),
+      aiSpace_(id),
       particleSpace_(id),
       navSpace_(id) {}
 
@@ -78,6 +80,7 @@ void AreaC::Initialize(AreaC& area, TextureDatabaseC* textures, const RefC<AreaE
   camera.UpdateView();
   camera.UpdatePerspectiveProjection();
 
+  area.actorSet_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f, 20, 20);
   if (gHooks.buildLibraries) {
     gHooks.buildLibraries(area.vm_, area.id_);
   } else {
@@ -103,11 +106,12 @@ void AreaC::Initialize(AreaC& area, TextureDatabaseC* textures, const RefC<AreaE
   area.collisionSpace_.Initialize();
   area.collisionSpace_.UseSpatialHash(10.0);
   area.soundSpace_->Initialize();
+  area.aiSpace_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f);
   area.eventSpace_.Initialize(-100.0f, -100.0f, 100.0f, 100.0f, 20, 20);
   // The particle target needs a device; a headless test world has none and draws no particles.
   if (GetDx10Device() != nullptr)
     area.particleSpace_.GetRenderBlock().CreateRenderTarget(
-        RefC<EffectC>(GetRenderResources().renderEffect), area.uniqueId_);
+        RefC<EffectC>(GetRenderResources().renderEffect));
   area.particleSpace_.GetCollisionSpace()->Initialize();
   area.spriteSpace_.Initialize(Vector2(-2048.0f, -2048.0f), Vector2(2048.0f, 2048.0f), 30.0f);
   area.navSpace_.Initialize();
@@ -164,6 +168,7 @@ void AreaC::Update(double dt) {
   lightList_.clear();
   RunPendingGuiCalls();
   ScriptPhase(dt);
+  actorSet_.AutoBatchSync();
   UpdateDeletions();
   gFrameTime = dt;
   GatherDebugShapes();
@@ -184,6 +189,7 @@ void AreaC::GatherDebugShapes() {
   MoveShapes(spriteSpace_.debugShapes, debugShapes_);
   MoveShapes(navSpace_.debugShapes, debugShapes_);
   if (particleSpace_.GetDebugDraw()) particleSpace_.DebugDraw(debugShapes_);
+  if (dependenceDraw_) actorSet_.DrawDependencies(debugShapes_);
   // Only the master area's queue is drawn (and emptied) by the frame render; the others would
   // otherwise grow for as long as they live.
   if (id_ != 0) ClearDebugShapes(debugShapes_);
@@ -215,13 +221,16 @@ void AreaC::ScriptPhase(double dt) {
     vm_.CallFunction(1);
   }
   CallByName(vm_, "SwapBroadcastAndReceivedBuffers", nullptr);
+  actorSet_.PassReceivedEvents(vm_);
   CallByName(vm_, "ClearReceivedBuffer", nullptr);
+  actorSet_.TestPassZorvelEventsToActors(vm_);
   if (gHooks.updateArea) {
     gHooks.updateArea(vm_, dt);
   } else {
     CallByName(vm_, "UpdateArea", &dt);
   }
   if (!extension_.IsNull()) extension_->Update(static_cast<float>(dt));
+  actorSet_.UpdateExtensions(static_cast<float>(deltaMultiplier_ * dt * pauseFactor_));
   if (gHooks.updateActors) {
     gHooks.updateActors(vm_);
   } else {
@@ -246,9 +255,27 @@ void AreaC::ReportAsyncAccess(const char* getter) const {
     ReportError(VP_METHOD(getter), " attempt to access ", getter, " while async was locked!");
 }
 
-ActorDirectoryC* AreaC::GetActorSet() {
+ActorSetC* AreaC::GetActorSet() {
   ReportAsyncAccess("AreaC::GetActorSet");
-  return nullptr;
+  return &actorSet_;
+}
+
+RefC<AiSpaceC> AreaC::GetAiSpace() {
+  ReportAsyncAccess("AreaC::GetAiSpace");
+  return RefC<AiSpaceC>(&aiSpace_);
+}
+
+uint32_t AreaC::CreateActor(const std::string& typeName) {
+  RefC<ActorExtC> prototype;
+  if (!typeName.empty()) {
+    if (!extension_.IsNull()) prototype = extension_->GetActorExtensionType(typeName);
+    if (prototype.IsNull()) {
+      ReportError(VP_METHOD("AreaC::CreateActor"), "ERROR: actor creation failed because type: ",
+                  typeName, " was not found");
+      return 0;
+    }
+  }
+  return actorSet_.CreateActor(prototype);
 }
 
 RefC<EventSpaceC> AreaC::GetEventSpace() {
@@ -368,9 +395,20 @@ void AreaC::DeleteThreadResources(AreaC& area) {
     std::cout << "\t\tERROR: lua VM is already released or never existed!" << std::endl;
   }
   if (!area.spacesReleased_) {
+    ObjectSpacesC spaces;
+    spaces.lights = &area.lightSpace_;
+    spaces.sprites = &area.spriteSpace_;
+    spaces.collision = &area.collisionSpace_;
+    spaces.events = &area.eventSpace_;
+    spaces.sound = area.soundSpace_.get();
+    spaces.ai = &area.aiSpace_;
+    spaces.particles = &area.particleSpace_;
+    spaces.navigation = &area.navSpace_;
+    area.actorSet_.ReleaseAllActors(spaces);
     area.lightSpace_.Release();
     area.collisionSpace_.Release();
     area.soundSpace_->Release();
+    area.aiSpace_.GetVisionSpace().Release();
     area.eventSpace_.Release();
     area.particleSpace_.Release();
     area.spriteSpace_.Release();

@@ -19,6 +19,7 @@
 #include "graphics/sprite_sheet.h"
 #include "host/editor_gui_call.h"
 #include "host/script_vm.h"
+#include "navigation/ai_space.h"
 #include "navigation/nav_space.h"
 #include "physics/collision_space.h"
 #include "scene/camera.h"
@@ -28,6 +29,7 @@
 #include "scene/sprite_space.h"
 #include "world/event_space.h"
 #include "world/extensions.h"
+#include "world/model/actor_set.h"
 #include "world/world_links.h"
 
 class TextureDatabaseC;
@@ -85,7 +87,8 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   void SignalKill();
 
   // Getters; the first four report while the worker phase may be using the member.
-  ActorDirectoryC* GetActorSet();
+  ActorSetC* GetActorSet();
+  RefC<AiSpaceC> GetAiSpace();
   RefC<EventSpaceC> GetEventSpace();
   RefC<RigidCollisionSpaceC> GetCollisionSpace();
   RefC<SoundSpaceC> GetSoundSpace() { return RefC<SoundSpaceC>(soundSpace_.get()); }
@@ -111,6 +114,7 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   bool IsDrawFrameEnabled() const { return drawFrame_ != 0; }
   void SetRenderEnabled(bool b) { render_ = b; }
   bool IsRenderEnabled() const { return render_ != 0; }
+  void SetDependenceDrawEnabled(bool b) { dependenceDraw_ = b; }
   void SetEventDebugDraw(bool b) { eventSpace_.debugDraw = b; }
   void SetPathDebugDraw(bool b) { navSpace_.debugDraw = b; }
   void RemapGroundSpaceHACK();
@@ -131,6 +135,8 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   void AddGuiCall(const GuiCallC& call) override { pendingGuiCalls_.push_back(call); }
   void RequestTextures(TextureDatabaseC& textures) { spriteSheets_.RequestTextures(textures); }
   RefC<AreaExtC> GetExtension() const { return extension_; }
+  // The new actor's index; 0 after a report when the type is unknown.
+  uint32_t CreateActor(const std::string& typeName);
   void ReleaseExtension();
   // Areas never issue worker-phase ids; the world counts completed phases here.
   void CountFinishedPhase() {
@@ -148,6 +154,7 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   void ReportAsyncAccess(const char* getter) const;
 
   RefC<AreaExtC> extension_;
+  ActorSetC actorSet_;
   ScriptVmC vm_;
   bool vmBuilt_ = false;
   uint32_t uniqueId_;
@@ -162,6 +169,7 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   RigidCollisionSpaceC collisionSpace_;
   EventSpaceC eventSpace_;
   std::unique_ptr<SoundSpaceC> soundSpace_;
+  AiSpaceC aiSpace_;
   ParticleSpaceC particleSpace_;
   NavSpaceC navSpace_;
   SpriteSheetDatabaseC spriteSheets_;
@@ -185,6 +193,7 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   uint8_t render_ = 1;
   uint32_t frameCount_ = 0;
   bool spacesReleased_ = false;
+  bool dependenceDraw_ = false;
 };
 
 // The frame time that every area's Update stores and the workers read.
