@@ -1,0 +1,432 @@
+// The whole frame on the GPU: a small area (sprites, lights, occluders, water, debug shapes and
+// texts) rendered by the pipeline and read back from the frame target and the back buffer.
+//
+// Reference images: tests/scene/reference/*.png hold frames of the lit scenes, compared with a
+// tolerance. After a deliberate change to the lighting, regenerate them with
+//   VORPANE_UPDATE_REFERENCES=1 ctest --test-dir build/checked -R scene_pipeline_test
+// and look at the new images before committing them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/fx/image.h"
+#include "scene/frame_pipeline.h"
+#include "scene/light_space.h"
+#include "scene/render_area.h"
+#include "scene/screen_text.h"
+#include "tests/scene/render_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using vptest::Column;
+using vptest::ReadBackC;
+using vptest::Rgba;
+using vptest::Row;
+
+RenderResourcesC& R() { return GetRenderResources(); }
+DX10GraphicsDevC& Device() { return *vptest::RenderWorld().device; }
+
+// An area as the pipeline sees it, filled by each test.
+class TestAreaC : public RenderAreaC {
+ public:
+  bool GetRenderEnabled() const override { return renderEnabled; }
+  bool GetDrawFrameEnabled() const override { return drawFrame; }
+  CameraC& GetCamera() override { return camera; }
+  const SpriteDrawListC& GetDrawList() const override { return drawList; }
+  std::vector<HandleC<LightC>>& GetVisibleLights() override { return lights; }
+  const float* GetAmbientColor() const override { return ambient; }
+  SpriteSheetDatabaseC& GetSpriteSheets() override { return sheets; }
+  ParticleRendererC* GetParticleRenderer() override { return nullptr; }
+  DebugShapeQueueC& GetDebugShapes() override { return shapes; }
+  TextDrawC& GetTextDraw() override { return texts; }
+  const PostEffectSettingsC& GetPostEffectSettings() const override { return post; }
+
+  bool renderEnabled = true;
+  bool drawFrame = true;
+  CameraC camera;
+  SpriteDrawListC drawList;
+  std::vector<HandleC<LightC>> lights;
+  float ambient[4] = {0, 0, 0, 1};
+  SpriteSheetDatabaseC sheets;
+  DebugShapeQueueC shapes;
+  TextDrawC texts;
+  PostEffectSettingsC post;
+};
+
+// Looks along +z from z = -32 with a right-angle field of view: on the plane z = 0 one world
+// unit is one pixel, as on the sprite tests' orthographic camera (the debug-shape pass makes
+// the area camera perspective).
+CameraC PlaneCamera() {
+  CameraC camera;
+  camera.SetPosition(0, 0, -32);
+  camera.SetForward(0, 0, 1);
+  camera.SetNearFar(1.0f, 100.0f);
+  camera.SetFov(1.5707964f);
+  camera.SetAspect(1.0f);
+  camera.UpdateView();
+  camera.UpdatePerspectiveProjection();
+  return camera;
+}
+
+CameraC ScreenCamera() {
+  CameraC camera;
+  camera.SetPosition(0, 0, -1);
+  camera.SetForward(0, 0, 1);
+  camera.SetOrthoSize(1, 1);
+  camera.SetNearFar(0.01f, 10.0f);
+  camera.UpdateView();
+  camera.UpdateOrthographicProjection();
+  return camera;
+}
+
+float Brightness(const Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }
+
+// The back buffer's pixels as 8-bit RGBA.
+std::vector<uint8_t> ReadBackBuffer() {
+  gpu::Texture* back = Device().GetSwapChain()->GetBuffer();
+  gpu::TextureDesc desc = back->Desc();
+  desc.usage = gpu::Usage::kStaging;
+  desc.bindFlags = 0;
+  gpu::Texture* staging = nullptr;
+  std::vector<uint8_t> pixels;
+  if (GetDx10Device()->CreateTexture2D(desc, nullptr, &staging) == gpu::Result::kOk) {
+    GetDx10Device()->CopyResource(staging, back);
+    gpu::MappedTexture mapped;
+    if (GetDx10Device()->Map(staging, &mapped) == gpu::Result::kOk) {
+      for (int row = 0; row < desc.height; ++row) {
+        const auto* line = static_cast<const uint8_t*>(mapped.data) + row * mapped.rowPitch;
+        pixels.insert(pixels.end(), line, line + desc.width * 4);
+      }
+      GetDx10Device()->Unmap(staging);
+    }
+    staging->Release();
+  }
+  back->Release();
+  return pixels;
+}
+
+// The frame as 8-bit RGBA, clamped, alpha forced to 1 (PNG viewers show it as seen).
+std::vector<uint8_t> FrameBytes() {
+  ReadBackC frame(R().frameTarget);
+  std::vector<uint8_t> bytes;
+  auto to8 = [](float v) { return uint8_t(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); };
+  for (int row = 0; row < int(vptest::kScreen); ++row)
+    for (int column = 0; column < int(vptest::kScreen); ++column) {
+      const Rgba c = frame.At(column, row);
+      bytes.insert(bytes.end(), {to8(c.r), to8(c.g), to8(c.b), 255});
+    }
+  return bytes;
+}
+
+// Compares the frame with a reference image: at most 1% of the pixels may differ by more than
+// 6/255 in a channel. With VORPANE_UPDATE_REFERENCES set, writes the reference instead.
+void ExpectFrameMatchesReference(const std::string& name) {
+  const std::string path = std::string(VORPANE_REFERENCE_DIR) + "/" + name + ".png";
+  const std::vector<uint8_t> frame = FrameBytes();
+  const int size = int(vptest::kScreen);
+  if (std::getenv("VORPANE_UPDATE_REFERENCES") != nullptr) {
+    const std::vector<uint8_t> png = vptest::MakePng(size, size, frame);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  fx::DecodedImage image;
+  ASSERT_TRUE(fx::DecodeImageRgba8(file.data(), file.size(), &image)) << "no reference " << path;
+  ASSERT_EQ(image.width, size);
+  ASSERT_EQ(image.height, size);
+  int differing = 0;
+  for (size_t i = 0; i < frame.size(); ++i)
+    if (std::abs(int(frame[i]) - int(image.pixels[i])) > 6) ++differing;
+  EXPECT_LE(differing, size * size * 4 / 100) << name << ": " << differing << " channels differ";
+}
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VP_REQUIRE_DEVICE();
+    static const std::string white = vptest::WriteImage(
+        "white4.png", 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+    sheet_ = area_.sheets.GetOrLoadSheetFromImage(white, 0.5f, 0.5f, 16.0f);
+    area_.sheets.LoadBlankNormalSheet();
+    area_.sheets.LoadTextures(*gTextureDatabase);
+    area_.camera = PlaneCamera();
+    lightSpace_.Initialize(-512, -512, 512, 512);
+    lightSpace_.SetDebugDraw(false);
+  }
+  void TearDown() override {
+    if (vptest::RenderWorld().device == nullptr) return;
+    area_.lights.clear();
+    for (auto& light : lights_)
+      if (light.IsValid()) lightSpace_.DeleteLight(light);
+    for (auto& object : objects_) lightSpace_.DeleteObject(object);
+    lightSpace_.Release();
+    sprites_.clear();
+    sheet_ = HandleC<SpriteSheetC>();
+    area_.sheets.Release();
+    ClearDebugShapes(area_.shapes);
+    ReleaseFramePipeline();
+  }
+
+  // A white sprite of width x height world units centred at (x, y), in a pass.
+  void AddSprite(float x, float y, float width, float height, int32_t pass = kSpritePassMain) {
+    auto sprite = std::make_unique<SpriteC>(uint32_t(sprites_.size() + 1));
+    sprite->SetClip(sheet_->GetClip("default"));
+    sprite->SetUnitResolution(1, 1);
+    sprite->SetScale(width / 4, height / 4);
+    sprite->SetPosition(x, y);
+    sprite->SetPass(pass);
+    SpriteDrawEntryC entry;
+    entry.sprite = RefC<SpriteC>(sprite.get());
+    entry.pass = pass;
+    entry.textureId = sprite->GetTextureId();
+    area_.drawList.push_back(entry);
+    sprites_.push_back(std::move(sprite));
+  }
+
+  LightC& AddLight(float x, float y, float range, float shadowOpacity) {
+    lights_.push_back(lightSpace_.CreateLight(100, 1));
+    LightC& light = *lights_.back().operator->();
+    light.SetPosition({x, y, 0, 1});
+    light.SetRange(range);
+    light.SetColor({1, 1, 1, 1});
+    light.SetShadowOpacity(shadowOpacity);
+    return light;
+  }
+  void AddBox(float x, float y, float size) {
+    objects_.push_back(lightSpace_.CreateObject(200, 2));
+    LightSpaceObjectC& box = *objects_.back().operator->();
+    box.AddBoxToInternal(size, size, 0, 0);
+    box.SetTransform(Vector2{x, y}, 0, 1, 1);
+  }
+  // The light space's frame, then the pipeline's.
+  void Render() {
+    lightSpace_.Update(area_.camera, area_.lights);
+    RenderFrame(Device(), area_);
+  }
+  Rgba Frame(float x, float y) { return ReadBackC(R().frameTarget).At(Column(x), Row(y)); }
+
+  TestAreaC area_;
+  HandleC<SpriteSheetC> sheet_;
+  std::vector<std::unique_ptr<SpriteC>> sprites_;
+  LightSpaceC lightSpace_{3};
+  std::vector<HandleC<LightC>> lights_;
+  std::vector<HandleC<LightSpaceObjectC>> objects_;
+};
+
+TEST_F(PipelineTest, AmbientOnlySceneShowsLitSpritesOverTheSky) {
+  area_.ambient[0] = 0.25f, area_.ambient[1] = 0.5f, area_.ambient[2] = 0.75f;
+  area_.post.skyColorTop[2] = area_.post.skyColorBottom[2] = 1.0f;  // blue sky
+  AddSprite(-16, 0, 32, 64);  // the left half
+  Render();
+  EXPECT_TRUE(vptest::Near(Frame(-16, 0), {0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_TRUE(vptest::Near(Frame(16, 0), {0, 0, 1, 1}));
+
+  // With rendering switched off the frame keeps the last image.
+  area_.renderEnabled = false;
+  area_.ambient[0] = 1.0f;
+  RenderIfEnabled(Device(), &area_);
+  EXPECT_TRUE(vptest::Near(Frame(-16, 0), {0.25f, 0.5f, 0.75f, 1}));
+}
+
+TEST_F(PipelineTest, PointLightLightsTheSceneAndAnOccluderCastsItsShadow) {
+  AddSprite(0, 0, 64, 64);
+  AddLight(0, 0, 30, 1.0f);
+  AddBox(10, 0, 4);  // x 8..12, y -2..2: its shadow at x = 20 spans |y| < 5
+  Render();
+  const float lit = Brightness(Frame(-20, 0));
+  EXPECT_GT(lit, 0.15f);
+  EXPECT_GT(Brightness(Frame(-3, 0)), lit) << "brighter nearer the light";
+  EXPECT_LT(Brightness(Frame(20, 0)), 0.02f) << "inside the shadow";
+  EXPECT_LT(Brightness(Frame(20, 3)), 0.02f) << "inside, near the edge";
+  EXPECT_GT(Brightness(Frame(20, 8)), 0.08f) << "outside, across the edge";
+  EXPECT_LT(Brightness(Frame(31, 31)), 0.01f) << "beyond the range";
+  ExpectFrameMatchesReference("point_light_shadow");
+
+  // Half shadow opacity leaves half the light in the shadow.
+  lights_[0]->SetShadowOpacity(0.5f);
+  Render();
+  EXPECT_NEAR(Brightness(Frame(20, 0)), Brightness(Frame(-20, 0)) * 0.5f, 0.03f);
+}
+
+TEST_F(PipelineTest, SpotLightLightsInsideItsConeOnly) {
+  AddSprite(0, 0, 64, 64);
+  LightC& spot = AddLight(-20, 0, 50, 0.0f);
+  spot.SetAngle(0.0f);
+  spot.SetArcRange(0.4f);
+  Render();
+  EXPECT_GT(Brightness(Frame(0, 0)), 0.2f);
+  EXPECT_GT(Brightness(Frame(0, 6)), 0.2f) << "inside the cone (0.29 rad)";
+  EXPECT_LT(Brightness(Frame(0, 20)), 0.01f) << "outside the cone (0.79 rad)";
+  EXPECT_LT(Brightness(Frame(-28, 0)), 0.01f) << "behind the light";
+  ExpectFrameMatchesReference("spot_light");
+}
+
+TEST_F(PipelineTest, WaterIsLitByAShadowCastingLight) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 0.1f;
+  AddSprite(-16, 0, 32, 64);
+  AddSprite(16, 0, 32, 64, kSpritePassWater);
+  AddLight(16, 0, 30, 1.0f);
+  Render();
+  EXPECT_GT(Brightness(Frame(16, 0)), 0.6f) << "water near the light";
+  EXPECT_LT(Brightness(Frame(16, 0) ), 2.0f);
+  // Without water nothing of the water passes runs: the right half keeps the (black) sky.
+  area_.drawList.pop_back();
+  Render();
+  EXPECT_LT(Brightness(Frame(16, 20)), 0.01f);
+}
+
+TEST_F(PipelineTest, BloomSpreadsOverBrightPixelsAndItsLastImageStaysWhenSwitchedOff) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 4.0f;  // far above the threshold
+  AddSprite(0, 0, 16, 16);
+  Render();
+  EXPECT_LT(Brightness(Frame(8.5f, 0)), 0.01f) << "bloom off: no halo";
+  area_.post.bloomEnabled = true;
+  Render();
+  const float halo = Brightness(Frame(8.5f, 0));
+  EXPECT_GT(halo, 0.1f) << "just outside the sprite";
+  EXPECT_LT(Brightness(Frame(24, 24)), 0.01f) << "far from it";
+  area_.post.bloomEnabled = false;
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 0.0f;
+  Render();
+  EXPECT_NEAR(Brightness(Frame(8.5f, 0)), halo, 0.02f) << "the last bloom image is still blended";
+}
+
+// Rays reach the frame only through bloom, and only with the switch on.
+TEST_F(PipelineTest, GodRaysGlowAroundAVolumetricLight) {
+  LightC& light = AddLight(0, 0, 0, 0.0f);  // no range: it lights nothing
+  light.SetVolumetricOpacity(1.0f);
+  light.SetVolumetricRange(20.0f);
+  struct Case {
+    bool rays, bloom, glows;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  for (const Case& c : cases) {
+    area_.post.godRaysEnabled = c.rays;
+    area_.post.bloomEnabled = c.bloom;
+    Device().ClearTarget(R().bloomTargetC, 0, 0, 0, 0);  // no glow left from the last case
+    Render();
+    const float centre = Brightness(Frame(0, 0));
+    if (c.glows) {
+      EXPECT_GT(centre, 0.3f);
+      EXPECT_GT(centre, Brightness(Frame(12, 0)) + 0.1f) << "fading outwards";
+      EXPECT_LT(Brightness(Frame(30, 30)), 0.02f) << "outside its range";
+    } else {
+      EXPECT_LT(centre, 0.02f) << c.rays << c.bloom;
+    }
+  }
+}
+
+TEST_F(PipelineTest, VisionSplitRunsWhenEitherComponentIsSet) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 1.0f;
+  AddSprite(-16, 0, 32, 64);  // the left half
+  struct Case {
+    float x, y;
+    float want;  // brightness at (8, 0), a quarter screen right of the sprite's edge
+  } cases[] = {{0, 0, 0.0f}, {0.25f, 0, 0.5f}, {0, 0.01f, 0.0f}};
+  for (const Case& c : cases) {
+    area_.post.visionSplitX = c.x;
+    area_.post.visionSplitY = c.y;
+    Render();
+    EXPECT_NEAR(Brightness(Frame(8, 0)), c.want, 0.03f) << c.x << ", " << c.y;
+    // A vertical split of the left half changes nothing at its middle.
+    EXPECT_NEAR(Brightness(Frame(-16, 0)), c.x != 0 ? 0.5f : 1.0f, 0.03f) << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(PipelineTest, DrawFrameOffClearsToDarkBlueAndDrawsOnlyDebugShapes) {
+  area_.drawFrame = false;
+  AddSprite(0, 0, 64, 64);
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 1.0f;
+  PushDebugFilledCircle(area_.shapes, 10, 10, 5, 1, 0, 0, 1);
+  PushDebugLine(area_.shapes, -30, -20, 30, -20, 0, 1, 0, 1);
+  Render();
+  EXPECT_TRUE(vptest::Near(Frame(10, 10), {1, 0, 0, 1}));
+  EXPECT_TRUE(vptest::Near(Frame(-10, 10), {0.09f, 0.09f, 0.2f, 1}));
+  EXPECT_TRUE(vptest::Near(Frame(0, 10), {0.09f, 0.09f, 0.2f, 1})) << "the circle ends";
+  // The line is one pixel thick: one of the two rows at its height is green.
+  const float green = std::fmax(Frame(0, -20.4f).g, Frame(0, -19.6f).g);
+  EXPECT_GT(green, 0.9f);
+  EXPECT_TRUE(area_.shapes.empty()) << "drawn shapes are released";
+}
+
+TEST_F(PipelineTest, ANullDebugShapeEndsThePassAndKeepsTheQueue) {
+  PushDebugFilledCircle(area_.shapes, 0, 0, 4, 1, 1, 1, 1);
+  area_.shapes.push_back(RefC<DebugShapeC>());
+  vptest::StdoutCapture out;
+  Render();
+  EXPECT_NE(out.Text().find("ERROR while drawing debug shapes, got null pointer to shape"),
+            std::string::npos);
+  EXPECT_EQ(area_.shapes.size(), 2u);
+  area_.shapes.pop_back();
+}
+
+TEST_F(PipelineTest, ScreenPassAppliesColourAndGamma) {
+  struct Case {
+    float frame[3];
+    float colour[4];
+    int want[3];
+  } cases[] = {
+      {{0.25f, 0.5f, 1.0f}, {1, 1, 1, 1}, {136, 186, 255}},
+      {{0.25f, 0.5f, 1.0f}, {0.5f, 1, 0, 1}, {99, 186, 0}},
+      {{2.0f, 0.0f, 0.0f}, {1, 1, 1, 1}, {255, 0, 0}},  // over-bright clamps on the screen
+  };
+  const CameraC screen = ScreenCamera();
+  for (const Case& c : cases) {
+    Device().ClearTarget(R().frameTarget, c.frame[0], c.frame[1], c.frame[2], 1);
+    for (int i = 0; i < 4; ++i) area_.post.screenColor[i] = c.colour[i];
+    RenderScreenPass(Device(), area_, screen);
+    const std::vector<uint8_t> back = ReadBackBuffer();
+    ASSERT_FALSE(back.empty());
+    const size_t centre = (32 * vptest::kScreen + 32) * 4;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(int(back[centre + k]), c.want[k], 2) << k;
+  }
+}
+
+TEST_F(PipelineTest, TextAppearsInsideItsRectangleAndTheQueueEmpties) {
+  Device().ClearTarget(R().frameTarget, 0, 0, 0, 1);
+  TextEntryC entry;
+  entry.fontName = "default";
+  entry.text = "HI HI";
+  entry.count = 5;
+  entry.rect = {4, 20, 60, 60};
+  entry.colour[0] = entry.colour[1] = entry.colour[2] = 1;
+  area_.texts.PushText(entry);
+  TextEntryC silent = entry;
+  silent.count = 0;
+  silent.rect = {0, 0, 64, 19};
+  area_.texts.PushText(silent);
+  RenderScreenPass(Device(), area_, ScreenCamera());
+  EXPECT_TRUE(area_.texts.IsEmpty());
+
+  const std::vector<uint8_t> back = ReadBackBuffer();
+  ASSERT_FALSE(back.empty());
+  int inside = 0, outside = 0;
+  for (int row = 0; row < int(vptest::kScreen); ++row)
+    for (int column = 0; column < int(vptest::kScreen); ++column) {
+      const bool lit = back[(row * vptest::kScreen + column) * 4] > 128;
+      const bool inRect = column >= 4 && column <= 60 && row >= 20 && row <= 60;
+      (inRect ? inside : outside) += lit;
+    }
+  EXPECT_GT(inside, 30) << "glyph pixels in the rectangle";
+  EXPECT_EQ(outside, 0) << "nothing outside it, and the count-0 entry drew nothing";
+}
+
+TEST_F(PipelineTest, AnEntryWithoutAFontIsReportedAndNotDrawn) {
+  TextEntryC entry;
+  entry.fontName = "small";
+  entry.text = "x";
+  entry.count = 1;
+  vptest::StdoutCapture out;
+  EXPECT_EQ(GetScreenText().DrawText(Device(), entry), 0) << "no font reference";
+  EXPECT_NE(out.Text().find(" attempting to Get() NULL value in ReferenceC!"), std::string::npos);
+}
+
+}  // namespace
