@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/area_render_view.h"
 #include "app/startup.h"
 #include "foundation/vector.h"
 #include "graphics/graphics_device.h"
@@ -13,6 +14,7 @@
 #include "platform/os/counter.h"
 #include "platform/os/input.h"
 #include "platform/os/messages.h"
+#include "scene/frame_pipeline.h"
 #include "world/model/world.h"
 
 namespace {
@@ -24,10 +26,18 @@ AreaC* MasterArea() {
   return world->HasArea(0) ? world->GetArea(0).GetPtr() : nullptr;
 }
 
-void RenderIfEnabled() {
+void RenderMasterArea(GraphicsDevC* device) {
   AreaC* area = MasterArea();
-  if (area == nullptr || !area->IsRenderEnabled()) return;
-  // The frame render pipeline draws the master area here once it is part of the engine.
+  if (area == nullptr || device == nullptr) return;
+  AreaRenderViewC view(*area, *WorldC::Instance(), GetGodRaysEnabled());
+  RenderIfEnabled(*device, &view);
+}
+
+void RenderMasterScreenPass(GraphicsDevC* device) {
+  AreaC* area = MasterArea();
+  if (area == nullptr || device == nullptr) return;
+  AreaRenderViewC view(*area, *WorldC::Instance(), GetGodRaysEnabled());
+  RenderScreenPass(*device, view, GetScreenCamera());
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ void UpdateEditorCamera(CameraC& camera) {
 }
 
 void StepFrame(GraphicsDevC* device) {
-  RenderIfEnabled();
+  RenderMasterArea(device);
   WorldC* world = WorldC::Instance();
   const double dt = FrameTimeFromElapsed(FrameTimer().GetElapsedSeconds(-1));
   if (dt > 0.0) {
@@ -96,6 +106,7 @@ void RunMainLoop(GraphicsDevC* device) {
         if (!input.GetKeyDown(os::vk::kF5)) f5Latch = false;
         if (running) {
           if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
+          RenderMasterScreenPass(device);
           StepFrame(device);
           ResetDrawCallCount();
         }

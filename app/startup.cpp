@@ -15,6 +15,7 @@
 #include "host/script_file.h"
 #include "platform/os/console.h"
 #include "scene/camera.h"
+#include "scene/frame_pipeline.h"
 #include "scene/render_resources.h"
 #include "script_api/area_environment.h"
 #include "world/model/world.h"
@@ -56,6 +57,7 @@ void BuildAreaLibrariesWithShutdown(ScriptVmC& vm, uint32_t envIndex) {
 
 }  // namespace
 
+const CameraC& GetScreenCamera() { return gScreenCamera; }
 bool GetGodRaysEnabled() { return gGodRays; }
 void RequestGlobalShutdown() { gShutdown = true; }
 bool IsGlobalShutdownRequested() { return gShutdown; }
@@ -182,6 +184,7 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
   // no thread is still running when the process ends.
   InputDriverC::Instance().FreeKeyBuffer();
   WorldC::Instance()->RemoveAllAreas();
+  ReleaseFramePipeline();
   ReleaseRenderResources(resources);
   if (gTextureDatabase != nullptr) gTextureDatabase->Release();
   if (!device->GetBackBufferView().IsNull()) device->GetBackBufferView()->Release();

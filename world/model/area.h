@@ -129,6 +129,11 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   ScriptVmC& GetVm() { return vm_; }
   CameraC& GetCamera() { return camera_; }
   DebugShapeQueueC& GetDebugShapes() { return debugShapes_; }
+  // The area's on-screen texts, which the frame render draws after the image.
+  TextDrawC& GetTextDraw() { return spriteSpace_.textDraw; }
+  // Plain access for the frame render, which reads them while the workers are parked.
+  SpriteSheetDatabaseC& SpriteSheets() { return spriteSheets_; }
+  ParticleSpaceC& Particles() { return particleSpace_; }
   SpriteDrawListC& GetDrawList() { return drawList_; }
   std::vector<LightSpaceC::LightHandleC>& GetLightList() { return lightList_; }
   uint32_t GetFrameCount() const { return frameCount_; }
