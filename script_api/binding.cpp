@@ -1,0 +1,29 @@
+#include "script_api/binding.h"
+
+#include "foundation/streams.h"
+#include "host/error_line.h"
+
+void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const char* label) {
+  if (lua_gettop(state) > 0 && lua_type(state, -1) == LUA_TUSERDATA) {
+    if (void* memory = luaL_testudata(state, -1, kind.metatable)) {
+      lua_pop(state, 1);
+      return memory;
+    }
+    // Another kind's memory must never be read as this kind: refuse it like a wrong type.
+    ReportError("__PopUserData", " userdata did not carry the metatable ", kind.metatable,
+                " in call to: ", label);
+  } else {
+    void* ignored = nullptr;
+    // Takes a light userdata too, which is no script object of ours either.
+    if (__PopUserData(state, ignored, label)) ReportError("__PopUserData",
+        " userdata did not carry the metatable ", kind.metatable, " in call to: ", label);
+  }
+  WriteErrorLine(kind.failure, label);
+  return nullptr;
+}
+
+int NoResultWithStackCheck(lua_State* state, bool applied) {
+  if (!applied) return PushFailureZero(state);
+  if (lua_gettop(state) != 0) WriteErrorLine("STOP: top not equal to ");
+  return 0;
+}

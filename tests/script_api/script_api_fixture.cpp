@@ -1,0 +1,50 @@
+#include "tests/script_api/script_api_fixture.h"
+
+#include <lua.hpp>
+
+#include "script_api/manifest.h"
+#include "script_api/world_grid.h"
+
+namespace vptest {
+
+ScriptApiTest::ScriptApiTest() {
+  ResetWorldGrid();
+  vm_.Initialize();
+  BuildAreaScriptLibraries(vm_);
+  Run("dofile('" + std::string(VORPANE_SCRIPT_API_LUA) + "/expect.lua')");
+  TakeConsole();
+}
+
+ScriptApiTest::~ScriptApiTest() {
+  vm_.Release();
+  ResetWorldGrid();
+}
+
+void ScriptApiTest::Run(const std::string& code) {
+  const int top = lua_gettop(L());
+  if (luaL_dostring(L(), code.c_str()) != LUA_OK)
+    ADD_FAILURE() << "chunk failed: " << lua_tostring(L(), -1);
+  lua_settop(L(), top);
+}
+
+std::string ScriptApiTest::RunScript(const std::string& name) {
+  const int top = lua_gettop(L());
+  std::string failures;
+  const std::string path = std::string(VORPANE_SCRIPT_API_LUA) + "/" + name;
+  if (luaL_dofile(L(), path.c_str()) != LUA_OK) {
+    failures = std::string("script failed: ") + lua_tostring(L(), -1);
+  } else {
+    luaL_dostring(L(), "return table.concat(failures, '\\n')");
+    failures = lua_tostring(L(), -1);
+  }
+  lua_settop(L(), top);
+  return failures;
+}
+
+std::string ScriptApiTest::TakeConsole() {
+  std::string text = out_.Text();
+  out_.Clear();
+  return text;
+}
+
+}  // namespace vptest
