@@ -4,7 +4,8 @@
 #include "host/error_line.h"
 
 void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const char* label) {
-  if (lua_gettop(state) > 0 && lua_type(state, -1) == LUA_TUSERDATA) {
+  const int type = lua_gettop(state) > 0 ? lua_type(state, -1) : LUA_TNONE;
+  if (type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA) {
     if (void* memory = luaL_testudata(state, -1, kind.metatable)) {
       lua_pop(state, 1);
       return memory;
@@ -14,9 +15,7 @@ void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const
                 " in call to: ", label);
   } else {
     void* ignored = nullptr;
-    // Takes a light userdata too, which is no script object of ours either.
-    if (__PopUserData(state, ignored, label)) ReportError("__PopUserData",
-        " userdata did not carry the metatable ", kind.metatable, " in call to: ", label);
+    __PopUserData(state, ignored, label);  // for the reader's report
   }
   WriteErrorLine(kind.failure, label);
   return nullptr;

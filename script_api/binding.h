@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,30 @@ enum class ScriptFamilyE {
 
 // ---- Reading ---------------------------------------------------------------------------------
 
+// True when the n values on top are all numbers (not strings that convert to one).
+inline bool TopAreNumbers(lua_State* state, int n) {
+  if (lua_gettop(state) < n) return false;
+  for (int i = 1; i <= n; ++i)
+    if (lua_type(state, -i) != LUA_TNUMBER) return false;
+  return true;
+}
+
 // Reads the arguments named in Lua order, the last first. Every read is attempted; true when
 // all succeeded.
 template <class... Ts>
 bool ReadArgs(lua_State* state, const char* label, Ts&... values) {
+  // Float arguments that are all numbers cannot fail a read: take them in one pass, as the
+  // readers would, and pop them together. This is most calls, and it keeps a binding's cost
+  // near that of a bare function.
+  if constexpr (sizeof...(Ts) > 0 && (std::is_same_v<Ts, float> && ...)) {
+    constexpr int n = static_cast<int>(sizeof...(Ts));
+    if (TopAreNumbers(state, n)) {
+      int index = -n;
+      ((values = static_cast<float>(lua_tonumber(state, index++))), ...);
+      lua_pop(state, n);
+      return true;
+    }
+  }
   std::tuple<Ts&...> refs(values...);
   bool ok = true;
   [&]<std::size_t... I>(std::index_sequence<I...>) {

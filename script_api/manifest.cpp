@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "foundation/streams.h"
 #include "host/checks.h"
 #include "host/script_vm.h"
 
@@ -97,11 +98,21 @@ const std::vector<ScriptFunctionC>& ScriptFunctions() {
   return functions;
 }
 
+void RegisterScriptFunction(ScriptVmC& vm, const ScriptFunctionC& function) {
+  // Lua only hands the entry back to CallScriptFunction, which reads it.
+  vm.RegisterFunction(CallScriptFunction, function.row->name,
+                      const_cast<ScriptFunctionC*>(&function));
+}
+
 void RegisterScriptLibrary(ScriptVmC& vm, const ScriptLibraryC& library) {
   for (const ScriptFunctionRowC& row : library.functions) {
-    // The entry is const data for the life of the process; Lua only hands it back.
-    void* entry = const_cast<ScriptFunctionC*>(FindFunction(row));
-    vm.RegisterFunction(CallScriptFunction, row.name, entry);
+    // Only libraries of the build order have entries; a library outside it is a wiring fault.
+    if (const ScriptFunctionC* function = FindFunction(row)) {
+      RegisterScriptFunction(vm, *function);
+    } else {
+      ReportError("RegisterScriptLibrary", " library is not in the area build order: ",
+                  library.name, " function: ", row.name);
+    }
   }
   if (library.wrapperText != nullptr) vm.DoString(library.wrapperText);
 }

@@ -63,6 +63,9 @@ struct ScriptFunctionC {
 // Every function of the manifest in registration order; built once, addresses stay valid.
 const std::vector<ScriptFunctionC>& ScriptFunctions();
 
+// Binds one function as a closure over its entry, which must outlive the state.
+void RegisterScriptFunction(ScriptVmC& vm, const ScriptFunctionC& function);
+
 // Binds a library's functions in row order, then runs its wrapper text.
 void RegisterScriptLibrary(ScriptVmC& vm, const ScriptLibraryC& library);
 

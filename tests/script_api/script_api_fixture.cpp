@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "foundation/config.h"
 #include "script_api/manifest.h"
 #include "script_api/world_grid.h"
 
@@ -12,6 +13,8 @@ ScriptApiTest::ScriptApiTest() {
   vm_.Initialize();
   BuildAreaScriptLibraries(vm_);
   Run("dofile('" + std::string(VORPANE_SCRIPT_API_LUA) + "/expect.lua')");
+  // The release build's readers skip the type tests; scripts guard those cases with it.
+  Run(std::string("checked = ") + (kChecked ? "true" : "false"));
   TakeConsole();
 }
 

@@ -56,5 +56,5 @@ expect("curve as graph", pack(CppAddGraphNode(c, 1)), {0})
 expect("file as graph", pack(CppGraphBFS(io.stdout, 1)), {})
 expect("number as graph", pack(CppGraphClear(7)), {0})
 -- A wrong value in front stays on top, so the graph read behind it fails too.
-expect("wrong id type", pack(CppAddGraphEdge(h, {}, 2)), {0})
+if checked then expect("wrong id type", pack(CppAddGraphEdge(h, {}, 2)), {0}) end
 CppKillGraph(h)

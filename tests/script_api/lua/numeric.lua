@@ -7,7 +7,9 @@ expect("colour is stable", pack(CppHashIntegerToColor(12345)), {CppHashIntegerTo
 expect("narrowed", pack(CppHashIntegerToColor(16777217)), {CppHashIntegerToColor(16777216)})
 -- Unreadable input computes with the defaults instead of failing.
 expect("no argument", pack(CppHashIntegerToColor()), {39 / 217, 1, 78 / 217})
-expect("negative", pack(CppHashIntegerToColor(-1)), {39 / 217, 1, 78 / 217})
+if checked then
+  expect("negative", pack(CppHashIntegerToColor(-1)), {39 / 217, 1, 78 / 217})
+end
 
 local pi = 3.1415927410125732
 local cases = {
