@@ -1,6 +1,7 @@
 // Effects, programs and variable handles over the platform's effect layer.
 
 #include "graphics/effect.h"
+#include "foundation/path.h"
 
 #include <fstream>
 #include <iostream>
@@ -92,7 +93,7 @@ void DX10EffectC::LoadFromFile(const std::string& path) {
 
 void DX10EffectC::LoadFromPrecompiled(const std::string& path) {
   if (!CheckLoad(VP_METHOD("DX10EffectC::LoadFromPrecompiled"), path)) return;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(ToOpenPath(path), std::ios::binary);
   std::vector<char> bytes;
   if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   fx::Effect* effect = nullptr;

@@ -1,4 +1,5 @@
 #include "graphics/pcx_image.h"
+#include "foundation/path.h"
 
 #include <algorithm>
 #include <fstream>
@@ -50,7 +51,7 @@ int ParsePcxHeader(PcxImageC& image, const std::vector<std::uint8_t>& bytes) {
 }
 
 int ReadPcxHeader(PcxImageC& image, const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+  std::ifstream file(ToOpenPath(fileName), std::ios::binary | std::ios::ate);
   if (!file) return kPcxFileNotFound;
   const std::streamoff size = file.tellg();
   if (size < static_cast<std::streamoff>(kPcxHeaderBytes)) {

@@ -1,4 +1,5 @@
 #include "graphics/sps_file.h"
+#include "foundation/path.h"
 
 #include <fstream>
 #include <limits>
@@ -186,7 +187,7 @@ std::string SpsTexturePath(const std::string& spsFileName) {
 void SpsFileC::LoadFromFile(const std::string& fileName) {
   gDebugStream << "opening sps file" << LineEnd;
   texturePath_.clear();
-  std::ifstream in(fileName);
+  std::ifstream in(ToOpenPath(fileName));
   if (!in) {
     ReportError(VP_METHOD("SpsFileC::LoadFromFile"), " problem opening file: ", fileName,
                 " for sps loading");

@@ -1,4 +1,5 @@
 #include "graphics/texture_files.h"
+#include "foundation/path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,7 @@
 
 int ReadWholeFile(std::vector<std::uint8_t>& bytes, const std::string& fileName) {
   // Loader threads call this: each message holds the stream lock across its items.
-  std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+  std::ifstream file(ToOpenPath(fileName), std::ios::binary | std::ios::ate);
   // A folder opens like a file here but cannot be read as one.
   std::error_code ignored;
   const bool readable = file && !std::filesystem::is_directory(fileName, ignored);

@@ -1,6 +1,7 @@
 // LuaFileSystem in a script state, plus the engine's own "get_file_hidden".
 
 #include <lua.hpp>
+#include "foundation/path.h"
 #include <lfs.h>
 
 #include <algorithm>
@@ -18,8 +19,7 @@ namespace {
 int ReadHiddenAttribute(lua_State* state) {
   std::string text;
   if (!PopString(state, text, "get_file_hidden")) return -1;
-  std::replace(text.begin(), text.end(), '\\', '/');
-  std::filesystem::path path(text);
+  std::filesystem::path path(ToOpenPath(text));
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return 0;
   if (!path.has_filename()) path = path.parent_path();

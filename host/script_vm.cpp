@@ -1,4 +1,5 @@
 #include "host/script_vm.h"
+#include "foundation/path.h"
 
 #include <lua.hpp>
 
@@ -62,7 +63,7 @@ void ScriptVmC::Release() {
 
 bool ScriptVmC::DoFile(const std::string& path) {
   if (!HasState()) return false;
-  int result = luaL_loadfilex(state_, path.c_str(), nullptr);
+  int result = luaL_loadfilex(state_, ToOpenPath(path).c_str(), nullptr);
   if (result == LUA_OK) result = lua_pcall(state_, 0, LUA_MULTRET, 0);
   if (result == LUA_OK) return true;
   ReportLuaErrors(state_, this, 1);

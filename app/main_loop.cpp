@@ -1,0 +1,108 @@
+#include "app/main_loop.h"
+
+#include <cmath>
+
+#include "app/startup.h"
+#include "foundation/vector.h"
+#include "graphics/graphics_device.h"
+#include "graphics/texture_database.h"
+#include "host/host_settings.h"
+#include "host/input_driver.h"
+#include "host/timer.h"
+#include "host/window.h"
+#include "platform/os/counter.h"
+#include "platform/os/input.h"
+#include "platform/os/messages.h"
+#include "world/model/world.h"
+
+namespace {
+
+// Area 0 if it exists, without the world's report: a run whose default area failed to load
+// goes on presenting empty frames rather than reporting every pass.
+AreaC* MasterArea() {
+  WorldC* world = WorldC::Instance();
+  return world->HasArea(0) ? world->GetArea(0).GetPtr() : nullptr;
+}
+
+void RenderIfEnabled() {
+  AreaC* area = MasterArea();
+  if (area == nullptr || !area->IsRenderEnabled()) return;
+  // The frame render pipeline draws the master area here once it is part of the engine.
+}
+
+}  // namespace
+
+double FrameTimeFromElapsed(double elapsed) {
+  if (!(elapsed <= 0.9)) return 0.0;  // NaN too
+  return elapsed;
+}
+
+void UpdateEditorCamera(CameraC& camera) {
+  camera.SetForward(0.0f, 0.0f, 1.0f);
+  camera.SetNearFar(1.0f, 100000.0f);
+  camera.UpdateView();
+  InputDriverC& input = InputDriverC::Instance();
+  Vector3 d;
+  camera.ScreenToWorldDirection(&d, input.GetMousePosition(), static_cast<float>(GetScreenWidth()),
+                                static_cast<float>(GetScreenHeight()));
+  const Vector3 o = camera.GetPosition();
+  // Plane z = 0 with normal (0, 0, -1).
+  const float t = -(-o.z) / (-d.z);
+  if (t < 0.0f) {
+    input.SetWorldMousePosition(Vector3(0.0f, 0.0f, 0.0f));
+  } else {
+    input.SetWorldMousePosition(Vector3(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z));
+  }
+}
+
+void StepFrame(GraphicsDevC* device) {
+  RenderIfEnabled();
+  WorldC* world = WorldC::Instance();
+  const double dt = FrameTimeFromElapsed(FrameTimer().GetElapsedSeconds(-1));
+  if (dt > 0.0) {
+    EnsureTextureDatabase();
+    world->Update(dt);
+  }
+  const unsigned syncInterval = world->GetVSyncEnabled() ? 1 : 0;
+  world->StartAreaWorkerPhase();
+  if (device != nullptr) device->Present(syncInterval, 0);
+  world->EndAreaWorkerPhase();
+  EnsureTextureDatabase();
+  world->ResolveAreaTextures(*gTextureDatabase);
+  FrameTimer().Stop();
+  FrameTimer().Start();
+}
+
+void RunMainLoop(GraphicsDevC* device) {
+  InputDriverC& input = InputDriverC::Instance();
+  bool running = true;
+  bool f5Latch = false;
+  if (input.GetKeyDown(os::vk::kEscape)) return;
+  for (;;) {
+    if (IsGlobalShutdownRequested()) break;
+    os::MessageC message;
+    if (os::PeekMessage(message)) {
+      os::TranslateMessage(message);
+      os::DispatchMessage(message);
+      if (message.code == os::kMsgQuit) break;
+    } else {
+      if (!gHostSettings.minimized) {
+        input.SetActive(os::GetFocus() == gGameWindow.handle);
+        input.RunDevices(gGameWindow.handle);
+        if (input.GetKeyDown(os::vk::kF5) && !f5Latch) {
+          f5Latch = true;
+          running = !running;
+        }
+        if (!input.GetKeyDown(os::vk::kF5)) f5Latch = false;
+        if (running) {
+          if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
+          StepFrame(device);
+          ResetDrawCallCount();
+        }
+      }
+      input.SetWheel(0.0f);
+      os::Sleep(0);
+    }
+    if (input.GetKeyDown(os::vk::kEscape)) break;
+  }
+}

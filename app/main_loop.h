@@ -1,0 +1,17 @@
+#pragma once
+// The main loop and one frame step. Everything runs on the main thread; each area's workers run
+// only while the frame step presents.
+
+#include "scene/camera.h"
+
+class GraphicsDevC;
+
+// Runs until the window closes, a script asks for shut-down or ESC is down.
+void RunMainLoop(GraphicsDevC* device);
+// Resets the master area's camera and puts the cursor's point on the z = 0 plane into the
+// input driver.
+void UpdateEditorCamera(CameraC& camera);
+// One frame: render, advance the world, worker phase around the present, textures, timer.
+void StepFrame(GraphicsDevC* device);
+// The frame time the step uses: the timer's seconds up to 0.9, else 0.
+double FrameTimeFromElapsed(double elapsed);

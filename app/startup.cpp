@@ -1,0 +1,191 @@
+#include "app/startup.h"
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "app/main_loop.h"
+#include "foundation/date_time.h"
+#include "foundation/streams.h"
+#include "graphics/graphics_device.h"
+#include "graphics/texture_database.h"
+#include "host/editor_manager.h"
+#include "host/host_settings.h"
+#include "host/input_driver.h"
+#include "host/script_file.h"
+#include "platform/os/console.h"
+#include "scene/camera.h"
+#include "scene/render_resources.h"
+#include "script_api/area_environment.h"
+#include "world/model/world.h"
+
+namespace {
+
+bool gGodRays = true;
+bool gShutdown = false;
+unsigned gDrawCalls = 0;
+CameraC gScreenCamera;
+
+const char* const kDefaultCaption = "zorvelic engine";
+const char* const kDefaultTexture = "Scripts/Temp_Resources/DefaultTex.png";
+
+void InitializeCameras() {
+  gScreenCamera.SetPosition(0.0f, 0.0f, -1.0f);
+  gScreenCamera.SetForward(0.0f, 0.0f, 1.0f);
+  gScreenCamera.SetFov(0.7853982f);
+  gScreenCamera.SetNearFar(0.01f, 1000.0f);
+  gScreenCamera.SetOrthoSize(1.0f, 1.0f);
+  gScreenCamera.SetAspect(static_cast<float>(GetScreenWidth()) /
+                          static_cast<float>(GetScreenHeight()));
+  gScreenCamera.UpdateView();
+  gScreenCamera.UpdateOrthographicProjection();
+}
+
+// Ends the main loop at its next pass. Bound here until the script API's system library, which
+// owns this name, is part of the engine.
+int LuaGlobalShutdown(lua_State*) {
+  RequestGlobalShutdown();
+  return 0;
+}
+
+void BuildAreaLibrariesWithShutdown(ScriptVmC& vm, uint32_t envIndex) {
+  BuildStandardAreaLibraries(vm, envIndex);
+  if (vm.RegisteredNames().count("CppGlobalShutdownHACK") == 0)
+    vm.RegisterFunction(&LuaGlobalShutdown, "CppGlobalShutdownHACK");
+}
+
+}  // namespace
+
+bool GetGodRaysEnabled() { return gGodRays; }
+void RequestGlobalShutdown() { gShutdown = true; }
+bool IsGlobalShutdownRequested() { return gShutdown; }
+void ResetDrawCallCount() { gDrawCalls = 0; }
+void IncrementDrawCallCount() { ++gDrawCalls; }
+unsigned GetDrawCallCount() { return gDrawCalls; }
+
+StartupConfigC ReadStartupConfig(ScriptFileC& config) {
+  StartupConfigC result;
+  bool editorMode = false;
+  unsigned width = gHostSettings.screenWidth;
+  unsigned height = gHostSettings.screenHeight;
+  // All four reads are made, whatever fails first.
+  bool ok = config.GetBool("fullscreen", result.fullscreen);
+  ok = config.GetBool("editorMode", editorMode) && ok;
+  ok = config.GetUnsigned("screenwidth", width) && ok;
+  ok = config.GetUnsigned("screenheight", height) && ok;
+  gHostSettings.screenWidth = width;
+  gHostSettings.screenHeight = height;
+  if (!ok) {
+    StreamLockC lock(StreamMutex());
+    gWarningStream << "WARNING: could not load necessary parameters from Config file, defauling "
+                      "to edit mode"
+                   << LineEnd;
+    gWarningStream << "fullscreen = false" << LineEnd;
+    gWarningStream << "editorMode = true" << LineEnd;
+    result.fullscreen = false;
+  }
+  if (!config.GetString("windowCaption", result.caption)) {
+    gWarningStream << (std::string("WARNING: no caption name detected, defaulting to \"") +
+                       kDefaultCaption + "\"")
+                   << LineEnd;
+    result.caption = kDefaultCaption;
+  }
+  result.godRays = true;
+  if (config.HasVariable("godRaysEnabled")) {
+    bool godRays = true;
+    if (config.GetBool("godRaysEnabled", godRays)) {
+      result.godRays = godRays;
+    } else {
+      result.godRays = true;
+      gWarningStream << "WARNING: no god ray option (godRaysEnabled) detected, defaulting to true"
+                     << LineEnd;
+    }
+  }
+  return result;
+}
+
+void InitializeGame() {
+  DateTimeC startTime;
+  GetLocalDateTime(startTime);
+  EnsureTextureDatabase();
+  gTextureDatabase->Initialize(kDefaultTexture);
+  std::cout << "Initialize" << std::endl;
+  WorldC* world = WorldC::Instance();
+  world->Initialize(-1000.0f, -1000.0f, 10, 10, startTime);
+  world->MakeRecycleDirectory();
+  gDebugStream << "DEBUG: adding area prototypes to WorldC" << LineEnd;
+  // The game registers its area types here once it exists; areas without a type need none.
+  ScriptFileC config("Config.lua");
+  std::string defaultArea;
+  config.GetString("defaultArea", defaultArea);
+  EnsureTextureDatabase();
+  world->LoadArea(gTextureDatabase, defaultArea);
+}
+
+int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
+  AttachStdinToConsole();
+  AttachStdoutToConsole();
+  RenderResourcesC& resources = GetRenderResources();
+  CreateStencilLayerDatabases(resources);
+  gHostSettings.screenWidth = 800;
+  gHostSettings.screenHeight = 600;
+
+  auto config = std::make_unique<ScriptFileC>("Config.lua");
+  if (!config->IsLoaded()) {
+    {
+      StreamLockC lock(StreamMutex());
+      gErrorStream << "ERROR: cannot load file: Config.lua, make sure this file is in the same "
+                      "directory as the engine executable"
+                   << LineEnd;
+      gErrorStream << "Exiting..." << LineEnd;
+    }
+    os::PauseForUser();
+    return 1;
+  }
+  const StartupConfigC startup = ReadStartupConfig(*config);
+
+  gGameWindow.Create("DxWindow", startup.caption, instance, showCommand, &MainWndProc);
+  if (!startup.fullscreen && gGameWindow.handle != nullptr)
+    os::SetWindowPos(gGameWindow.handle, 0, 100, static_cast<int>(GetScreenWidth()),
+                     static_cast<int>(GetScreenHeight()));
+  gGodRays = startup.godRays;
+
+  EditorManagerC* editors = EditorManagerC::Instance();
+  if (editors->IsInitialized())
+    gErrorStream << "ERROR: performed illegal operation on EditorManagerC was initialized"
+                 << LineEnd;
+  editors->Initialize(instance, showCommand);
+  ResetDrawCallCount();
+  InitializeCameras();
+
+  auto device = std::make_unique<DX10GraphicsDevC>(GraphicsDevDescC(
+      gGameWindow.handle, GetScreenWidth(), GetScreenHeight(), startup.fullscreen ? 1 : 0));
+  device->Initialize();
+
+  InstallAreaScriptHooks();
+  AreaScriptHooksC hooks = GetAreaScriptHooks();
+  hooks.buildLibraries = &BuildAreaLibrariesWithShutdown;
+  SetAreaScriptHooks(hooks);
+  RenderResourceDescC desc;
+  desc.screenWidth = GetScreenWidth();
+  desc.screenHeight = GetScreenHeight();
+  CreateRenderResources(resources, *device, desc);
+
+  InitializeGame();
+  std::cout << "DEBUG: done initializing game" << std::endl;
+
+  gHostSettings.minimized = false;
+  InputDriverC::Instance().AllocateKeyBuffer();
+  RunMainLoop(device.get());
+
+  // Shut-down. Unlike the original entry, the areas' workers are released and joined here, so
+  // no thread is still running when the process ends.
+  InputDriverC::Instance().FreeKeyBuffer();
+  WorldC::Instance()->RemoveAllAreas();
+  ReleaseRenderResources(resources);
+  if (gTextureDatabase != nullptr) gTextureDatabase->Release();
+  if (!device->GetBackBufferView().IsNull()) device->GetBackBufferView()->Release();
+  device->Release();
+  config.reset();
+  return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The process entry and its start-up and shut-down: "Config.lua" from the working directory,
+// the game window, the device and the shared pipeline objects, the world with its default
+// area, then the main loop.
+
+#include <string>
+
+#include "host/window.h"
+#include "platform/os/window.h"
+
+class ScriptFileC;
+
+// What start-up reads of "Config.lua" besides the screen size (which goes to the host settings).
+struct StartupConfigC {
+  bool fullscreen = false;
+  std::string caption;
+  bool godRays = true;
+};
+
+// The start-up keys with the defaults rule and warnings; the screen size lands in gHostSettings.
+StartupConfigC ReadStartupConfig(ScriptFileC& config);
+
+// The game part of start-up: texture database, world, area types, default area.
+void InitializeGame();
+
+// The whole run; 1 when "Config.lua" cannot be loaded, else 0 after the loop.
+int RunEngine(InstanceHandle instance, os::ShowCommand showCommand);
+
+// Process-wide host flags.
+bool GetGodRaysEnabled();
+void RequestGlobalShutdown();
+bool IsGlobalShutdownRequested();
+void ResetDrawCallCount();
+void IncrementDrawCallCount();
+unsigned GetDrawCallCount();

@@ -1,0 +1,1 @@
+vorpane_bench(bench_navigation SOURCES navigation_bench.cpp DEPS vorpane_navigation)

@@ -1,0 +1,2 @@
+-- Runs after the domain start-up script, before an area's own script.
+areaBuilt = true

@@ -1,0 +1,69 @@
+#pragma once
+// A named navigation map inside a navigation space: the agents that navigate on it, the
+// prototype they are cloned from, and a probe body in the collision world the map rasterises.
+//
+// The map process turns that world into an occupancy grid by quadtree: a region the probe finds
+// empty is dropped with one query, a region lying inside one convex part is filled at once, and
+// only regions on shape boundaries are split further, down to leaves narrower than a cell. The
+// probe sees every layer but 8 to 15.
+//
+// Threads: the request pass, Update and DebugDraw run on the area's navigation worker; the rest
+// runs on the main thread while the workers wait at the barrier.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "foundation/grid.h"
+#include "foundation/ref.h"
+#include "navigation/nav_agent.h"
+#include "physics/collision_space.h"
+#include "world/debug_shapes.h"
+
+using WalkGridC = GridC<char, GridPtrC<char>>;
+
+class NavBufferC {
+ public:
+  static constexpr unsigned int kCachedRequestLimit = 2000;
+
+  NavBufferC(std::string name, RefC<RigidCollisionSpaceC> world, RefC<NavSpaceC> space);
+  // Destroys the agents still in the map (their hosts must be gone by then).
+  virtual ~NavBufferC();
+  NavBufferC(const NavBufferC&) = delete;
+  NavBufferC& operator=(const NavBufferC&) = delete;
+
+  // Clones the prototype; empty (reported) when the map has none.
+  virtual RefC<NavAgentBaseC> CreateAgent(const HostIdC& host);
+  virtual void Build() = 0;
+  virtual void DebugDraw(DebugShapeQueueC& queue) = 0;
+  virtual void SetupSpace() = 0;
+  virtual void Update() = 0;
+  // Deletes the probe body and the prototype.
+  virtual void Release();
+
+  void InitializeBase(RefC<NavAgentBaseC> prototype);
+  void RemoveAgent(const RefC<NavAgentBaseC>& agent);
+  void ProcessRequests();
+  bool MapProcess(WalkGridC& grid, uint32_t group);
+
+  const std::string& GetName() const { return name_; }
+  const std::map<unsigned int, RefC<NavAgentBaseC>>& Agents() const { return agents_; }
+  const RefC<RigidCollisionSpaceC>& GetWorld() const { return world_; }
+  const RefC<CollisionShapeC>& GetProbe() const { return probe_; }
+
+ protected:
+  void RasterizeRegion(const Vector2& lower, const Vector2& upper, WalkGridC& grid);
+  bool IsRegionOccluded(const Vector2& lower, const Vector2& upper);
+  void FillRegionCells(const Vector2& lower, const Vector2& upper, WalkGridC& grid);
+  void MoveProbe(const Vector2& centre, float width, float height);
+
+  RefC<CollisionShapeC> probe_;
+  RefC<RigidCollisionSpaceC> world_;
+  RefC<NavSpaceC> space_;
+  std::map<unsigned int, RefC<NavAgentBaseC>> agents_;
+  RefC<NavAgentBaseC> prototype_;
+  std::string name_;
+
+ private:
+  std::vector<const void*> cornerParts_[4];
+};

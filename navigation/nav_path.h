@@ -1,0 +1,113 @@
+#pragma once
+// Path requests and their results. A ground path records where a route should start and end,
+// carries its own resumable search over the ground graph (so requests never share search data),
+// and once the search has finished holds the route as a timed track: node i is stamped with the
+// straight distance travelled from node 0, so "time" along a path is distance, not seconds.
+//
+// Ownership: a path is shared between its agent's request map and whoever asked for it
+// (std::shared_ptr), so purging a request or deleting its agent never leaves a holder with a
+// dangling path. The graph a processed path samples is shared the same way: a path that outlives
+// its map still reads valid (if stale) node positions. A remap rebuilds that same graph object,
+// so node ids and times stay while positions and arcs are read at sampling time.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/graph_search.h"
+#include "foundation/ground_graph.h"
+#include "foundation/track.h"
+#include "foundation/type_name.h"
+#include "foundation/vector.h"
+
+inline constexpr uint32_t kPathCheckLive = 798523;
+inline constexpr uint32_t kPathCheckDead = 22222;
+
+class NavPathC {
+ public:
+  NavPathC() = default;
+  NavPathC(const NavPathC&) = default;
+  NavPathC& operator=(const NavPathC&) = default;
+  virtual ~NavPathC() { *static_cast<volatile uint32_t*>(&checkValue) = kPathCheckDead; }
+
+  virtual bool GetFound() const = 0;
+  virtual bool GetIsProcessed() const = 0;
+  virtual float GetMaxTime() const = 0;
+  virtual Vector2 GetPosAtTime(float time) const = 0;
+
+  // Set to 1 by scripts; the agent's next request pass drops the request.
+  uint8_t cleanUp = 0;
+  uint32_t checkValue = kPathCheckLive;
+};
+VP_CLASS_NAME(NavPathC)
+
+// What a request starts from: the two points and, until looked up, no nodes (-1).
+struct GroundPathRequestC {
+  Vector2 start;
+  Vector2 goal;
+  int32_t startNode = -1;
+  int32_t goalNode = -1;
+};
+
+class GroundPathC : public NavPathC {
+ public:
+  using TrackType = TrackC<unsigned int, unsigned int>;
+  using GraphRef = std::shared_ptr<const GroundGraphC>;
+
+  // A position along the path: the track's iterator fields and the path they run over.
+  struct Itr {
+    const GroundPathC* path = nullptr;
+    double time = 0.0;
+    unsigned int node = 0;
+    unsigned int next = 0;
+
+    // time + step; next moves to the first node whose time is after the new time, node follows
+    // it (or stays when next did not move).
+    Itr AdvanceByTime(double step) const;
+  };
+
+  static constexpr float kCostBound = 350.0f;
+  static constexpr unsigned int kStepBudget = 12;
+
+  explicit GroundPathC(const GroundPathRequestC& request);
+
+  bool GetFound() const override { return track_.NodeCount() > 0; }
+  bool GetIsProcessed() const override { return graph_ != nullptr; }
+  float GetMaxTime() const override;
+  // The position `time` along the route; at or past the end, the last node. An empty path is
+  // reported and answers (0, 0).
+  Vector2 GetPosAtTime(float time) const override;
+
+  Itr Begin() const;
+  Itr End() const;
+  // (current node id, next node id); both the last node at or beyond it.
+  std::pair<unsigned int, unsigned int> GetItrNodeIds(const Itr& it) const;
+  bool GetItrEdgeIsJump(const Itr& it) const;
+  Vector2 GetItrPosition(const Itr& it) const;
+
+  // Called by the ground map's update only.
+  void MarkProcessed(GraphRef graph) { graph_ = std::move(graph); }
+  // Forgets the nodes and the search of an unprocessed request (the graph was rebuilt).
+  void Restart();
+  // Fewer than 2 nodes is reported and changes nothing.
+  void BuildTrack(const std::vector<unsigned int>& route, GraphRef graph);
+
+  const GroundPathRequestC& Request() const { return request_; }
+  GroundPathRequestC& Request() { return request_; }
+  DijkstraStateC& Search() { return search_; }
+  const std::vector<unsigned int>& NodeIds() const { return nodeIds_; }
+  const TrackType& Track() const { return track_; }
+
+ private:
+  Vector2 NodePosition(unsigned int trackIndex) const;
+
+  GroundPathRequestC request_;
+  TrackType track_;
+  GraphRef graph_;
+  std::vector<unsigned int> nodeIds_;
+  DijkstraStateC search_;
+};
+VP_CLASS_NAME(GroundPathC)
+
+using NavPathRefC = std::shared_ptr<NavPathC>;
+using GroundPathRefC = std::shared_ptr<GroundPathC>;

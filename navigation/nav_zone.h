@@ -1,0 +1,45 @@
+#pragma once
+// Navigation zones and occluders: components whose only substance is a static body in one of the
+// navigation space's two collision worlds. Occluders are the solid ground of the ground map (its
+// build reads them, so changes show only at the next remap); zones are named regions that agents
+// ask about by point. The space creates the body at (0, 0) without parts; scripts add boxes and
+// triangles, which all move together with the body.
+//
+// Operations on a component without a body are reported by its shape reference and go on.
+
+#include <cstdint>
+
+#include "foundation/vector.h"
+#include "physics/static_col_shape.h"
+
+// What scripts and the object sync do to either kind.
+class NavStaticShapeC : public StaticColShapeC {
+ public:
+  using StaticColShapeC::StaticColShapeC;
+
+  void SetPosition(const Vector2& point);
+  void SetRotation(float angle);
+  // Scales the first part only.
+  void SetScale(float xScale, float yScale);
+  void Enable();
+  void Disable();
+};
+
+class NavZoneC : public NavStaticShapeC {
+ public:
+  using NavStaticShapeC::NavStaticShapeC;
+
+  int32_t zoneId = 0;
+};
+VP_CLASS_NAME(NavZoneC)
+
+class NavOccC : public NavStaticShapeC {
+ public:
+  using NavStaticShapeC::NavStaticShapeC;
+
+  // Elasticity and friction 0.5, then the body is reindexed.
+  void AddBox(float width, float height);
+  // Through the three points in the order given.
+  void AddTriangle(const Vector2& a, const Vector2& b, const Vector2& c);
+};
+VP_CLASS_NAME(NavOccC)

@@ -1,0 +1,129 @@
+#include "script_api/area_environment.h"
+
+#include <lua.hpp>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "foundation/config.h"
+#include "foundation/streams.h"
+#include "host/checks.h"
+#include "host/script_args.h"
+#include "host/script_vm.h"
+#include "world/model/area.h"
+
+namespace {
+
+const char* const kAreaHelperScript = R"lua(
+function appendTable(a, b)
+  for key, value in pairs(b) do
+    a[key] = value
+  end
+end
+
+function GetNumElements(t)
+  local count = 0
+  for _ in pairs(t) do
+    count = count + 1
+  end
+  return count
+end
+
+function deepcopy(object)
+  local lookup = {}
+  local function copy(value)
+    if type(value) ~= "table" then
+      return value
+    elseif lookup[value] then
+      return lookup[value]
+    end
+    local result = {}
+    lookup[value] = result
+    for key, item in pairs(value) do
+      result[copy(key)] = copy(item)
+    end
+    return setmetatable(result, getmetatable(value))
+  end
+  return copy(object)
+end
+
+function distance(x1, y1, x2, y2)
+  if x2 == nil and y2 == nil then
+    local dx, dy = y1.x - x1.x, y1.y - x1.y
+    return math.sqrt(dx * dx + dy * dy)
+  end
+  local dx, dy = x2 - x1, y2 - y1
+  return math.sqrt(dx * dx + dy * dy)
+end
+)lua";
+
+// The index beside each state; states are created and closed on the main thread only, but the
+// map is guarded anyway since readers may come from any thread that holds a state.
+std::mutex gIndexMutex;
+std::unordered_map<lua_State*, uint32_t> gEnvIndices;
+
+}  // namespace
+
+void RunAreaHelperScript(ScriptVmC& vm) { vm.DoString(kAreaHelperScript); }
+
+uint32_t GetEnvironmentIndex(lua_State* state) {
+  std::lock_guard<std::mutex> lock(gIndexMutex);
+  auto it = gEnvIndices.find(state);
+  return it == gEnvIndices.end() ? 0 : it->second;
+}
+
+void BuildStandardAreaLibraries(ScriptVmC& vm, uint32_t envIndex) {
+  gDebugStream << "DEBUG: Building Standard Area Libraries: ";
+  vm.Initialize();
+  {
+    std::lock_guard<std::mutex> lock(gIndexMutex);
+    gEnvIndices[vm.GetVm()] = envIndex;
+  }
+  RunAreaHelperScript(vm);
+  // The engine's libraries, in their fixed order; the script API adds its own between these.
+  RunEmptyScriptChunk(vm);
+  OpenLfsInVm(vm);
+  RegisterChecks(vm);
+  gDebugStream << "DEBUG: done building virtual machine standard libraries" << LineEnd;
+}
+
+bool PopEnvIndexAndCheckIsOrigion(const char* caller, lua_State* state) {
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, caller);
+  if (envIndex == 0) return true;
+  ReportError(VP_METHOD("PopEnvIndexAndCheckIsOrigion"), " method ", caller,
+              " cannot be called fro any other environment than 0. Environment was: ", envIndex);
+  return false;
+}
+
+void CallLuaUpdateCamera(ScriptVmC& vm, double dt) {
+  vm.LuaSetFunction("UpdateCamera");
+  vm.PushNumber(dt);
+  vm.CallFunction(1);
+}
+
+void CallLuaUpdateArea(ScriptVmC& vm, double dt) {
+  vm.LuaSetFunction("UpdateArea");
+  vm.PushNumber(dt);
+  vm.CallFunction(-1);
+}
+
+void CallLuaUpdateActors(ScriptVmC& vm) {
+  vm.LuaSetFunction("UpdateActors");
+  vm.CallFunction(-1);
+}
+
+void CallLuaUpdateDeletion(ScriptVmC& vm) {
+  vm.LuaSetFunction("UpdateDeletion");
+  vm.CallFunction(-1);
+}
+
+void InstallAreaScriptHooks() {
+  AreaScriptHooksC hooks;
+  hooks.buildLibraries = &BuildStandardAreaLibraries;
+  hooks.updateCamera = &CallLuaUpdateCamera;
+  hooks.updateArea = &CallLuaUpdateArea;
+  hooks.updateActors = &CallLuaUpdateActors;
+  hooks.updateDeletion = &CallLuaUpdateDeletion;
+  SetAreaScriptHooks(hooks);
+}

@@ -1,0 +1,1 @@
+vorpane_test(scene_particles_test SOURCES particles_test.cpp DEPS vorpane_scene)

@@ -1,0 +1,380 @@
+#include "world/model/area.h"
+
+#include <iostream>
+#include <numbers>
+
+#include "foundation/config.h"
+#include "foundation/streams.h"
+#include "foundation/unique_id.h"
+#include "graphics/graphics_device.h"
+#include "graphics/texture_database.h"
+#include "host/host_settings.h"
+#include "scene/render_resources.h"
+
+namespace {
+
+AreaScriptHooksC gHooks;
+double gFrameTime = 0.0;
+uint32_t gPhaseStartId = 0;
+
+void CallByName(ScriptVmC& vm, const char* name, const double* dt) {
+  vm.LuaSetFunction(name);
+  if (dt) vm.PushNumber(*dt);
+  vm.CallFunction(-1);
+}
+
+// Moves every shape of a space's queue, front first, to the end of the area's queue.
+void MoveShapes(DebugShapeQueueC& from, DebugShapeQueueC& to) {
+  while (!from.empty()) {
+    to.push_back(from.front());
+    from.pop_front();
+  }
+}
+
+}  // namespace
+
+void SetAreaScriptHooks(const AreaScriptHooksC& hooks) { gHooks = hooks; }
+const AreaScriptHooksC& GetAreaScriptHooks() { return gHooks; }
+uint32_t& PhaseStartUniqueId() { return gPhaseStartId; }
+double& AreaFrameTime() { return gFrameTime; }
+
+AreaC::AreaC(uint32_t id, uint32_t uniqueId)
+    : uniqueId_(uniqueId),
+      id_(id),
+      lightSpace_(id),
+      spriteSpace_(id),
+      collisionSpace_(id),
+      eventSpace_(id),
+      soundSpace_(std::make_unique<SoundSpaceC>(id)),
+      particleSpace_(id),
+      navSpace_(id) {}
+
+AreaC::~AreaC() {
+  StopWorkers();
+  ClearDebugShapes(debugShapes_);
+  if (vmBuilt_ && vm_.GetVm() != nullptr) vm_.Release();
+}
+
+void AreaC::Initialize(AreaC& area, TextureDatabaseC* textures, const RefC<AreaExtC>& prototype,
+                       RefC<AreaLinkC> self) {
+  area.barrier_.reset();
+  area.mutex_.reset();
+  area.homeFolder_.clear();
+  area.chunkFolder_.clear();
+  area.tempFolder_.clear();
+  area.tempSessionFolder_.clear();
+  area.asyncLocked_ = 0;
+  area.inputEnabled_ = 1;
+  area.drawFrame_ = 1;
+  area.alive_ = 1;
+  area.kill_ = 0;
+
+  CameraC& camera = area.camera_;
+  camera.SetPosition(0.0f, 0.0f, 10.0f);
+  camera.SetForward(0.0f, 0.0f, 1.0f);
+  camera.SetAspect(static_cast<float>(GetScreenWidth()) / static_cast<float>(GetScreenHeight()));
+  camera.SetNearFar(0.01f, 1000.0f);
+  camera.SetFov(std::numbers::pi_v<float> / 4.0f);
+  camera.UpdateView();
+  camera.UpdatePerspectiveProjection();
+
+  if (gHooks.buildLibraries) {
+    gHooks.buildLibraries(area.vm_, area.id_);
+  } else {
+    area.vm_.Initialize();
+  }
+  area.vmBuilt_ = true;
+  AppendToErrorLog("after vm init ");
+  AppendToErrorLog(area.vm_.GetTop());
+
+  if (!prototype.IsNull()) {
+    gDebugStream << "DEBUG: instantiating ext area type: " << prototype->GetTypeName() << LineEnd;
+    area.extension_ = prototype->Clone();
+    if (!area.extension_.IsNull()) {
+      area.extension_->AddActorTypes();
+      area.extension_->SetHost(self);
+    }
+    AppendToErrorLog("done initializing ext types ");
+    AppendToErrorLog(area.vm_.GetTop());
+  }
+
+  area.lightSpace_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f);
+  gDebugStream << "done with light" << LineEnd;
+  area.collisionSpace_.Initialize();
+  area.collisionSpace_.UseSpatialHash(10.0);
+  area.soundSpace_->Initialize();
+  area.eventSpace_.Initialize(-100.0f, -100.0f, 100.0f, 100.0f, 20, 20);
+  // The particle target needs a device; a headless test world has none and draws no particles.
+  if (GetDx10Device() != nullptr)
+    area.particleSpace_.GetRenderBlock().CreateRenderTarget(
+        RefC<EffectC>(GetRenderResources().renderEffect), area.uniqueId_);
+  area.spriteSpace_.Initialize(Vector2(-2048.0f, -2048.0f), Vector2(2048.0f, 2048.0f), 30.0f);
+  area.navSpace_.Initialize();
+  area.eventSpace_.debugDraw = 0;
+  area.navSpace_.debugDraw = false;
+
+  {
+    StreamLockC lock(StreamMutex());
+    gWarningStream << "WARNING: light culling no longer takes has depth into account" << LineEnd;
+    gWarningStream << "WARNING: logical light accumulation is incorrect due to not updating when "
+                      "lights do not have color (search GetHasColor)"
+                   << LineEnd;
+    gWarningStream << "WARNING: there is a horrible, awful DANGEROUS hack in the navigation "
+                      "system, the path cleanup thing cannot work, too many oppertunities for "
+                      "stale pointers"
+                   << LineEnd;
+    gWarningStream << "WARNING: particle drawing/lighting is disabled" << LineEnd;
+  }
+
+  area.spriteSheets_.LoadBlankNormalSheet();
+  if (textures != nullptr) area.spriteSheets_.LoadTextures(*textures);
+
+  if (!area.extension_.IsNull()) {
+    area.extension_->InitializeParticles(&area.particleSpace_);
+    area.extension_->InitializeNavigation(&area.navSpace_);
+  }
+}
+
+void AreaC::RunLoadScripts(AreaC& area, const std::string& domainStartupPath,
+                           const std::string& areaBuildFile) {
+  area.vm_.DoFile(domainStartupPath);
+  if (!area.extension_.IsNull()) area.extension_->RegisterActorScriptClasses(&area.vm_);
+  area.vm_.DoFile(areaBuildFile);
+}
+
+void AreaC::CallOnLoad(AreaC& area) { CallByName(area.vm_, "OnLoad", nullptr); }
+
+void AreaC::SetFolders(const std::string& homeFolder, const std::string& chunkFolder) {
+  homeFolder_ = homeFolder;
+  chunkFolder_ = chunkFolder;
+}
+
+void AreaC::SetTempSessionFolder(const std::string& tempFolder, const DateTimeC& dateTime) {
+  tempFolder_ = tempFolder;
+  tempSessionFolder_ = tempFolder + "\\Tmp_" + dateTime.ToString();
+}
+
+void AreaC::Update(double dt) {
+  if (!alive_) {
+    ReportError(VP_METHOD("AreaC::Update"), " attempted to update a dead area!");
+    return;
+  }
+  asyncLocked_ = 0;
+  lightList_.clear();
+  RunPendingGuiCalls();
+  ScriptPhase(dt);
+  UpdateDeletions();
+  gFrameTime = dt;
+  GatherDebugShapes();
+
+  if (kill_) {
+    SignalKill();
+    StopWorkers();
+    asyncLocked_ = 0;
+    return;
+  }
+  asyncLocked_ = 1;
+}
+
+void AreaC::GatherDebugShapes() {
+  MoveShapes(collisionSpace_.debugShapes, debugShapes_);
+  MoveShapes(eventSpace_.debugShapes, debugShapes_);
+  MoveShapes(lightSpace_.debugShapes, debugShapes_);
+  MoveShapes(spriteSpace_.debugShapes, debugShapes_);
+  MoveShapes(navSpace_.debugShapes, debugShapes_);
+  if (particleSpace_.GetDebugDraw()) particleSpace_.DebugDraw(debugShapes_);
+  // Only the master area's queue is drawn (and emptied) by the frame render; the others would
+  // otherwise grow for as long as they live.
+  if (id_ != 0) ClearDebugShapes(debugShapes_);
+}
+
+void AreaC::RunPendingGuiCalls() {
+  while (!pendingGuiCalls_.empty()) {
+    // The call may queue further calls; copy before the queue can move.
+    GuiCallC call = pendingGuiCalls_.front();
+    pendingGuiCalls_.pop_front();
+    SafeGuiCall(call, vm_);
+  }
+}
+
+void AreaC::SafeGuiCall(const GuiCallC& call, ScriptVmC& vm) {
+  vm.LuaSetFunction("SafeGuiCall");
+  vm.PushString(call.controlText);
+  vm.PushString(call.functionName);
+  vm.PushString(call.controlName);
+  vm.CallFunction(-1);
+}
+
+void AreaC::ScriptPhase(double dt) {
+  if (gHooks.updateCamera) {
+    gHooks.updateCamera(vm_, dt);
+  } else {
+    vm_.LuaSetFunction("UpdateCamera");
+    vm_.PushNumber(dt);
+    vm_.CallFunction(1);
+  }
+  CallByName(vm_, "SwapBroadcastAndReceivedBuffers", nullptr);
+  CallByName(vm_, "ClearReceivedBuffer", nullptr);
+  if (gHooks.updateArea) {
+    gHooks.updateArea(vm_, dt);
+  } else {
+    CallByName(vm_, "UpdateArea", &dt);
+  }
+  if (!extension_.IsNull()) extension_->Update(static_cast<float>(dt));
+  if (gHooks.updateActors) {
+    gHooks.updateActors(vm_);
+  } else {
+    CallByName(vm_, "UpdateActors", nullptr);
+  }
+}
+
+void AreaC::UpdateDeletions() {
+  if (!alive_) {
+    ReportError(VP_METHOD("AreaC::UpdateDeletions"), " attempted to update deletions on a dead area!");
+    return;
+  }
+  if (gHooks.updateDeletion) {
+    gHooks.updateDeletion(vm_);
+  } else {
+    CallByName(vm_, "UpdateDeletion", nullptr);
+  }
+}
+
+void AreaC::ReportAsyncAccess(const char* getter) const {
+  if (asyncLocked_)
+    ReportError(VP_METHOD(getter), " attempt to access ", getter, " while async was locked!");
+}
+
+ActorDirectoryC* AreaC::GetActorSet() {
+  ReportAsyncAccess("AreaC::GetActorSet");
+  return nullptr;
+}
+
+RefC<EventSpaceC> AreaC::GetEventSpace() {
+  ReportAsyncAccess("AreaC::GetEventSpace");
+  return RefC<EventSpaceC>(&eventSpace_);
+}
+
+RefC<RigidCollisionSpaceC> AreaC::GetCollisionSpace() {
+  ReportAsyncAccess("AreaC::GetCollisionSpace");
+  return RefC<RigidCollisionSpaceC>(&collisionSpace_);
+}
+
+void AreaC::RemapGroundSpaceHACK() {
+  std::cout << "HACK: remapping space" << std::endl;
+  navSpace_.RemapSpace("ground");
+}
+
+void AreaC::ReleaseExtension() {
+  if (extension_.IsNull()) return;
+  extension_->Release();
+  extension_.Delete();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Workers
+
+void AreaC::StartWorkers(AreaC& area) {
+  area.barrier_ = std::make_unique<std::barrier<>>(kWorkerCount + 1);
+  area.mutex_ = std::make_unique<std::mutex>();
+  area.threads_[0] = std::thread([&area] { area.SpriteSoundWorker(); });
+  area.threads_[1] = std::thread([&area] { area.PhysicsWorker(); });
+  area.threads_[2] = std::thread([&area] { area.ParticleNavWorker(); });
+  area.threads_[3] = std::thread([&area] { area.LightEventWorker(); });
+}
+
+template <class Work>
+void AreaC::WorkerLoop(Work work) {
+  for (;;) {
+    barrier_->arrive_and_wait();
+    if (kill_.load(std::memory_order_acquire)) return;
+    work();
+    barrier_->arrive_and_wait();
+  }
+}
+
+void AreaC::SpriteSoundWorker() {
+  WorkerLoop([this] {
+    const double step = deltaMultiplier_ * gFrameTime * pauseFactor_;
+    spriteSpace_.Update(step);
+    soundSpace_->Update(step);
+    spriteSpace_.BuildDrawList(drawList_, camera_);
+  });
+}
+
+void AreaC::PhysicsWorker() {
+  WorkerLoop([this] { collisionSpace_.Step(deltaMultiplier_ * (1.0 / 60.0) * pauseFactor_); });
+}
+
+void AreaC::ParticleNavWorker() {
+  WorkerLoop([this] {
+    particleSpace_.Update(deltaMultiplier_ * gFrameTime * pauseFactor_);
+    navSpace_.UpdateBuffers();
+  });
+}
+
+void AreaC::LightEventWorker() {
+  WorkerLoop([this] {
+    if (frameCount_ == 5) lightSpace_.Update(camera_, lightList_);
+    eventSpace_.Update();
+  });
+}
+
+void AreaC::BeginWorkerPhase() {
+  camera_.UpdateView();
+  gPhaseStartId = GetLastUniqueId();
+  if (barrier_) barrier_->arrive_and_wait();
+}
+
+void AreaC::EndWorkerPhase() {
+  if (barrier_) barrier_->arrive_and_wait();
+}
+
+void AreaC::SignalKill() {
+  if (mutex_) {
+    std::lock_guard<std::mutex> lock(*mutex_);
+    kill_ = 1;
+  } else {
+    kill_ = 1;
+  }
+}
+
+void AreaC::StopWorkers() {
+  if (!barrier_ || !threads_[0].joinable()) return;
+  SignalKill();
+  camera_.UpdateView();
+  gPhaseStartId = GetLastUniqueId();
+  barrier_->arrive_and_wait();
+  gDebugStream << "DEBUG: waiting for subsystem thread to close" << LineEnd;
+  for (std::thread& thread : threads_)
+    if (thread.joinable()) thread.join();
+  gDebugStream << "DEBUG: subsystem thread closed" << LineEnd;
+}
+
+void AreaC::DeleteThreadResources(AreaC& area) {
+  gDebugStream << "DEBUG: deleting thread resources" << LineEnd;
+  // A worker still running here would outlive what it works on.
+  area.StopWorkers();
+  area.barrier_.reset();
+  for (std::thread& thread : area.threads_) thread = std::thread();
+  area.mutex_.reset();
+  gDebugStream << "DEBUG: done deleting thread resources" << LineEnd;
+
+  if (area.vmBuilt_ && area.vm_.GetVm() != nullptr) {
+    area.vm_.Release();
+    area.vmBuilt_ = false;
+  } else {
+    std::cout << "\t\tERROR: lua VM is already released or never existed!" << std::endl;
+  }
+  if (!area.spacesReleased_) {
+    area.lightSpace_.Release();
+    area.collisionSpace_.Release();
+    area.soundSpace_->Release();
+    area.eventSpace_.Release();
+    area.particleSpace_.Release();
+    area.spriteSpace_.Release();
+    area.spriteSheets_.Release();
+    area.spacesReleased_ = true;
+  }
+  area.alive_ = 0;
+}
