@@ -2,6 +2,8 @@
 
 #include "foundation/streams.h"
 #include "host/error_line.h"
+#include "world/model/area.h"
+#include "world/model/world.h"
 
 void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const char* label) {
   const int type = lua_gettop(state) > 0 ? lua_type(state, -1) : LUA_TNONE;
@@ -25,4 +27,15 @@ int NoResultWithStackCheck(lua_State* state, bool applied) {
   if (!applied) return PushFailureZero(state);
   if (lua_gettop(state) != 0) WriteErrorLine("STOP: top not equal to ");
   return 0;
+}
+
+RefC<AreaC> GetAreaSafe(lua_State* state, const char* label) {
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, label);
+  RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
+  if (area.IsNull()) {
+    ReportError("GetAreaSafe", " area accessed was not valid in call to: ", label,
+                " envIndex: ", envIndex);
+  }
+  return area;
 }

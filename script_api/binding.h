@@ -19,7 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ref.h"
 #include "host/script_args.h"
+
+class AreaC;
 
 using ScriptBodyFn = int (*)(lua_State* state, const char* label);
 
@@ -125,3 +128,38 @@ inline int ActionResult(lua_State* state, bool applied) {
 // The ending of the no-result bodies that check the stack: applied, they print the "STOP" line
 // when any value is left below and return nothing; otherwise the number 0.
 int NoResultWithStackCheck(lua_State* state, bool applied);
+
+// ---- Area shapes -----------------------------------------------------------------------------
+
+// Reads envIndex (unsigned) and returns the world's area, or a null reference after reporting
+// " area accessed was not valid in call to: " + label under "GetAreaSafe". A failed read leaves
+// envIndex 0, so the lookup still runs: area 0 answers.
+RefC<AreaC> GetAreaSafe(lua_State* state, const char* label);
+
+// An area setter: one value, then the area; `Operation(area, value)` only when both were found.
+template <class T, auto Operation>
+int AreaSetter(lua_State* state, const char* label) {
+  T value{};
+  const bool read = ReadArgs(state, label, value);
+  const RefC<AreaC> area = GetAreaSafe(state, label);
+  if (!read || area.IsNull()) return PushFailureZero(state);
+  Operation(*area, value);
+  return 0;
+}
+
+// An area action: `Operation(area)` when the area exists, else the number 0.
+template <auto Operation>
+int AreaAction(lua_State* state, const char* label) {
+  const RefC<AreaC> area = GetAreaSafe(state, label);
+  if (area.IsNull()) return PushFailureZero(state);
+  Operation(*area);
+  return 0;
+}
+
+// An area text getter: a copy of the text, or nothing when the area does not exist.
+template <auto Getter>
+int AreaText(lua_State* state, const char* label) {
+  const RefC<AreaC> area = GetAreaSafe(state, label);
+  if (area.IsNull()) return 0;
+  return Push(state, std::string(Getter(*area)));
+}

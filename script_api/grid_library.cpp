@@ -2,7 +2,7 @@
 // the process's one world grid, so a change made from one area's script holds in every area.
 
 #include "script_api/manifest.h"
-#include "script_api/world_grid.h"
+#include "world/model/world.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ int GetClosestCell(lua_State* state, const char* label) {
   float x = 0.0f;
   float y = 0.0f;
   ReadArgs(state, label, x, y);
-  const DatalessGridC& grid = WorldGrid();
+  const DatalessGridC& grid = WorldC::Instance()->GetScriptGrid();
   Vector2 cell;
   const Vector2 point = grid.GetCellPosition(grid.GetCellIndexAtPosition(x, y, cell));
   return Push(state, point.x, point.y);
@@ -20,7 +20,7 @@ int GetClosestCell(lua_State* state, const char* label) {
 int SetGridBounds(lua_State* state, const char* label) {
   float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
   ReadArgs(state, label, minX, minY, maxX, maxY);
-  DatalessGridC& grid = WorldGrid();
+  DatalessGridC& grid = WorldC::Instance()->GetScriptGrid();
   grid.minX = minX;
   grid.minY = minY;
   grid.maxX = maxX;
@@ -36,7 +36,7 @@ int SetGridRes(lua_State* state, const char* label) {
   int countX = 0;
   int countY = 0;
   ReadArgs(state, label, countX, countY);
-  WorldGrid().SetResolution(countX, countY);
+  WorldC::Instance()->GetScriptGrid().SetResolution(countX, countY);
   return 0;
 }
 

@@ -49,6 +49,8 @@ extern const ScriptLibraryC kGridLibrary;
 extern const ScriptLibraryC kCurveLibrary;
 extern const ScriptLibraryC kNumericLibrary;
 extern const ScriptLibraryC kGraphLibrary;
+extern const ScriptLibraryC kSystemLibrary;
+extern const ScriptLibraryC kEnvironmentLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();

@@ -9,7 +9,7 @@
 
 #include "foundation/config.h"
 #include "script_api/manifest.h"
-#include "script_api/world_grid.h"
+#include "world/model/world.h"
 #include "tests/script_api/script_api_fixture.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST_F(ScriptApiTest, GridResolutionErrorAndChangesSeenByEveryState) {
   BuildAreaScriptLibraries(other);
   other.DoString("CppSetGridBounds(0, 0, 10, 10) CppSetGridRes(10, 10)");
   other.Release();
-  EXPECT_EQ(WorldGrid().cellSizeX, 1.0f);
+  EXPECT_EQ(WorldC::Instance()->GetScriptGrid().cellSizeX, 1.0f);
   Run("x, y = CppGetClosestCellWorldCooridnates(2.5, 7.49)");
   lua_getglobal(L(), "x");
   lua_getglobal(L(), "y");

@@ -26,7 +26,8 @@ TEST(ScriptManifest, BuildOrderPlacesEachLibraryAtItsStep) {
   ASSERT_EQ(order.size(), 35u);
   const std::vector<std::pair<std::size_t, const ScriptLibraryC*>> placed = {
       {14, &kUtilityLibrary}, {20, &kGridLibrary}, {30, &kCurveLibrary},
-      {32, &kNumericLibrary}, {34, &kGraphLibrary}};
+      {32, &kNumericLibrary}, {34, &kGraphLibrary}, {26, &kSystemLibrary},
+      {31, &kEnvironmentLibrary}};
   for (const auto& [index, library] : placed) {
     SCOPED_TRACE(library->name);
     EXPECT_EQ(order[index].library, library);
@@ -46,6 +47,8 @@ TEST(ScriptManifest, LabelsFollowTheRuleExceptWhereARowSaysOtherwise) {
       {"CppKillGraph", "LuaAddGraphNode"},
       {"CppGraphCompare", "GraphCompare"},
       {"CppSetGridRes", "LuaSetGridBounds"},
+      {"CppRemapGroundSpaceHACK", "LuaAreaRemapGroundSpaceHACK"},
+      {"LuaSetEnvironmentEnableInput", "LuaSetEnvironmentEnableInput"},
       {"LuaGetGraphNodesWithInDegreeN", "LuaGetGraphNodesWithInDegreeN"},
   };
   for (const auto& [name, label] : cases) {

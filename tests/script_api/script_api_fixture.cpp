@@ -4,12 +4,21 @@
 
 #include "foundation/config.h"
 #include "script_api/manifest.h"
-#include "script_api/world_grid.h"
+#include "world/model/world.h"
 
 namespace vptest {
 
+void ResetScriptGrid() {
+  DatalessGridC& grid = WorldC::Instance()->GetScriptGrid();
+  grid.minX = -400.0f;
+  grid.minY = -160.0f;
+  grid.maxX = 400.0f;
+  grid.maxY = 160.0f;
+  grid.SetResolution(1600, 640);
+}
+
 ScriptApiTest::ScriptApiTest() {
-  ResetWorldGrid();
+  ResetScriptGrid();
   vm_.Initialize();
   BuildAreaScriptLibraries(vm_);
   Run("dofile('" + std::string(VORPANE_SCRIPT_API_LUA) + "/expect.lua')");
@@ -20,7 +29,7 @@ ScriptApiTest::ScriptApiTest() {
 
 ScriptApiTest::~ScriptApiTest() {
   vm_.Release();
-  ResetWorldGrid();
+  ResetScriptGrid();
 }
 
 void ScriptApiTest::Run(const std::string& code) {

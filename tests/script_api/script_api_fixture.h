@@ -11,6 +11,9 @@
 
 namespace vptest {
 
+// Puts the world's script grid back to its start-up extent and resolution.
+void ResetScriptGrid();
+
 class ScriptApiTest : public ::testing::Test {
  protected:
   ScriptApiTest();

@@ -31,9 +31,10 @@ int FailureCount(const ScriptFunctionRowC& row) {
   return -1;
 }
 
-// With no arguments or with values no reader takes, the family decides the results.
+// With no arguments or with values no reader takes, the family decides the results. A function
+// that goes on with its defaults may still fail on what they address (no area 0 here).
 int ExpectedCount(const ScriptFunctionRowC& row) {
-  if (ArgumentCount(row) == 0 || row.actsOnDefaults) return ResultCount(row);
+  if (ArgumentCount(row) == 0) return ResultCount(row);
   return FailureCount(row);
 }
 
@@ -89,7 +90,7 @@ TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
       const int results = CallWith(L(), row.name, value.lua, count);
       ASSERT_GE(results, 0);
       EXPECT_EQ(lua_gettop(L()), 0);
-      if (value.failsEveryRead) {
+      if (value.failsEveryRead && !row.actsOnDefaults) {
         EXPECT_EQ(results, ExpectedCount(row));
         const bool zeroFamily = row.family == ScriptFamilyE::kAction ||
                                 row.family == ScriptFamilyE::kGetterZero;
