@@ -14,6 +14,10 @@ namespace vptest {
 // Puts the world's script grid back to its start-up extent and resolution.
 void ResetScriptGrid();
 
+// Calls every manifest function with nothing and with each kind of wrong value in the state;
+// fails the test when one raises or leaves other results than its family allows.
+void SweepEveryFunction(lua_State* state);
+
 class ScriptApiTest : public ::testing::Test {
  protected:
   ScriptApiTest();

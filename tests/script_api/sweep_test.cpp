@@ -66,9 +66,15 @@ bool LastResultIsZero(lua_State* state, const std::string& name, const char* val
   return zero;
 }
 
-TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
+}  // namespace
+
+namespace vptest {
+
+void SweepEveryFunction(lua_State* state) {
   // Lua 5.2 has no table.pack in every build; give the sweep its own.
-  Run("table.pack = table.pack or function(...) return {n = select('#', ...), ...} end");
+  luaL_dostring(state,
+                "table.pack = table.pack or function(...) return {n = select('#', ...), ...} end");
+  lua_settop(state, 0);
   const std::vector<WrongValueC> values = {
       {"", true},            // nothing at all
       {"{}", true},          // a table where anything else belongs
@@ -87,15 +93,15 @@ TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
     for (const WrongValueC& value : values) {
       SCOPED_TRACE(std::string(row.name) + " with " + (*value.lua ? value.lua : "nothing"));
       const int count = *value.lua ? arguments : 0;
-      const int results = CallWith(L(), row.name, value.lua, count);
+      const int results = CallWith(state, row.name, value.lua, count);
       ASSERT_GE(results, 0);
-      EXPECT_EQ(lua_gettop(L()), 0);
+      EXPECT_EQ(lua_gettop(state), 0);
       if (value.failsEveryRead && !row.actsOnDefaults) {
         EXPECT_EQ(results, ExpectedCount(row));
         const bool zeroFamily = row.family == ScriptFamilyE::kAction ||
                                 row.family == ScriptFamilyE::kGetterZero;
         if (zeroFamily && ExpectedCount(row) == 1) {
-          EXPECT_TRUE(LastResultIsZero(L(), row.name, value.lua, count));
+          EXPECT_TRUE(LastResultIsZero(state, row.name, value.lua, count));
         }
       } else {
         // Some reads may succeed: either the success or the failure result, nothing else.
@@ -103,6 +109,14 @@ TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
       }
     }
   }
+}
+
+}  // namespace vptest
+
+namespace {
+
+TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
+  vptest::SweepEveryFunction(L());
 }
 
 }  // namespace
