@@ -5,11 +5,10 @@
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 #include "script_api/manifest.h"
+#include "world/model/world.h"
 
 namespace {
 
-// Area ids run from 0 to 49; the id counters must not be reached with anything else.
-constexpr int kAreaIdCount = 50;
 
 int SaveStringToFile(lua_State* state, const char* label) {
   std::string fileName;
@@ -21,10 +20,11 @@ int SaveStringToFile(lua_State* state, const char* label) {
   return 0;
 }
 
+// Area ids run from 0 to 49; the id counters must not be reached with anything else.
 int GetNewId(lua_State* state, const char* label) {
   int envIndex = 0;
   ReadArgs(state, label, envIndex);
-  if (envIndex < 0 || envIndex >= kAreaIdCount) {
+  if (envIndex < 0 || envIndex >= static_cast<int>(WorldC::kMaxAreas)) {
     ReportError(label, " environment index out of range in call to: ", label,
                 " envIndex: ", envIndex);
     return 0;

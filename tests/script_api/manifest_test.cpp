@@ -71,6 +71,30 @@ TEST_F(ScriptApiTest, RegisteringALibraryTwiceReportsEachNameOnceAndKeepsItWorki
   EXPECT_EQ(RunScript("numeric.lua"), "");
 }
 
+// The no-result shape: reads from the top, so an extra value in front is left over and only
+// reported; a missing value is the failure result.
+int SetOne(lua_State* state, const char* label) {
+  float value = 0.0f;
+  return NoResultWithStackCheck(state, ReadArgs(state, label, value));
+}
+constexpr ScriptFunctionRowC kNoResultRow[] = {
+    {"CppSetOne", SetOne, ScriptFamilyE::kAction, "value number", ""}};
+const ScriptLibraryC kNoResultLibrary = {"test", "RegisterTestLibrary", kNoResultRow};
+const ScriptFunctionC kNoResultEntry = {&kNoResultRow[0], &kNoResultLibrary, "LuaFuncNoRet"};
+
+TEST_F(ScriptApiTest, NoResultShapeReportsLeftoversAndStillSucceeds) {
+  RegisterScriptFunction(vm_, kNoResultEntry);
+  Run("a = select('#', CppSetOne(7, 1.5))");
+  EXPECT_EQ(TakeConsole(), "STOP: top not equal to \n");
+  Run("b = CppSetOne()");
+  lua_getglobal(L(), "a");
+  lua_getglobal(L(), "b");
+  EXPECT_EQ(lua_tonumber(L(), -2), 0.0);
+  EXPECT_EQ(lua_tonumber(L(), -1), 0.0);
+  EXPECT_TRUE(lua_isnumber(L(), -1));
+  lua_settop(L(), 0);
+}
+
 TEST(ScriptManifest, CheckedInReferenceIsUpToDate) {
   const std::string path = std::string(VORPANE_SOURCE_DIR) + "/docs/script-api.md";
   EXPECT_EQ(vptest::ReadFile(path), ScriptApiReference())
