@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config.h"
 #include "script_api/manifest.h"
 #include "tests/script_api/script_api_fixture.h"
 
@@ -96,7 +97,9 @@ void SweepEveryFunction(lua_State* state) {
       const int results = CallWith(state, row.name, value.lua, count);
       ASSERT_GE(results, 0);
       EXPECT_EQ(lua_gettop(state), 0);
-      if (value.failsEveryRead && !row.actsOnDefaults) {
+      // The release build's readers skip their type tests, so only an empty stack fails there.
+      const bool refused = value.failsEveryRead && (kChecked || *value.lua == '\0');
+      if (refused && !row.actsOnDefaults) {
         EXPECT_EQ(results, ExpectedCount(row));
         const bool zeroFamily = row.family == ScriptFamilyE::kAction ||
                                 row.family == ScriptFamilyE::kGetterZero;
