@@ -18,6 +18,7 @@
 #include "scene/frame_pipeline.h"
 #include "scene/render_resources.h"
 #include "script_api/area_environment.h"
+#include "script_api/environment_library.h"
 #include "world/model/world.h"
 
 namespace {
@@ -164,6 +165,7 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
       gGameWindow.handle, GetScreenWidth(), GetScreenHeight(), startup.fullscreen ? 1 : 0));
   device->Initialize();
 
+  SetShutdownRequestHook(&RequestGlobalShutdown);
   InstallAreaScriptHooks();
   AreaScriptHooksC hooks = GetAreaScriptHooks();
   hooks.buildLibraries = &BuildAreaLibrariesWithShutdown;

@@ -78,12 +78,22 @@ void ScriptVmC::DoString(const std::string& text) {
 }
 
 void ScriptVmC::RegisterFunction(lua_CFunction function, const std::string& name) {
+  RegisterFunction(function, name, nullptr);
+}
+
+void ScriptVmC::RegisterFunction(lua_CFunction function, const std::string& name,
+                                 void* upvalue) {
   if (!HasState()) return;
   if (registeredNames_.count(name) != 0) {
     WriteErrorLine("ERROR: already registered function by name: ", name);
   }
   registeredNames_.insert(name);
-  lua_pushcfunction(state_, function);
+  if (upvalue == nullptr) {
+    lua_pushcfunction(state_, function);
+  } else {
+    lua_pushlightuserdata(state_, upvalue);
+    lua_pushcclosure(state_, function, 1);
+  }
   AssignGlobalProtected(state_, name);
 }
 

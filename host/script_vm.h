@@ -26,6 +26,8 @@ class ScriptVmC {
 
   // Binds a native function to a global; a name bound before is reported and bound again.
   void RegisterFunction(lua_CFunction function, const std::string& name);
+  // The same, with one light userdata the function reads as its first upvalue.
+  void RegisterFunction(lua_CFunction function, const std::string& name, void* upvalue);
 
   // Call of a global function: LuaSetFunction, then the pushes, then CallFunction. A count of
   // -1 passes the arguments pushed through the wrapper since the last call.

@@ -10,6 +10,7 @@
 #include "host/checks.h"
 #include "host/script_args.h"
 #include "host/script_vm.h"
+#include "script_api/manifest.h"
 #include "world/model/area.h"
 
 namespace {
@@ -80,10 +81,7 @@ void BuildStandardAreaLibraries(ScriptVmC& vm, uint32_t envIndex) {
     gEnvIndices[vm.GetVm()] = envIndex;
   }
   RunAreaHelperScript(vm);
-  // The engine's libraries, in their fixed order; the script API adds its own between these.
-  RunEmptyScriptChunk(vm);
-  OpenLfsInVm(vm);
-  RegisterChecks(vm);
+  BuildAreaScriptLibraries(vm);
   gDebugStream << "DEBUG: done building virtual machine standard libraries" << LineEnd;
 }
 

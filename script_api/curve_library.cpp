@@ -1,0 +1,50 @@
+// Parabolic arcs held by scripts as userdata values. A curve is plain data inside its userdata:
+// the collector frees it, and "CppKillCurve" only checks its argument.
+
+#include <new>
+
+#include "foundation/curve.h"
+#include "script_api/manifest.h"
+
+namespace {
+
+constexpr ScriptUserDataKindC kCurveKind = {"CurveMt", "ERROR: failed to get user curve in: "};
+
+int CreateCurve(lua_State* state, const char* label) {
+  float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f, cx = 0.0f, cy = 0.0f, duration = 0.0f;
+  ScriptPop(state, duration, label);
+  ReadPair(state, label, cx, cy);
+  ReadPair(state, label, bx, by);
+  ReadPair(state, label, ax, ay);
+  const Curve curve(duration, Vector2{ax, ay}, Vector2{bx, by}, Vector2{cx, cy});
+  new (NewUserDataWithMetatable(sizeof(Curve), kCurveKind.metatable, state)) Curve(curve);
+  return 1;
+}
+
+int GetCurvePosAtTime(lua_State* state, const char* label) {
+  float t = 0.0f;
+  ReadArgs(state, label, t);
+  const Curve* curve = PopScriptUserData<Curve>(state, kCurveKind, label);
+  if (curve == nullptr) return PushFailureZero(state);
+  // y comes from the x that the script receives, not from the unrounded one.
+  const float x = static_cast<float>(curve->speed * t + curve->startX);
+  const double xd = x;
+  return Push(state, x, static_cast<float>(curve->A * xd * xd + curve->B * xd + curve->C));
+}
+
+int KillCurve(lua_State* state, const char* label) {
+  return ActionResult(state, PopScriptUserData<Curve>(state, kCurveKind, label) != nullptr);
+}
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppCreateCurve", CreateCurve, ScriptFamilyE::kNoFailure,
+     "ax number, ay number, bx number, by number, cx number, cy number, duration number",
+     "curve CurveMt"},
+    {"CppGetCurvePosAtTime", GetCurvePosAtTime, ScriptFamilyE::kGetterZero,
+     "curve CurveMt, t number", "x number, y number", "LuaGetCurvePositionAtTime"},
+    {"CppKillCurve", KillCurve, ScriptFamilyE::kAction, "curve CurveMt", ""},
+};
+
+}  // namespace
+
+const ScriptLibraryC kCurveLibrary = {"curve", "RegisterCurveLibrary", kFunctions};

@@ -1,0 +1,194 @@
+// Directed id graphs held by scripts. The graph lives inside its userdata; "CppKillGraph" runs
+// its destructor in place and marks it released, so a released graph is refused like a missing
+// one. A graph the script drops without killing it is destroyed by the collector, so its
+// storage is not lost until the process ends.
+
+#include <iostream>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/graph.h"
+#include "foundation/graph_search.h"
+#include "foundation/streams.h"
+#include "host/error_line.h"
+#include "script_api/manifest.h"
+
+namespace {
+
+using ScriptGraphC = GraphC<unsigned int, unsigned int>;
+using IdList = std::vector<unsigned int>;
+
+struct GraphBoxC {
+  ScriptGraphC graph;
+  bool alive = true;
+
+  void Release() {
+    if (!alive) return;
+    graph.~ScriptGraphC();
+    alive = false;
+  }
+};
+
+constexpr ScriptUserDataKindC kGraphKind = {"GraphMt", "ERROR: failed to get user graph in: "};
+
+int CollectGraph(lua_State* state) {
+  if (auto* box = static_cast<GraphBoxC*>(luaL_testudata(state, 1, kGraphKind.metatable)))
+    box->Release();
+  return 0;
+}
+
+GraphBoxC* PopGraphBox(lua_State* state, const char* label) {
+  auto* box = PopScriptUserData<GraphBoxC>(state, kGraphKind, label);
+  if (box == nullptr || box->alive) return box;
+  WriteErrorLine(kGraphKind.failure, label);
+  return nullptr;
+}
+
+ScriptGraphC* PopGraph(lua_State* state, const char* label) {
+  GraphBoxC* box = PopGraphBox(state, label);
+  return box == nullptr ? nullptr : &box->graph;
+}
+
+int CreateGraph(lua_State* state, const char*) {
+  // The finaliser must be in the metatable before the first graph gets it, or Lua never
+  // marks that graph for collection.
+  if (luaL_newmetatable(state, kGraphKind.metatable) != 0) {
+    std::cout << "Creating new metatable: " << kGraphKind.metatable << std::endl;
+    lua_pushcfunction(state, CollectGraph);
+    lua_setfield(state, -2, "__gc");
+  }
+  lua_pop(state, 1);
+  new (NewUserDataWithMetatable(sizeof(GraphBoxC), kGraphKind.metatable, state)) GraphBoxC();
+  std::cout << "HACK: be sure to call the destructor on the graph" << std::endl;
+  return 1;
+}
+
+int NodesWithInDegree(lua_State* state, const char* label) {
+  unsigned int n = 0;
+  ReadArgs(state, label, n);
+  const ScriptGraphC* graph = PopGraph(state, label);
+  if (graph == nullptr) return 0;
+  IdList ids;
+  ScriptGraphC::GetNodesWithInDegree(ids, *graph, n);
+  return Push(state, ids);
+}
+
+int AddNode(lua_State* state, const char* label) {
+  unsigned int id = 0;
+  ReadArgs(state, label, id);
+  ScriptGraphC* graph = PopGraph(state, label);
+  if (graph != nullptr) graph->InsertNode(id, id);
+  return ActionResult(state, graph != nullptr);
+}
+
+int AddEdge(lua_State* state, const char* label) {
+  unsigned int from = 0;
+  unsigned int to = 0;
+  ReadArgs(state, label, from, to);
+  ScriptGraphC* graph = PopGraph(state, label);
+  if (graph != nullptr) graph->AddEdge(from, to, 1u);
+  return ActionResult(state, graph != nullptr);
+}
+
+int Compare(lua_State* state, const char* label) {
+  GraphBoxC* b = PopGraphBox(state, label);
+  GraphBoxC* a = PopGraphBox(state, label);
+  if (a == nullptr || b == nullptr) return 0;
+  WriteErrorLine(a == b ? "1" : "0");
+  return Push(state, CompareGraphs(a->graph, b->graph));
+}
+
+int RemoveEdge(lua_State* state, const char* label) {
+  unsigned int from = 0;
+  unsigned int to = 0;
+  ReadArgs(state, label, from, to);
+  ScriptGraphC* graph = PopGraph(state, label);
+  if (graph == nullptr) return PushFailureZero(state);
+  if (graph->RemoveEdge(from, to)) return 0;
+  WriteErrorLine("ERROR: cout not remove edge from Lua graph (no edge existed): ", from, " --> ",
+                 to);
+  return PushFailureZero(state);
+}
+
+int NodeAdjacent(lua_State* state, const char* label) {
+  unsigned int id = 0;
+  ReadArgs(state, label, id);
+  const ScriptGraphC* graph = PopGraph(state, label);
+  if (graph == nullptr) return 0;
+  IdList ids;
+  graph->GetAdjacentNodes(id, ids);
+  return Push(state, ids);
+}
+
+int NodeConnected(lua_State* state, const char* label) {
+  unsigned int id = 0;
+  ReadArgs(state, label, id);
+  ScriptGraphC* graph = PopGraph(state, label);
+  if (graph == nullptr) return 0;
+  IdList ids;
+  GraphGetConnectedNodes(*graph, id, ids);
+  return Push(state, ids);
+}
+
+int HasEdge(lua_State* state, const char* label) {
+  unsigned int from = 0;
+  unsigned int to = 0;
+  ReadArgs(state, label, from, to);
+  const ScriptGraphC* graph = PopGraph(state, label);
+  if (graph == nullptr) return 0;
+  return Push(state, graph->HasEdge(from, to));
+}
+
+int BreadthFirst(lua_State* state, const char* label) {
+  unsigned int start = 0;
+  ReadArgs(state, label, start);
+  ScriptGraphC* graph = PopGraph(state, label);
+  if (graph == nullptr) return 0;
+  IdList nodes, sources, targets;
+  std::unordered_set<unsigned int> visitedNodes;
+  EdgeKeySet visitedEdges;
+  GraphBFS(*graph, start, BfsNodeListC<unsigned int, unsigned int>{nodes},
+           BfsEdgeListC{sources, targets}, visitedNodes, visitedEdges);
+  return Push(state, nodes, sources, targets);
+}
+
+int Clear(lua_State* state, const char* label) {
+  ScriptGraphC* graph = PopGraph(state, label);
+  if (graph != nullptr) graph->Clear();
+  return ActionResult(state, graph != nullptr);
+}
+
+int Kill(lua_State* state, const char* label) {
+  GraphBoxC* box = PopGraphBox(state, label);
+  if (box == nullptr) return PushFailureZero(state);
+  box->Release();
+  std::cout << "Deleting graph" << std::endl;
+  return 0;
+}
+
+constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
+constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppCreateGraph", CreateGraph, ScriptFamilyE::kNoFailure, "", "graph GraphMt"},
+    {"LuaGetGraphNodesWithInDegreeN", NodesWithInDegree, kGetter, "graph GraphMt, n unsigned",
+     "ids table"},
+    {"CppAddGraphNode", AddNode, kAction, "graph GraphMt, id unsigned", ""},
+    {"CppAddGraphEdge", AddEdge, kAction, "graph GraphMt, from unsigned, to unsigned", ""},
+    {"CppGraphCompare", Compare, kGetter, "a GraphMt, b GraphMt", "equal boolean",
+     "GraphCompare"},
+    {"CppRemoveGraphEdge", RemoveEdge, kAction, "graph GraphMt, from unsigned, to unsigned", ""},
+    {"CppGetGraphNodeAdj", NodeAdjacent, kGetter, "graph GraphMt, id unsigned", "ids table"},
+    {"CppGetGraphNodeConnect", NodeConnected, kGetter, "graph GraphMt, id unsigned", "ids table"},
+    {"CppGetGraphHasEdge", HasEdge, kGetter, "graph GraphMt, from unsigned, to unsigned",
+     "exists boolean"},
+    {"CppGraphBFS", BreadthFirst, kGetter, "graph GraphMt, start unsigned",
+     "nodes table, sources table, targets table"},
+    {"CppGraphClear", Clear, kAction, "graph GraphMt", "", "LuaAddGraphNode"},
+    {"CppKillGraph", Kill, kAction, "graph GraphMt", "", "LuaAddGraphNode"},
+};
+
+}  // namespace
+
+const ScriptLibraryC kGraphLibrary = {"graph", "RegisterGraphLibrary", kFunctions};

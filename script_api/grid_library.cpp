@@ -1,0 +1,60 @@
+// Snapping script points to the world grid, and changing its extent and resolution. The grid is
+// the process's one world grid, so a change made from one area's script holds in every area.
+
+#include "script_api/manifest.h"
+#include "world/model/world.h"
+
+namespace {
+
+int GetClosestCell(lua_State* state, const char* label) {
+  float x = 0.0f;
+  float y = 0.0f;
+  ReadArgs(state, label, x, y);
+  const DatalessGridC& grid = WorldC::Instance()->GetScriptGrid();
+  Vector2 cell;
+  const Vector2 point = grid.GetCellPosition(grid.GetCellIndexAtPosition(x, y, cell));
+  return Push(state, point.x, point.y);
+}
+
+// The corners are taken as given: a maximum below the minimum makes a negative extent.
+int SetGridBounds(lua_State* state, const char* label) {
+  float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+  ReadArgs(state, label, minX, minY, maxX, maxY);
+  DatalessGridC& grid = WorldC::Instance()->GetScriptGrid();
+  grid.minX = minX;
+  grid.minY = minY;
+  grid.maxX = maxX;
+  grid.maxY = maxY;
+  grid.extentX = maxX - minX;
+  grid.extentY = maxY - minY;
+  grid.cellSizeX = grid.extentX / static_cast<float>(grid.countX);
+  grid.cellSizeY = grid.extentY / static_cast<float>(grid.countY);
+  return 0;
+}
+
+int SetGridRes(lua_State* state, const char* label) {
+  int countX = 0;
+  int countY = 0;
+  ReadArgs(state, label, countX, countY);
+  WorldC::Instance()->GetScriptGrid().SetResolution(countX, countY);
+  return 0;
+}
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppGetClosestCellWorldCooridnates", GetClosestCell, ScriptFamilyE::kNoFailure,
+     "x number, y number", "x number, y number"},
+    {"CppSetGridBounds", SetGridBounds, ScriptFamilyE::kNoFailure,
+     "minX number, minY number, maxX number, maxY number", ""},
+    {"CppSetGridRes", SetGridRes, ScriptFamilyE::kNoFailure, "countX integer, countY integer", "",
+     "LuaSetGridBounds"},
+};
+
+// The wrapper passes the script's envIndex in front; the native function reads only x and y.
+constexpr const char* kWrapperText =
+    "function GetClosestCellWorldCooridnates(wx, wy)\n"
+    "  return CppGetClosestCellWorldCooridnates(envIndex, wx, wy)\n"
+    "end\n";
+
+}  // namespace
+
+const ScriptLibraryC kGridLibrary = {"grid", "BuildGridLibrary", kFunctions, kWrapperText};

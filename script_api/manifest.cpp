@@ -1,0 +1,160 @@
+#include "script_api/manifest.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+#include <sstream>
+
+#include "foundation/streams.h"
+#include "host/checks.h"
+#include "host/script_vm.h"
+
+namespace {
+
+void OpenChecks(ScriptVmC& vm) { RegisterChecks(vm); }
+
+// The 35 steps in the order the area's Lua state receives them. Later libraries take their
+// place here by pointing their step at their table.
+constexpr AreaBuildStepC kAreaBuildOrder[] = {
+    {"BuildSpriteLibrary", nullptr, nullptr},
+    {"RegisterCollisionLibrary", nullptr, nullptr},
+    {"RegisterPhysicsQueryLibrary", nullptr, nullptr},
+    {"BuildLightObjectLibrary", nullptr, nullptr},
+    {"RegisterLightLibrary", nullptr, nullptr},
+    {"RegisterProjectileLibrary", nullptr, nullptr},
+    {"RegisterEventLibrary", nullptr, nullptr},
+    {"RegisterSoundEmitterLibrary", nullptr, nullptr},
+    {"RegisterSoundOcclusionLibrary", nullptr, nullptr},
+    {"RegisterAiLibrary", nullptr, nullptr},
+    {"CppSetEnableParticleDebugDraw", nullptr, nullptr},
+    {"BuildConstraintLibrary", nullptr, nullptr},
+    {"RegisterNavZoneLibrary", nullptr, nullptr},
+    {"RegisterObjectLibrary", nullptr, nullptr},
+    {"BuildUtilityLibrary", &kUtilityLibrary, nullptr},
+    {"RegisterActorLibrary", nullptr, nullptr},
+    {"RunEmptyScriptChunk", nullptr, RunEmptyScriptChunk},
+    {"BuildInputLibrary", nullptr, nullptr},
+    {"RegisterDebugLibrary", nullptr, nullptr},
+    {"RegisterSceneLibrary", nullptr, nullptr},
+    {"BuildGridLibrary", &kGridLibrary, nullptr},
+    {"BuildGuiLibrary", nullptr, nullptr},
+    {"RegisterNavOccluderLibrary", nullptr, nullptr},
+    {"RegisterNavLibrary", nullptr, nullptr},
+    {"OpenLfsInVm", nullptr, OpenLfsInVm},
+    {"RegisterChecks", nullptr, OpenChecks},
+    {"RegisterSystemLibrary", &kSystemLibrary, nullptr},
+    {"RegisterParticleOccluderLibrary", nullptr, nullptr},
+    {"BuildFoliageLibrary", nullptr, nullptr},
+    {"RegisterFluidEmitterLibrary", nullptr, nullptr},
+    {"RegisterCurveLibrary", &kCurveLibrary, nullptr},
+    {"RegisterEnvironmentLibrary", &kEnvironmentLibrary, nullptr},
+    {"RegisterNumericLibrary", &kNumericLibrary, nullptr},
+    {"RegisterSimProxyLibrary", nullptr, nullptr},
+    {"RegisterGraphLibrary", &kGraphLibrary, nullptr},
+};
+
+std::string DefaultLabel(const char* name) {
+  const char* rest = std::strncmp(name, "Cpp", 3) == 0 ? name + 3 : name;
+  return std::strncmp(name, "Lua", 3) == 0 ? std::string(name) : "Lua" + std::string(rest);
+}
+
+// Every registered function is this closure; its upvalue is the function's manifest entry.
+int CallScriptFunction(lua_State* state) {
+  const auto* function =
+      static_cast<const ScriptFunctionC*>(lua_touserdata(state, lua_upvalueindex(1)));
+  return function->row->body(state, function->label.c_str());
+}
+
+const ScriptFunctionC* FindFunction(const ScriptFunctionRowC& row) {
+  for (const ScriptFunctionC& function : ScriptFunctions())
+    if (function.row == &row) return &function;
+  return nullptr;
+}
+
+const char* FailureText(ScriptFamilyE family) {
+  switch (family) {
+    case ScriptFamilyE::kAction: return "0";
+    case ScriptFamilyE::kGetter: return "nothing";
+    case ScriptFamilyE::kGetterZero: return "0";
+    case ScriptFamilyE::kNoFailure: return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const AreaBuildStepC> AreaBuildOrder() { return kAreaBuildOrder; }
+
+const std::vector<ScriptFunctionC>& ScriptFunctions() {
+  static const std::vector<ScriptFunctionC> functions = [] {
+    std::vector<ScriptFunctionC> all;
+    for (const AreaBuildStepC& step : kAreaBuildOrder) {
+      if (step.library == nullptr) continue;
+      for (const ScriptFunctionRowC& row : step.library->functions)
+        all.push_back({&row, step.library, row.label ? row.label : DefaultLabel(row.name)});
+    }
+    return all;
+  }();
+  return functions;
+}
+
+void RegisterScriptFunction(ScriptVmC& vm, const ScriptFunctionC& function) {
+  // Lua only hands the entry back to CallScriptFunction, which reads it.
+  vm.RegisterFunction(CallScriptFunction, function.row->name,
+                      const_cast<ScriptFunctionC*>(&function));
+}
+
+void RegisterScriptLibrary(ScriptVmC& vm, const ScriptLibraryC& library) {
+  for (const ScriptFunctionRowC& row : library.functions) {
+    // Only libraries of the build order have entries; a library outside it is a wiring fault.
+    if (const ScriptFunctionC* function = FindFunction(row)) {
+      RegisterScriptFunction(vm, *function);
+    } else {
+      ReportError("RegisterScriptLibrary", " library is not in the area build order: ",
+                  library.name, " function: ", row.name);
+    }
+  }
+  if (library.wrapperText != nullptr) vm.DoString(library.wrapperText);
+}
+
+void BuildAreaScriptLibraries(ScriptVmC& vm) {
+  for (const AreaBuildStepC& step : kAreaBuildOrder) {
+    if (step.library != nullptr) RegisterScriptLibrary(vm, *step.library);
+    if (step.open != nullptr) step.open(vm);
+  }
+}
+
+namespace {
+int ListCount(const char* list) {
+  if (*list == '\0') return 0;
+  int count = 1;
+  for (const char* c = list; *c != '\0'; ++c) count += *c == ',';
+  return count;
+}
+}  // namespace
+
+int ArgumentCount(const ScriptFunctionRowC& row) { return ListCount(row.arguments); }
+int ResultCount(const ScriptFunctionRowC& row) { return ListCount(row.results); }
+
+std::string ScriptApiReference() {
+  std::ostringstream out;
+  out << "# Script API reference\n\n"
+      << "Written by the `script_api_docs` build target from script_api/manifest.cpp and the\n"
+      << "library tables; do not edit by hand. Arguments and results are in Lua order. Every\n"
+      << "function is a Lua global and never raises a Lua error: failures are reported on the\n"
+      << "error stream as \"ERROR: \" + label and the message, then the failure result shown.\n";
+  for (const AreaBuildStepC& step : kAreaBuildOrder) {
+    if (step.library == nullptr) continue;
+    const ScriptLibraryC& library = *step.library;
+    out << "\n## " << library.name << " (" << library.routine << ")\n\n";
+    for (const ScriptFunctionRowC& row : library.functions) {
+      const char* failure = FailureText(row.family);
+      out << "- `" << row.name << "(" << row.arguments << ")` -> "
+          << (*row.results ? row.results : "nothing");
+      if (failure != nullptr) out << "; on failure " << failure;
+      if (row.actsOnDefaults) out << "; a failed read goes on with its default";
+      out << "; label " << FindFunction(row)->label << "\n";
+    }
+  }
+  return out.str();
+}

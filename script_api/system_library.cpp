@@ -1,0 +1,63 @@
+// The console and the error log, the world's directory settings and the scripts' file lock.
+// None of these take script indices: they act on the one world, shared by every area.
+
+#include "foundation/streams.h"
+#include "host/error_line.h"
+#include "script_api/manifest.h"
+#include "world/model/world.h"
+
+namespace {
+
+int PrintLog(lua_State* state, const char* label) {
+  std::string text;
+  ReadArgs(state, label, text);
+  StreamLockC lock(StreamMutex());
+  gDebugStream << text << LineEnd;
+  return 0;
+}
+
+int PrintAndLogError(lua_State* state, const char* label) {
+  std::string text;
+  ReadArgs(state, label, text);
+  WriteErrorLine(text);
+  return 0;
+}
+
+// Misuse (a second lock by the holder, an unlock without the lock) is reported by the world
+// and refused, so a script can never hang the main thread on its own lock.
+int LockFiles(lua_State*, const char*) {
+  WorldC::Instance()->LockFiles();
+  return 0;
+}
+
+int UnlockFiles(lua_State*, const char*) {
+  WorldC::Instance()->UnlockFiles();
+  return 0;
+}
+
+template <auto Getter>
+int WorldText(lua_State* state, const char*) {
+  return Push(state, std::string((WorldC::Instance()->*Getter)()));
+}
+
+int OnVorurozezMode(lua_State* state, const char*) { return Push(state, true); }
+
+constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppPrintLog", PrintLog, kNoFailure, "text string", ""},
+    {"CppPrintAndLogError", PrintAndLogError, kNoFailure, "text string", ""},
+    {"CppGetSessionRecycleDirectory", WorldText<&WorldC::GetSessionRecycleDirectory>, kNoFailure,
+     "", "directory string"},
+    {"CppLockFiles", LockFiles, kNoFailure, "", ""},
+    {"CppUnlockFiles", UnlockFiles, kNoFailure, "", ""},
+    {"CppGetWorkspace", WorldText<&WorldC::GetWorkspace>, kNoFailure, "", "directory string"},
+    {"CppGetProjectDirectory", WorldText<&WorldC::GetProjectDirectory>, kNoFailure, "",
+     "directory string"},
+    {"CppGetIndexFile", WorldText<&WorldC::GetIndexFile>, kNoFailure, "", "path string"},
+    {"CppGetOnVorurozezMode", OnVorurozezMode, kNoFailure, "", "on boolean"},
+};
+
+}  // namespace
+
+const ScriptLibraryC kSystemLibrary = {"system", "RegisterSystemLibrary", kFunctions};

@@ -1,0 +1,3 @@
+vorpane_test(area_environment_test
+  SOURCES area_environment_test.cpp
+  DEPS vorpane_script_api)

@@ -1,0 +1,8 @@
+local n = CppGetNewUniqueId(0)
+expect("consecutive", CppGetNewUniqueId(0), n + 1)
+CppGetNewUniqueId(1)
+expect("other area's counter", CppGetNewUniqueId(0), n + 2)
+expect("failed read uses area 0", CppGetNewUniqueId("x"), n + 3)
+expect("no area 50", pack(CppGetNewUniqueId(50)), {})
+expect("no area -1", pack(CppGetNewUniqueId(-1)), {})
+expect("save returns nothing", pack(CppSaveStringToFile("out.txt", "abc")), {})
