@@ -50,6 +50,16 @@ class EffectTest : public vptest::GraphicsDeviceTest {
     StdoutCapture quiet;
     return CreateInstancedQuadMesh(program, codes, copies);
   }
+  // The engine keeps its constant buffers for the whole run; a test frees its own.
+  template <class T>
+  static void DropBuffer(RefC<ConstantBufferTypedC<T>>& buffer) {
+    if (buffer.IsNull()) return;
+    if (buffer->IsCreated()) {
+      StdoutCapture quiet;
+      buffer->GetBufferObject()->Release();
+    }
+    buffer.Delete();
+  }
   static void DropMesh(RefC<DX10ImmutableMeshC>& mesh) {
     mesh->vertexBuffer->Release();
     mesh->indexBuffer->Release();
@@ -320,6 +330,7 @@ TEST_F(EffectTest, AConstantBufferBlockDrawsEachInstanceFromItsOwnFields) {
                                     " call to DX10MeshC::DrawInstanced() passed number of "
                                     "instances that was too damn high! Max: 16   Passed: 17"));
   DropMesh(quad);
+  DropBuffer(buffer);
 }
 
 // Each row: a call on a constant buffer or on the effect's binding, and what it prints.
@@ -370,6 +381,7 @@ TEST_F(EffectTest, ConstantBufferMisuseIsReported) {
   }
   EXPECT_TRUE(created->IsCreated());
   EXPECT_FALSE(uncreated.IsCreated());
+  DropBuffer(created);
 }
 
 TEST_F(EffectTest, ASecondLoadIsRefusedAndTheFirstEffectKept) {
