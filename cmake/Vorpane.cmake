@@ -14,6 +14,11 @@ endif()
 if(VORPANE_SANITIZE)
   target_compile_options(vorpane_settings INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # GCC 12 optimising sanitized code reports uninitialised reads inside the standard library's
+  # regex and function internals that cannot happen; the plain builds keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vorpane_settings INTERFACE -Wno-maybe-uninitialized)
+  endif()
   target_link_options(vorpane_settings INTERFACE -fsanitize=address,undefined)
 endif()
 if(VORPANE_TSAN)
