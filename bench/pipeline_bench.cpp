@@ -26,75 +26,27 @@
 #include "scene/light_space.h"
 #include "scene/render_resources.h"
 #include "scene/sprite.h"
-#include "tests/support/png_writer.h"
+#include "tests/scene/render_device.h"
 
 namespace {
 
 constexpr unsigned kWidth = 800, kHeight = 600;
 constexpr int kTextures = 8;
 
-class BenchAreaC : public RenderAreaC {
- public:
-  bool GetRenderEnabled() const override { return true; }
-  bool GetDrawFrameEnabled() const override { return true; }
-  CameraC& GetCamera() override { return camera; }
-  const SpriteDrawListC& GetDrawList() const override { return drawList; }
-  std::vector<HandleC<LightC>>& GetVisibleLights() override { return visible; }
-  const float* GetAmbientColor() const override { return ambient; }
-  SpriteSheetDatabaseC& GetSpriteSheets() override { return sheets; }
-  ParticleRendererC* GetParticleRenderer() override { return nullptr; }
-  DebugShapeQueueC& GetDebugShapes() override { return shapes; }
-  TextDrawC& GetTextDraw() override { return texts; }
-  const PostEffectSettingsC& GetPostEffectSettings() const override { return post; }
-
-  CameraC camera;
-  SpriteDrawListC drawList;
-  std::vector<HandleC<LightC>> visible;
-  float ambient[4] = {0.2f, 0.2f, 0.25f, 1.0f};
-  SpriteSheetDatabaseC sheets;
-  DebugShapeQueueC shapes;
-  TextDrawC texts;
-  PostEffectSettingsC post;
-};
-
 struct Scene {
   os::WindowHandle window = nullptr;
   std::unique_ptr<DX10GraphicsDevC> device;
-  BenchAreaC area;
+  vptest::TestRenderAreaC area;
   std::vector<HandleC<SpriteSheetC>> sheetHandles;
   CameraC screenCamera;
 
   bool Create() {
-    AttachStdoutToConsole();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (chdir(VORPANE_CONTENT_DIR) != 0) return false;
-    gHostSettings.screenWidth = kWidth;
-    gHostSettings.screenHeight = kHeight;
-    os::RegisterWindowClass({"PipelineBench", nullptr, os::SurfaceKind::kGame});
-    window = os::CreateWindow({"PipelineBench", "pipeline bench", 0, 0, int(kWidth), int(kHeight)});
-    if (window == nullptr) return false;
-    device = std::make_unique<DX10GraphicsDevC>(GraphicsDevDescC(window, kWidth, kHeight, 0));
-    device->Initialize();
-    EnsureTextureDatabase();
-    gTextureDatabase->Initialize(kDefaultTextureFile);
-    RenderResourceDescC desc;
-    desc.screenWidth = kWidth;
-    desc.screenHeight = kHeight;
-    CreateRenderResources(GetRenderResources(), *device, desc);
-
+    if (!vptest::OpenRenderDevice("PipelineBench", kWidth, kHeight, /*show=*/false, window, device))
+      return false;
     const auto folder = std::filesystem::temp_directory_path() / "vorpane-pipeline-bench";
-    std::filesystem::create_directories(folder);
-    for (int t = 0; t < kTextures; ++t) {
-      std::vector<std::uint8_t> rgba(32 * 32 * 4, 255);
-      for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = static_cast<std::uint8_t>(t * 30);
-      const std::vector<std::uint8_t> png = vptest::MakePng(32, 32, rgba);
-      const std::string path = (folder / ("sprite" + std::to_string(t) + ".png")).string();
-      std::ofstream(path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-      sheetHandles.push_back(area.sheets.GetOrLoadSheetFromImage(path, 0.5f, 0.5f, 16.0f));
-    }
-    area.sheets.LoadBlankNormalSheet();
-    area.sheets.LoadTextures(*gTextureDatabase);
+    vptest::LoadFlatSheets(area.sheets, folder, kTextures, sheetHandles);
+    area.ambient[0] = area.ambient[1] = 0.2f;
+    area.ambient[2] = 0.25f;
 
     area.camera.SetPosition(0, 0, -10);
     area.camera.SetForward(0, 0, 1);
@@ -105,12 +57,7 @@ struct Scene {
     area.post.bloomEnabled = true;
     area.post.eyeAdjustEnabled = true;
 
-    screenCamera.SetPosition(0, 0, -1);
-    screenCamera.SetForward(0, 0, 1);
-    screenCamera.SetOrthoSize(1, 1);
-    screenCamera.SetNearFar(0.01f, 10.0f);
-    screenCamera.UpdateView();
-    screenCamera.UpdateOrthographicProjection();
+    screenCamera = vptest::ScreenCamera();
     return true;
   }
 };
@@ -180,7 +127,7 @@ void Run(benchmark::State& state, bool finish) {
       box.SetTransform(Vector2{x + dx, y + 0.2f}, 0, 1, 1);
     }
   }
-  space.Update(scene->area.camera, scene->area.visible);
+  space.Update(scene->area.camera, scene->area.lights);
 
   auto frame = [&] {
     RenderScreenPass(*scene->device, scene->area, scene->screenCamera);
@@ -194,9 +141,9 @@ void Run(benchmark::State& state, bool finish) {
   }
   if (!finish) glFinish();
   state.counters["sprites"] = static_cast<double>(state.range(0));
-  state.counters["lights"] = static_cast<double>(scene->area.visible.size());
+  state.counters["lights"] = static_cast<double>(scene->area.lights.size());
 
-  scene->area.visible.clear();
+  scene->area.lights.clear();
   for (auto& light : lights) space.DeleteLight(light);
   for (auto& object : objects) space.DeleteObject(object);
   space.Release();

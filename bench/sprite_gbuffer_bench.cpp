@@ -29,7 +29,7 @@
 #include "scene/sprite.h"
 #include "scene/sprite_batch.h"
 #include "scene/sprite_gbuffer.h"
-#include "tests/support/png_writer.h"
+#include "tests/scene/render_device.h"
 
 namespace {
 
@@ -44,36 +44,10 @@ struct Scene {
   CameraC camera;
 
   bool Create() {
-    AttachStdoutToConsole();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (chdir(VORPANE_CONTENT_DIR) != 0) return false;
-    gHostSettings.screenWidth = kWidth;
-    gHostSettings.screenHeight = kHeight;
-    os::RegisterWindowClass({"SpriteBench", nullptr, os::SurfaceKind::kGame});
-    window = os::CreateWindow({"SpriteBench", "sprite bench", 0, 0, int(kWidth), int(kHeight)});
-    if (window == nullptr) return false;
-    device = std::make_unique<DX10GraphicsDevC>(GraphicsDevDescC(window, kWidth, kHeight, 0));
-    device->Initialize();
-    EnsureTextureDatabase();
-    gTextureDatabase->Initialize(kDefaultTextureFile);
-    RenderResourceDescC desc;
-    desc.screenWidth = kWidth;
-    desc.screenHeight = kHeight;
-    CreateRenderResources(GetRenderResources(), *device, desc);
-
+    if (!vptest::OpenRenderDevice("SpriteBench", kWidth, kHeight, /*show=*/false, window, device))
+      return false;
     const auto folder = std::filesystem::temp_directory_path() / "vorpane-sprite-bench";
-    std::filesystem::create_directories(folder);
-    for (int t = 0; t < kTextures; ++t) {
-      std::vector<std::uint8_t> rgba(32 * 32 * 4, 255);
-      for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = static_cast<std::uint8_t>(t * 30);
-      const std::vector<std::uint8_t> png = vptest::MakePng(32, 32, rgba);
-      const std::string path = (folder / ("sprite" + std::to_string(t) + ".png")).string();
-      std::ofstream(path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-      sheetHandles.push_back(sheets.GetOrLoadSheetFromImage(path, 0.5f, 0.5f, 16.0f));
-    }
-    sheets.LoadBlankNormalSheet();
-    sheets.LoadTextures(*gTextureDatabase);
+    vptest::LoadFlatSheets(sheets, folder, kTextures, sheetHandles);
 
     // The area camera: perspective, 10 units in front of the plane z = 0.
     camera.SetPosition(0, 0, -10);

@@ -33,32 +33,7 @@ using vptest::Row;
 RenderResourcesC& R() { return GetRenderResources(); }
 DX10GraphicsDevC& Device() { return *vptest::RenderWorld().device; }
 
-// An area as the pipeline sees it, filled by each test.
-class TestAreaC : public RenderAreaC {
- public:
-  bool GetRenderEnabled() const override { return renderEnabled; }
-  bool GetDrawFrameEnabled() const override { return drawFrame; }
-  CameraC& GetCamera() override { return camera; }
-  const SpriteDrawListC& GetDrawList() const override { return drawList; }
-  std::vector<HandleC<LightC>>& GetVisibleLights() override { return lights; }
-  const float* GetAmbientColor() const override { return ambient; }
-  SpriteSheetDatabaseC& GetSpriteSheets() override { return sheets; }
-  ParticleRendererC* GetParticleRenderer() override { return nullptr; }
-  DebugShapeQueueC& GetDebugShapes() override { return shapes; }
-  TextDrawC& GetTextDraw() override { return texts; }
-  const PostEffectSettingsC& GetPostEffectSettings() const override { return post; }
-
-  bool renderEnabled = true;
-  bool drawFrame = true;
-  CameraC camera;
-  SpriteDrawListC drawList;
-  std::vector<HandleC<LightC>> lights;
-  float ambient[4] = {0, 0, 0, 1};
-  SpriteSheetDatabaseC sheets;
-  DebugShapeQueueC shapes;
-  TextDrawC texts;
-  PostEffectSettingsC post;
-};
+using TestAreaC = vptest::TestRenderAreaC;
 
 // Looks along +z from z = -32 with a right-angle field of view: on the plane z = 0 one world
 // unit is one pixel, as on the sprite tests' orthographic camera (the debug-shape pass makes
@@ -75,16 +50,7 @@ CameraC PlaneCamera() {
   return camera;
 }
 
-CameraC ScreenCamera() {
-  CameraC camera;
-  camera.SetPosition(0, 0, -1);
-  camera.SetForward(0, 0, 1);
-  camera.SetOrthoSize(1, 1);
-  camera.SetNearFar(0.01f, 10.0f);
-  camera.UpdateView();
-  camera.UpdateOrthographicProjection();
-  return camera;
-}
+using vptest::ScreenCamera;
 
 float Brightness(const Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }
 

@@ -29,6 +29,7 @@
 #include "scene/render_resources.h"
 #include "scene/sprite.h"
 #include "scene/sprite_draw_list.h"
+#include "tests/scene/render_device.h"
 #include "tests/support/png_writer.h"
 
 namespace vptest {
@@ -50,26 +51,10 @@ class RenderEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     RenderWorldC& w = RenderWorld();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    AttachStdoutToConsole();  // reports reach the test's output
-    // The engine's own files ("Gpu Programs/", "Scripts/Temp_Resources/") are read from here.
-    if (chdir(VORPANE_CONTENT_DIR) != 0) return;
     w.scratch = std::filesystem::temp_directory_path() /
                 ("vorpane_render_" + std::to_string(getpid()));
     std::filesystem::create_directories(w.scratch);
-    gHostSettings.screenWidth = kScreen;
-    gHostSettings.screenHeight = kScreen;
-    os::RegisterWindowClass({"RenderTest", nullptr, os::SurfaceKind::kGame});
-    w.window = os::CreateWindow({"RenderTest", "render test", 0, 0, int(kScreen), int(kScreen)});
-    if (w.window == nullptr) return;
-    os::ShowWindow(w.window, os::ShowCommand::kShow);
-    w.device = std::make_unique<DX10GraphicsDevC>(GraphicsDevDescC(w.window, kScreen, kScreen, 0));
-    w.device->Initialize();
-    EnsureTextureDatabase();
-    gTextureDatabase->Initialize(kDefaultTextureFile);
-    RenderResourceDescC desc;
-    desc.screenWidth = desc.screenHeight = kScreen;
-    CreateRenderResources(GetRenderResources(), *w.device, desc);
+    OpenRenderDevice("RenderTest", kScreen, kScreen, /*show=*/true, w.window, w.device);
   }
   void TearDown() override {
     RenderWorldC& w = RenderWorld();

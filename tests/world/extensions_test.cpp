@@ -8,6 +8,7 @@
 
 #include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
+#include "tests/world/stub_actor_ext.h"
 #include "world/extensions.h"
 
 using vptest::ErrorText;
@@ -15,24 +16,11 @@ using vptest::StdoutCapture;
 
 namespace {
 
-class TestActorExtC : public ActorExtC {
+class TestActorExtC : public vptest::StubActorExtC {
  public:
-  explicit TestActorExtC(std::string name = "WalkerCpp") : ActorExtC(std::move(name)) {}
-  void Initialize() override {}
-  void StaticUpdate() override {}
-  void SyncProperties() override {}
-  void SetPosition(float, float) override {}
-  void SetRotation(float) override {}
-  void SetScale(float, float) override {}
-  void SetOffset(float, float) override {}
-  Vector2 GetPosition() override { return {}; }
-  float GetRotation() override { return 0; }
-  Vector2 GetScale() override { return {}; }
-  Vector2 GetOffset() override { return {}; }
-  void Stabilize() override {}
+  explicit TestActorExtC(std::string name = "WalkerCpp") : StubActorExtC(std::move(name)) {}
   RefC<ActorExtC> Clone() override { return RefC<ActorExtC>(new TestActorExtC(typeName_), true); }
   void RegisterScriptMethods(ScriptVmC*) override { registered.push_back(typeName_); }
-  void Update(float) override {}
   static inline std::vector<std::string> registered;
 };
 

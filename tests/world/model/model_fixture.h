@@ -14,6 +14,7 @@
 #include "scene/particle_space.h"
 #include "scene/sprite_space.h"
 #include "tests/support/test_support.h"
+#include "tests/world/stub_actor_ext.h"
 #include "world/event_space.h"
 #include "world/extensions.h"
 #include "world/model/actor_set.h"
@@ -106,27 +107,14 @@ struct ExtLog {
   float updated = 0.0f;
 };
 
-class CountingExtC : public ActorExtC {
+class CountingExtC : public vptest::StubActorExtC {
  public:
-  explicit CountingExtC(ExtLog* log) : ActorExtC("CountingCpp"), log_(log) {}
+  explicit CountingExtC(ExtLog* log) : StubActorExtC("CountingCpp"), log_(log) {}
   ~CountingExtC() override { ++log_->destroyed; }
-  void Initialize() override {}
-  void StaticUpdate() override {}
-  void SyncProperties() override {}
-  void SetPosition(float, float) override {}
-  void SetRotation(float) override {}
-  void SetScale(float, float) override {}
-  void SetOffset(float, float) override {}
-  Vector2 GetPosition() override { return {}; }
-  float GetRotation() override { return 0.0f; }
-  Vector2 GetScale() override { return {}; }
-  Vector2 GetOffset() override { return {}; }
-  void Stabilize() override {}
   RefC<ActorExtC> Clone() override {
     ++log_->clones;
     return RefC<ActorExtC>(new CountingExtC(log_), true);
   }
-  void RegisterScriptMethods(ScriptVmC*) override {}
   void Update(float dt) override { log_->updated += dt; }
   void Release() override {
     ++log_->releases;
