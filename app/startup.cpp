@@ -43,19 +43,6 @@ void InitializeCameras() {
   gScreenCamera.UpdateOrthographicProjection();
 }
 
-// Ends the main loop at its next pass. Bound here until the script API's system library, which
-// owns this name, is part of the engine.
-int LuaGlobalShutdown(lua_State*) {
-  RequestGlobalShutdown();
-  return 0;
-}
-
-void BuildAreaLibrariesWithShutdown(ScriptVmC& vm, uint32_t envIndex) {
-  BuildStandardAreaLibraries(vm, envIndex);
-  if (vm.RegisteredNames().count("CppGlobalShutdownHACK") == 0)
-    vm.RegisterFunction(&LuaGlobalShutdown, "CppGlobalShutdownHACK");
-}
-
 }  // namespace
 
 const CameraC& GetScreenCamera() { return gScreenCamera; }
@@ -167,9 +154,6 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
 
   SetShutdownRequestHook(&RequestGlobalShutdown);
   InstallAreaScriptHooks();
-  AreaScriptHooksC hooks = GetAreaScriptHooks();
-  hooks.buildLibraries = &BuildAreaLibrariesWithShutdown;
-  SetAreaScriptHooks(hooks);
   RenderResourceDescC desc;
   desc.screenWidth = GetScreenWidth();
   desc.screenHeight = GetScreenHeight();

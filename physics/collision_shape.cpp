@@ -540,6 +540,7 @@ void RigidCollisionShapeC::SetResponseProxy(CollisionShapeC& proxy) {
     return;
   }
   rbBodySetResponseProxy(body_, proxyBody);
+  other->proxyTarget_ = true;
 }
 
 void RigidCollisionShapeC::SetIsResponseProxy(bool flag) {

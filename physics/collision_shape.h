@@ -228,6 +228,8 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   void _AddToSpace(bool insertBody);
 
   rbBody* Body() const { return body_; }
+  // Whether some body was ever given this one as its response proxy (never cleared).
+  bool IsProxyTarget() const { return proxyTarget_; }
   const std::vector<rbShape*>& Parts() const { return parts_; }
   rbSpace* World() const { return world_; }
   int32_t Slot() const { return tag_.slot; }
@@ -264,6 +266,7 @@ class RigidCollisionShapeC final : public CollisionShapeC {
 
   rbSpace* world_;  // not owned
   rbBody* body_ = nullptr;
+  bool proxyTarget_ = false;
   std::vector<rbShape*> parts_;
   std::vector<std::vector<Vector2>> vertexLists_;
   CollisionBodyTagC tag_;

@@ -146,7 +146,8 @@ void RigidCollisionSpaceC::DeleteComponent(uint32_t slot, bool resetProxies) {
     component->RemoveFromSpace();
     if (component->IsStatic()) ReindexStatic();
   }
-  if (resetProxies) ResetProxiesTo(component->Body());
+  // Only a body that was made a proxy can be pointed at; the walk covers every body.
+  if (resetProxies && component->IsProxyTarget()) ResetProxiesTo(component->Body());
   component->Release();
   bodies_[slot].Delete();
   freeSlots_.push_back(slot);
