@@ -72,8 +72,10 @@ function(vorpane_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT 300)
   # The labels are a list, which gtest_discover_tests would flatten into its property list: they
-  # are set on the discovered cases by a file CTest reads after the discovery.
+  # are set on the discovered cases by a file CTest reads after the discovery. Every case gets the
+  # sound library's null output: no test listens, and a machine's sound server (with threads the
+  # sanitizers cannot see into) must not decide whether a test passes.
   set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\")\nendif()\n")
+  file(WRITE ${labels} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\" ENVIRONMENT ALSOFT_DRIVERS=null)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
