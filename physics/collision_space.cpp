@@ -55,9 +55,11 @@ void RigidCollisionSpaceC::Release() {
   // The whole world goes, and no step comes in between: no proxy needs resetting.
   for (uint32_t slot = 0; slot < bodies_.size(); slot++)
     if (!bodies_[slot].IsNull()) DeleteComponent(slot, false);
-  rbShape* circle = queryCircle_.GetPtr();
-  rbShapeDelete(circle);
-  queryCircle_ = nullptr;
+  // Areas release spaces they never initialised (and some twice): nothing left is no fault.
+  if (!queryCircle_.IsNull()) {
+    rbShapeDelete(queryCircle_.GetPtr());
+    queryCircle_ = nullptr;
+  }
   if (world_ != nullptr) {
     rbSpaceRelease(world_);
     std::free(world_);

@@ -51,6 +51,20 @@ TEST(CollisionSpaceLifetime, NothingIsCreatedBeforeInitialize) {
   space.Step(1.0 / 60.0);  // no world: nothing to step, nothing to break
 }
 
+// Area teardown releases spaces whether or not they were initialised.
+TEST(CollisionSpaceLifetime, ReleaseIsQuietBeforeInitializeAndWhenRepeated) {
+  RigidCollisionSpaceC never(0);
+  RigidCollisionSpaceC twice(0);
+  twice.Initialize();
+  twice.CreateBody(0, 0, 0, 1, 1, 0, 0);
+  StdoutCapture out;
+  never.Release();
+  twice.Release();
+  twice.Release();
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_TRUE(twice.QueryCircle().IsNull());
+}
+
 TEST_F(CollisionSpace, FreedSlotsAreReusedOldestFirstAndBodiesLeadBackToTheirComponent) {
   RefC<CollisionShapeC> refs[5];
   for (int i = 0; i < 5; i++) refs[i] = space.CreateBody(0, 0, 0, 1, 1, 100 + i, i);
