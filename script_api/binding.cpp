@@ -2,6 +2,7 @@
 
 #include "foundation/streams.h"
 #include "host/error_line.h"
+#include "world/model/actor.h"
 #include "world/model/area.h"
 #include "world/model/world.h"
 
@@ -38,4 +39,100 @@ RefC<AreaC> GetAreaSafe(lua_State* state, const char* label) {
                 " envIndex: ", envIndex);
   }
   return area;
+}
+
+namespace {
+
+// True when the value on top is a number that PopInteger cannot convert: through a 32-bit float,
+// as the reader narrows it, NaN, infinite or outside the int range.
+bool NamesNothing(lua_State* state) {
+  if (lua_gettop(state) == 0 || !lua_isnumber(state, -1)) return false;
+  const float value = static_cast<float>(lua_tonumber(state, -1));
+  return !(value >= -2147483648.0f && value < 2147483648.0f);
+}
+
+// Reads one index; false when it names nothing (the reader has reported it).
+bool PopIndex(lua_State* state, int& index, const char* caller) {
+  const bool nothing = NamesNothing(state);
+  PopInteger(state, index, caller);
+  return !nothing;
+}
+
+// Which indices named something.
+struct IndexReadsC {
+  bool env = true;
+  bool act = true;
+  bool ob = true;
+};
+
+enum class AddressFormE { kActor, kObject };
+
+void ReportAddress(const char* resolver, const char* failure, const char* caller,
+                   const ScriptAddressC& address, AddressFormE form) {
+  if (form == AddressFormE::kActor) {
+    ReportError(VP_METHOD(resolver), failure, caller, " envIndex: ", address.envIndex,
+                " actIndex: ", address.actIndex);
+  } else {
+    ReportError(VP_METHOD(resolver), failure, caller, " envIndex: ", address.envIndex,
+                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
+  }
+}
+
+// The steps every resolver shares: the area from the world, then the actor from its set.
+HandleC<ActorC> ResolveActor(const char* resolver, const char* caller,
+                             const ScriptAddressC& address, const IndexReadsC& reads,
+                             AddressFormE form) {
+  RefC<AreaC> area;
+  // A negative index wraps to an id beyond every area, which the world reports as such.
+  if (reads.env) area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
+  if (area.IsNull()) {
+    ReportAddress(resolver, " area accessed was not valid in call to: ", caller, address, form);
+    return {};
+  }
+  HandleC<ActorC> actor;
+  if (reads.act) actor = area->GetActorSet()->GetActor(address.actIndex, resolver);
+  if (!actor.IsValid()) {
+    ReportAddress(resolver, " actor accessed was not valid in call to: ", caller, address, form);
+    return {};
+  }
+  return actor;
+}
+
+RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* caller,
+                            ScriptAddressC& address, HandleC<ActorC>* actorOut) {
+  IndexReadsC reads;
+  reads.ob = PopIndex(state, address.obIndex, caller);
+  reads.act = PopIndex(state, address.actIndex, caller);
+  reads.env = PopIndex(state, address.envIndex, caller);
+  const HandleC<ActorC> actor =
+      ResolveActor(resolver, caller, address, reads, AddressFormE::kObject);
+  if (!actor.IsValid()) return {};
+  actor.DebugAssertValid();
+  RefC<ObjectC> object;
+  if (reads.ob) object = actor->GetObjectA(address.obIndex);
+  if (object.IsNull()) {
+    ReportAddress(resolver, " object accessed was not valid in call to: ", caller, address,
+                  AddressFormE::kObject);
+    return {};
+  }
+  if (actorOut != nullptr) *actorOut = actor;
+  return object;
+}
+
+}  // namespace
+
+HandleC<ActorC> GetActorSafe(lua_State* state, const char* caller, ScriptAddressC& address) {
+  IndexReadsC reads;
+  reads.act = PopIndex(state, address.actIndex, caller);
+  reads.env = PopIndex(state, address.envIndex, caller);
+  return ResolveActor("GetActorSafe", caller, address, reads, AddressFormE::kActor);
+}
+
+RefC<ObjectC> GetObjectSafe(lua_State* state, const char* caller, ScriptAddressC& address) {
+  return ResolveObject(state, "GetObjectSafe", caller, address, nullptr);
+}
+
+RefC<ObjectC> GetObjectActorPairSafe(lua_State* state, const char* caller,
+                                     ScriptAddressC& address, HandleC<ActorC>& actor) {
+  return ResolveObject(state, "GetObjectActorPairSafe", caller, address, &actor);
 }

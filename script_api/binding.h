@@ -19,10 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/handle.h"
 #include "foundation/ref.h"
 #include "host/script_args.h"
 
+class ActorC;
 class AreaC;
+class ObjectC;
 
 using ScriptBodyFn = int (*)(lua_State* state, const char* label);
 
@@ -163,3 +166,33 @@ int AreaText(lua_State* state, const char* label) {
   if (area.IsNull()) return 0;
   return Push(state, std::string(Getter(*area)));
 }
+
+// ---- Actor and object addresses -------------------------------------------------------------
+
+// The indices a resolver read, which the caller quotes in its own messages. An index whose read
+// failed keeps the value it had, so callers start from 0.
+struct ScriptAddressC {
+  int envIndex = 0;
+  int actIndex = 0;
+  int obIndex = 0;
+};
+
+// Each resolver reads its indices with PopInteger under `caller`, the last argument first, and
+// walks world, area, actor set and actor. The first step that finds nothing is reported under
+// the resolver's own name (" area accessed was not valid in call to: " + caller + the indices),
+// after the world's, actor set's or actor's own report, and the result is empty. Nothing raises.
+// An index that is a number without an integer value (NaN, infinite, beyond the int range) names
+// nothing: after the reader's report its step fails at once, rather than resolving the thing at
+// the index the address started with.
+
+// Reads actIndex, envIndex; the actor's handle or a null handle.
+HandleC<ActorC> GetActorSafe(lua_State* state, const char* caller, ScriptAddressC& address);
+
+// Reads obIndex, actIndex, envIndex; the object or a null reference. The reference points into
+// the actor's object list and lasts until the actor next appends an object.
+RefC<ObjectC> GetObjectSafe(lua_State* state, const char* caller, ScriptAddressC& address);
+
+// As GetObjectSafe, reporting under "GetObjectActorPairSafe"; on success `actor` also receives
+// the object's actor (it is left alone otherwise).
+RefC<ObjectC> GetObjectActorPairSafe(lua_State* state, const char* caller,
+                                     ScriptAddressC& address, HandleC<ActorC>& actor);

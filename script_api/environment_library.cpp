@@ -32,6 +32,9 @@ constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 // With no area the actions and getters fail; a failed envIndex read addresses area 0.
 constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppSetEnvironmentDependenceDrawEnable",
+     AreaSetter<bool, Call<&AreaC::SetDependenceDrawEnabled>>, kAction,
+     "envIndex unsigned, enabled boolean", ""},
     {"CppGetAreaDirectory", AreaText<Call<&AreaC::GetHomeFolder>>, kGetter, "envIndex unsigned",
      "folder string", nullptr, true},
     {"CppGetAreaChunkDirectory", AreaText<Call<&AreaC::GetChunkFolder>>, kGetter,

@@ -123,6 +123,46 @@ end
   EXPECT_TRUE(Contains(run.output, "still running after errors")) << run.output;
 }
 
+TEST_F(EngineRunTest, KilledAreaIsReplacedByTheDefaultArea) {
+  // Each load of the default area runs this script in a fresh state; the marker file, written
+  // just before the kill, is what tells the area loaded in its place that it is the replacement.
+  dir_.WriteFile("Scripts/Area_Sample.lua", R"(
+local marker = io.open("replaced.txt", "r")
+local replacement = marker ~= nil
+if marker then marker:close() end
+local frames = 0
+function OnLoad()
+  PrintLn(replacement and "replacement area loaded" or "first area loaded")
+end
+function UpdateCamera(dt) end
+function UpdateArea(dt)
+  frames = frames + 1
+  if replacement and frames == 3 then
+    PrintLn("replacement area ran 3 frames")
+    CppGlobalShutdownHACK()
+  elseif not replacement and frames == 3 then
+    io.open("replaced.txt", "w"):close()
+    PrintLn("killing the first area")
+    CppEnvironmentKill(0)
+  elseif not replacement and frames > 3 then
+    PrintLn("the killed area ran on")
+  end
+end
+)");
+  const RunResult run = RunEngine({});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> inOrder = {"first area loaded\n", "killing the first area\n",
+                                            "replacement area loaded\n",
+                                            "replacement area ran 3 frames\n"};
+  size_t at = 0;
+  for (const std::string& line : inOrder) {
+    at = run.output.find(line, at);
+    ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << run.output;
+  }
+  EXPECT_FALSE(Contains(run.output, "the killed area ran on")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+}
+
 TEST_F(EngineRunTest, ConfigWithoutStartupKeysWarnsAndRuns) {
   dir_.WriteFile("Config.lua", R"(
 workspace = "."

@@ -6,12 +6,7 @@
 
 #include <lua.hpp>
 
-#include <filesystem>
-#include <fstream>
-
 #include "foundation/config.h"
-#include "foundation/date_time.h"
-#include "script_api/area_environment.h"
 #include "script_api/environment_library.h"
 #include "script_api/manifest.h"
 #include "tests/script_api/script_api_fixture.h"
@@ -21,59 +16,14 @@ namespace {
 
 bool gShutdownRequested = false;
 
-class AreaScriptTest : public ::testing::Test {
+// The world's areas, with the main loop's shutdown request hooked.
+class AreaScriptTest : public vptest::AreaWorldTest {
  protected:
   AreaScriptTest() {
-    WriteConfig();
-    DateTimeC start;
-    world_->Initialize(-1000.0f, -1000.0f, 10, 10, start);
-    InstallAreaScriptHooks();
     SetShutdownRequestHook([] { gShutdownRequested = true; });
     gShutdownRequested = false;
-    first_ = world_->CreateArea("", nullptr);
-    second_ = world_->CreateArea("", nullptr);
-    out_.Clear();
   }
-  ~AreaScriptTest() override {
-    world_->RemoveAllAreas();
-    SetShutdownRequestHook(nullptr);
-    vptest::ResetScriptGrid();
-  }
-
-  static void WriteConfig() {
-    std::ofstream("Config.lua") << "workspace = 'C:\\\\Work'\ndefaultProj = 'Game'\n"
-                                   "recycleDirectory = 'Recycle'\n";
-  }
-
-  AreaC& Area(uint32_t id) { return *world_->GetArea(id); }
-  // Runs a chunk in an area's state; returns its results as text, one per line.
-  std::string Run(uint32_t id, const std::string& code) {
-    lua_State* state = Area(id).GetVm().GetVm();
-    const int top = lua_gettop(state);
-    std::string text;
-    if (luaL_dostring(state, code.c_str()) != LUA_OK) {
-      ADD_FAILURE() << "chunk failed: " << lua_tostring(state, -1);
-    } else {
-      for (int i = top + 1; i <= lua_gettop(state); ++i) {
-        text += luaL_tolstring(state, i, nullptr);
-        lua_pop(state, 1);
-        text += "\n";
-      }
-    }
-    lua_settop(state, top);
-    return text;
-  }
-  std::string TakeConsole() {
-    std::string text = out_.Text();
-    out_.Clear();
-    return text;
-  }
-
-  vptest::ErrorLogCapture log_;
-  vptest::StdoutCapture out_;
-  WorldC* world_ = WorldC::Instance();
-  uint32_t first_ = 0;
-  uint32_t second_ = 0;
+  ~AreaScriptTest() override { SetShutdownRequestHook(nullptr); }
 };
 
 TEST_F(AreaScriptTest, SystemLibraryAnswersFromTheWorld) {
@@ -129,6 +79,17 @@ TEST_F(AreaScriptTest, EnvironmentSettersReachTheAddressedAreaOnly) {
   }
   EXPECT_EQ(Run(first_, "return CppSetEnvironmentPathDrawEnable(" + second + ", true)"), "");
   EXPECT_EQ(Run(first_, "return CppSetEnvironmentEventDrawEnable(" + second + ", true)"), "");
+  // The dependency arrows are the actor set's switch, which the area's update reads.
+  EXPECT_EQ(Run(first_, "return CppSetEnvironmentDependenceDrawEnable(" + second + ", true)"), "");
+  EXPECT_EQ(Area(second_).GetActorSet()->drawDependencies, 1);
+  EXPECT_EQ(Area(first_).GetActorSet()->drawDependencies, 0);
+  if (kChecked) {
+    EXPECT_EQ(Run(first_, "return CppSetEnvironmentDependenceDrawEnable(" + second + ", 1)"),
+              "0\n");
+    EXPECT_EQ(Area(second_).GetActorSet()->drawDependencies, 1);
+  }
+  Run(first_, "CppSetEnvironmentDependenceDrawEnable(" + second + ", false)");
+  EXPECT_EQ(Area(second_).GetActorSet()->drawDependencies, 0);
 }
 
 TEST_F(AreaScriptTest, MissingAreaIsReportedTwiceAndGivesTheFamilyFailure) {
@@ -142,6 +103,10 @@ TEST_F(AreaScriptTest, MissingAreaIsReportedTwiceAndGivesTheFamilyFailure) {
                                    "LuaGetAreaDirectory envIndex: 7\n");
   EXPECT_EQ(Run(first_, "return CppEnvironmentKill(7), CppSetEnvironmentRenderEnable(7, true)"),
             "0\n0\n");
+  TakeConsole();
+  EXPECT_EQ(Run(first_, "return CppSetEnvironmentDependenceDrawEnable(7, true)"), "0\n");
+  EXPECT_EQ(TakeConsole(), world + "ERROR: GetAreaSafe\n area accessed was not valid in call to: "
+                                   "LuaSetEnvironmentDependenceDrawEnable envIndex: 7\n");
 }
 
 TEST_F(AreaScriptTest, KillWithoutIndexKillsAreaZeroAndShutdownEndsTheLoop) {

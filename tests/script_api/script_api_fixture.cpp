@@ -2,7 +2,11 @@
 
 #include <lua.hpp>
 
+#include <fstream>
+
 #include "foundation/config.h"
+#include "foundation/date_time.h"
+#include "script_api/area_environment.h"
 #include "script_api/manifest.h"
 #include "world/model/world.h"
 
@@ -54,6 +58,45 @@ std::string ScriptApiTest::RunScript(const std::string& name) {
 }
 
 std::string ScriptApiTest::TakeConsole() {
+  std::string text = out_.Text();
+  out_.Clear();
+  return text;
+}
+
+AreaWorldTest::AreaWorldTest() {
+  std::ofstream("Config.lua") << "workspace = 'C:\\\\Work'\ndefaultProj = 'Game'\n"
+                                 "recycleDirectory = 'Recycle'\n";
+  DateTimeC start;
+  world_->Initialize(-1000.0f, -1000.0f, 10, 10, start);
+  InstallAreaScriptHooks();
+  first_ = world_->CreateArea("", nullptr);
+  second_ = world_->CreateArea("", nullptr);
+  out_.Clear();
+}
+
+AreaWorldTest::~AreaWorldTest() {
+  world_->RemoveAllAreas();
+  ResetScriptGrid();
+}
+
+std::string AreaWorldTest::Run(uint32_t id, const std::string& code) {
+  lua_State* state = AreaState(id);
+  const int top = lua_gettop(state);
+  std::string text;
+  if (luaL_dostring(state, code.c_str()) != LUA_OK) {
+    ADD_FAILURE() << "chunk failed: " << lua_tostring(state, -1);
+  } else {
+    for (int i = top + 1; i <= lua_gettop(state); ++i) {
+      text += luaL_tolstring(state, i, nullptr);
+      lua_pop(state, 1);
+      text += "\n";
+    }
+  }
+  lua_settop(state, top);
+  return text;
+}
+
+std::string AreaWorldTest::TakeConsole() {
   std::string text = out_.Text();
   out_.Clear();
   return text;

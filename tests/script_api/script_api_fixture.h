@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "host/script_vm.h"
 #include "tests/support/test_support.h"
+#include "world/model/world.h"
 
 namespace vptest {
 
@@ -34,6 +36,28 @@ class ScriptApiTest : public ::testing::Test {
   ErrorLogCapture log_;
   StdoutCapture out_;
   ScriptVmC vm_;
+};
+
+// A world with two real areas, each with the script state an area builds: area 0 and area 1,
+// removed again at the end, since a kill or a default index of 0 acts on them. Reports are
+// captured from the console and the error log.
+class AreaWorldTest : public ::testing::Test {
+ protected:
+  AreaWorldTest();
+  ~AreaWorldTest() override;
+
+  AreaC& Area(uint32_t id) { return *world_->GetArea(id); }
+  lua_State* AreaState(uint32_t id) { return Area(id).GetVm().GetVm(); }
+  // Runs a chunk in an area's state; returns its results as text, one per line.
+  std::string Run(uint32_t id, const std::string& code);
+  // The console since the last call, cleared.
+  std::string TakeConsole();
+
+  ErrorLogCapture log_;
+  StdoutCapture out_;
+  WorldC* world_ = WorldC::Instance();
+  uint32_t first_ = 0;
+  uint32_t second_ = 0;
 };
 
 }  // namespace vptest

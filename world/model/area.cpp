@@ -189,7 +189,7 @@ void AreaC::GatherDebugShapes() {
   MoveShapes(spriteSpace_.debugShapes, debugShapes_);
   MoveShapes(navSpace_.debugShapes, debugShapes_);
   if (particleSpace_.GetDebugDraw()) particleSpace_.DebugDraw(debugShapes_);
-  if (dependenceDraw_) actorSet_.DrawDependencies(debugShapes_);
+  if (actorSet_.drawDependencies) actorSet_.DrawDependencies(debugShapes_);
   // Only the master area's queue is drawn (and emptied) by the frame render; the others would
   // otherwise grow for as long as they live.
   if (id_ != 0) ClearDebugShapes(debugShapes_);

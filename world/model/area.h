@@ -114,7 +114,7 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   bool IsDrawFrameEnabled() const { return drawFrame_ != 0; }
   void SetRenderEnabled(bool b) { render_ = b; }
   bool IsRenderEnabled() const { return render_ != 0; }
-  void SetDependenceDrawEnabled(bool b) { dependenceDraw_ = b; }
+  void SetDependenceDrawEnabled(bool b) { actorSet_.drawDependencies = b; }
   void SetEventDebugDraw(bool b) { eventSpace_.debugDraw = b; }
   void SetPathDebugDraw(bool b) { navSpace_.debugDraw = b; }
   void RemapGroundSpaceHACK();
@@ -198,7 +198,6 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   uint8_t render_ = 1;
   uint32_t frameCount_ = 0;
   bool spacesReleased_ = false;
-  bool dependenceDraw_ = false;
 };
 
 // The frame time that every area's Update stores and the workers read.
