@@ -161,6 +161,8 @@ end
   }
   EXPECT_FALSE(Contains(run.output, "the killed area ran on")) << run.output;
   EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+  // Tearing the killed area down releases spaces it never initialised: nothing to report.
+  EXPECT_FALSE(Contains(run.output, "NULL pointer")) << run.output;
 }
 
 TEST_F(EngineRunTest, ConfigWithoutStartupKeysWarnsAndRuns) {
