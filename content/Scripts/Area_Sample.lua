@@ -1,5 +1,5 @@
--- The sample area: counts its frames and, when VORPANE_SAMPLE_FRAMES is set, ends the run after
--- that many.
+-- The sample area: counts its frames, says when its first one runs (the engine benchmark times
+-- start-up by that line) and, when VORPANE_SAMPLE_FRAMES is set, ends the run after that many.
 
 local frames = 0
 local limit = tonumber(os.getenv("VORPANE_SAMPLE_FRAMES") or "")
@@ -13,6 +13,9 @@ end
 
 function UpdateArea(dt)
   frames = frames + 1
+  if frames == 1 then
+    PrintLn("sample area first frame")
+  end
   if limit and frames >= limit then
     PrintLn("sample area ran " .. frames .. " frames")
     CppGlobalShutdownHACK()

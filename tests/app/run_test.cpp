@@ -103,6 +103,11 @@ TEST_F(EngineRunTest, SampleRunsItsFramesAndEndsCleanly) {
   EXPECT_TRUE(Contains(run.output, "sample area ran 20 frames")) << run.output;
   EXPECT_FALSE(Contains(run.output, "LUA RUNTIME ERROR")) << run.output;
   EXPECT_TRUE(fs::is_directory(dir_.Path() / "Recycle"));
+  // Said once, in the first frame the world advances: the start-up benchmark times this line.
+  const size_t first = run.output.find("sample area first frame\n");
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_LT(run.output.find("DEBUG: done initializing game"), first) << run.output;
+  EXPECT_EQ(run.output.find("sample area first frame", first + 1), std::string::npos) << run.output;
 }
 
 TEST_F(EngineRunTest, ScriptErrorIsReportedAndTheRunGoesOn) {
