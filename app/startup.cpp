@@ -157,17 +157,18 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
   RenderResourceDescC desc;
   desc.screenWidth = GetScreenWidth();
   desc.screenHeight = GetScreenHeight();
-  CreateRenderResources(resources, *device, desc);
+  CreateRenderEffects(resources, *device, desc);
 
   InitializeGame();
   std::cout << "DEBUG: done initializing game" << std::endl;
+  CreateRenderPipelineObjects(resources, *device);
 
   gHostSettings.minimized = false;
   InputDriverC::Instance().AllocateKeyBuffer();
   RunMainLoop(device.get());
 
-  // Shut-down. Unlike the original entry, the areas' workers are released and joined here, so
-  // no thread is still running when the process ends.
+  // Shut-down. The areas' workers are released and joined first, so no thread is still running
+  // when the process ends.
   InputDriverC::Instance().FreeKeyBuffer();
   WorldC::Instance()->RemoveAllAreas();
   ReleaseFramePipeline();

@@ -250,6 +250,15 @@ void CreateRenderResources(RenderResourcesC& r, GraphicsDevC& device,
     ReportError(VP_METHOD("CreateRenderResources"), " render resources were already created");
     return;
   }
+  CreateRenderEffects(r, device, desc);
+  CreateRenderPipelineObjects(r, device);
+}
+
+void CreateRenderEffects(RenderResourcesC& r, GraphicsDevC&, const RenderResourceDescC& desc) {
+  if (r.created) {
+    ReportError(VP_METHOD("CreateRenderEffects"), " render resources were already created");
+    return;
+  }
   r.created = true;
   r.screenWidth = desc.screenWidth;
   r.screenHeight = desc.screenHeight;
@@ -271,6 +280,15 @@ void CreateRenderResources(RenderResourcesC& r, GraphicsDevC& device,
 
   r.renderEffect = RefC<DX10EffectC>(new DX10EffectC);
   r.renderEffect->LoadFromPrecompiled(desc.renderEffectPath);
+}
+
+void CreateRenderPipelineObjects(RenderResourcesC& r, GraphicsDevC& device) {
+  if (r.renderEffect.IsNull() || r.pipelineCreated) {
+    ReportError(VP_METHOD("CreateRenderPipelineObjects"),
+                " needs the effects loaded, and runs once");
+    return;
+  }
+  r.pipelineCreated = true;
   for (const char* technique : kRenderTechniques)
     r.programs[technique] = r.renderEffect->GetGpuProgram(technique, 0);
 
@@ -346,4 +364,5 @@ void ReleaseRenderResources(RenderResourcesC& r) {
   DropLayout(r.screenLayout);
   DropEffect(r.basicEffect);
   r.created = false;
+  r.pipelineCreated = false;
 }

@@ -94,7 +94,8 @@ struct RenderResourcesC {
 
   unsigned screenWidth = 0;
   unsigned screenHeight = 0;
-  bool created = false;
+  bool created = false;          // the effects half
+  bool pipelineCreated = false;  // the pipeline-objects half
 
   // The program of a render technique; null (reported) for a name the table does not hold.
   RefC<GpuProgramC> GetProgram(const std::string& technique) const;
@@ -110,8 +111,14 @@ RenderResourcesC& GetRenderResources();
 // The four stencil-layer databases with default prototypes; the host makes them first thing.
 void CreateStencilLayerDatabases(RenderResourcesC& resources);
 // Everything else, in start-up order; the device must be initialised. Makes screenViewport the
-// device's viewport. Creates the databases first when they do not exist yet.
+// device's viewport. Creates the databases first when they do not exist yet. The two halves it
+// runs are also callable on their own, for start-up, which loads the game in between.
 void CreateRenderResources(RenderResourcesC& resources, GraphicsDevC& device,
                            const RenderResourceDescC& desc);
+// Both effects, the screen layout and mesh, the sprite layout.
+void CreateRenderEffects(RenderResourcesC& resources, GraphicsDevC& device,
+                         const RenderResourceDescC& desc);
+// The programs, meshes, targets, viewports and states; needs the effects.
+void CreateRenderPipelineObjects(RenderResourcesC& resources, GraphicsDevC& device);
 // Releases and deletes every object; the set can be created again afterwards.
 void ReleaseRenderResources(RenderResourcesC& resources);
