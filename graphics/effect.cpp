@@ -39,6 +39,26 @@ void EffectC::LoadFromFile(const std::string&) {
               " cannot call abstract instance of EffectC::LoadFromFile (string filename)");
 }
 
+namespace {
+
+template <class Handle>
+void DeleteHandles(std::map<std::string, RefC<Handle>>& cache) {
+  // Deleted by their owner directly: holders that outlive the program are its users' mistake,
+  // not something to report at every shutdown.
+  for (auto& [name, handle] : cache) delete handle.GetPtr();
+  cache.clear();
+}
+
+}  // namespace
+
+GpuProgramC::~GpuProgramC() {
+  DeleteHandles(matrixHandles);
+  DeleteHandles(vector4Handles);
+  DeleteHandles(vector3Handles);
+  DeleteHandles(samplerHandles);
+  DeleteHandles(scalarHandles);
+}
+
 void GpuProgramC::ValidateLayout(const RefC<LayoutC>&) {
   ReportError(VP_METHOD("GpuProgramC::ValidateLayout"),
               " cannot call abstract isntance of GpuProgramC::ValidateLayout");

@@ -42,6 +42,10 @@ class GpuSamplerHandleC : public GpuTypedHandleC<RefC<PixelBufferC>> {};
 
 class GpuProgramC : public ResourceC {
  public:
+  // Frees the cached handles: they are the program's own, and a handle of a program that is
+  // gone has nothing left to write into.
+  ~GpuProgramC() override;
+
   virtual void SetConstantBuffer(const std::string& name, const RefC<ConstantBufferC>& buffer) = 0;
   // Null references (after a report) for names the effect does not hold.
   virtual RefC<GpuMatrixHandleC> GetMatrixHandle(const std::string& name) = 0;

@@ -124,6 +124,9 @@ void DX10GraphicsDevC::Release() {
   if (viewport_ && viewport_.use_count() > 1)
     WriteWarning("WARNING: links to DX10 device viewport still exist upon DX10 device deletion");
   viewport_.reset();
+  // The default state is this object's alone and, like every platform object, keeps the
+  // platform device alive: kept, it would hold the device and its context until exit.
+  ReleaseDefaultRasterizer();
   if (desc_.device.IsNull()) {
     if (!swapChain_.IsNull()) swapChain_.GetPtr()->Release();
     // Resources hold the platform device until they are released; the process-wide pointer
@@ -133,6 +136,12 @@ void DX10GraphicsDevC::Release() {
     swapChain_ = RefC<gpu::SwapChain>();
     device_ = RefC<gpu::Device>();
   }
+}
+
+void DX10GraphicsDevC::ReleaseDefaultRasterizer() {
+  if (defaultRasterizer_.IsNull()) return;
+  defaultRasterizer_->Release();
+  defaultRasterizer_.Delete();
 }
 
 // --- binding and clearing ------------------------------------------------------------------

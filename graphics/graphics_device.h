@@ -84,7 +84,7 @@ class GraphicsDevC {
 class DX10GraphicsDevC : public GraphicsDevC {
  public:
   explicit DX10GraphicsDevC(const GraphicsDevDescC& desc) : desc_(desc) {}
-  virtual ~DX10GraphicsDevC() = default;
+  virtual ~DX10GraphicsDevC() { ReleaseDefaultRasterizer(); }
 
   bool SetBackBufferTarget() override;
   bool ClearBackBuffer(float red, float green, float blue, float alpha) override;
@@ -114,6 +114,7 @@ class DX10GraphicsDevC : public GraphicsDevC {
  private:
   void CreateDeviceAndSwapChain();
   void CreateBackBufferView();
+  void ReleaseDefaultRasterizer();
   // The depth view to bind with a target: none for a null reference or for a buffer that is
   // not a depth target (reported).
   gpu::DepthStencilView* DepthViewOf(const RefC<PixelBufferC>& depth) const;

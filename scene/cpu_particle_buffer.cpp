@@ -173,7 +173,29 @@ TestRenderC::TestRenderC(const RefC<EffectC>& effect, const ParticleSheetRefC& s
   constantBuffer_ = ConstantBuffFactoryC::Create<ParticleBatchStructC>();
 }
 
-TestRenderC::~TestRenderC() = default;
+TestRenderC::~TestRenderC() {
+  // The mesh with its own layout and the batch's constant buffer are this renderer's alone;
+  // the program stays with its effect. Left behind, each renderer would strand its GPU buffers
+  // and keep the platform device alive with them.
+  if (!mesh_.IsNull()) {
+    DX10ImmutableMeshC& mesh = *mesh_;
+    if (mesh.vertexBuffer != nullptr) mesh.vertexBuffer->Release();
+    if (mesh.indexBuffer != nullptr) mesh.indexBuffer->Release();
+    mesh.vertexBuffer = mesh.indexBuffer = nullptr;
+    if (!mesh.layout.IsNull()) {
+      auto* layout = dynamic_cast<DX10LayoutC*>(mesh.layout.GetPtr());
+      if (layout != nullptr && layout->inputLayout != nullptr) layout->inputLayout->Release();
+      mesh.layout.Delete();
+    }
+    mesh_.Delete();
+  }
+  // A constant buffer's own Release only reports, as the engine's shared buffers live for the
+  // whole run; this one goes with its renderer, so its platform buffer is released here.
+  if (!constantBuffer_.IsNull()) {
+    if (constantBuffer_->IsCreated()) constantBuffer_->GetBufferObject()->Release();
+    constantBuffer_.Delete();
+  }
+}
 
 void TestRenderC::Render(const ParticleC* first, const ParticleC* last) {
   if (!sheet_.handle.IsValid()) return;

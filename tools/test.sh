@@ -2,8 +2,8 @@
 # Installs what is missing, then runs every CI step and says how long each took:
 #   checked   the checked build and the whole suite (the layering check is one of its tests)
 #   release   the release build with the benchmarks, and the whole suite
-#   sanitize  AddressSanitizer and UBSan over the whole suite, every label (leak detection is
-#             off for now; tools/lsan.supp names what system libraries keep until exit)
+#   sanitize  AddressSanitizer and UBSan over the whole suite, every label, leaks detected
+#             (tools/lsan.supp names what system libraries keep until exit)
 #   threads   ThreadSanitizer over the tests labelled threads (only those are built)
 #   fuzz      both fuzz targets, each for FUZZ_SECONDS on its checked-in seed corpus
 # Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen driver.
@@ -51,10 +51,14 @@ step_release() {
 step_sanitize() {
   configure build/sanitize -DVORPANE_CHECKED=ON -DVORPANE_SANITIZE=ON
   build build/sanitize
-  # Leak detection stays off until the display and GL drivers' blocks at exit can be named: they
-  # are loaded and unloaded per display, so no suppression matches them. Memory errors and
-  # undefined behaviour are still caught in every test.
-  ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+  # Leaks are detected in every test. The sanitized tests keep each library they load until
+  # exit (tests/support/keep_libraries_loaded.cpp), so the blocks the GL and display drivers
+  # keep stay reachable from their data or carry their library's name, which tools/lsan.supp
+  # matches; any other block still unreachable at exit fails its test. GCC's sanitizer runtime (up to GCC 13) can take a
+  # dynamic TLS block for an old glibc's header and crash the leak checker at exit; with
+  # intercept_tls_get_addr=0 such blocks are found through the thread's own pointers instead.
+  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests build/sanitize
 }

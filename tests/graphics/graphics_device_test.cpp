@@ -201,6 +201,21 @@ TEST_F(GraphicsDeviceTest, ReleasingTwiceIsReported) {
   viewport.Delete();
 }
 
+// Every platform object keeps its device alive, the device's own default state included: once
+// the owner has released the back buffer view and the device, the platform device must go with
+// the last outside reference, or its context stays until exit.
+TEST_F(GraphicsDeviceTest, ReleaseLetsThePlatformDeviceGo) {
+  gpu::Device* platform = GetDx10Device();
+  ASSERT_NE(platform, nullptr);
+  platform->AddRef();
+  device->GetBackBufferView()->Release();
+  device->Release();
+  EXPECT_EQ(platform->Release(), 0u);
+  device.reset();
+  viewport->Release();
+  viewport.Delete();
+}
+
 // A device may be handed the platform objects of another; it then leaves them alone.
 TEST_F(GraphicsDeviceTest, SuppliedPlatformObjectsAreUsedAndLeftAlone) {
   GraphicsDevDescC desc(nullptr, kSize, kSize, 0);

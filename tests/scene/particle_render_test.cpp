@@ -82,6 +82,25 @@ TEST_F(ParticleRenderTest, BatchesOf512DrawEveryLiveParticle) {
   }
 }
 
+// The mesh, its layout and the constant buffer are the renderer's own, and each platform object
+// holds the device: once the renderer is gone the device's references are back where they were.
+TEST_F(ParticleRenderTest, TheRendererGivesBackItsGpuObjects) {
+  gpu::Device* platform = GetDx10Device();
+  auto references = [platform] {
+    platform->AddRef();
+    return platform->Release();
+  };
+  StdoutCapture quiet;
+  ASSERT_FALSE(effect->GetGpuProgram("CpuParticleRender", 0).IsNull());
+  const unsigned before = references();
+  {
+    TestRenderC render(effect, sheet);
+    ASSERT_TRUE(render.HasProgram());
+    EXPECT_GT(references(), before);
+  }
+  EXPECT_EQ(references(), before);
+}
+
 TEST_F(ParticleRenderTest, NothingIsDrawnWithoutProgramOrTexture) {
   ParticleC particle{0, 0, 0, 0, 0, 0, 1.0f, 1.0f, 0, true};
   {

@@ -155,7 +155,10 @@ TEST(RigidShape, IdsCountFromZero) {
       {
         rbShape* first = rbCircleShapeCreate(nullptr, 1, rbV(0, 0));
         rbShape* second = rbBoxShapeCreate(nullptr, 1, 1);
-        std::exit(first->id == 0 && second->id == 1 ? 0 : 1);
+        const bool counted = first->id == 0 && second->id == 1;
+        rbShapeDelete(first);  // freed, or the leak check at exit would change the exit code
+        rbShapeDelete(second);
+        std::exit(counted ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
