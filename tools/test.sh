@@ -54,9 +54,10 @@ step_sanitize() {
   # Leaks are detected in every test. The sanitized tests keep each library they load until
   # exit (tests/support/keep_libraries_loaded.cpp), so the blocks the GL and display drivers
   # keep stay reachable from their data or carry their library's name, which tools/lsan.supp
-  # matches; any other block still unreachable at exit fails its test. GCC's sanitizer runtime (up to GCC 13) can take a
-  # dynamic TLS block for an old glibc's header and crash the leak checker at exit; with
-  # intercept_tls_get_addr=0 such blocks are found through the thread's own pointers instead.
+  # matches; any other block still unreachable at exit fails its test. GCC's sanitizer runtime
+  # (up to GCC 13) can take a dynamic TLS block for an old glibc's header and crash the leak
+  # checker at exit; with intercept_tls_get_addr=0 such blocks are found through the thread's
+  # own pointers instead.
   ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
