@@ -48,12 +48,7 @@ struct Scene {
     area.ambient[0] = area.ambient[1] = 0.2f;
     area.ambient[2] = 0.25f;
 
-    area.camera.SetPosition(0, 0, -10);
-    area.camera.SetForward(0, 0, 1);
-    area.camera.SetNearFar(0.01f, 1000.0f);
-    area.camera.SetAspect(float(kWidth) / float(kHeight));
-    area.camera.UpdateView();
-    area.camera.UpdatePerspectiveProjection();
+    area.camera = vptest::AreaCamera(kWidth, kHeight);
     area.post.bloomEnabled = true;
     area.post.eyeAdjustEnabled = true;
 
@@ -83,16 +78,7 @@ void BuildSprites(Scene& scene, int count, std::vector<SpriteC>& sprites) {
     sprite.SetDepth(i % 50 - 25);
     sprites.push_back(sprite);
   }
-  SpriteDrawListC& list = scene.area.drawList;
-  list.clear();
-  for (int i = 0; i < count; ++i) {
-    SpriteDrawEntryC entry;
-    entry.sprite = RefC<SpriteC>(&sprites[i]);
-    entry.instanced = i % 20 != 0;
-    entry.textureId = sprites[i].GetTextureId();
-    entry.depth = sprites[i].GetDepth();
-    list.push_back(entry);
-  }
+  vptest::ListSprites(sprites, scene.area.drawList);
 }
 
 void Run(benchmark::State& state, bool finish) {

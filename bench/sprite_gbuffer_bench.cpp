@@ -48,14 +48,7 @@ struct Scene {
       return false;
     const auto folder = std::filesystem::temp_directory_path() / "vorpane-sprite-bench";
     vptest::LoadFlatSheets(sheets, folder, kTextures, sheetHandles);
-
-    // The area camera: perspective, 10 units in front of the plane z = 0.
-    camera.SetPosition(0, 0, -10);
-    camera.SetForward(0, 0, 1);
-    camera.SetNearFar(0.01f, 1000.0f);
-    camera.SetAspect(float(kWidth) / float(kHeight));
-    camera.UpdateView();
-    camera.UpdatePerspectiveProjection();
+    camera = vptest::AreaCamera(kWidth, kHeight);
     return true;
   }
 };
@@ -87,15 +80,7 @@ void BuildFrame(Scene& scene, int count, Frame& frame) {
     sprite.SetDepth(i % 50);
     frame.sprites.push_back(sprite);
   }
-  frame.list.clear();
-  for (int i = 0; i < count; ++i) {
-    SpriteDrawEntryC entry;
-    entry.sprite = RefC<SpriteC>(&frame.sprites[i]);
-    entry.instanced = i % 20 != 0;
-    entry.textureId = frame.sprites[i].GetTextureId();
-    entry.depth = frame.sprites[i].GetDepth();
-    frame.list.push_back(entry);
-  }
+  vptest::ListSprites(frame.sprites, frame.list);
 }
 
 int DrawFrame(Scene& scene, const Frame& frame) {

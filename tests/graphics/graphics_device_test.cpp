@@ -2,6 +2,7 @@
 // Present's results and the fatal creation failure.
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -28,19 +29,13 @@ TEST_F(GraphicsDeviceTest, InitializeMakesTheBackBufferTargetAndPresents) {
   ASSERT_TRUE(device->SetBackBufferTarget());
   ASSERT_TRUE(device->ClearBackBuffer(0, 0, 1, 1));
   gpu::Texture* back = device->GetSwapChain()->GetBuffer();
-  gpu::TextureDesc desc = back->Desc();
-  EXPECT_EQ(desc.width, int(kSize));
-  desc.usage = gpu::Usage::kStaging;
-  desc.bindFlags = 0;
-  gpu::Texture* staging = nullptr;
-  ASSERT_EQ(GetDx10Device()->CreateTexture2D(desc, nullptr, &staging), gpu::Result::kOk);
-  GetDx10Device()->CopyResource(staging, back);
-  gpu::MappedTexture mapped;
-  ASSERT_EQ(GetDx10Device()->Map(staging, &mapped), gpu::Result::kOk);
-  EXPECT_EQ(*static_cast<uint32_t*>(mapped.data), 0xFFFF0000u);
-  GetDx10Device()->Unmap(staging);
-  staging->Release();
+  EXPECT_EQ(back->Desc().width, int(kSize));
+  const std::vector<unsigned char> pixels = vptest::ReadBack(GetDx10Device(), back);
   back->Release();
+  ASSERT_GE(pixels.size(), 4u);
+  uint32_t first = 0;
+  std::memcpy(&first, pixels.data(), 4);
+  EXPECT_EQ(first, 0xFFFF0000u);
   StdoutCapture out;
   device->Present(0, 0);
   EXPECT_EQ(out.Text(), "");

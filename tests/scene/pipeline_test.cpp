@@ -21,6 +21,7 @@
 #include "scene/render_area.h"
 #include "scene/screen_text.h"
 #include "tests/scene/render_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -57,23 +58,7 @@ float Brightness(const Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }
 // The back buffer's pixels as 8-bit RGBA.
 std::vector<uint8_t> ReadBackBuffer() {
   gpu::Texture* back = Device().GetSwapChain()->GetBuffer();
-  gpu::TextureDesc desc = back->Desc();
-  desc.usage = gpu::Usage::kStaging;
-  desc.bindFlags = 0;
-  gpu::Texture* staging = nullptr;
-  std::vector<uint8_t> pixels;
-  if (GetDx10Device()->CreateTexture2D(desc, nullptr, &staging) == gpu::Result::kOk) {
-    GetDx10Device()->CopyResource(staging, back);
-    gpu::MappedTexture mapped;
-    if (GetDx10Device()->Map(staging, &mapped) == gpu::Result::kOk) {
-      for (int row = 0; row < desc.height; ++row) {
-        const auto* line = static_cast<const uint8_t*>(mapped.data) + row * mapped.rowPitch;
-        pixels.insert(pixels.end(), line, line + desc.width * 4);
-      }
-      GetDx10Device()->Unmap(staging);
-    }
-    staging->Release();
-  }
+  std::vector<uint8_t> pixels = vptest::ReadBack(GetDx10Device(), back);
   back->Release();
   return pixels;
 }

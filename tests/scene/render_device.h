@@ -81,6 +81,33 @@ inline CameraC ScreenCamera() {
   return camera;
 }
 
+// The area camera of the GPU benchmarks: perspective, 10 units in front of the plane z = 0,
+// where it sees about 8 x 6 units.
+inline CameraC AreaCamera(unsigned width, unsigned height) {
+  CameraC camera;
+  camera.SetPosition(0, 0, -10);
+  camera.SetForward(0, 0, 1);
+  camera.SetNearFar(0.01f, 1000.0f);
+  camera.SetAspect(float(width) / float(height));
+  camera.UpdateView();
+  camera.UpdatePerspectiveProjection();
+  return camera;
+}
+
+// The draw list of `sprites` in their order, every twentieth drawn on its own and the rest
+// instanced. The entries point into `sprites`, which must outlive the list.
+inline void ListSprites(std::vector<SpriteC>& sprites, SpriteDrawListC& list) {
+  list.clear();
+  for (SpriteC& sprite : sprites) {
+    SpriteDrawEntryC entry;
+    entry.sprite = RefC<SpriteC>(&sprite);
+    entry.instanced = list.size() % 20 != 0;
+    entry.textureId = sprite.GetTextureId();
+    entry.depth = sprite.GetDepth();
+    list.push_back(entry);
+  }
+}
+
 // An area as the pipeline sees it, filled by each test or benchmark.
 class TestRenderAreaC : public RenderAreaC {
  public:

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "scene/fullscreen_pass.h"
 #include "tests/scene/render_fixture.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -271,24 +273,17 @@ TEST(ScreenPass, RenderScreenShowsTheFrameTintedAndGammaCorrected) {
   device.Draw(DrawCallC(r.screenMesh, r.renderScreenProgram));
 
   gpu::Texture* back = device.GetBackBufferView()->GetTexture();
-  gpu::TextureDesc desc = back->Desc();
-  desc.usage = gpu::Usage::kStaging;
-  desc.bindFlags = 0;
-  gpu::Texture* staging = nullptr;
-  ASSERT_EQ(GetDx10Device()->CreateTexture2D(desc, nullptr, &staging), gpu::Result::kOk);
-  GetDx10Device()->CopyResource(staging, back);
-  gpu::MappedTexture mapped;
-  ASSERT_EQ(GetDx10Device()->Map(staging, &mapped), gpu::Result::kOk);
+  const int width = back->Desc().width;
+  const std::vector<unsigned char> pixels = vptest::ReadBack(GetDx10Device(), back);
+  ASSERT_FALSE(pixels.empty());
   auto pixel = [&](int column, int row) {
-    const auto* p = static_cast<const uint8_t*>(mapped.data) + row * mapped.rowPitch + column * 4;
+    const unsigned char* p = pixels.data() + (row * width + column) * 4;
     return vptest::Rgba{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
   };
   const float dark = std::pow(0.25f, 0.45454544f), half = std::pow(0.5f, 0.45454544f);
   const float darkHalf = std::pow(0.125f, 0.45454544f);
   EXPECT_TRUE(Near(pixel(8, 8), {1, half, 1, 1}));
   EXPECT_TRUE(Near(pixel(56, 56), {dark, darkHalf, dark, 1}));
-  GetDx10Device()->Unmap(staging);
-  staging->Release();
 }
 
 }  // namespace

@@ -57,6 +57,26 @@ class GpuRef {
   T* object_ = nullptr;
 };
 
+// Copies a texture to a staging texture on `device` and returns its rows, row 0 first, without
+// padding (the stand-in maps rows packed); empty after a test failure when it cannot.
+inline std::vector<unsigned char> ReadBack(gpu::Device* device, gpu::Texture* texture) {
+  gpu::TextureDesc desc = texture->Desc();
+  desc.usage = gpu::Usage::kStaging;
+  desc.bindFlags = 0;
+  GpuRef<gpu::Texture> staging;
+  std::vector<unsigned char> out;
+  EXPECT_EQ(device->CreateTexture2D(desc, nullptr, staging.Out()), gpu::Result::kOk);
+  if (staging == nullptr) return out;
+  device->CopyResource(staging, texture);
+  gpu::MappedTexture mapped;
+  EXPECT_EQ(device->Map(staging, &mapped), gpu::Result::kOk);
+  if (mapped.data == nullptr) return out;
+  auto* bytes = static_cast<unsigned char*>(mapped.data);
+  out.assign(bytes, bytes + mapped.rowPitch * desc.height);
+  device->Unmap(staging);
+  return out;
+}
+
 // A device and swap chain of kSize x kSize on a headless window. A test is skipped only when
 // no GL context can be made at all.
 class HeadlessGpu {
@@ -85,18 +105,7 @@ class HeadlessGpu {
 
   // Copies a texture to a staging texture and returns its rows, row 0 first.
   std::vector<unsigned char> ReadBack(gpu::Texture* texture) {
-    gpu::TextureDesc desc = texture->Desc();
-    desc.usage = gpu::Usage::kStaging;
-    desc.bindFlags = 0;
-    GpuRef<gpu::Texture> staging;
-    EXPECT_EQ(device->CreateTexture2D(desc, nullptr, staging.Out()), gpu::Result::kOk);
-    device->CopyResource(staging, texture);
-    gpu::MappedTexture mapped;
-    EXPECT_EQ(device->Map(staging, &mapped), gpu::Result::kOk);
-    auto* bytes = static_cast<unsigned char*>(mapped.data);
-    std::vector<unsigned char> out(bytes, bytes + mapped.rowPitch * desc.height);
-    device->Unmap(staging);
-    return out;
+    return vptest::ReadBack(device, texture);
   }
 
   // Reads back an RGBA8 texture as one word per pixel (0xAABBGGRR on a little-endian machine).
