@@ -57,18 +57,19 @@ void RenderRefractionSprites(GraphicsDevC& device, const RefC<GpuProgramC>& refl
   const RefC<EffectC> effect(r.renderEffect);
   device.SetDepthStencilState(r.stencilKeepState, 1);
   device.SetViewport(r.screenViewport);
-  r.frameTarget->CopyTo(r.frameCopyTarget);
-  if (GpuProgramC* p = reflectionProgram.Get())
-    SetHandle(p->GetSamplerHandle("refraction2D"), r.frameCopyTarget);
-  device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-  RenderSpritesGBuffer(device, effect, r.quadMesh, drawList, sheets, camera, reflectionProgram,
-                       r.GetProgram("Custom"), -100, 74, 2, r.depthReadStencilDatabase, 0);
-  r.frameTarget->CopyTo(r.frameCopyTarget);
-  if (GpuProgramC* p = refractionProgram.Get())
-    SetHandle(p->GetSamplerHandle("refraction2D"), r.frameCopyTarget);
-  device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-  RenderSpritesGBuffer(device, effect, r.quadMesh, drawList, sheets, camera, refractionProgram,
-                       r.GetProgram("CustomRefraction"), -100, 74, 1, r.depthReadStencilDatabase, 0);
+  // Each pass samples the frame as it stood before it, so the frame is copied first.
+  auto drawPass = [&](const RefC<GpuProgramC>& program, const char* customTechnique,
+                      int32_t passKey) {
+    r.frameTarget->CopyTo(r.frameCopyTarget);
+    if (GpuProgramC* p = program.Get())
+      SetHandle(p->GetSamplerHandle("refraction2D"), r.frameCopyTarget);
+    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    RenderSpritesGBuffer(device, effect, r.quadMesh, drawList, sheets, camera, program,
+                         r.GetProgram(customTechnique), -100, 74, passKey,
+                         r.depthReadStencilDatabase, 0);
+  };
+  drawPass(reflectionProgram, "Custom", 2);
+  drawPass(refractionProgram, "CustomRefraction", 1);
 }
 
 void RenderOcclusionMask(GraphicsDevC& device, const CameraC& camera) {
