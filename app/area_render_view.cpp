@@ -1,6 +1,6 @@
 #include "app/area_render_view.h"
 
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace {
 

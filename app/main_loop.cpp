@@ -15,7 +15,7 @@
 #include "platform/os/input.h"
 #include "platform/os/messages.h"
 #include "scene/frame_pipeline.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace {
 

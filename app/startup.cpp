@@ -19,7 +19,7 @@
 #include "scene/render_resources.h"
 #include "script_api/area_environment.h"
 #include "script_api/environment_library.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace {
 

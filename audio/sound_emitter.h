@@ -16,7 +16,7 @@
 #include "foundation/handle.h"
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
-#include "world/zorvel.h"
+#include "space/zorvel.h"
 
 class SoundEmitterC : public ZorvelC {
  public:

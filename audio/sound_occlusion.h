@@ -9,7 +9,7 @@
 
 #include "audio/sound_refs.h"
 #include "foundation/type_name.h"
-#include "world/zorvel.h"
+#include "space/zorvel.h"
 
 // Every surface reaches this far in front of and behind the world plane.
 inline constexpr float kOcclusionDepth = 20.0f;

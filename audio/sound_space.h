@@ -22,7 +22,7 @@
 #include "foundation/handle.h"
 #include "foundation/vector.h"
 #include "foundation/vorurozez_object_cache.h"
-#include "world/subsystem.h"
+#include "space/subsystem.h"
 
 // The oldest layer version the engine runs on.
 inline constexpr unsigned kRequiredSoundVersion = 0x44401;

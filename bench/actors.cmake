@@ -1,1 +1,1 @@
-vorpane_bench(actors_bench SOURCES actors_bench.cpp DEPS vorpane_world_model)
+vorpane_bench(actors_bench SOURCES actors_bench.cpp DEPS vorpane_world)

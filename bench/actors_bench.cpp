@@ -18,7 +18,7 @@
 #include "physics/collision_space.h"
 #include "scene/light_space.h"
 #include "scene/sprite_space.h"
-#include "world/model/actor_set.h"
+#include "world/actor_set.h"
 
 namespace {
 

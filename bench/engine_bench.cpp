@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "foundation/date_time.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "world/event_space.h"
+#include "events/event_space.h"
 
 namespace {
 

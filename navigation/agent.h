@@ -21,7 +21,7 @@
 #include "physics/collision_shape.h"
 #include "scene/light.h"
 #include "scene/light_space_object.h"
-#include "world/zorvel.h"
+#include "space/zorvel.h"
 
 class AiEntityC {
  public:

@@ -25,7 +25,7 @@
 #include "navigation/agent.h"
 #include "physics/collision_space.h"
 #include "scene/light_space.h"
-#include "world/subsystem.h"
+#include "space/subsystem.h"
 
 class AiSpaceC : public MinimalSubsystemC {
  public:

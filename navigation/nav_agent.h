@@ -15,7 +15,7 @@
 #include "foundation/ref.h"
 #include "foundation/type_name.h"
 #include "navigation/nav_path.h"
-#include "world/zorvel.h"
+#include "space/zorvel.h"
 
 class NavBufferC;
 class NavSpaceC;

@@ -18,7 +18,7 @@
 #include "foundation/ref.h"
 #include "navigation/nav_agent.h"
 #include "physics/collision_space.h"
-#include "world/debug_shapes.h"
+#include "space/debug_shapes.h"
 
 using WalkGridC = GridC<char, GridPtrC<char>>;
 

@@ -21,7 +21,7 @@
 #include "navigation/nav_buffer.h"
 #include "navigation/nav_zone.h"
 #include "physics/collision_space.h"
-#include "world/subsystem.h"
+#include "space/subsystem.h"
 
 class NavSpaceC : public MinimalSubsystemC {
  public:

@@ -16,7 +16,7 @@
 #include "foundation/vector.h"
 #include "physics/rigid/constraint.h"
 #include "physics/rigid/space.h"
-#include "world/debug_shapes.h"
+#include "space/debug_shapes.h"
 
 enum CollisionConstraintKindE : int32_t {
   kConstraintSpring = 1,

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/vector.h"
-#include "world/debug_shapes.h"
+#include "space/debug_shapes.h"
 
 struct CollisionRecordC {
   Vector2 point;   // world coordinates

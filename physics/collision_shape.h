@@ -23,8 +23,8 @@
 #include "physics/rigid/body.h"
 #include "physics/rigid/shape.h"
 #include "physics/rigid/space.h"
-#include "world/debug_drawable.h"
-#include "world/world_links.h"
+#include "space/debug_drawable.h"
+#include "space/world_links.h"
 
 VP_STRUCT_NAME(rbShape)
 VP_STRUCT_NAME(rbBody)

@@ -24,7 +24,7 @@
 #include "physics/collision_constraint.h"
 #include "physics/collision_shape.h"
 #include "physics/rigid/space.h"
-#include "world/subsystem.h"
+#include "space/subsystem.h"
 
 // Shapes of this group never collide; they cut holes into the collision of masking-enabled
 // components wherever they cover a contact point.

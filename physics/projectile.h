@@ -20,7 +20,7 @@
 #include "foundation/ref.h"
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
-#include "world/debug_shapes.h"
+#include "space/debug_shapes.h"
 
 class CollisionSpaceC;
 class CollisionShapeC;

@@ -11,7 +11,7 @@
 
 #include "foundation/ref.h"
 #include "physics/collision_shape.h"
-#include "world/zorvel.h"
+#include "space/zorvel.h"
 
 class StaticColShapeC : public ZorvelC {
  public:

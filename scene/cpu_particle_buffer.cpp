@@ -4,7 +4,7 @@
 
 #include "foundation/config.h"
 #include "foundation/random.h"
-#include "world/debug_shapes.h"
+#include "space/debug_shapes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graphics/gpu_program.h"
 #include "graphics/mesh.h"
 #include "scene/camera.h"
-#include "world/debug_shapes.h"
+#include "space/debug_shapes.h"
 
 inline constexpr const char* kWhiteTextureFile = "Scripts/Temp_Resources/white.png";
 

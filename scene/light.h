@@ -18,8 +18,8 @@
 #include "scene/light_space_object.h"
 #include "scene/occlusion_space.h"
 #include "scene/rgba.h"
-#include "world/debug_drawable.h"
-#include "world/debug_shapes.h"
+#include "space/debug_drawable.h"
+#include "space/debug_shapes.h"
 
 class LightC : public DebugDrawableC {
  public:

@@ -23,7 +23,7 @@
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/light_space_object.h"
-#include "world/subsystem.h"
+#include "space/subsystem.h"
 
 class LightSpaceC : public MinimalSubsystemC {
  public:

@@ -11,7 +11,7 @@
 #include "foundation/vector.h"
 #include "scene/projection_shape.h"
 #include "scene/rgba.h"
-#include "world/debug_shapes.h"
+#include "space/debug_shapes.h"
 
 class LightSpaceObjectC : public ProjectionShapeC {
  public:

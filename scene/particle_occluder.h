@@ -15,7 +15,7 @@
 #include "foundation/vector.h"
 #include "physics/collision_shape.h"
 #include "scene/sprite.h"
-#include "world/zorvel.h"
+#include "space/zorvel.h"
 
 class ParticleOccluderC : public ZorvelC {
  public:

@@ -27,8 +27,8 @@
 #include "physics/collision_space.h"
 #include "scene/particle_occluder.h"
 #include "scene/sprite_space.h"
-#include "world/debug_shapes.h"
-#include "world/subsystem.h"
+#include "space/debug_shapes.h"
+#include "space/subsystem.h"
 
 // A spawn request: `count` particles with values picked uniformly in the given ranges. Fifteen
 // 32-bit words; angles in radians, spreads taken plus or minus.

@@ -18,7 +18,7 @@
 #include "foundation/spatial_hash.h"
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
-#include "world/debug_drawable.h"
+#include "space/debug_drawable.h"
 
 // The shadow wedge behind a shape: 0 near-left, 1 near-right, 2 far-right, 3 far-left. Points 4
 // to 7 are kept for the outline operations' sake and stay at their defaults.

@@ -11,8 +11,8 @@
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/sprite_draw_list.h"
-#include "world/debug_shapes.h"
-#include "world/text_draw.h"
+#include "space/debug_shapes.h"
+#include "space/text_draw.h"
 
 // World-wide switches and colours the post effects and the sky read afresh every frame.
 struct PostEffectSettingsC {

@@ -14,7 +14,7 @@
 #include "graphics/graphics_device.h"
 #include "graphics/gpu_program.h"
 #include "graphics/mesh.h"
-#include "world/text_draw.h"
+#include "space/text_draw.h"
 
 struct ScreenFontC;
 

@@ -29,8 +29,8 @@
 #include "graphics/effect.h"
 #include "graphics/pixel_buffer.h"
 #include "graphics/sprite_sheet.h"
-#include "world/debug_drawable.h"
-#include "world/debug_shapes.h"
+#include "space/debug_drawable.h"
+#include "space/debug_shapes.h"
 
 // Render-pass keys: which sprite group draws a sprite. Other keys are never drawn.
 enum SpritePassE : int32_t {

@@ -25,7 +25,7 @@
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
 #include "foundation/vorurozez_object_cache.h"
-#include "world/subsystem.h"
+#include "space/subsystem.h"
 #include "scene/camera.h"
 #include "scene/sprite.h"
 #include "scene/sprite_draw_list.h"

@@ -11,7 +11,7 @@
 #include "host/script_args.h"
 #include "host/script_vm.h"
 #include "script_api/manifest.h"
-#include "world/model/area.h"
+#include "world/area.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "foundation/streams.h"
 #include "host/error_line.h"
-#include "world/model/actor.h"
-#include "world/model/area.h"
-#include "world/model/world.h"
+#include "world/actor.h"
+#include "world/area.h"
+#include "world/world.h"
 
 void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const char* label) {
   const int type = lua_gettop(state) > 0 ? lua_type(state, -1) : LUA_TNONE;

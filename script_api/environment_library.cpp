@@ -7,7 +7,7 @@
 #include "navigation/nav_space.h"
 #include "script_api/environment_library.h"
 #include "script_api/manifest.h"
-#include "world/model/area.h"
+#include "world/area.h"
 
 namespace {
 

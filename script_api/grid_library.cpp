@@ -2,7 +2,7 @@
 // the process's one world grid, so a change made from one area's script holds in every area.
 
 #include "script_api/manifest.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "foundation/streams.h"
 #include "host/error_line.h"
 #include "script_api/manifest.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 #include "script_api/manifest.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "foundation/streams.h"
 #include "foundation/type_name.h"
 #include "foundation/vector.h"
-#include "world/world_links.h"
+#include "space/world_links.h"
 
 class ScriptVmC;
 class ParticleSpaceC;

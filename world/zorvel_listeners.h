@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/world_links.h"
+#include "space/world_links.h"
 
 class ScriptVmC;
 

@@ -10,7 +10,7 @@
 #include "script_api/environment_library.h"
 #include "script_api/manifest.h"
 #include "tests/script_api/script_api_fixture.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "foundation/config.h"
 #include "script_api/manifest.h"
-#include "world/model/world.h"
+#include "world/world.h"
 #include "tests/script_api/script_api_fixture.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "script_api/binding.h"
 #include "tests/script_api/script_api_fixture.h"
 #include "tests/support/report_text.h"
-#include "world/model/actor.h"
-#include "world/model/area.h"
+#include "world/actor.h"
+#include "world/area.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/date_time.h"
 #include "script_api/area_environment.h"
 #include "script_api/manifest.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace vptest {
 

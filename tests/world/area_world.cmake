@@ -1,3 +1,3 @@
 vorpane_test(world_area_test LABEL threads
   SOURCES area_world_test.cpp
-  DEPS vorpane_world_model)
+  DEPS vorpane_world)

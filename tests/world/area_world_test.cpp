@@ -9,7 +9,7 @@
 #include "foundation/unique_id.h"
 #include "host/script_vm.h"
 #include "tests/support/test_support.h"
-#include "world/model/world.h"
+#include "world/world.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
 vorpane_test(world_base_test
-  SOURCES zorvel_test.cpp debug_queue_test.cpp extensions_test.cpp
+  SOURCES extensions_test.cpp zorvel_listeners_test.cpp
   DEPS vorpane_world)

@@ -26,8 +26,8 @@
 #include "foundation/spatial_hash.h"
 #include "foundation/type_name.h"
 #include "foundation/vorurozez_object_cache.h"
-#include "world/subsystem.h"
-#include "world/zorvel.h"
+#include "space/subsystem.h"
+#include "space/zorvel.h"
 
 // Every event that scripts make.
 inline constexpr uint32_t kLuaEventKind = 1;

@@ -1,4 +1,4 @@
-#include "world/debug_shapes.h"
+#include "space/debug_shapes.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "world/model/actor.h"
+#include "world/actor.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "foundation/config.h"
-#include "tests/world/model/model_fixture.h"
+#include "tests/world/model_fixture.h"
 
 using namespace modeltest;
 

@@ -15,7 +15,7 @@
 #include "foundation/ref.h"
 #include "foundation/vector.h"
 #include "world/extensions.h"
-#include "world/model/area.h"
+#include "world/area.h"
 
 class ScriptFileC;
 class TextureDatabaseC;

@@ -1,4 +1,4 @@
-#include "world/model/actor_set.h"
+#include "world/actor_set.h"
 
 #include "foundation/config.h"
 #include "foundation/streams.h"

@@ -24,7 +24,7 @@
 #include "graphics/sprite_sheet.h"
 #include "host/script_class.h"
 #include "world/extensions.h"
-#include "world/model/object.h"
+#include "world/object.h"
 #include "world/zorvel_listeners.h"
 
 class ScriptVmC;

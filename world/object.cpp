@@ -1,4 +1,4 @@
-#include "world/model/object.h"
+#include "world/object.h"
 
 #include "audio/sound_emitter.h"
 #include "audio/sound_occlusion.h"
@@ -17,7 +17,7 @@
 #include "scene/particle_space.h"
 #include "scene/sprite.h"
 #include "scene/sprite_space.h"
-#include "world/event_space.h"
+#include "events/event_space.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include "scene/particle_space.h"
 #include "scene/sprite_draw_list.h"
 #include "scene/sprite_space.h"
-#include "world/event_space.h"
+#include "events/event_space.h"
 #include "world/extensions.h"
-#include "world/model/actor_set.h"
-#include "world/world_links.h"
+#include "world/actor_set.h"
+#include "space/world_links.h"
 
 class TextureDatabaseC;
 

@@ -8,7 +8,7 @@
 
 #include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
-#include "world/zorvel.h"
+#include "space/zorvel.h"
 
 using vptest::ErrorText;
 using vptest::StdoutCapture;

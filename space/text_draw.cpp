@@ -1,4 +1,4 @@
-#include "world/text_draw.h"
+#include "space/text_draw.h"
 
 #include "foundation/config.h"
 #include "foundation/streams.h"

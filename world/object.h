@@ -34,7 +34,7 @@
 #include "scene/light_space_object.h"
 #include "scene/particle_occluder.h"
 #include "scene/sprite.h"
-#include "world/event_space.h"
+#include "events/event_space.h"
 
 class AiSpaceC;
 class CollisionSpaceC;

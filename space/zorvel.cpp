@@ -1,4 +1,4 @@
-#include "world/zorvel.h"
+#include "space/zorvel.h"
 
 #include "foundation/config.h"
 #include "foundation/streams.h"

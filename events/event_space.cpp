@@ -1,4 +1,4 @@
-#include "world/event_space.h"
+#include "events/event_space.h"
 
 #include <iostream>
 

@@ -20,8 +20,8 @@
 #include "foundation/handle.h"
 #include "foundation/spatial_hash.h"
 #include "foundation/vorurozez_object_cache.h"
-#include "world/model/actor.h"
-#include "world/world_links.h"
+#include "world/actor.h"
+#include "space/world_links.h"
 #include "world/zorvel_listeners.h"
 
 class ActorSetC : public ActorDirectoryC {

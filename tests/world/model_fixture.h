@@ -15,9 +15,9 @@
 #include "scene/sprite_space.h"
 #include "tests/support/test_support.h"
 #include "tests/world/stub_actor_ext.h"
-#include "world/event_space.h"
+#include "events/event_space.h"
 #include "world/extensions.h"
-#include "world/model/actor_set.h"
+#include "world/actor_set.h"
 
 namespace modeltest {
 

@@ -1,4 +1,4 @@
-#include "world/model/world.h"
+#include "world/world.h"
 
 #include <filesystem>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "world/model/area.h"
+#include "world/area.h"
 
 #include <iostream>
 #include <numbers>

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "world/debug_shapes.h"
-#include "world/text_draw.h"
+#include "space/debug_shapes.h"
+#include "space/text_draw.h"
 
 class MinimalSubsystemC {
  public:

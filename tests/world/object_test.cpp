@@ -6,7 +6,7 @@
 
 #include "foundation/config.h"
 #include "tests/support/test_support.h"
-#include "world/model/object.h"
+#include "world/object.h"
 
 namespace {
 

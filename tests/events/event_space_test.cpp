@@ -9,7 +9,7 @@
 
 #include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
-#include "world/event_space.h"
+#include "events/event_space.h"
 
 using vptest::ErrorText;
 using vptest::StdoutCapture;

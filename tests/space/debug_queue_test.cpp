@@ -9,9 +9,9 @@
 
 #include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
-#include "world/debug_shapes.h"
-#include "world/subsystem.h"
-#include "world/text_draw.h"
+#include "space/debug_shapes.h"
+#include "space/subsystem.h"
+#include "space/text_draw.h"
 
 using vptest::ErrorText;
 using vptest::StdoutCapture;
