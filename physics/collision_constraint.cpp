@@ -10,11 +10,9 @@
 #include "physics/rigid/pin_joint.h"
 #include "physics/rigid/pivot_joint.h"
 #include "physics/rigid/rotary_spring.h"
+#include "physics/rigid_vectors.h"
 
 namespace {
-
-rbVec2 Widen(const Vector2& v) { return rbV(v.x, v.y); }
-Vector2 Narrow(rbVec2 v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
 
 template <class Record>
 Record* As(rbConstraint* constraint) {
@@ -70,35 +68,22 @@ void CollisionConstraintC::WakeBodies() const {
 // ---- Parameters --------------------------------------------------------------------------------
 // Each setter wakes both bodies and then stores the value; a released wrapper has nothing to set.
 
-void SpringC::SetAnchor1(const Vector2& point) {
+template <class Record, class Field>
+void CollisionConstraintC::Store(Field Record::*field, std::type_identity_t<Field> value) {
   if (constraint_ == nullptr) return;
   WakeBodies();
-  As<rbDampedSpring>(constraint_)->anchr1 = Widen(point);
+  As<Record>(constraint_)->*field = value;
 }
 
-void SpringC::SetAnchor2(const Vector2& point) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbDampedSpring>(constraint_)->anchr2 = Widen(point);
-}
+void SpringC::SetAnchor1(const Vector2& point) { Store(&rbDampedSpring::anchr1, Widen(point)); }
 
-void SpringC::SetRestLength(float length) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbDampedSpring>(constraint_)->restLength = length;
-}
+void SpringC::SetAnchor2(const Vector2& point) { Store(&rbDampedSpring::anchr2, Widen(point)); }
 
-void SpringC::SetStiffness(float stiffness) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbDampedSpring>(constraint_)->stiffness = stiffness;
-}
+void SpringC::SetRestLength(float length) { Store(&rbDampedSpring::restLength, length); }
 
-void SpringC::SetDamping(float damping) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbDampedSpring>(constraint_)->damping = damping;
-}
+void SpringC::SetStiffness(float stiffness) { Store(&rbDampedSpring::stiffness, stiffness); }
+
+void SpringC::SetDamping(float damping) { Store(&rbDampedSpring::damping, damping); }
 
 float RotarySpringC::GetImpulse() const {
   StreamLockC lock(StreamMutex());
@@ -107,53 +92,21 @@ float RotarySpringC::GetImpulse() const {
   return 0.0f;
 }
 
-void RotarySpringC::SetRestAngle(float angle) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbDampedRotarySpring>(constraint_)->restAngle = angle;
-}
+void RotarySpringC::SetRestAngle(float angle) { Store(&rbDampedRotarySpring::restAngle, angle); }
 
-void RotarySpringC::SetStiffness(float stiffness) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbDampedRotarySpring>(constraint_)->stiffness = stiffness;
-}
+void RotarySpringC::SetStiffness(float stiffness) { Store(&rbDampedRotarySpring::stiffness, stiffness); }
 
-void RotarySpringC::SetDamping(float damping) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbDampedRotarySpring>(constraint_)->damping = damping;
-}
+void RotarySpringC::SetDamping(float damping) { Store(&rbDampedRotarySpring::damping, damping); }
 
-void PivotJointC::SetAnchor1(const Vector2& point) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbPivotJoint>(constraint_)->anchr1 = Widen(point);
-}
+void PivotJointC::SetAnchor1(const Vector2& point) { Store(&rbPivotJoint::anchr1, Widen(point)); }
 
-void PivotJointC::SetAnchor2(const Vector2& point) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbPivotJoint>(constraint_)->anchr2 = Widen(point);
-}
+void PivotJointC::SetAnchor2(const Vector2& point) { Store(&rbPivotJoint::anchr2, Widen(point)); }
 
-void PinJointC::SetAnchor1(const Vector2& point) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbPinJoint>(constraint_)->anchr1 = Widen(point);
-}
+void PinJointC::SetAnchor1(const Vector2& point) { Store(&rbPinJoint::anchr1, Widen(point)); }
 
-void PinJointC::SetAnchor2(const Vector2& point) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbPinJoint>(constraint_)->anchr2 = Widen(point);
-}
+void PinJointC::SetAnchor2(const Vector2& point) { Store(&rbPinJoint::anchr2, Widen(point)); }
 
-void PinJointC::SetLength(float length) {
-  if (constraint_ == nullptr) return;
-  WakeBodies();
-  As<rbPinJoint>(constraint_)->dist = length;
-}
+void PinJointC::SetLength(float length) { Store(&rbPinJoint::dist, length); }
 
 // ---- Debug drawing -----------------------------------------------------------------------------
 

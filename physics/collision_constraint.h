@@ -9,6 +9,7 @@
 // bodies before it stores the value.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/handle.h"
 #include "foundation/ref.h"
@@ -57,6 +58,10 @@ class CollisionConstraintC {
  protected:
   // Wakes both bodies: a sleeping body would not feel the new value.
   void WakeBodies() const;
+  // The one body of every parameter setter: wakes the bodies, then stores value into field of
+  // the library record (the wrapper's constraint is a Record).
+  template <class Record, class Field>
+  void Store(Field Record::*field, std::type_identity_t<Field> value);
 
   rbConstraint* constraint_ = nullptr;  // owned from Attach to Release
   rbSpace* world_ = nullptr;            // not owned

@@ -6,11 +6,9 @@
 
 #include "physics/collision_space.h"
 #include "physics/rigid/queries.h"
+#include "physics/rigid_vectors.h"
 
 namespace {
-
-rbVec2 Widen(const Vector2& v) { return rbV(v.x, v.y); }
-Vector2 Narrow(rbVec2 v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
 
 // An empty reference is reported by the reference's own check and answers as a query that
 // found nothing.

@@ -4,10 +4,10 @@
 
 #include "foundation/config.h"
 #include "foundation/streams.h"
+#include "physics/rigid_vectors.h"
 
 namespace {
 
-rbVec2 Widen(const Vector2& v) { return rbV(v.x, v.y); }
 bool Finite(float f) { return std::isfinite(f); }
 bool Finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
