@@ -2,9 +2,6 @@
 // drawing, kill, rebuilding the ground map, and the end of the program. An area is addressed by
 // its envIndex alone, so a script of one area can switch another.
 
-#include <iostream>
-
-#include "navigation/nav_space.h"
 #include "script_api/environment_library.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
@@ -16,11 +13,6 @@ void (*gShutdownRequest)() = nullptr;
 int GlobalShutdown(lua_State*, const char*) {
   if (gShutdownRequest != nullptr) gShutdownRequest();
   return 0;
-}
-
-void RemapGround(AreaC& area) {
-  std::cout << "HACK: remapping space" << std::endl;
-  area.GetNavSpace()->RemapSpace("ground");
 }
 
 // Template arguments: Operation(area, value) and Getter(area) forms of AreaC's members.
@@ -42,7 +34,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetAreaTempSessionDirectory", AreaText<Call<&AreaC::GetTempSessionFolder>>, kGetter,
      "envIndex unsigned", "folder string", nullptr, true},
     {"CppGlobalShutdownHACK", GlobalShutdown, ScriptFamilyE::kNoFailure, "", ""},
-    {"CppRemapGroundSpaceHACK", AreaAction<RemapGround>, kAction, "envIndex unsigned", "",
+    {"CppRemapGroundSpaceHACK", AreaAction<Call<&AreaC::RemapGroundSpaceHACK>>, kAction, "envIndex unsigned", "",
      "LuaAreaRemapGroundSpaceHACK", true},
     {"CppSetDomainDeltaPause", AreaSetter<bool, Call<&AreaC::SetPaused>>, kAction,
      "envIndex unsigned, paused boolean", ""},
