@@ -94,34 +94,8 @@ bool PopEnvIndexAndCheckIsOrigion(const char* caller, lua_State* state) {
   return false;
 }
 
-void CallLuaUpdateCamera(ScriptVmC& vm, double dt) {
-  vm.LuaSetFunction("UpdateCamera");
-  vm.PushNumber(dt);
-  vm.CallFunction(1);
-}
-
-void CallLuaUpdateArea(ScriptVmC& vm, double dt) {
-  vm.LuaSetFunction("UpdateArea");
-  vm.PushNumber(dt);
-  vm.CallFunction(-1);
-}
-
-void CallLuaUpdateActors(ScriptVmC& vm) {
-  vm.LuaSetFunction("UpdateActors");
-  vm.CallFunction(-1);
-}
-
-void CallLuaUpdateDeletion(ScriptVmC& vm) {
-  vm.LuaSetFunction("UpdateDeletion");
-  vm.CallFunction(-1);
-}
-
 void InstallAreaScriptHooks() {
   AreaScriptHooksC hooks;
   hooks.buildLibraries = &BuildStandardAreaLibraries;
-  hooks.updateCamera = &CallLuaUpdateCamera;
-  hooks.updateArea = &CallLuaUpdateArea;
-  hooks.updateActors = &CallLuaUpdateActors;
-  hooks.updateDeletion = &CallLuaUpdateDeletion;
   SetAreaScriptHooks(hooks);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The Lua state of an area: its standard libraries, the utility helpers every area script may
-// use, the engine's script libraries in their fixed order, and the four per-frame calls of the
-// area's script functions.
+// use, and the engine's script libraries in their fixed order.
 
 #include <cstdint>
 
@@ -19,10 +18,5 @@ uint32_t GetEnvironmentIndex(lua_State* state);
 // value that is not a number), otherwise reported and false.
 bool PopEnvIndexAndCheckIsOrigion(const char* caller, lua_State* state);
 
-void CallLuaUpdateCamera(ScriptVmC& vm, double dt);
-void CallLuaUpdateArea(ScriptVmC& vm, double dt);
-void CallLuaUpdateActors(ScriptVmC& vm);
-void CallLuaUpdateDeletion(ScriptVmC& vm);
-
-// Installs the builder and the per-frame calls into the world model's area hooks.
+// Installs the builder into the world model's area hooks.
 void InstallAreaScriptHooks();

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <numbers>
+#include <utility>
 
 #include "foundation/config.h"
 #include "foundation/streams.h"
@@ -57,87 +58,98 @@ AreaC::~AreaC() {
   if (vmBuilt_ && vm_.GetVm() != nullptr) vm_.Release();
 }
 
-void AreaC::Initialize(AreaC& area, TextureDatabaseC* textures, const RefC<AreaExtC>& prototype,
-                       RefC<AreaLinkC> self) {
-  area.barrier_.reset();
-  area.mutex_.reset();
-  area.homeFolder_.clear();
-  area.chunkFolder_.clear();
-  area.tempFolder_.clear();
-  area.tempSessionFolder_.clear();
-  area.asyncLocked_ = 0;
-  area.inputEnabled_ = 1;
-  area.drawFrame_ = 1;
-  area.alive_ = 1;
-  area.kill_ = 0;
+void AreaC::Initialize(TextureDatabaseC* textures, const RefC<AreaExtC>& prototype, RefC<AreaLinkC> self) {
+  ResetState();
+  SetUpCamera();
+  actorSet_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f, 20, 20);
+  BuildScriptState();
+  if (!prototype.IsNull()) InstantiateExtension(*prototype, std::move(self));
+  InitializeSpaces();
+  ReportKnownLimits();
+  spriteSheets_.LoadBlankNormalSheet();
+  if (textures != nullptr) spriteSheets_.LoadTextures(*textures);
+  // Last, because the extension fills spaces that must be initialised by now.
+  if (!extension_.IsNull()) {
+    extension_->InitializeParticles(&particleSpace_);
+    extension_->InitializeNavigation(&navSpace_);
+  }
+}
 
-  CameraC& camera = area.camera_;
-  camera.SetPosition(0.0f, 0.0f, 10.0f);
-  camera.SetForward(0.0f, 0.0f, 1.0f);
-  camera.SetAspect(static_cast<float>(GetScreenWidth()) / static_cast<float>(GetScreenHeight()));
-  camera.SetNearFar(0.01f, 1000.0f);
-  camera.SetFov(std::numbers::pi_v<float> / 4.0f);
-  camera.UpdateView();
-  camera.UpdatePerspectiveProjection();
+void AreaC::ResetState() {
+  barrier_.reset();
+  mutex_.reset();
+  homeFolder_.clear();
+  chunkFolder_.clear();
+  tempFolder_.clear();
+  tempSessionFolder_.clear();
+  asyncLocked_ = 0;
+  inputEnabled_ = 1;
+  drawFrame_ = 1;
+  alive_ = 1;
+  kill_ = 0;
+}
 
-  area.actorSet_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f, 20, 20);
+void AreaC::SetUpCamera() {
+  camera_.SetPosition(0.0f, 0.0f, 10.0f);
+  camera_.SetForward(0.0f, 0.0f, 1.0f);
+  camera_.SetAspect(static_cast<float>(GetScreenWidth()) / static_cast<float>(GetScreenHeight()));
+  camera_.SetNearFar(0.01f, 1000.0f);
+  camera_.SetFov(std::numbers::pi_v<float> / 4.0f);
+  camera_.UpdateView();
+  camera_.UpdatePerspectiveProjection();
+}
+
+void AreaC::BuildScriptState() {
   if (gHooks.buildLibraries) {
-    gHooks.buildLibraries(area.vm_, area.id_);
+    gHooks.buildLibraries(vm_, id_);
   } else {
-    area.vm_.Initialize();
+    vm_.Initialize();
   }
-  area.vmBuilt_ = true;
+  vmBuilt_ = true;
   AppendToErrorLog("after vm init ");
-  AppendToErrorLog(area.vm_.GetTop());
+  AppendToErrorLog(vm_.GetTop());
+}
 
-  if (!prototype.IsNull()) {
-    gDebugStream << "DEBUG: instantiating ext area type: " << prototype->GetTypeName() << LineEnd;
-    area.extension_ = prototype->Clone();
-    if (!area.extension_.IsNull()) {
-      area.extension_->AddActorTypes();
-      area.extension_->SetHost(self);
-    }
-    AppendToErrorLog("done initializing ext types ");
-    AppendToErrorLog(area.vm_.GetTop());
+void AreaC::InstantiateExtension(AreaExtC& prototype, RefC<AreaLinkC> self) {
+  gDebugStream << "DEBUG: instantiating ext area type: " << prototype.GetTypeName() << LineEnd;
+  extension_ = prototype.Clone();
+  if (!extension_.IsNull()) {
+    extension_->AddActorTypes();
+    extension_->SetHost(std::move(self));
   }
+  AppendToErrorLog("done initializing ext types ");
+  AppendToErrorLog(vm_.GetTop());
+}
 
-  area.lightSpace_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f);
+void AreaC::InitializeSpaces() {
+  lightSpace_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f);
   gDebugStream << "done with light" << LineEnd;
-  area.collisionSpace_.Initialize();
-  area.collisionSpace_.UseSpatialHash(10.0);
-  area.soundSpace_->Initialize();
-  area.aiSpace_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f);
-  area.eventSpace_.Initialize(-100.0f, -100.0f, 100.0f, 100.0f, 20, 20);
+  collisionSpace_.Initialize();
+  collisionSpace_.UseSpatialHash(10.0);
+  soundSpace_->Initialize();
+  aiSpace_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f);
+  eventSpace_.Initialize(-100.0f, -100.0f, 100.0f, 100.0f, 20, 20);
   // The particle target needs a device; a headless test world has none and draws no particles.
   if (GetDx10Device() != nullptr)
-    area.particleSpace_.GetRenderBlock().CreateRenderTarget(
-        RefC<EffectC>(GetRenderResources().renderEffect));
-  area.particleSpace_.GetCollisionSpace()->Initialize();
-  area.spriteSpace_.Initialize(Vector2(-2048.0f, -2048.0f), Vector2(2048.0f, 2048.0f), 30.0f);
-  area.navSpace_.Initialize();
-  area.eventSpace_.debugDraw = 0;
-  area.navSpace_.debugDraw = false;
+    particleSpace_.GetRenderBlock().CreateRenderTarget(RefC<EffectC>(GetRenderResources().renderEffect));
+  particleSpace_.GetCollisionSpace()->Initialize();
+  spriteSpace_.Initialize(Vector2(-2048.0f, -2048.0f), Vector2(2048.0f, 2048.0f), 30.0f);
+  navSpace_.Initialize();
+  eventSpace_.debugDraw = 0;
+  navSpace_.debugDraw = false;
+}
 
-  {
-    StreamLockC lock(StreamMutex());
-    gWarningStream << "WARNING: light culling no longer takes has depth into account" << LineEnd;
-    gWarningStream << "WARNING: logical light accumulation is incorrect due to not updating when "
-                      "lights do not have color (search GetHasColor)"
-                   << LineEnd;
-    gWarningStream << "WARNING: there is a horrible, awful DANGEROUS hack in the navigation "
-                      "system, the path cleanup thing cannot work, too many oppertunities for "
-                      "stale pointers"
-                   << LineEnd;
-    gWarningStream << "WARNING: particle drawing/lighting is disabled" << LineEnd;
-  }
-
-  area.spriteSheets_.LoadBlankNormalSheet();
-  if (textures != nullptr) area.spriteSheets_.LoadTextures(*textures);
-
-  if (!area.extension_.IsNull()) {
-    area.extension_->InitializeParticles(&area.particleSpace_);
-    area.extension_->InitializeNavigation(&area.navSpace_);
-  }
+void AreaC::ReportKnownLimits() {
+  StreamLockC lock(StreamMutex());
+  gWarningStream << "WARNING: light culling no longer takes has depth into account" << LineEnd;
+  gWarningStream << "WARNING: logical light accumulation is incorrect due to not updating when "
+                    "lights do not have color (search GetHasColor)"
+                 << LineEnd;
+  gWarningStream << "WARNING: there is a horrible, awful DANGEROUS hack in the navigation "
+                    "system, the path cleanup thing cannot work, too many oppertunities for "
+                    "stale pointers"
+                 << LineEnd;
+  gWarningStream << "WARNING: particle drawing/lighting is disabled" << LineEnd;
 }
 
 void AreaC::RunLoadScripts(AreaC& area, const std::string& domainStartupPath,
@@ -213,29 +225,15 @@ void AreaC::SafeGuiCall(const GuiCallC& call, ScriptVmC& vm) {
 }
 
 void AreaC::ScriptPhase(double dt) {
-  if (gHooks.updateCamera) {
-    gHooks.updateCamera(vm_, dt);
-  } else {
-    vm_.LuaSetFunction("UpdateCamera");
-    vm_.PushNumber(dt);
-    vm_.CallFunction(1);
-  }
+  CallByName(vm_, "UpdateCamera", &dt);
   CallByName(vm_, "SwapBroadcastAndReceivedBuffers", nullptr);
   actorSet_.PassReceivedEvents(vm_);
   CallByName(vm_, "ClearReceivedBuffer", nullptr);
   actorSet_.TestPassZorvelEventsToActors(vm_);
-  if (gHooks.updateArea) {
-    gHooks.updateArea(vm_, dt);
-  } else {
-    CallByName(vm_, "UpdateArea", &dt);
-  }
+  CallByName(vm_, "UpdateArea", &dt);
   if (!extension_.IsNull()) extension_->Update(static_cast<float>(dt));
   actorSet_.UpdateExtensions(static_cast<float>(deltaMultiplier_ * dt * pauseFactor_));
-  if (gHooks.updateActors) {
-    gHooks.updateActors(vm_);
-  } else {
-    CallByName(vm_, "UpdateActors", nullptr);
-  }
+  CallByName(vm_, "UpdateActors", nullptr);
 }
 
 void AreaC::UpdateDeletions() {
@@ -243,11 +241,7 @@ void AreaC::UpdateDeletions() {
     ReportError(VP_METHOD("AreaC::UpdateDeletions"), " attempted to update deletions on a dead area!");
     return;
   }
-  if (gHooks.updateDeletion) {
-    gHooks.updateDeletion(vm_);
-  } else {
-    CallByName(vm_, "UpdateDeletion", nullptr);
-  }
+  CallByName(vm_, "UpdateDeletion", nullptr);
 }
 
 void AreaC::ReportAsyncAccess(const char* getter) const {

@@ -34,15 +34,11 @@
 
 class TextureDatabaseC;
 
-// What an area needs of the script layer above it: the builder of its Lua state and the four
-// per-frame calls. The application installs them at start-up; until then a bare state is built
-// and the functions are called by name.
+// What an area needs of the script layer above it: the builder of its Lua state (the engine's
+// libraries). The application installs it at start-up; until then a bare state is built. The
+// per-frame calls are the area's own: they call script globals by name.
 struct AreaScriptHooksC {
   void (*buildLibraries)(ScriptVmC& vm, uint32_t envIndex) = nullptr;
-  void (*updateCamera)(ScriptVmC& vm, double dt) = nullptr;
-  void (*updateArea)(ScriptVmC& vm, double dt) = nullptr;
-  void (*updateActors)(ScriptVmC& vm) = nullptr;
-  void (*updateDeletion)(ScriptVmC& vm) = nullptr;
 };
 void SetAreaScriptHooks(const AreaScriptHooksC& hooks);
 const AreaScriptHooksC& GetAreaScriptHooks();
@@ -60,8 +56,9 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   // Workers still waiting are released and joined, so no thread outlives its area.
   ~AreaC() override;
 
-  static void Initialize(AreaC& area, TextureDatabaseC* textures, const RefC<AreaExtC>& prototype,
-                         RefC<AreaLinkC> self);
+  // Builds the fresh area: state, camera, actor set, Lua state, the extension cloned from
+  // prototype (when not null, with self as its host), the spaces and the sprite sheets.
+  void Initialize(TextureDatabaseC* textures, const RefC<AreaExtC>& prototype, RefC<AreaLinkC> self);
   static void RunLoadScripts(AreaC& area, const std::string& domainStartupPath,
                              const std::string& areaBuildFile);
   static void CallOnLoad(AreaC& area);
@@ -155,6 +152,13 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   void PhysicsWorker();
   void ParticleNavWorker();
   void LightEventWorker();
+  // The steps of Initialize, in its order.
+  void ResetState();
+  void SetUpCamera();
+  void BuildScriptState();
+  void InstantiateExtension(AreaExtC& prototype, RefC<AreaLinkC> self);
+  void InitializeSpaces();
+  static void ReportKnownLimits();
   void GatherDebugShapes();
   void ReportAsyncAccess(const char* getter) const;
 

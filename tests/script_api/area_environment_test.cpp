@@ -1,5 +1,4 @@
-// The area's Lua state: the helper functions, the libraries present, the per-frame calls and
-// the master-area guard.
+// The area's Lua state: the helper functions, the libraries present and the master-area guard.
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -42,16 +41,6 @@ TEST_F(AreaEnvironmentTest, HelperFunctions) {
 TEST_F(AreaEnvironmentTest, HostLibrariesAndIndexArePresent) {
   EXPECT_EQ(Number("type(lfs) == 'table' and type(checks) == 'function' and 1 or 0"), 1.0f);
   EXPECT_EQ(GetEnvironmentIndex(vm_.GetVm()), 3u);
-}
-
-TEST_F(AreaEnvironmentTest, PerFrameCallsPassTheFrameTime) {
-  vm_.DoString("function UpdateCamera(dt) cam = dt end function UpdateArea(dt) area = dt end "
-               "function UpdateActors() actors = 1 end function UpdateDeletion() del = 1 end");
-  CallLuaUpdateCamera(vm_, 0.5);
-  CallLuaUpdateArea(vm_, 0.25);
-  CallLuaUpdateActors(vm_);
-  CallLuaUpdateDeletion(vm_);
-  EXPECT_EQ(Number("cam + area + actors + del"), 2.75f);
 }
 
 TEST_F(AreaEnvironmentTest, OnlyTheMasterAreaPassesTheOriginCheck) {
