@@ -90,6 +90,16 @@ RefC<AreaC> WorldC::GetArea(uint32_t id) {
   return RefC<AreaC>(it->second.get());
 }
 
+void WorldC::AddAreaType(RefC<AreaExtC> prototype) {
+  const std::string name = prototype->GetTypeName();
+  if (areaTypes_.count(name) != 0) {
+    ErrorLine("ERROR: already added area ext type: ", name);
+    prototype.Delete();
+    return;
+  }
+  areaTypes_[name] = prototype;
+}
+
 uint32_t WorldC::CreateArea(const std::string& typeName, TextureDatabaseC* textures) {
   RefC<AreaExtC> prototype;
   if (!typeName.empty()) {
@@ -110,7 +120,7 @@ uint32_t WorldC::CreateArea(const std::string& typeName, TextureDatabaseC* textu
   const uint32_t uniqueId = GetNewUniqueId(0);
   AreaC* area = new AreaC(id, uniqueId);
   areas_[id].reset(area);
-  AreaC::Initialize(*area, textures, prototype, RefC<AreaLinkC>(area));
+  area->Initialize(textures, prototype, RefC<AreaLinkC>(area));
   if (id == 0) SetMasterGuiCallQueue(area);
   ++createdAreas_;
   return id;

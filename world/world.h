@@ -33,15 +33,10 @@ class WorldC {
 
   void Initialize(float originX, float originY, int cellsX, int cellsY, const DateTimeC& startTime);
 
+  // Registers area type T under its type name; a name already added keeps its first type.
   template <class T>
   void AddExtType() {
-    RefC<AreaExtC> prototype(new T(), true);
-    const std::string name = prototype->GetTypeName();
-    if (areaTypes_.count(name) != 0) {
-      prototype.Delete();
-      return;
-    }
-    areaTypes_[name] = prototype;
+    AddAreaType(RefC<AreaExtC>(new T(), true));
   }
 
   RefC<AreaC> GetArea(uint32_t id);
@@ -100,6 +95,7 @@ class WorldC {
   GridC<RefC<AreaC>>& GetAreaGrid() { return areaGrid_; }
 
  private:
+  void AddAreaType(RefC<AreaExtC> prototype);
   std::map<std::string, RefC<AreaExtC>> areaTypes_;
   std::map<uint32_t, std::unique_ptr<AreaC>> areas_;
   uint32_t createdAreas_ = 0;

@@ -28,12 +28,24 @@ calls = {}
 local function note(name) calls[name] = (calls[name] or 0) + 1 end
 function SwapBroadcastAndReceivedBuffers() note("swap") end
 function ClearReceivedBuffer() note("clear") end
-function UpdateCamera(dt) note("camera") end
+function UpdateCamera(dt) note("camera"); cameraDt = dt end
 function UpdateArea(dt) note("area"); lastDt = dt end
 function UpdateActors() note("actors") end
 function UpdateDeletion() note("deletion") end
 function OnLoad() loaded = true end
 )";
+
+// Two area types under one name; which one an area gets shows which registration was kept.
+template <int Mark>
+class NamedAreaExtC : public AreaExtC {
+ public:
+  NamedAreaExtC() : AreaExtC("Cave") {}
+  void Update(float) override {}
+  RefC<AreaExtC> Clone() override { return RefC<AreaExtC>(new NamedAreaExtC(), true); }
+  void AddActorTypes() override {}
+  void InitializeParticles(ParticleSpaceC*) override {}
+  void InitializeNavigation(NavSpaceC*) override {}
+};
 
 class WorldModelTest : public ::testing::Test {
  protected:
@@ -90,6 +102,7 @@ TEST_F(WorldModelTest, LoadedAreaRunsScriptsInOrderAndItsWorkersEveryFrame) {
   EXPECT_EQ(Global(*area, "actors"), 7.0f);
   EXPECT_EQ(Global(*area, "deletion"), 7.0f);
   EXPECT_FLOAT_EQ(Global(*area, "lastDt"), 0.25f);
+  EXPECT_FLOAT_EQ(Global(*area, "cameraDt"), 0.25f);
   EXPECT_EQ(area->GetFrameCount(), 5u);  // counts completed phases, up to 5
   EXPECT_TRUE(area->IsAsyncLocked());
 }
@@ -140,6 +153,16 @@ TEST_F(WorldModelTest, FailedLoadsLeaveNoArea) {
   }
   // Nothing half-loaded is left for the worker phase to wait on.
   Frame();
+}
+
+TEST_F(WorldModelTest, AreaTypeAddedTwiceKeepsTheFirstAndReports) {
+  world_.AddExtType<NamedAreaExtC<1>>();
+  out_.Clear();
+  world_.AddExtType<NamedAreaExtC<2>>();
+  EXPECT_EQ(out_.Text(), "ERROR: already added area ext type: Cave\n");
+  const uint32_t id = world_.CreateArea("Cave", nullptr);
+  ASSERT_EQ(id, 0u);
+  EXPECT_NE(dynamic_cast<NamedAreaExtC<1>*>(world_.GetArea(id)->GetExtension().Get()), nullptr);
 }
 
 TEST_F(WorldModelTest, FiftyAreasAreTheLimit) {
