@@ -258,6 +258,24 @@ WindowHandle CreateWindow(const WindowDescC& desc) {
   return window;
 }
 
+namespace {
+
+// Takes the window's record out of the registry, then destroys its surface outside the lock,
+// since a tool surface's teardown is GUI code that may call back into these functions.
+void TakeOutAndDestroy(WindowHandle window) {
+  WindowRecordC record;
+  {
+    std::lock_guard lock(gRegistryMutex);
+    auto it = gWindows.find(IdOf(window));
+    if (it == gWindows.end()) return;
+    record = it->second;
+    gWindows.erase(it);
+  }
+  DestroySurface(window, record);
+}
+
+}  // namespace
+
 bool DestroyWindow(WindowHandle window) {
   {
     std::lock_guard lock(gRegistryMutex);
@@ -269,14 +287,7 @@ bool DestroyWindow(WindowHandle window) {
     it->second.destroying = true;
   }
   SendMessage(window, kMsgDestroy, 0, 0);
-  WindowRecordC record;
-  {
-    std::lock_guard lock(gRegistryMutex);
-    auto it = gWindows.find(IdOf(window));
-    record = it->second;
-    gWindows.erase(it);
-  }
-  DestroySurface(window, record);
+  TakeOutAndDestroy(window);
   if (gFocus == window) gFocus = nullptr;
   return true;
 }
@@ -358,14 +369,7 @@ SDL_Window* SdlWindowOf(WindowHandle window) {
 
 void ShutdownWindows() {
   for (WindowHandle window : LiveWindows()) {
-    WindowRecordC record;
-    {
-      std::lock_guard lock(gRegistryMutex);
-      auto it = gWindows.find(IdOf(window));
-      record = it->second;
-      gWindows.erase(it);
-    }
-    DestroySurface(window, record);
+    TakeOutAndDestroy(window);
   }
   gClasses.clear();
   gToolSurface = ToolSurfaceC{};
