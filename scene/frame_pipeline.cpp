@@ -1,4 +1,5 @@
-// The frame render pipeline.
+// The frame render pipeline: the one place that says in which order the passes of a frame run
+// and which targets each binds, so a pass never has to know what ran before it.
 
 #include "scene/frame_pipeline.h"
 
@@ -65,16 +66,167 @@ constexpr SpriteGroupC kAdditiveGroup{3, "AdditivePass", "CustomEffect", "Additi
 int DrawSpriteGroup(GraphicsDevC& device, RenderAreaC& area, const SpriteGroupC& group) {
   RenderResourcesC& r = GetRenderResources();
   const RefC<StencilLayerDatabaseC>& database = r.*group.database;
-  int draws = RenderSpritesGBuffer(device, RefC<EffectC>(r.renderEffect), r.quadMesh,
-                                   area.GetDrawList(), area.GetSpriteSheets(), area.GetCamera(),
-                                   r.GetProgram(group.program), r.GetProgram(group.custom),
-                                   kPipelineMinDepth, kPipelineMaxDepth, group.pass, database,
-                                   group.stencilRef);
+  SpriteGroupDrawC draw;
+  draw.program = r.GetProgram(group.program);
+  draw.customProgram = r.GetProgram(group.custom);
+  draw.passKey = group.pass;
+  draw.minDepth = kPipelineMinDepth;
+  draw.maxDepth = kPipelineMaxDepth;
+  draw.stencilDatabase = database;
+  draw.stencilRef = group.stencilRef;
+  int draws = RenderSpritesGBuffer(device, area.GetDrawList(), area.GetSpriteSheets(), area.GetCamera(), draw);
   draws += RenderInstancedSprites(area.GetCamera(), area.GetDrawList(), area.GetSpriteSheets(),
                                   r.GetProgram(group.instanced), r.GetProgram(group.instancedCustom),
                                   group.pass, database, group.stencilRef);
   return draws;
 }
+
+// The passes of one frame, in the order RenderFrame runs them. Each says which targets it reads
+// and which it writes; "depth-stencil" is the scene depth-stencil target all passes share.
+struct FramePassesC {
+  GraphicsDevC& device;
+  RenderAreaC& area;
+  RenderResourcesC& r;
+  PipelinePoolsC& pools;
+  CameraC& camera = area.GetCamera();
+  const PostEffectSettingsC& post = area.GetPostEffectSettings();
+  std::vector<HandleC<LightC>>& lights = area.GetVisibleLights();
+
+  // Writes: every target of the frame, cleared (the frame to black, the G-buffers to zero).
+  void ClearTargets() {
+    device.ClearDepthTarget(r.sceneDepthStencil, kClearDepthAndStencil, 1.0f, 0);
+    device.ClearTarget(r.frameTarget, 0, 0, 0, 1);
+    device.ClearTargets({r.scenePositionTarget, r.sceneColorTarget, r.sceneDepthTarget,
+                         r.waterPositionTarget, r.waterColorTarget, r.waterDepthTarget},
+                        0, 0, 0, 0);
+    device.ClearTargets({r.particleColorTarget, r.particleDepthTarget, r.particlePositionTarget}, 0,
+                        0, 0, 0);
+    device.SetDepthStencilState(r.stencilKeepState, 1);
+  }
+
+  // Writes: the stencil layers of the depth-stencil only (no colour target bound), which later
+  // groups test against.
+  void DrawMasks() {
+    device.SetTargetAndViewport(r.frameTarget, r.sceneDepthStencil);
+    device.SetDepthStencilState(r.depthWriteState, 0);
+    device.SetTargets({}, r.sceneDepthStencil);
+    DrawSpriteGroup(device, area, kMaskGroup);
+  }
+
+  // Writes: the frame target, the sky gradient behind everything.
+  void DrawSky() {
+    device.SetDepthStencilState(r.stencilKeepState, 0);
+    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    RenderSkyGradient(device, camera, r.GetProgram("Gradient"), post.skyColorTop,
+                      post.skyColorBottom);
+  }
+
+  // Writes: the scene G-buffer (colour, depth, position) and the depth-stencil.
+  void DrawSceneSprites() {
+    device.SetDepthStencilState(r.depthWriteState, 0);
+    device.SetTargets({r.sceneColorTarget, r.sceneDepthTarget, r.scenePositionTarget},
+                      r.sceneDepthStencil);
+    DrawSpriteGroup(device, area, kMainGroup);
+  }
+
+  // Reads: the depth-stencil. Writes: the particle G-buffer.
+  void DrawParticles() {
+    device.SetTargets({r.particleColorTarget, r.particleDepthTarget, r.particlePositionTarget},
+                      r.sceneDepthStencil);
+    device.SetDepthStencilState(r.depthReadState, 0);
+    if (ParticleRendererC* particles = area.GetParticleRenderer()) particles->Render();
+  }
+
+  // Reads: the depth-stencil. Writes: the water G-buffer. Returns the draw count, so the water
+  // lighting is skipped for a frame without water.
+  int DrawWaterSprites() {
+    device.SetDepthStencilState(r.depthReadState, 1);
+    device.SetTargets({r.waterColorTarget, r.waterDepthTarget, r.waterPositionTarget},
+                      r.sceneDepthStencil);
+    return DrawSpriteGroup(device, area, kWaterGroup);
+  }
+
+  // Reads: the scene and particle depth planes. Writes: each light's pooled shadow image and
+  // the stencil.
+  void DrawShadows() {
+    const RefC<GpuProgramC> shadowProgram = r.GetProgram("ShadowInstance");
+    if (GpuProgramC* shadow = shadowProgram.Get()) {
+      SetHandle(shadow->GetSamplerHandle("shadowDepthTex"), r.sceneDepthTarget);
+      SetHandle(shadow->GetSamplerHandle("shadowDepthTexParticles"), r.particleDepthTarget);
+    }
+    device.SetDepthStencilState(r.stencilNotEqualReplaceState, 1);
+    RenderLightOcclusionsHACK(camera, lights, device, shadowProgram, r.sceneDepthStencil,
+                              pools.renderTargets, pools.depthTargets);
+  }
+
+  // Reads: the scene G-buffer and the shadow images. Writes: the frame target (ambient, then
+  // one additive quad per light).
+  void LightScene() {
+    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    device.SetRasterState(RefC<RasterizerStateC>(r.pipelineRasterState));
+    device.SetDepthStencilState(r.stencilKeepState, 1);
+
+    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    RenderAmbientPass(area.GetAmbientColor(), camera, r.GetProgram("Ambient"), device, r.quadMesh,
+                      r.sceneColorTarget.Get(), r.sceneDepthTarget.Get());
+
+    device.SetDepthStencilState(r.stencilKeepState, 0);
+    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    RenderLights(camera, r.frameTarget, lights, r.GetProgram("LightBlend"),
+                 r.GetProgram("SpotLight"), r.quadMesh, device, r.sceneColorTarget.Get(),
+                 r.sceneDepthTarget.Get(), r.scenePositionTarget.Get());
+  }
+
+  // Reads: the depth-stencil. Writes: the frame target, added onto the lit scene.
+  void DrawAdditiveSprites() {
+    device.SetDepthStencilState(r.depthReadState, 1);
+    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    DrawSpriteGroup(device, area, kAdditiveGroup);
+  }
+
+  // Reads: the water G-buffer. Writes: the frame target at the water pixels.
+  void LightWater() {
+    device.SetDepthStencilState(r.depthReadState, 1);
+    RenderWaterLighting(device, lights, area.GetAmbientColor(), camera,
+                        r.GetProgram("WaterThreshold"), r.GetProgram("AmbientWater"),
+                        r.GetProgram("WaterLightBlend"), r.GetProgram("SpotLight"));
+  }
+
+  // Reads: a copy of the lit frame. Writes: the frame target (refraction and reflection sprites).
+  void DrawRefraction() {
+    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    device.SetDepthStencilState(r.depthReadState, 1);
+    RenderRefractionSprites(device, r.GetProgram("Reflection"), area.GetDrawList(),
+                            area.GetSpriteSheets(), camera, r.GetProgram("Refraction"));
+    device.SetDepthStencilState(r.stencilKeepState, 1);
+  }
+
+  // Reads: the scene depth plane. Writes: the occlusion mask, then the rays target (cleared
+  // every frame, drawn only with god rays on).
+  void DrawGodRays() {
+    RenderOcclusionMask(device, camera);
+    device.ClearTarget(r.raysTarget, 0, 0, 0, 0);
+    device.SetTargetAndViewport(r.raysTarget, RefC<PixelBufferC>());
+    if (post.godRaysEnabled) RenderVolumetricRays(device, lights, camera, r.GetProgram("VolumetricRay"));
+  }
+
+  // Reads: the frame target and the rays target. Writes: the luminance and bloom targets, then
+  // the frame target.
+  void ApplyPostEffects() {
+    if (post.eyeAdjustEnabled) RenderEyeAdaptation(device, camera);
+    if (post.bloomEnabled) RenderBloom(device, camera);
+    RenderBloomComposite(device, camera);
+    if (post.visionSplitX != 0.0f || post.visionSplitY != 0.0f)
+      RenderVisionSplit(device, camera, post.visionSplitX, post.visionSplitY);
+    if (post.eyeBlur != 0.0f) RenderEyeBlur(device, camera, post.eyeBlur);
+  }
+
+  // Writes: the frame target, over everything (also when frame drawing is off).
+  void DrawDebugShapes() {
+    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    RenderDebugShapes(camera, area.GetDebugShapes(), r.GetProgram("Debug"), device, r.debugQuadMesh);
+  }
+};
 
 }  // namespace
 
@@ -94,107 +246,26 @@ void RenderIfEnabled(GraphicsDevC& device, RenderAreaC* area) {
 }
 
 void RenderFrame(GraphicsDevC& device, RenderAreaC& area) {
-  RenderResourcesC& r = GetRenderResources();
-  PipelinePoolsC& pools = FirstUse(device);
-  TrimVorurozezBufferPool(pools.renderTargets);
-  CameraC& camera = area.GetCamera();
-  const PostEffectSettingsC& post = area.GetPostEffectSettings();
-
-  device.ClearDepthTarget(r.sceneDepthStencil, kClearDepthAndStencil, 1.0f, 0);
-  device.ClearTarget(r.frameTarget, 0, 0, 0, 1);
-  device.ClearTargets({r.scenePositionTarget, r.sceneColorTarget, r.sceneDepthTarget,
-                       r.waterPositionTarget, r.waterColorTarget, r.waterDepthTarget},
-                      0, 0, 0, 0);
-  device.ClearTargets({r.particleColorTarget, r.particleDepthTarget, r.particlePositionTarget}, 0,
-                      0, 0, 0);
-  device.SetDepthStencilState(r.stencilKeepState, 1);
-
+  FramePassesC frame{device, area, GetRenderResources(), FirstUse(device)};
+  TrimVorurozezBufferPool(frame.pools.renderTargets);
+  frame.ClearTargets();
   if (!area.GetDrawFrameEnabled()) {
-    device.ClearTarget(r.frameTarget, 0.09f, 0.09f, 0.2f, 1.0f);
+    device.ClearTarget(frame.r.frameTarget, 0.09f, 0.09f, 0.2f, 1.0f);
   } else {
-    device.SetTargetAndViewport(r.frameTarget, r.sceneDepthStencil);
-    device.SetDepthStencilState(r.depthWriteState, 0);
-    // Masks write only their stencil layers.
-    device.SetTargets({}, r.sceneDepthStencil);
-    DrawSpriteGroup(device, area, kMaskGroup);
-
-    device.SetDepthStencilState(r.stencilKeepState, 0);
-    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    RenderSkyGradient(device, camera, r.GetProgram("Gradient"), post.skyColorTop,
-                      post.skyColorBottom);
-
-    device.SetDepthStencilState(r.depthWriteState, 0);
-    device.SetTargets({r.sceneColorTarget, r.sceneDepthTarget, r.scenePositionTarget},
-                      r.sceneDepthStencil);
-    DrawSpriteGroup(device, area, kMainGroup);
-
-    device.SetTargets({r.particleColorTarget, r.particleDepthTarget, r.particlePositionTarget},
-                      r.sceneDepthStencil);
-    device.SetDepthStencilState(r.depthReadState, 0);
-    if (ParticleRendererC* particles = area.GetParticleRenderer()) particles->Render();
-
-    device.SetDepthStencilState(r.depthReadState, 1);
-    device.SetTargets({r.waterColorTarget, r.waterDepthTarget, r.waterPositionTarget},
-                      r.sceneDepthStencil);
-    const int waterCount = DrawSpriteGroup(device, area, kWaterGroup);
-
-    std::vector<HandleC<LightC>>& lights = area.GetVisibleLights();
-    const RefC<GpuProgramC> shadowProgram = r.GetProgram("ShadowInstance");
-    if (GpuProgramC* shadow = shadowProgram.Get()) {
-      SetHandle(shadow->GetSamplerHandle("shadowDepthTex"), r.sceneDepthTarget);
-      SetHandle(shadow->GetSamplerHandle("shadowDepthTexParticles"), r.particleDepthTarget);
-    }
-    device.SetDepthStencilState(r.stencilNotEqualReplaceState, 1);
-    RenderLightOcclusionsHACK(camera, lights, device, shadowProgram, r.sceneDepthStencil,
-                              pools.renderTargets, pools.depthTargets);
-
-    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    device.SetRasterState(RefC<RasterizerStateC>(r.pipelineRasterState));
-    device.SetDepthStencilState(r.stencilKeepState, 1);
-
-    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    RenderAmbientPass(area.GetAmbientColor(), camera, r.GetProgram("Ambient"), device, r.quadMesh,
-                      r.sceneColorTarget.Get(), r.sceneDepthTarget.Get());
-
-    device.SetDepthStencilState(r.stencilKeepState, 0);
-    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    RenderLights(camera, r.frameTarget, lights, r.GetProgram("LightBlend"),
-                 r.GetProgram("SpotLight"), r.quadMesh, device, r.sceneColorTarget.Get(),
-                 r.sceneDepthTarget.Get(), r.scenePositionTarget.Get());
-
-    device.SetDepthStencilState(r.depthReadState, 1);
-    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    DrawSpriteGroup(device, area, kAdditiveGroup);
-
-    device.SetDepthStencilState(r.depthReadState, 1);
-    if (waterCount > 0)
-      RenderWaterLighting(device, lights, area.GetAmbientColor(), camera,
-                          r.GetProgram("WaterThreshold"), r.GetProgram("AmbientWater"),
-                          r.GetProgram("WaterLightBlend"), r.GetProgram("SpotLight"));
-
-    device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    device.SetDepthStencilState(r.depthReadState, 1);
-    RenderRefractionSprites(device, r.GetProgram("Reflection"), area.GetDrawList(),
-                            area.GetSpriteSheets(), camera, r.GetProgram("Refraction"));
-    device.SetDepthStencilState(r.stencilKeepState, 1);
-
-    RenderOcclusionMask(device, camera);
-    device.ClearTarget(r.raysTarget, 0, 0, 0, 0);
-    device.SetTargetAndViewport(r.raysTarget, RefC<PixelBufferC>());
-    if (post.godRaysEnabled)
-      RenderVolumetricRays(device, lights, camera, r.GetProgram("VolumetricRay"));
-
-    if (post.eyeAdjustEnabled) RenderEyeAdaptation(device, camera);
-    if (post.bloomEnabled) RenderBloom(device, camera);
-    RenderBloomComposite(device, camera);
-
-    if (post.visionSplitX != 0.0f || post.visionSplitY != 0.0f)
-      RenderVisionSplit(device, camera, post.visionSplitX, post.visionSplitY);
-    if (post.eyeBlur != 0.0f) RenderEyeBlur(device, camera, post.eyeBlur);
+    frame.DrawMasks();
+    frame.DrawSky();
+    frame.DrawSceneSprites();
+    frame.DrawParticles();
+    const int waterCount = frame.DrawWaterSprites();
+    frame.DrawShadows();
+    frame.LightScene();
+    frame.DrawAdditiveSprites();
+    if (waterCount > 0) frame.LightWater();
+    frame.DrawRefraction();
+    frame.DrawGodRays();
+    frame.ApplyPostEffects();
   }
-
-  device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-  RenderDebugShapes(camera, area.GetDebugShapes(), r.GetProgram("Debug"), device, r.debugQuadMesh);
+  frame.DrawDebugShapes();
 }
 
 void RenderScreenPass(GraphicsDevC& device, RenderAreaC& area, const CameraC& screenCamera) {

@@ -1,4 +1,5 @@
-// Full-screen passes.
+// Full-screen passes: the sky, the light images and every post effect are a quad over the
+// screen, so they share this one way of drawing it and handing it its sources.
 
 #include "scene/fullscreen_pass.h"
 

@@ -1,4 +1,6 @@
-// Lighting and shadow passes.
+// Lighting and shadow passes: the sprites are drawn unlit into the G-buffer, so a frame's light
+// comes only from here (ambient, then each light minus its shadow), for the scene and again for
+// the water.
 
 #include "scene/light_passes.h"
 

@@ -1,4 +1,6 @@
-// Post effects.
+// Post effects: what makes the lit frame look like a place rather than a sprite sheet (sky,
+// refraction, god rays, eye adaptation, bloom, vision split, blur), run after the lighting on the
+// finished frame.
 
 #include "scene/post_effects.h"
 
@@ -54,7 +56,6 @@ void RenderRefractionSprites(GraphicsDevC& device, const RefC<GpuProgramC>& refl
                              const SpriteDrawListC& drawList, SpriteSheetDatabaseC& sheets,
                              const CameraC& camera, const RefC<GpuProgramC>& refractionProgram) {
   RenderResourcesC& r = R();
-  const RefC<EffectC> effect(r.renderEffect);
   device.SetDepthStencilState(r.stencilKeepState, 1);
   device.SetViewport(r.screenViewport);
   // Each pass samples the frame as it stood before it, so the frame is copied first.
@@ -64,9 +65,12 @@ void RenderRefractionSprites(GraphicsDevC& device, const RefC<GpuProgramC>& refl
     if (GpuProgramC* p = program.Get())
       SetHandle(p->GetSamplerHandle("refraction2D"), r.frameCopyTarget);
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    RenderSpritesGBuffer(device, effect, r.quadMesh, drawList, sheets, camera, program,
-                         r.GetProgram(customTechnique), -100, 74, passKey,
-                         r.depthReadStencilDatabase, 0);
+    SpriteGroupDrawC group;
+    group.program = program;
+    group.customProgram = r.GetProgram(customTechnique);
+    group.passKey = passKey;
+    group.stencilDatabase = r.depthReadStencilDatabase;
+    RenderSpritesGBuffer(device, drawList, sheets, camera, group);
   };
   drawPass(reflectionProgram, "Custom", 2);
   drawPass(refractionProgram, "CustomRefraction", 1);

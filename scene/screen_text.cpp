@@ -1,4 +1,5 @@
-// On-screen text.
+// On-screen text: drawn in the screen pass onto the back buffer, after the frame, so texts stay
+// sharp at screen resolution and untouched by the frame's lighting and post effects.
 
 #include "scene/screen_text.h"
 

@@ -1,4 +1,5 @@
-// The instanced sprite path.
+// The instanced sprite path: most sprites of a frame share a texture with their neighbours, and
+// drawing them 16 to a call keeps the frame's draw calls, the main thread's cost, low.
 
 #include "scene/sprite_batch.h"
 

@@ -1,4 +1,6 @@
-// The one-by-one sprite path.
+// The one-by-one sprite path: the sprites that the instanced batches cannot draw (a shader pack,
+// custom corners, a texture run too short to batch) still land in the same targets, in the
+// draw-list order, so mixing the two paths changes nothing on screen.
 
 #include "scene/sprite_gbuffer.h"
 
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include "foundation/streams.h"
+#include "scene/render_resources.h"
 #include "scene/render_values_internal.h"
 #include "scene/sprite.h"
 #include "scene/sprite_batch.h"
@@ -101,12 +104,12 @@ RefC<GpuProgramC> ChooseProgram(const SpriteC& sprite, const RefC<EffectC>& effe
 
 }  // namespace
 
-int RenderSpritesGBuffer(GraphicsDevC& device, const RefC<EffectC>& effect, const RefC<MeshC>& mesh,
-                         const SpriteDrawListC& drawList, SpriteSheetDatabaseC& sheets,
-                         const CameraC& camera, const RefC<GpuProgramC>& program,
-                         const RefC<GpuProgramC>& customProgram, int32_t minDepth,
-                         int32_t maxDepth, int32_t passKey,
-                         const RefC<StencilLayerDatabaseC>& stencilDatabase, unsigned stencilRef) {
+int RenderSpritesGBuffer(GraphicsDevC& device, const SpriteDrawListC& drawList, SpriteSheetDatabaseC& sheets,
+                         const CameraC& camera, const SpriteGroupDrawC& group) {
+  const RefC<GpuProgramC>& program = group.program;
+  const RefC<StencilLayerDatabaseC>& stencilDatabase = group.stencilDatabase;
+  const RenderResourcesC& r = GetRenderResources();
+  const RefC<EffectC> effect(r.renderEffect);
   GpuProgramC* base = program.Get();
   if (base == nullptr) return 0;
   GBufferVariablesC v(*base);
@@ -126,14 +129,14 @@ int RenderSpritesGBuffer(GraphicsDevC& device, const RefC<EffectC>& effect, cons
     stateBlock->Capture();
   }
   unsigned lastLayers = 0;
-  if (!stencilDatabase.IsNull()) SetStencilLayers(stencilDatabase, 0, stencilRef);
+  if (!stencilDatabase.IsNull()) SetStencilLayers(stencilDatabase, 0, group.stencilRef);
 
   int draws = 0;
   for (const SpriteDrawEntryC& entry : drawList) {
     const SpriteC* sprite = entry.sprite.Get();
     if (sprite == nullptr || entry.instanced) continue;
     const int32_t depth = sprite->GetDepth();
-    if (depth < minDepth || depth > maxDepth || sprite->GetPass() != passKey ||
+    if (depth < group.minDepth || depth > group.maxDepth || sprite->GetPass() != group.passKey ||
         !(sprite->GetOpacity() > 0.0f))
       continue;
     if (!sprite->HasCustomCorners()) {
@@ -153,7 +156,7 @@ int RenderSpritesGBuffer(GraphicsDevC& device, const RefC<EffectC>& effect, cons
       if (normal != nullptr) SetHandle(v.normalMap, Borrow(normal));
       if (!stencilDatabase.IsNull() && sprite->GetStencilLayers() != lastLayers) {
         lastLayers = sprite->GetStencilLayers();
-        SetStencilLayers(stencilDatabase, lastLayers, stencilRef);
+        SetStencilLayers(stencilDatabase, lastLayers, group.stencilRef);
       }
       SetHandle(v.spriteId, static_cast<float>(sprite->GetUniqueId()));
       Vector2 origin, extent, pivot;
@@ -165,9 +168,9 @@ int RenderSpritesGBuffer(GraphicsDevC& device, const RefC<EffectC>& effect, cons
                 sprite->GetOpacity() * (entry.inDepthWindow ? 1.0f : kGBufferFade));
     }
     if (sprite->HasCustomCorners()) SetCustomCorners(v, *sprite);
-    RefC<GpuProgramC> chosen = ChooseProgram(*sprite, effect, program, customProgram);
+    RefC<GpuProgramC> chosen = ChooseProgram(*sprite, effect, program, group.customProgram);
     if (chosen.IsNull()) continue;
-    device.Draw(DrawCallC(mesh, chosen));
+    device.Draw(DrawCallC(r.quadMesh, chosen));
     ++draws;
   }
 

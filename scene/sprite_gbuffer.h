@@ -24,11 +24,21 @@
 // Opacity factor of an entry outside the camera's depth window.
 inline constexpr float kGBufferFade = 0.3f;
 
-// Returns the number of draw calls. `stencilDatabase` may be null: the depth-stencil state is
-// then never changed.
-int RenderSpritesGBuffer(GraphicsDevC& device, const RefC<EffectC>& effect, const RefC<MeshC>& mesh,
-                         const SpriteDrawListC& drawList, SpriteSheetDatabaseC& sheets,
-                         const CameraC& camera, const RefC<GpuProgramC>& program,
-                         const RefC<GpuProgramC>& customProgram, int32_t minDepth,
-                         int32_t maxDepth, int32_t passKey,
-                         const RefC<StencilLayerDatabaseC>& stencilDatabase, unsigned stencilRef);
+// One sprite group of the frame: the entries of pass key `passKey` inside the depth window,
+// drawn with `program` (a sprite with a custom shader with `customProgram`), their stencil
+// layers tested against `stencilRef`. With a null `stencilDatabase` the depth-stencil state is
+// never changed.
+struct SpriteGroupDrawC {
+  RefC<GpuProgramC> program;
+  RefC<GpuProgramC> customProgram;
+  int32_t passKey = 0;
+  int32_t minDepth = -100;
+  int32_t maxDepth = 74;
+  RefC<StencilLayerDatabaseC> stencilDatabase;
+  unsigned stencilRef = 0;
+};
+
+// Draws the group's one-by-one entries with the render resources' effect and quad mesh;
+// returns the number of draw calls.
+int RenderSpritesGBuffer(GraphicsDevC& device, const SpriteDrawListC& drawList, SpriteSheetDatabaseC& sheets,
+                         const CameraC& camera, const SpriteGroupDrawC& group);

@@ -105,9 +105,13 @@ class SpriteRenderTest : public ::testing::Test {
   int DrawOneByOne(const SpriteDrawListC& list, const char* program = "Default5",
                    const char* custom = "Custom", int32_t pass = 0,
                    const RefC<StencilLayerDatabaseC>& stencil = {}, unsigned ref = 0) {
-    return RenderSpritesGBuffer(Device(), RefC<EffectC>(R().renderEffect), R().quadMesh, list,
-                                sheets_, camera_, R().GetProgram(program), R().GetProgram(custom),
-                                -100, 74, pass, stencil, ref);
+    SpriteGroupDrawC group;
+    group.program = R().GetProgram(program);
+    group.customProgram = R().GetProgram(custom);
+    group.passKey = pass;
+    group.stencilDatabase = stencil;
+    group.stencilRef = ref;
+    return RenderSpritesGBuffer(Device(), list, sheets_, camera_, group);
   }
 
   int DrawInstanced(const SpriteDrawListC& list, const char* program = "DefaultInstance",
