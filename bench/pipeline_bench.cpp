@@ -2,93 +2,45 @@
 // shadow-casting lights (each with two box occluders in reach), god rays, bloom and eye
 // adaptation on, then the screen pass. Sprites use eight textures; every twentieth is drawn one
 // by one, the rest in batches of 16, as in the G-buffer benchmark.
-//
-// "Cpu" submits frame after frame without waiting (main-thread time per frame); "Finished"
-// waits for the GPU at the end of each frame, so its real time is the frame time.
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "foundation/streams.h"
-#include "graphics/graphics_device.h"
-#include "graphics/texture_database.h"
-#include "host/host_settings.h"
-#include "platform/os/window.h"
+#include "bench/gpu_scene.h"
 #include "scene/frame_pipeline.h"
 #include "scene/light_space.h"
-#include "scene/render_resources.h"
-#include "scene/sprite.h"
-#include "tests/scene/render_device.h"
 
 namespace {
 
-constexpr unsigned kWidth = 800, kHeight = 600;
-constexpr int kTextures = 8;
+using vpbench::kHeight;
+using vpbench::kWidth;
 
-struct Scene {
-  os::WindowHandle window = nullptr;
-  std::unique_ptr<DX10GraphicsDevC> device;
+struct Scene : vpbench::GpuSceneC {
   vptest::TestRenderAreaC area;
-  std::vector<HandleC<SpriteSheetC>> sheetHandles;
   CameraC screenCamera;
 
   bool Create() {
-    if (!vptest::OpenRenderDevice("PipelineBench", kWidth, kHeight, /*show=*/false, window, device))
-      return false;
-    const auto folder = std::filesystem::temp_directory_path() / "vorpane-pipeline-bench";
-    vptest::LoadFlatSheets(area.sheets, folder, kTextures, sheetHandles);
+    if (!Open("PipelineBench", area.sheets)) return false;
     area.ambient[0] = area.ambient[1] = 0.2f;
     area.ambient[2] = 0.25f;
-
     area.camera = vptest::AreaCamera(kWidth, kHeight);
     area.post.bloomEnabled = true;
     area.post.eyeAdjustEnabled = true;
-
     screenCamera = vptest::ScreenCamera();
     return true;
   }
 };
 
-Scene* GetScene() {
-  static Scene* scene = [] {
-    auto* s = new Scene;  // kept to process exit with the device
-    return s->Create() ? s : nullptr;
-  }();
-  return scene;
-}
-
-// Sprites over the view (about 8 x 6 units at z = 0), grouped by texture.
-void BuildSprites(Scene& scene, int count, std::vector<SpriteC>& sprites) {
-  sprites.clear();
-  sprites.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    SpriteC sprite(static_cast<uint32_t>(i + 1));
-    sprite.SetClip(scene.sheetHandles[i * kTextures / count]->GetClip("default"));
-    sprite.SetPosition(static_cast<float>((i * 37) % 160) / 20.0f - 4.0f,
-                       static_cast<float>((i * 53) % 120) / 20.0f - 3.0f);
-    sprite.SetScale(0.25f, 0.25f);
-    sprite.SetDepth(i % 50 - 25);
-    sprites.push_back(sprite);
-  }
-  vptest::ListSprites(sprites, scene.area.drawList);
-}
-
 void Run(benchmark::State& state, bool finish) {
-  Scene* scene = GetScene();
+  Scene* scene = vpbench::SharedScene<Scene>();
   if (scene == nullptr) {
     state.SkipWithError("no video driver");
     return;
   }
   std::vector<SpriteC> sprites;
-  BuildSprites(*scene, static_cast<int>(state.range(0)), sprites);
+  vpbench::BuildSpriteField(scene->sheetHandles, static_cast<int>(state.range(0)), 0.0f, -25, sprites,
+                            scene->area.drawList);
   const int lightCount = static_cast<int>(state.range(1));
   LightSpaceC space(7);
   space.Initialize(-64, -64, 64, 64);
@@ -115,17 +67,10 @@ void Run(benchmark::State& state, bool finish) {
   }
   space.Update(scene->area.camera, scene->area.lights);
 
-  auto frame = [&] {
+  vpbench::TimeFrames(state, finish, [&] {
     RenderScreenPass(*scene->device, scene->area, scene->screenCamera);
     RenderFrame(*scene->device, scene->area);
-  };
-  frame();  // first use creates pools, batch buffers and fonts
-  glFinish();
-  for (auto _ : state) {
-    frame();
-    if (finish) glFinish();
-  }
-  if (!finish) glFinish();
+  });
   state.counters["sprites"] = static_cast<double>(state.range(0));
   state.counters["lights"] = static_cast<double>(scene->area.lights.size());
 
