@@ -4,17 +4,18 @@
 #include <iostream>
 #include <memory>
 
+#include "app/engine_state.h"
 #include "app/main_loop.h"
 #include "foundation/date_time.h"
 #include "foundation/streams.h"
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
 #include "host/editor_manager.h"
+#include "host/frame_counter.h"
 #include "host/host_settings.h"
 #include "host/input_driver.h"
 #include "host/script_file.h"
 #include "platform/os/console.h"
-#include "scene/camera.h"
 #include "scene/frame_pipeline.h"
 #include "scene/render_resources.h"
 #include "script_api/area_environment.h"
@@ -23,35 +24,10 @@
 
 namespace {
 
-bool gGodRays = true;
-bool gShutdown = false;
-unsigned gDrawCalls = 0;
-CameraC gScreenCamera;
-
 const char* const kDefaultCaption = "zorvelic engine";
 const char* const kDefaultTexture = "Scripts/Temp_Resources/DefaultTex.png";
 
-void InitializeCameras() {
-  gScreenCamera.SetPosition(0.0f, 0.0f, -1.0f);
-  gScreenCamera.SetForward(0.0f, 0.0f, 1.0f);
-  gScreenCamera.SetFov(0.7853982f);
-  gScreenCamera.SetNearFar(0.01f, 1000.0f);
-  gScreenCamera.SetOrthoSize(1.0f, 1.0f);
-  gScreenCamera.SetAspect(static_cast<float>(GetScreenWidth()) /
-                          static_cast<float>(GetScreenHeight()));
-  gScreenCamera.UpdateView();
-  gScreenCamera.UpdateOrthographicProjection();
-}
-
 }  // namespace
-
-const CameraC& GetScreenCamera() { return gScreenCamera; }
-bool GetGodRaysEnabled() { return gGodRays; }
-void RequestGlobalShutdown() { gShutdown = true; }
-bool IsGlobalShutdownRequested() { return gShutdown; }
-void ResetDrawCallCount() { gDrawCalls = 0; }
-void IncrementDrawCallCount() { ++gDrawCalls; }
-unsigned GetDrawCallCount() { return gDrawCalls; }
 
 StartupConfigC ReadStartupConfig(ScriptFileC& config) {
   StartupConfigC result;
@@ -138,15 +114,15 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
   if (!startup.fullscreen && gGameWindow.handle != nullptr)
     os::SetWindowPos(gGameWindow.handle, 0, 100, static_cast<int>(GetScreenWidth()),
                      static_cast<int>(GetScreenHeight()));
-  gGodRays = startup.godRays;
+  SetGodRaysEnabled(startup.godRays);
 
   EditorManagerC* editors = EditorManagerC::Instance();
   if (editors->IsInitialized())
     gErrorStream << "ERROR: performed illegal operation on EditorManagerC was initialized"
                  << LineEnd;
   editors->Initialize(instance, showCommand);
-  ResetDrawCallCount();
-  InitializeCameras();
+  ResetFrameCounter();
+  InitializeScreenCamera();
 
   auto device = std::make_unique<DX10GraphicsDevC>(GraphicsDevDescC(
       gGameWindow.handle, GetScreenWidth(), GetScreenHeight(), startup.fullscreen ? 1 : 0));

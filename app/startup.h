@@ -25,15 +25,3 @@ void InitializeGame();
 
 // The whole run; 1 when "Config.lua" cannot be loaded, else 0 after the loop.
 int RunEngine(InstanceHandle instance, os::ShowCommand showCommand);
-
-class CameraC;
-// The camera of the screen pass.
-const CameraC& GetScreenCamera();
-
-// Process-wide host flags.
-bool GetGodRaysEnabled();
-void RequestGlobalShutdown();
-bool IsGlobalShutdownRequested();
-void ResetDrawCallCount();
-void IncrementDrawCallCount();
-unsigned GetDrawCallCount();
