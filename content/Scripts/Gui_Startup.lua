@@ -1,0 +1,2 @@
+-- Named by "guiStartupFile" in Config.lua: the place for a project's tool windows in editor mode.
+-- The sample opens none.
