@@ -37,13 +37,14 @@ struct GpuSceneC {
 };
 
 // The benchmark's one Scene (which has bool Create()), made on first use and kept to process
-// exit with its device; null when it could not be made.
+// exit with its device; null, with the benchmark skipped, when it could not be made.
 template <class Scene>
-Scene* SharedScene() {
+Scene* SharedScene(benchmark::State& state) {
   static Scene* scene = [] {
     auto* s = new Scene;
     return s->Create() ? s : nullptr;
   }();
+  if (scene == nullptr) state.SkipWithError("no video driver");
   return scene;
 }
 

@@ -33,11 +33,8 @@ struct Scene : vpbench::GpuSceneC {
 };
 
 void Run(benchmark::State& state, bool finish) {
-  Scene* scene = vpbench::SharedScene<Scene>();
-  if (scene == nullptr) {
-    state.SkipWithError("no video driver");
-    return;
-  }
+  Scene* scene = vpbench::SharedScene<Scene>(state);
+  if (scene == nullptr) return;
   std::vector<SpriteC> sprites;
   vpbench::BuildSpriteField(scene->sheetHandles, static_cast<int>(state.range(0)), 0.0f, -25, sprites,
                             scene->area.drawList);

@@ -51,11 +51,8 @@ int DrawFrame(Scene& scene, const Frame& frame) {
 }
 
 void Run(benchmark::State& state, bool finish) {
-  Scene* scene = vpbench::SharedScene<Scene>();
-  if (scene == nullptr) {
-    state.SkipWithError("no video driver");
-    return;
-  }
+  Scene* scene = vpbench::SharedScene<Scene>(state);
+  if (scene == nullptr) return;
   Frame frame;
   vpbench::BuildSpriteField(scene->sheetHandles, static_cast<int>(state.range(0)), 0.1f, 0, frame.sprites,
                             frame.list);
