@@ -108,7 +108,7 @@ int RenderSpritesGBuffer(GraphicsDevC& device, const SpriteDrawListC& drawList, 
                          const CameraC& camera, const SpriteGroupDrawC& group) {
   const RefC<GpuProgramC>& program = group.program;
   const RefC<StencilLayerDatabaseC>& stencilDatabase = group.stencilDatabase;
-  const RenderResourcesC& r = GetRenderResources();
+  RenderResourcesC& r = GetRenderResources();
   const RefC<EffectC> effect(r.renderEffect);
   GpuProgramC* base = program.Get();
   if (base == nullptr) return 0;
