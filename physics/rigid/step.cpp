@@ -143,6 +143,49 @@ static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
   return space->solverPairs;
 }
 
+// ---- Solving order -----------------------------------------------------------------------------
+
+// A pair's impulses change only its own two bodies (a body of infinite mass takes them times zero),
+// so two pairs that share no movable body give the same bits solved in either order. Within short
+// runs of the arbiters' order, pairs are regrouped so that each one follows every earlier pair it
+// shares a body with, at the greatest distance that allows: the processor then works on several
+// independent pairs at once instead of waiting for each result before the next. Runs are short so
+// that the bodies and contacts of one run stay in cache.
+#define RB_SCHEDULE_RUN 32
+
+static uintptr_t rbSolverKey(const rbBody* body, int32_t slot) {
+  // Immovable bodies order nothing: each gets a key no other pair can have (odd, so never a body).
+  return body->m == INFINITY ? (uintptr_t)slot * 2 + 1 : (uintptr_t)body;
+}
+
+static void rbScheduleRun(rbSolverPair* pairs, int32_t count) {
+  uintptr_t keyA[RB_SCHEDULE_RUN], keyB[RB_SCHEDULE_RUN];
+  uint8_t level[RB_SCHEDULE_RUN];
+  int32_t perLevel[RB_SCHEDULE_RUN + 1] = {};
+  for (int32_t i = 0; i < count; i++) {
+    // A proxy carries impulses to a third body, which the keys do not show.
+    if (pairs[i].proxied) return;
+    keyA[i] = rbSolverKey(pairs[i].a, 2 * i);
+    keyB[i] = rbSolverKey(pairs[i].b, 2 * i + 1);
+    int32_t l = 0;
+    for (int32_t k = 0; k < i; k++) {
+      bool shared = keyA[k] == keyA[i] || keyA[k] == keyB[i] || keyB[k] == keyA[i] || keyB[k] == keyB[i];
+      if (shared && level[k] >= l) l = level[k] + 1;
+    }
+    level[i] = (uint8_t)l;
+    perLevel[l + 1]++;
+  }
+  for (int32_t l = 1; l <= RB_SCHEDULE_RUN; l++) perLevel[l] += perLevel[l - 1];
+  rbSolverPair original[RB_SCHEDULE_RUN];
+  for (int32_t i = 0; i < count; i++) original[i] = pairs[i];
+  for (int32_t i = 0; i < count; i++) pairs[perLevel[level[i]]++] = original[i];
+}
+
+static void rbScheduleSolverPairs(rbSolverPair* pairs, int32_t count) {
+  for (int32_t start = 0; start < count; start += RB_SCHEDULE_RUN)
+    rbScheduleRun(pairs + start, count - start < RB_SCHEDULE_RUN ? count - start : RB_SCHEDULE_RUN);
+}
+
 static void rbRefreshActiveShape(void* entry, void*) {
   rbShape* shape = (rbShape*)entry;
   rbShapeRefresh(shape, shape->body->p, shape->body->rot);
@@ -208,6 +251,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
 
   const int32_t pairCount = arbiters->count;
+  rbScheduleSolverPairs(pairs, pairCount);
   for (int32_t i = 0; i < space->iterations; i++) {
     for (int32_t k = 0; k < pairCount; k++) {
       // The bodies of a pair a few ahead are fetched while this one is solved.
