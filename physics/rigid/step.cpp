@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "physics/rigid/arbiter.h"
@@ -186,6 +188,69 @@ static void rbScheduleSolverPairs(rbSolverPair* pairs, int32_t count) {
     rbScheduleRun(pairs + start, count - start < RB_SCHEDULE_RUN ? count - start : RB_SCHEDULE_RUN);
 }
 
+// An iteration solves units 0 to n-1: the pairs, then the constraints. Each touches only its two
+// bodies, so iteration k+1 may start while k still runs as long as every body sees its units in the
+// same order: with a lag of L units between the starts of consecutive iterations, unit u of
+// iteration k goes at slot k*L + u (earlier iterations first within a slot), which keeps each
+// body's order once L covers the distance between its first and last unit. One more keeps the
+// units of a slot free of shared bodies. A joint chain touches each link from two neighbouring
+// units, so its iterations pipeline closely; scenes whose bodies are touched from far apart get a
+// lag of n or more and keep iterating one after another.
+static bool rbBodyIsMovable(const rbBody* body) { return body->m != INFINITY; }
+
+static void rbMarkLastUnit(rbBody* body, int32_t unit) {
+  if (rbBodyIsMovable(body)) body->solverLast = unit;
+}
+
+static int32_t rbSpanFromUnit(const rbBody* body, int32_t unit) {
+  return rbBodyIsMovable(body) ? body->solverLast - unit : 0;
+}
+
+static int32_t rbSolverLag(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints) {
+  const int32_t n = pairCount + constraints->count;
+  for (int32_t u = 0; u < pairCount; u++) {
+    // A proxy carries impulses to a third body, which the units do not show.
+    if (pairs[u].proxied) return n;
+    rbMarkLastUnit(pairs[u].a, u);
+    rbMarkLastUnit(pairs[u].b, u);
+  }
+  for (int32_t i = 0; i < constraints->count; i++) {
+    const rbConstraint* c = (const rbConstraint*)constraints->items[i];
+    if (c->a->responseProxy || c->b->responseProxy) return n;
+    rbMarkLastUnit(c->a, pairCount + i);
+    rbMarkLastUnit(c->b, pairCount + i);
+  }
+  int32_t span = 0;
+  for (int32_t u = 0; u < pairCount && span < n; u++) {
+    int32_t s = std::max(rbSpanFromUnit(pairs[u].a, u), rbSpanFromUnit(pairs[u].b, u));
+    span = std::max(span, s);
+  }
+  for (int32_t i = 0; i < constraints->count && span < n; i++) {
+    const rbConstraint* c = (const rbConstraint*)constraints->items[i];
+    span = std::max(span, std::max(rbSpanFromUnit(c->a, pairCount + i), rbSpanFromUnit(c->b, pairCount + i)));
+  }
+  return span + 1;
+}
+
+static void rbSolveIterationsPipelined(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints,
+                                       int32_t iterations, int32_t lag) {
+  const int64_t n = pairCount + constraints->count;
+  const int64_t slots = (int64_t)(iterations - 1) * lag + n;
+  for (int64_t slot = 0; slot < slots; slot++) {
+    const int64_t kFirst = slot < n ? 0 : (slot - n) / lag + 1;
+    const int64_t kLast = std::min<int64_t>(iterations - 1, slot / lag);
+    for (int64_t k = kFirst; k <= kLast; k++) {
+      const int64_t u = slot - k * lag;
+      if (u < pairCount) {
+        rbSolverPairSolve(&pairs[u]);
+      } else {
+        rbConstraint* c = (rbConstraint*)constraints->items[u - pairCount];
+        c->klass->solveImpulse(c);
+      }
+    }
+  }
+}
+
 static void rbRefreshActiveShape(void* entry, void*) {
   rbShape* shape = (rbShape*)entry;
   rbShapeRefresh(shape, shape->body->p, shape->body->rot);
@@ -201,6 +266,21 @@ static inline void* rbItemFetchingAhead(const rbPtrArray* array, int32_t index) 
 #define rbForEachItem(type, item, array)                                        \
   for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++)    \
     if (type* item = (type*)rbItemFetchingAhead(array, item##Index); true)
+
+static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints,
+                              int32_t iterations) {
+  for (int32_t i = 0; i < iterations; i++) {
+    for (int32_t k = 0; k < pairCount; k++) {
+      // The bodies of a pair a few ahead are fetched while this one is solved.
+      if (k + 4 < pairCount) {
+        __builtin_prefetch(pairs[k + 4].a, 1);
+        __builtin_prefetch(pairs[k + 4].b, 1);
+      }
+      rbSolverPairSolve(&pairs[k]);
+    }
+    rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
+  }
+}
 
 void rbSpaceStep(rbSpace* space, double dt) {
   if (dt == 0.0) return;
@@ -252,16 +332,11 @@ void rbSpaceStep(rbSpace* space, double dt) {
 
   const int32_t pairCount = arbiters->count;
   rbScheduleSolverPairs(pairs, pairCount);
-  for (int32_t i = 0; i < space->iterations; i++) {
-    for (int32_t k = 0; k < pairCount; k++) {
-      // The bodies of a pair a few ahead are fetched while this one is solved.
-      if (k + 4 < pairCount) {
-        __builtin_prefetch(pairs[k + 4].a, 1);
-        __builtin_prefetch(pairs[k + 4].b, 1);
-      }
-      rbSolverPairSolve(&pairs[k]);
-    }
-    rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
+  const int32_t lag = space->iterations > 1 ? rbSolverLag(pairs, pairCount, constraints) : INT32_MAX;
+  if (lag < pairCount + constraints->count) {
+    rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
+  } else {
+    rbSolveIterations(pairs, pairCount, constraints, space->iterations);
   }
 
   rbForEachItem(rbConstraint, c, constraints) {
