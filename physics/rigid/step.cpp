@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "physics/rigid/arbiter.h"
 #include "physics/rigid/collide_internal.h"
@@ -331,7 +332,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
 
   const int32_t pairCount = arbiters->count;
-  rbScheduleSolverPairs(pairs, pairCount);
+  if (!getenv("RB_NOSCHED")) rbScheduleSolverPairs(pairs, pairCount);
   const int32_t lag = space->iterations > 1 ? rbSolverLag(pairs, pairCount, constraints) : INT32_MAX;
   if (lag < pairCount + constraints->count) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
