@@ -1,8 +1,8 @@
 #include "physics/rigid/arbiter.h"
 
-#include <emmintrin.h>
 
 #include "physics/rigid/collide_internal.h"
+#include "physics/rigid/lanes_internal.h"
 #include "physics/rigid/report.h"
 #include "physics/rigid/shape.h"
 #include "physics/rigid/space.h"
@@ -182,37 +182,10 @@ static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, dou
 }
 
 // Without proxies nothing but this pair's contacts touches its two bodies while it is solved, so
-// their velocities stay in registers from the first contact to the last. A vector's two
-// components share one register and go through the same operations as the scalar form above, in
-// the same order, so both paths give the same bits: a difference such as x*a - y*b is formed as
-// x*a + (-y)*b, and negating a product's factor negates the product exactly.
-static inline __m128d rbLanesOf(rbVec2 v) { return _mm_set_pd(v.y, v.x); }
-static inline rbVec2 rbVecOf(__m128d v) {
-  rbVec2 out;
-  _mm_storeu_pd(&out.x, v);
-  return out;
-}
-static inline __m128d rbLanesPerp(__m128d v) {  // (-y, x)
-  return _mm_xor_pd(_mm_shuffle_pd(v, v, 1), _mm_set_pd(0.0, -0.0));
-}
-static inline double rbLanesDot(__m128d a, __m128d b) {
-  __m128d m = _mm_mul_pd(a, b);
-  return _mm_cvtsd_f64(_mm_add_sd(m, _mm_unpackhi_pd(m, m)));
-}
-// r.x*j.y - r.y*j.x
-static inline double rbLanesCross(__m128d r, __m128d j) {
-  __m128d m = _mm_mul_pd(r, _mm_shuffle_pd(j, j, 1));
-  return _mm_cvtsd_f64(_mm_sub_sd(m, _mm_unpackhi_pd(m, m)));
-}
-static inline void rbLanesPush(__m128d& v, double& w, __m128d mInv, double iInv, __m128d j, __m128d r) {
-  v = _mm_add_pd(v, _mm_mul_pd(j, mInv));
-  w += iInv * rbLanesCross(r, j);
-}
-
+// their velocities stay in registers from the first contact to the last.
 static void rbSolvePairDirect(const rbSolverPair* pair) {
   rbBody* a = pair->a;
   rbBody* b = pair->b;
-  const __m128d sign = _mm_set1_pd(-0.0);
   const __m128d mInvA = _mm_set1_pd(a->mInv), mInvB = _mm_set1_pd(b->mInv);
   const double iInvA = a->iInv, iInvB = b->iInv;
   __m128d va = rbLanesOf(a->v), vBiasA = rbLanesOf(a->vBias), vb = rbLanesOf(b->v), vBiasB = rbLanesOf(b->vBias);
@@ -225,11 +198,11 @@ static void rbSolvePairDirect(const rbSolverPair* pair) {
     const __m128d n = rbLanesOf(con->n), r1 = rbLanesOf(con->r1), r2 = rbLanesOf(con->r2);
     const __m128d nPerp = rbLanesPerp(n), r1Perp = rbLanesPerp(r1), r2Perp = rbLanesPerp(r2);
 
-    __m128d vb1 = _mm_add_pd(vBiasA, _mm_mul_pd(r1Perp, _mm_set1_pd(wBiasA)));
-    __m128d vb2 = _mm_add_pd(vBiasB, _mm_mul_pd(r2Perp, _mm_set1_pd(wBiasB)));
+    __m128d vb1 = rbLanesPointVelocity(vBiasA, wBiasA, r1Perp);
+    __m128d vb2 = rbLanesPointVelocity(vBiasB, wBiasB, r2Perp);
     double vbn = rbLanesDot(_mm_sub_pd(vb2, vb1), n);
-    __m128d v1 = _mm_add_pd(va, _mm_mul_pd(r1Perp, _mm_set1_pd(wa)));
-    __m128d v2 = _mm_add_pd(vb, _mm_mul_pd(r2Perp, _mm_set1_pd(wb)));
+    __m128d v1 = rbLanesPointVelocity(va, wa, r1Perp);
+    __m128d v2 = rbLanesPointVelocity(vb, wb, r2Perp);
     __m128d vr = _mm_sub_pd(v2, v1);
     double vrn = rbLanesDot(vr, n);
     double vrt = rbLanesDot(_mm_add_pd(vr, surfaceVr), nPerp);
@@ -242,12 +215,11 @@ static void rbSolvePairDirect(const rbSolverPair* pair) {
     double jtOld = con->jtAcc;
     con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
 
-    __m128d jBias = _mm_mul_pd(n, _mm_set1_pd(con->jBiasAcc - jbnOld));
-    __m128d j = _mm_add_pd(_mm_mul_pd(n, _mm_set1_pd(con->jnAcc - jnOld)),
-                           _mm_mul_pd(nPerp, _mm_set1_pd(con->jtAcc - jtOld)));
-    rbLanesPush(vBiasA, wBiasA, mInvA, iInvA, _mm_xor_pd(jBias, sign), r1);
+    __m128d jBias = rbLanesScale(n, con->jBiasAcc - jbnOld);
+    __m128d j = _mm_add_pd(rbLanesScale(n, con->jnAcc - jnOld), rbLanesScale(nPerp, con->jtAcc - jtOld));
+    rbLanesPush(vBiasA, wBiasA, mInvA, iInvA, rbLanesNeg(jBias), r1);
     rbLanesPush(vBiasB, wBiasB, mInvB, iInvB, jBias, r2);
-    rbLanesPush(va, wa, mInvA, iInvA, _mm_xor_pd(j, sign), r1);
+    rbLanesPush(va, wa, mInvA, iInvA, rbLanesNeg(j), r1);
     rbLanesPush(vb, wb, mInvB, iInvB, j, r2);
   }
   a->v = rbVecOf(va);
