@@ -60,14 +60,8 @@ static void rbPivotJointSolveDirect(rbPivotJoint* joint, rbBody* a, rbBody* b) {
   b->v = rbVecOf(vb);
 }
 
-static void rbPivotJointSolveImpulse(rbConstraint* constraint) {
-  rbPivotJoint* joint = (rbPivotJoint*)constraint;
-  rbBody* a = constraint->a;
-  rbBody* b = constraint->b;
-  if (!a->responseProxy && !b->responseProxy) {
-    rbPivotJointSolveDirect(joint, a, b);
-    return;
-  }
+// Kept out of line so that the direct path needs no stack frame.
+[[gnu::noinline]] static void rbPivotJointSolveWithProxies(rbPivotJoint* joint, rbBody* a, rbBody* b) {
   const rbVec2 r1 = joint->r1;
   const rbVec2 r2 = joint->r2;
   rbVec2 v = rbVecSub(joint->bias, rbRelativeVelocity(a, b, r1, r2));
@@ -75,6 +69,16 @@ static void rbPivotJointSolveImpulse(rbConstraint* constraint) {
   rbVec2 jOld = joint->jAcc;
   joint->jAcc = rbVecClamp(rbVecAdd(jOld, j), joint->jMaxLen);
   rbApplyPairImpulseWithProxies(a, b, r1, r2, rbVecSub(joint->jAcc, jOld));
+}
+
+static void rbPivotJointSolveImpulse(rbConstraint* constraint) {
+  rbPivotJoint* joint = (rbPivotJoint*)constraint;
+  rbBody* a = constraint->a;
+  rbBody* b = constraint->b;
+  if (a->responseProxy || b->responseProxy)
+    rbPivotJointSolveWithProxies(joint, a, b);
+  else
+    rbPivotJointSolveDirect(joint, a, b);
 }
 
 static double rbPivotJointMeasureImpulse(rbConstraint* constraint) {
