@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 
 #include "physics/rigid/arbiter.h"
 #include "physics/rigid/collide_internal.h"
@@ -156,27 +155,29 @@ static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
 // that the bodies and contacts of one run stay in cache.
 #define RB_SCHEDULE_RUN 32
 
-static uintptr_t rbSolverKey(const rbBody* body, int32_t slot) {
-  // Immovable bodies order nothing: each gets a key no other pair can have (odd, so never a body).
-  return body->m == INFINITY ? (uintptr_t)slot * 2 + 1 : (uintptr_t)body;
+// Each pair's level is one above the last level seen on either of its movable bodies, looked up by
+// address in a small table; two bodies that share an entry only order their pairs needlessly.
+#define RB_SCHEDULE_TABLE 128
+static uint8_t* rbLevelEntry(uint8_t* table, const rbBody* body) {
+  return table + (((uintptr_t)body >> 6) & (RB_SCHEDULE_TABLE - 1));
 }
 
 static void rbScheduleRun(rbSolverPair* pairs, int32_t count) {
-  uintptr_t keyA[RB_SCHEDULE_RUN], keyB[RB_SCHEDULE_RUN];
+  uint8_t table[RB_SCHEDULE_TABLE] = {};  // one above the last level on the entry's bodies
+  uint8_t none = 0;
   uint8_t level[RB_SCHEDULE_RUN];
   int32_t perLevel[RB_SCHEDULE_RUN + 1] = {};
   for (int32_t i = 0; i < count; i++) {
-    // A proxy carries impulses to a third body, which the keys do not show.
+    // A proxy carries impulses to a third body, which the table does not show.
     if (pairs[i].proxied) return;
-    keyA[i] = rbSolverKey(pairs[i].a, 2 * i);
-    keyB[i] = rbSolverKey(pairs[i].b, 2 * i + 1);
-    int32_t l = 0;
-    for (int32_t k = 0; k < i; k++) {
-      bool shared = keyA[k] == keyA[i] || keyA[k] == keyB[i] || keyB[k] == keyA[i] || keyB[k] == keyB[i];
-      if (shared && level[k] >= l) l = level[k] + 1;
-    }
-    level[i] = (uint8_t)l;
+    // Immovable bodies order nothing.
+    uint8_t* a = pairs[i].a->m == INFINITY ? &none : rbLevelEntry(table, pairs[i].a);
+    uint8_t* b = pairs[i].b->m == INFINITY ? &none : rbLevelEntry(table, pairs[i].b);
+    uint8_t l = std::max(*a, *b);
+    level[i] = l;
     perLevel[l + 1]++;
+    *a = *b = (uint8_t)(l + 1);
+    none = 0;
   }
   for (int32_t l = 1; l <= RB_SCHEDULE_RUN; l++) perLevel[l] += perLevel[l - 1];
   rbSolverPair original[RB_SCHEDULE_RUN];
@@ -332,8 +333,11 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
 
   const int32_t pairCount = arbiters->count;
-  if (!getenv("RB_NOSCHED")) rbScheduleSolverPairs(pairs, pairCount);
-  const int32_t lag = space->iterations > 1 ? rbSolverLag(pairs, pairCount, constraints) : INT32_MAX;
+  rbScheduleSolverPairs(pairs, pairCount);
+  // Contact pairs come in the broad phase's order, in which a body's first and last pairs lie far
+  // apart: only constraints bring a lag shorter than an iteration, so without them it is not sought.
+  const bool pipelined = space->iterations > 1 && constraints->count > 0;
+  const int32_t lag = pipelined ? rbSolverLag(pairs, pairCount, constraints) : INT32_MAX;
   if (lag < pairCount + constraints->count) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
