@@ -87,6 +87,9 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
     a = b;
     b = swap;
   }
+  // The pair's bucket is fetched while the narrow phase runs.
+  const rbHashValue hash = rbShapePairHash(a, b);
+  rbKeyedSetPrefetch(space->cachedArbiters, hash);
 
   rbSolverContact* contacts = rbSpaceContactSlice(space);
   int count = rbCollidePair(a, b, contacts);
@@ -95,7 +98,7 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
 
   rbShapePairKey key = {a, b};
   rbArbiter* arb =
-      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, rbShapePairHash(a, b), &key, space, rbSpaceMakeArbiter);
+      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, hash, &key, space, rbSpaceMakeArbiter);
   rbArbiterRefresh(arb, contacts, count, handler, a, b);
   if (arb->state == rbArbiterStateFirstContact && !handler->begin(arb, space, handler->data))
     rbArbiterSetIgnored(arb);
