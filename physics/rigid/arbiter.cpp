@@ -183,7 +183,7 @@ static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, dou
 
 // Without proxies nothing but this pair's contacts touches its two bodies while it is solved, so
 // their velocities stay in registers from the first contact to the last.
-static void rbSolvePairDirect(const rbSolverPair* pair) {
+[[gnu::always_inline]] static inline void rbSolveContactsDirect(const rbSolverPair* pair, int count) {
   rbBody* a = pair->a;
   rbBody* b = pair->b;
   const __m128d mInvA = _mm_set1_pd(a->mInv), mInvB = _mm_set1_pd(b->mInv);
@@ -193,7 +193,7 @@ static void rbSolvePairDirect(const rbSolverPair* pair) {
   const __m128d surfaceVr = rbLanesOf(pair->surfaceVr);
   const double u = pair->u;
   rbSolverContact* contacts = pair->contacts;
-  for (int i = 0, count = pair->count; i < count; i++) {
+  for (int i = 0; i < count; i++) {
     rbSolverContact* con = &contacts[i];
     const __m128d n = rbLanesOf(con->n), r1 = rbLanesOf(con->r1), r2 = rbLanesOf(con->r2);
     const __m128d nPerp = rbLanesPerp(n), r1Perp = rbLanesPerp(r1), r2Perp = rbLanesPerp(r2);
@@ -230,6 +230,14 @@ static void rbSolvePairDirect(const rbSolverPair* pair) {
   b->w = wb;
   b->vBias = rbVecOf(vBiasB);
   b->wBias = wBiasB;
+}
+
+// A lone contact (every pair of circles) gets its own copy, with nothing kept across a loop.
+static void rbSolvePairDirect(const rbSolverPair* pair) {
+  if (pair->count == 1)
+    rbSolveContactsDirect(pair, 1);
+  else
+    rbSolveContactsDirect(pair, pair->count);
 }
 
 // A proxy may be the other body of the pair (or share a proxy with it): every impulse goes
