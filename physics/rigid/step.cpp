@@ -150,8 +150,9 @@ static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
 
 // ---- Solving order -----------------------------------------------------------------------------
 
-// A pair's impulses change only its own two bodies (a body of infinite mass takes them times zero),
-// so two pairs that share no movable body give the same bits solved in either order. Within short
+// A pair's impulses change only its own two bodies (a body with neither inverse mass nor inverse
+// moment takes them times zero), so two pairs that share no movable body give the same bits solved
+// in either order. Within short
 // runs of the arbiters' order, pairs are regrouped so that each one follows every earlier pair it
 // shares a body with, at the greatest distance that allows: the processor then works on several
 // independent pairs at once instead of waiting for each result before the next. Runs are short so
@@ -161,6 +162,8 @@ static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
 // Each pair's level is one above the last level seen on either of its movable bodies, looked up by
 // address in a small table; two bodies that share an entry only order their pairs needlessly.
 #define RB_SCHEDULE_TABLE 128
+static bool rbBodyIsMovable(const rbBody* body) { return body->mInv != 0.0 || body->iInv != 0.0; }
+
 static uint8_t* rbLevelEntry(uint8_t* table, const rbBody* body) {
   return table + (((uintptr_t)body >> 6) & (RB_SCHEDULE_TABLE - 1));
 }
@@ -173,9 +176,8 @@ static void rbScheduleRun(rbSolverPair* pairs, int32_t count) {
   for (int32_t i = 0; i < count; i++) {
     // A proxy carries impulses to a third body, which the table does not show.
     if (pairs[i].proxied) return;
-    // Immovable bodies order nothing.
-    uint8_t* a = pairs[i].a->m == INFINITY ? &none : rbLevelEntry(table, pairs[i].a);
-    uint8_t* b = pairs[i].b->m == INFINITY ? &none : rbLevelEntry(table, pairs[i].b);
+    uint8_t* a = rbBodyIsMovable(pairs[i].a) ? rbLevelEntry(table, pairs[i].a) : &none;
+    uint8_t* b = rbBodyIsMovable(pairs[i].b) ? rbLevelEntry(table, pairs[i].b) : &none;
     uint8_t l = std::max(*a, *b);
     level[i] = l;
     perLevel[l + 1]++;
@@ -201,7 +203,6 @@ static void rbScheduleSolverPairs(rbSolverPair* pairs, int32_t count) {
 // units of a slot free of shared bodies. A joint chain touches each link from two neighbouring
 // units, so its iterations pipeline closely; scenes whose bodies are touched from far apart get a
 // lag of n or more and keep iterating one after another.
-static bool rbBodyIsMovable(const rbBody* body) { return body->m != INFINITY; }
 
 static void rbMarkLastUnit(rbBody* body, int32_t unit) {
   if (rbBodyIsMovable(body)) body->solverLast = unit;
