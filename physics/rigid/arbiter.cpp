@@ -149,6 +149,27 @@ void rbArbiterReapply(rbArbiter* arb, double dtRatio) {
   }
 }
 
+// The contact's accumulated impulses, clamped, from the relative velocities along the normal (bias
+// and true) and the tangent; returns how much each changed.
+struct rbImpulseSteps {
+  double bias;
+  double normal;
+  double tangent;
+};
+[[gnu::always_inline]] static inline rbImpulseSteps rbAccumulateImpulses(rbSolverContact* con, double u, double vbn,
+                                                                          double vrn, double vrt) {
+  double jbnOld = con->jBiasAcc;
+  con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
+
+  double jnOld = con->jnAcc;
+  con->jnAcc = rbFMax(jnOld - (con->bounce + vrn) * con->nMass, 0.0);
+
+  double jtMax = u * con->jnAcc;
+  double jtOld = con->jtAcc;
+  con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
+  return rbImpulseSteps{con->jBiasAcc - jbnOld, con->jnAcc - jnOld, con->jtAcc - jtOld};
+}
+
 // One contact's impulses, given the velocities of its two bodies; returns the bias impulse and
 // the velocity impulse that act on b (their opposites act on a).
 static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, double u, rbVec2 va, double wa,
@@ -167,18 +188,9 @@ static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, dou
   double vrn = rbVecDot(vr, n);
   double vrt = rbVecDot(rbVecAdd(vr, surfaceVr), rbVecPerp(n));
 
-  double jbnOld = con->jBiasAcc;
-  con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
-
-  double jnOld = con->jnAcc;
-  con->jnAcc = rbFMax(jnOld - (con->bounce + vrn) * con->nMass, 0.0);
-
-  double jtMax = u * con->jnAcc;
-  double jtOld = con->jtAcc;
-  con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
-
-  *jBias = rbVecScale(n, con->jBiasAcc - jbnOld);
-  *j = rbVecRotate(n, rbV(con->jnAcc - jnOld, con->jtAcc - jtOld));
+  rbImpulseSteps steps = rbAccumulateImpulses(con, u, vbn, vrn, vrt);
+  *jBias = rbVecScale(n, steps.bias);
+  *j = rbVecRotate(n, rbV(steps.normal, steps.tangent));
 }
 
 // Without proxies nothing but this pair's contacts touches its two bodies while it is solved, so
@@ -207,16 +219,9 @@ static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, dou
     double vrn = rbLanesDot(vr, n);
     double vrt = rbLanesDot(_mm_add_pd(vr, surfaceVr), nPerp);
 
-    double jbnOld = con->jBiasAcc;
-    con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
-    double jnOld = con->jnAcc;
-    con->jnAcc = rbFMax(jnOld - (con->bounce + vrn) * con->nMass, 0.0);
-    double jtMax = u * con->jnAcc;
-    double jtOld = con->jtAcc;
-    con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
-
-    __m128d jBias = rbLanesScale(n, con->jBiasAcc - jbnOld);
-    __m128d j = _mm_add_pd(rbLanesScale(n, con->jnAcc - jnOld), rbLanesScale(nPerp, con->jtAcc - jtOld));
+    rbImpulseSteps steps = rbAccumulateImpulses(con, u, vbn, vrn, vrt);
+    __m128d jBias = rbLanesScale(n, steps.bias);
+    __m128d j = _mm_add_pd(rbLanesScale(n, steps.normal), rbLanesScale(nPerp, steps.tangent));
     rbLanesPush(vBiasA, wBiasA, mInvA, iInvA, rbLanesNeg(jBias), r1);
     rbLanesPush(vBiasB, wBiasB, mInvB, iInvB, jBias, r2);
     rbLanesPush(va, wa, mInvA, iInvA, rbLanesNeg(j), r1);
