@@ -1,6 +1,8 @@
 #include "physics/rigid/arbiter.h"
 
+
 #include "physics/rigid/collide_internal.h"
+#include "physics/rigid/lanes_internal.h"
 #include "physics/rigid/report.h"
 #include "physics/rigid/shape.h"
 #include "physics/rigid/space.h"
@@ -147,6 +149,27 @@ void rbArbiterReapply(rbArbiter* arb, double dtRatio) {
   }
 }
 
+// The contact's accumulated impulses, clamped, from the relative velocities along the normal (bias
+// and true) and the tangent; returns how much each changed.
+struct rbImpulseSteps {
+  double bias;
+  double normal;
+  double tangent;
+};
+[[gnu::always_inline]] static inline rbImpulseSteps rbAccumulateImpulses(rbSolverContact* con, double u, double vbn,
+                                                                          double vrn, double vrt) {
+  double jbnOld = con->jBiasAcc;
+  con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
+
+  double jnOld = con->jnAcc;
+  con->jnAcc = rbFMax(jnOld - (con->bounce + vrn) * con->nMass, 0.0);
+
+  double jtMax = u * con->jnAcc;
+  double jtOld = con->jtAcc;
+  con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
+  return rbImpulseSteps{con->jBiasAcc - jbnOld, con->jnAcc - jnOld, con->jtAcc - jtOld};
+}
+
 // One contact's impulses, given the velocities of its two bodies; returns the bias impulse and
 // the velocity impulse that act on b (their opposites act on a).
 static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, double u, rbVec2 va, double wa,
@@ -165,49 +188,61 @@ static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, dou
   double vrn = rbVecDot(vr, n);
   double vrt = rbVecDot(rbVecAdd(vr, surfaceVr), rbVecPerp(n));
 
-  double jbnOld = con->jBiasAcc;
-  con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
-
-  double jnOld = con->jnAcc;
-  con->jnAcc = rbFMax(jnOld - (con->bounce + vrn) * con->nMass, 0.0);
-
-  double jtMax = u * con->jnAcc;
-  double jtOld = con->jtAcc;
-  con->jtAcc = rbFClamp(jtOld - vrt * con->tMass, -jtMax, jtMax);
-
-  *jBias = rbVecScale(n, con->jBiasAcc - jbnOld);
-  *j = rbVecRotate(n, rbV(con->jnAcc - jnOld, con->jtAcc - jtOld));
+  rbImpulseSteps steps = rbAccumulateImpulses(con, u, vbn, vrn, vrt);
+  *jBias = rbVecScale(n, steps.bias);
+  *j = rbVecRotate(n, rbV(steps.normal, steps.tangent));
 }
 
 // Without proxies nothing but this pair's contacts touches its two bodies while it is solved, so
 // their velocities stay in registers from the first contact to the last.
-static void rbSolvePairDirect(const rbSolverPair* pair) {
+[[gnu::always_inline]] static inline void rbSolveContactsDirect(const rbSolverPair* pair, int count) {
   rbBody* a = pair->a;
   rbBody* b = pair->b;
-  const double mInvA = a->mInv, iInvA = a->iInv;
-  const double mInvB = b->mInv, iInvB = b->iInv;
-  rbVec2 va = a->v, vBiasA = a->vBias, vb = b->v, vBiasB = b->vBias;
+  const __m128d mInvA = _mm_set1_pd(a->mInv), mInvB = _mm_set1_pd(b->mInv);
+  const double iInvA = a->iInv, iInvB = b->iInv;
+  __m128d va = rbLanesOf(a->v), vBiasA = rbLanesOf(a->vBias), vb = rbLanesOf(b->v), vBiasB = rbLanesOf(b->vBias);
   double wa = a->w, wBiasA = a->wBias, wb = b->w, wBiasB = b->wBias;
-  const rbVec2 surfaceVr = pair->surfaceVr;
+  const __m128d surfaceVr = rbLanesOf(pair->surfaceVr);
   const double u = pair->u;
   rbSolverContact* contacts = pair->contacts;
-  for (int i = 0, count = pair->count; i < count; i++) {
+  for (int i = 0; i < count; i++) {
     rbSolverContact* con = &contacts[i];
-    rbVec2 jBias, j;
-    rbContactImpulses(con, surfaceVr, u, va, wa, vBiasA, wBiasA, vb, wb, vBiasB, wBiasB, &jBias, &j);
-    rbPushImpulseTo(vBiasA, wBiasA, mInvA, iInvA, rbVecNeg(jBias), con->r1);
-    rbPushImpulseTo(vBiasB, wBiasB, mInvB, iInvB, jBias, con->r2);
-    rbPushImpulseTo(va, wa, mInvA, iInvA, rbVecNeg(j), con->r1);
-    rbPushImpulseTo(vb, wb, mInvB, iInvB, j, con->r2);
+    const __m128d n = rbLanesOf(con->n), r1 = rbLanesOf(con->r1), r2 = rbLanesOf(con->r2);
+    const __m128d nPerp = rbLanesPerp(n), r1Perp = rbLanesPerp(r1), r2Perp = rbLanesPerp(r2);
+
+    __m128d vb1 = rbLanesPointVelocity(vBiasA, wBiasA, r1Perp);
+    __m128d vb2 = rbLanesPointVelocity(vBiasB, wBiasB, r2Perp);
+    double vbn = rbLanesDot(_mm_sub_pd(vb2, vb1), n);
+    __m128d v1 = rbLanesPointVelocity(va, wa, r1Perp);
+    __m128d v2 = rbLanesPointVelocity(vb, wb, r2Perp);
+    __m128d vr = _mm_sub_pd(v2, v1);
+    double vrn = rbLanesDot(vr, n);
+    double vrt = rbLanesDot(_mm_add_pd(vr, surfaceVr), nPerp);
+
+    rbImpulseSteps steps = rbAccumulateImpulses(con, u, vbn, vrn, vrt);
+    __m128d jBias = rbLanesScale(n, steps.bias);
+    __m128d j = _mm_add_pd(rbLanesScale(n, steps.normal), rbLanesScale(nPerp, steps.tangent));
+    rbLanesPush(vBiasA, wBiasA, mInvA, iInvA, rbLanesNeg(jBias), r1);
+    rbLanesPush(vBiasB, wBiasB, mInvB, iInvB, jBias, r2);
+    rbLanesPush(va, wa, mInvA, iInvA, rbLanesNeg(j), r1);
+    rbLanesPush(vb, wb, mInvB, iInvB, j, r2);
   }
-  a->v = va;
+  a->v = rbVecOf(va);
   a->w = wa;
-  a->vBias = vBiasA;
+  a->vBias = rbVecOf(vBiasA);
   a->wBias = wBiasA;
-  b->v = vb;
+  b->v = rbVecOf(vb);
   b->w = wb;
-  b->vBias = vBiasB;
+  b->vBias = rbVecOf(vBiasB);
   b->wBias = wBiasB;
+}
+
+// A lone contact (every pair of circles) gets its own copy, with nothing kept across a loop.
+static void rbSolvePairDirect(const rbSolverPair* pair) {
+  if (pair->count == 1)
+    rbSolveContactsDirect(pair, 1);
+  else
+    rbSolveContactsDirect(pair, pair->count);
 }
 
 // A proxy may be the other body of the pair (or share a proxy with it): every impulse goes

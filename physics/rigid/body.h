@@ -65,6 +65,7 @@ struct rbBody {
   void* userData;
   uint8_t isProxy;
   uint8_t hasGravityBasis;
+  int32_t solverLast;  // the step's last solving position that touches the body (step.cpp)
 
   rbBasis proxyBasisA;
   rbBasis proxyBasisB;

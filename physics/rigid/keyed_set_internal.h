@@ -54,4 +54,8 @@ void* rbKeyedSetFind(const rbKeyedSet* set, rbHashValue hash, const void* key);
 void rbKeyedSetForEach(rbKeyedSet* set, rbKeyedSetIterFunc func, void* data);
 // Drops every element for which func returns false.
 void rbKeyedSetFilter(rbKeyedSet* set, rbKeyedSetFilterFunc func, void* data);
+// Starts fetching the chain an element of this hash would be found in.
+inline void rbKeyedSetPrefetch(const rbKeyedSet* set, rbHashValue hash) {
+  __builtin_prefetch(&set->table[hash % (uint32_t)set->size]);
+}
 inline bool rbKeyedSetIsFull(const rbKeyedSet* set) { return set->entries >= set->size; }

@@ -1,6 +1,7 @@
 #include "physics/rigid/pivot_joint.h"
 
 #include "physics/rigid/arbiter.h"
+#include "physics/rigid/lanes_internal.h"
 #include "physics/rigid/report.h"
 
 static void rbPivotJointPrepareStep(rbConstraint* constraint, double dt) {
@@ -34,24 +35,40 @@ static void rbPivotJointReapplyImpulse(rbConstraint* constraint, double dtRatio)
 
 // Chains of joints solve one after another through the same bodies, so this path is a chain of
 // dependent arithmetic; the proxy check comes first so that the common path keeps every value in
-// registers.
-template <bool kProxies>
-static inline void rbPivotJointSolve(rbPivotJoint* joint, rbBody* a, rbBody* b) {
+// registers, each vector in one.
+static void rbPivotJointSolveDirect(rbPivotJoint* joint, rbBody* a, rbBody* b) {
+  const __m128d r1 = rbLanesOf(joint->r1);
+  const __m128d r2 = rbLanesOf(joint->r2);
+  __m128d vr = _mm_sub_pd(rbLanesPointVelocity(rbLanesOf(b->v), b->w, rbLanesPerp(r2)),
+                          rbLanesPointVelocity(rbLanesOf(a->v), a->w, rbLanesPerp(r1)));
+  __m128d v = _mm_sub_pd(rbLanesOf(joint->bias), vr);
+  __m128d m1 = _mm_mul_pd(v, rbLanesOf(joint->k1));
+  __m128d m2 = _mm_mul_pd(v, rbLanesOf(joint->k2));
+  __m128d j = _mm_add_pd(_mm_unpacklo_pd(m1, m2), _mm_unpackhi_pd(m1, m2));  // (v.k1, v.k2)
+  __m128d jOld = rbLanesOf(joint->jAcc);
+  __m128d jAcc = _mm_add_pd(jOld, j);
+  const double jMax = joint->jMaxLen;
+  if (rbLanesDot(jAcc, jAcc) > jMax * jMax) jAcc = rbLanesOf(rbVecClamp(rbVecOf(jAcc), jMax));
+  joint->jAcc = rbVecOf(jAcc);
+  __m128d impulse = _mm_sub_pd(jAcc, jOld);
+
+  __m128d va = rbLanesOf(a->v);
+  rbLanesPush(va, a->w, _mm_set1_pd(a->mInv), a->iInv, rbLanesNeg(impulse), r1);
+  a->v = rbVecOf(va);
+  __m128d vb = rbLanesOf(b->v);
+  rbLanesPush(vb, b->w, _mm_set1_pd(b->mInv), b->iInv, impulse, r2);
+  b->v = rbVecOf(vb);
+}
+
+// Kept out of line so that the direct path needs no stack frame.
+[[gnu::noinline]] static void rbPivotJointSolveWithProxies(rbPivotJoint* joint, rbBody* a, rbBody* b) {
   const rbVec2 r1 = joint->r1;
   const rbVec2 r2 = joint->r2;
-  rbVec2 vr = rbRelativeVelocity(a, b, r1, r2);
-  rbVec2 v = rbVecSub(joint->bias, vr);
+  rbVec2 v = rbVecSub(joint->bias, rbRelativeVelocity(a, b, r1, r2));
   rbVec2 j = rbV(rbVecDot(v, joint->k1), rbVecDot(v, joint->k2));
   rbVec2 jOld = joint->jAcc;
-  rbVec2 jAcc = rbVecClamp(rbVecAdd(jOld, j), joint->jMaxLen);
-  joint->jAcc = jAcc;
-  rbVec2 impulse = rbVecSub(jAcc, jOld);
-  if (kProxies) {
-    rbApplyPairImpulseWithProxies(a, b, r1, r2, impulse);
-  } else {
-    rbPushImpulseTo(a->v, a->w, a->mInv, a->iInv, rbVecNeg(impulse), r1);
-    rbPushImpulseTo(b->v, b->w, b->mInv, b->iInv, impulse, r2);
-  }
+  joint->jAcc = rbVecClamp(rbVecAdd(jOld, j), joint->jMaxLen);
+  rbApplyPairImpulseWithProxies(a, b, r1, r2, rbVecSub(joint->jAcc, jOld));
 }
 
 static void rbPivotJointSolveImpulse(rbConstraint* constraint) {
@@ -59,9 +76,9 @@ static void rbPivotJointSolveImpulse(rbConstraint* constraint) {
   rbBody* a = constraint->a;
   rbBody* b = constraint->b;
   if (a->responseProxy || b->responseProxy)
-    rbPivotJointSolve<true>(joint, a, b);
+    rbPivotJointSolveWithProxies(joint, a, b);
   else
-    rbPivotJointSolve<false>(joint, a, b);
+    rbPivotJointSolveDirect(joint, a, b);
 }
 
 static double rbPivotJointMeasureImpulse(rbConstraint* constraint) {

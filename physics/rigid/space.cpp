@@ -211,6 +211,8 @@ void rbSpaceSetDefaultPairHandler(rbSpace* space, rbPairBeginFunc begin, rbPairP
 }
 
 rbPairHandler* rbSpaceFindPairHandler(rbSpace* space, uint32_t a, uint32_t b) {
+  // Asked for every touching pair of every step: most spaces register no handler at all.
+  if (space->pairHandlers->entries == 0) return (rbPairHandler*)space->pairHandlers->defaultValue;
   uint32_t types[2] = {a, b};
   return (rbPairHandler*)rbKeyedSetFind(space->pairHandlers, rbPairHash(a, b), types);
 }

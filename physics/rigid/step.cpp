@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "physics/rigid/arbiter.h"
@@ -85,6 +87,9 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
     a = b;
     b = swap;
   }
+  // The pair's bucket is fetched while the narrow phase runs.
+  const rbHashValue hash = rbShapePairHash(a, b);
+  rbKeyedSetPrefetch(space->cachedArbiters, hash);
 
   rbSolverContact* contacts = rbSpaceContactSlice(space);
   int count = rbCollidePair(a, b, contacts);
@@ -93,7 +98,7 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
 
   rbShapePairKey key = {a, b};
   rbArbiter* arb =
-      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, rbShapePairHash(a, b), &key, space, rbSpaceMakeArbiter);
+      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, hash, &key, space, rbSpaceMakeArbiter);
   rbArbiterRefresh(arb, contacts, count, handler, a, b);
   if (arb->state == rbArbiterStateFirstContact && !handler->begin(arb, space, handler->data))
     rbArbiterSetIgnored(arb);
@@ -143,6 +148,115 @@ static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
   return space->solverPairs;
 }
 
+// ---- Solving order -----------------------------------------------------------------------------
+
+// A pair's impulses change only its own two bodies (a body with neither inverse mass nor inverse
+// moment takes them times zero), so two pairs that share no movable body give the same bits solved
+// in either order. Within short
+// runs of the arbiters' order, pairs are regrouped so that each one follows every earlier pair it
+// shares a body with, at the greatest distance that allows: the processor then works on several
+// independent pairs at once instead of waiting for each result before the next. Runs are short so
+// that the bodies and contacts of one run stay in cache.
+#define RB_SCHEDULE_RUN 32
+
+// Each pair's level is one above the last level seen on either of its movable bodies, looked up by
+// address in a small table; two bodies that share an entry only order their pairs needlessly.
+#define RB_SCHEDULE_TABLE 128
+static bool rbBodyIsMovable(const rbBody* body) { return body->mInv != 0.0 || body->iInv != 0.0; }
+
+static uint8_t* rbLevelEntry(uint8_t* table, const rbBody* body) {
+  return table + (((uintptr_t)body >> 6) & (RB_SCHEDULE_TABLE - 1));
+}
+
+static void rbScheduleRun(rbSolverPair* pairs, int32_t count) {
+  uint8_t table[RB_SCHEDULE_TABLE] = {};  // one above the last level on the entry's bodies
+  uint8_t none = 0;
+  uint8_t level[RB_SCHEDULE_RUN];
+  int32_t perLevel[RB_SCHEDULE_RUN + 1] = {};
+  for (int32_t i = 0; i < count; i++) {
+    // A proxy carries impulses to a third body, which the table does not show.
+    if (pairs[i].proxied) return;
+    uint8_t* a = rbBodyIsMovable(pairs[i].a) ? rbLevelEntry(table, pairs[i].a) : &none;
+    uint8_t* b = rbBodyIsMovable(pairs[i].b) ? rbLevelEntry(table, pairs[i].b) : &none;
+    uint8_t l = std::max(*a, *b);
+    level[i] = l;
+    perLevel[l + 1]++;
+    *a = *b = (uint8_t)(l + 1);
+    none = 0;
+  }
+  for (int32_t l = 1; l <= RB_SCHEDULE_RUN; l++) perLevel[l] += perLevel[l - 1];
+  rbSolverPair original[RB_SCHEDULE_RUN];
+  for (int32_t i = 0; i < count; i++) original[i] = pairs[i];
+  for (int32_t i = 0; i < count; i++) pairs[perLevel[level[i]]++] = original[i];
+}
+
+static void rbScheduleSolverPairs(rbSolverPair* pairs, int32_t count) {
+  for (int32_t start = 0; start < count; start += RB_SCHEDULE_RUN)
+    rbScheduleRun(pairs + start, count - start < RB_SCHEDULE_RUN ? count - start : RB_SCHEDULE_RUN);
+}
+
+// An iteration solves units 0 to n-1: the pairs, then the constraints. Each touches only its two
+// bodies, so iteration k+1 may start while k still runs as long as every body sees its units in the
+// same order: with a lag of L units between the starts of consecutive iterations, unit u of
+// iteration k goes at slot k*L + u (earlier iterations first within a slot), which keeps each
+// body's order once L covers the distance between its first and last unit. One more keeps the
+// units of a slot free of shared bodies. A joint chain touches each link from two neighbouring
+// units, so its iterations pipeline closely; scenes whose bodies are touched from far apart get a
+// lag of n or more and keep iterating one after another.
+
+static void rbMarkLastUnit(rbBody* body, int32_t unit) {
+  if (rbBodyIsMovable(body)) body->solverLast = unit;
+}
+
+static int32_t rbSpanFromUnit(const rbBody* body, int32_t unit) {
+  return rbBodyIsMovable(body) ? body->solverLast - unit : 0;
+}
+
+static int32_t rbSolverLag(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints) {
+  const int32_t n = pairCount + constraints->count;
+  for (int32_t u = 0; u < pairCount; u++) {
+    // A proxy carries impulses to a third body, which the units do not show.
+    if (pairs[u].proxied) return n;
+    rbMarkLastUnit(pairs[u].a, u);
+    rbMarkLastUnit(pairs[u].b, u);
+  }
+  for (int32_t i = 0; i < constraints->count; i++) {
+    const rbConstraint* c = (const rbConstraint*)constraints->items[i];
+    if (c->a->responseProxy || c->b->responseProxy) return n;
+    rbMarkLastUnit(c->a, pairCount + i);
+    rbMarkLastUnit(c->b, pairCount + i);
+  }
+  int32_t span = 0;
+  for (int32_t u = 0; u < pairCount && span < n; u++) {
+    int32_t s = std::max(rbSpanFromUnit(pairs[u].a, u), rbSpanFromUnit(pairs[u].b, u));
+    span = std::max(span, s);
+  }
+  for (int32_t i = 0; i < constraints->count && span < n; i++) {
+    const rbConstraint* c = (const rbConstraint*)constraints->items[i];
+    span = std::max(span, std::max(rbSpanFromUnit(c->a, pairCount + i), rbSpanFromUnit(c->b, pairCount + i)));
+  }
+  return span + 1;
+}
+
+static void rbSolveIterationsPipelined(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints,
+                                       int32_t iterations, int32_t lag) {
+  const int64_t n = pairCount + constraints->count;
+  const int64_t slots = (int64_t)(iterations - 1) * lag + n;
+  for (int64_t slot = 0; slot < slots; slot++) {
+    const int64_t kFirst = slot < n ? 0 : (slot - n) / lag + 1;
+    const int64_t kLast = std::min<int64_t>(iterations - 1, slot / lag);
+    for (int64_t k = kFirst; k <= kLast; k++) {
+      const int64_t u = slot - k * lag;
+      if (u < pairCount) {
+        rbSolverPairSolve(&pairs[u]);
+      } else {
+        rbConstraint* c = (rbConstraint*)constraints->items[u - pairCount];
+        c->klass->solveImpulse(c);
+      }
+    }
+  }
+}
+
 static void rbRefreshActiveShape(void* entry, void*) {
   rbShape* shape = (rbShape*)entry;
   rbShapeRefresh(shape, shape->body->p, shape->body->rot);
@@ -158,6 +272,21 @@ static inline void* rbItemFetchingAhead(const rbPtrArray* array, int32_t index) 
 #define rbForEachItem(type, item, array)                                        \
   for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++)    \
     if (type* item = (type*)rbItemFetchingAhead(array, item##Index); true)
+
+static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints,
+                              int32_t iterations) {
+  for (int32_t i = 0; i < iterations; i++) {
+    for (int32_t k = 0; k < pairCount; k++) {
+      // The bodies of a pair a few ahead are fetched while this one is solved.
+      if (k + 4 < pairCount) {
+        __builtin_prefetch(pairs[k + 4].a, 1);
+        __builtin_prefetch(pairs[k + 4].b, 1);
+      }
+      rbSolverPairSolve(&pairs[k]);
+    }
+    rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
+  }
+}
 
 void rbSpaceStep(rbSpace* space, double dt) {
   if (dt == 0.0) return;
@@ -208,16 +337,15 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
 
   const int32_t pairCount = arbiters->count;
-  for (int32_t i = 0; i < space->iterations; i++) {
-    for (int32_t k = 0; k < pairCount; k++) {
-      // The bodies of a pair a few ahead are fetched while this one is solved.
-      if (k + 4 < pairCount) {
-        __builtin_prefetch(pairs[k + 4].a, 1);
-        __builtin_prefetch(pairs[k + 4].b, 1);
-      }
-      rbSolverPairSolve(&pairs[k]);
-    }
-    rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
+  rbScheduleSolverPairs(pairs, pairCount);
+  // Contact pairs come in the broad phase's order, in which a body's first and last pairs lie far
+  // apart: only constraints bring a lag shorter than an iteration, so without them it is not sought.
+  const bool pipelined = space->iterations > 1 && constraints->count > 0;
+  const int32_t lag = pipelined ? rbSolverLag(pairs, pairCount, constraints) : INT32_MAX;
+  if (lag < pairCount + constraints->count) {
+    rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
+  } else {
+    rbSolveIterations(pairs, pairCount, constraints, space->iterations);
   }
 
   rbForEachItem(rbConstraint, c, constraints) {

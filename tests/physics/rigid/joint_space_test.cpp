@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "physics/rigid/damped_spring.h"
@@ -84,6 +86,49 @@ TEST(RigidJointStep, DampedSpringActsWithZeroIterations) {
   EXPECT_NEAR(a->v.x, 40.0 / 60.0, 1e-12);
   scene.Run(10);
   EXPECT_LT(rbVecDist(a->p, b->p), 2.5);
+}
+
+// Joints and contacts share bodies here: a chain hangs over balls, with a spring across it. The
+// solver overlaps the iterations of joint chains and interleaves pairs that share no body, which
+// must give the same bits as solving every unit in turn; a response proxy (an impulse reaching a
+// third body) turns both off.
+TEST(RigidJointStep, GoldenHashOfAChainOverBalls) {
+  struct Case {
+    bool grid;
+    bool proxy;
+    uint64_t golden;
+  } cases[] = {{false, false, 15956231426919048258ull},
+               {true, false, 14405651969424249020ull},
+               {false, true, 15956231426919048258ull}};
+  uint32_t firstId = 1u << 22;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.grid ? "grid hash" : "bounds tree") + (c.proxy ? ", proxy" : ""));
+    rigidtest::StartShapeIdsAt(firstId);
+    firstId += 1000;
+    JointScene scene;
+    scene.EngineSettings();
+    if (c.grid) rbSpaceSelectSpatialHash(scene.space, 2.0, 1000);
+    scene.Ground(0.0, 40.0, 0.7);
+    std::vector<rbBody*> balls;
+    for (int k = 0; k < 6; k++) balls.push_back(scene.Ball(rbV(1.0 + 1.6 * k, 0.5), 0.5, 0.2, 0.7));
+    std::vector<rbBody*> links;
+    rbBody* previous = scene.space->staticBody;
+    for (int i = 0; i < 12; i++) {
+      rbBody* link = scene.Box(rbV(0.5 + i, 4.0), 1.0, 0.25, 0.7);
+      link->shapeList->group = 1;  // links pass through each other
+      scene.Join(rbPivotJointCreate(previous, link, i == 0 ? rbV(0, 4) : rbV(0.5, 0), rbV(-0.5, 0)));
+      links.push_back(link);
+      previous = link;
+    }
+    scene.Join(rbDampedSpringCreate(links[2], links[9], rbV(0, 0), rbV(0, 0), 5.0, 40.0, 1.0));
+    rbBody* proxy = rbBodyCreate(3.0, 1.0);  // outside the space: only proxy impulses move it
+    if (c.proxy) rbBodySetResponseProxy(balls[2], proxy);
+    scene.Run(240);
+    EXPECT_EQ(rigidtest::HashBodies(scene.bodies), c.golden);
+    EXPECT_NE(proxy->v.x == 0.0 && proxy->v.y == 0.0, c.proxy);
+    rbBodyResetResponseProxy(balls[2]);
+    rbBodyDelete(proxy);
+  }
 }
 
 // A body's response proxy takes what a pin gives the body (turned through the proxy bases) but

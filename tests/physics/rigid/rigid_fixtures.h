@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,34 @@ inline testing::Matcher<const std::string&> AbortReport(const std::string& messa
       testing::HasSubstr("Aborting due to rigid-body error: " + message + "\n\tFailed condition: " + condition +
                          "\n\tSource:"),
       testing::ContainsRegex("\tSource:[^\n]*physics/rigid/" + file + ":[0-9]+\n"));
+}
+
+// Positions, angles and velocities of the bodies, bit for bit.
+inline uint64_t HashBodies(const std::vector<rbBody*>& bodies) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](double d) {
+    unsigned char bytes[sizeof d];
+    std::memcpy(bytes, &d, sizeof d);
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  };
+  for (const rbBody* body : bodies) {
+    mix(body->p.x);
+    mix(body->p.y);
+    mix(body->a);
+    mix(body->v.x);
+    mix(body->v.y);
+    mix(body->w);
+  }
+  return h;
+}
+
+// Shape ids order the indexes' visits, and they come from one counter for the whole process: a
+// scene replays bit for bit only from the same first id.
+inline void StartShapeIdsAt(uint32_t first) {
+  rbCircleShape scratch;
+  rbCircleShapeConstruct(&scratch, nullptr, 1.0, rbV(0, 0));
+  ASSERT_LT(scratch.shape.id, first) << "more shapes in this process than the scene allows for";
+  while (scratch.shape.id + 1 < first) rbCircleShapeConstruct(&scratch, nullptr, 1.0, rbV(0, 0));
 }
 
 }  // namespace rigidtest

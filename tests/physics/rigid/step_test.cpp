@@ -13,7 +13,9 @@
 
 namespace {
 
+using rigidtest::HashBodies;
 using rigidtest::Scene;
+using rigidtest::StartShapeIdsAt;
 
 const double kDt = 1.0 / 60.0;
 
@@ -317,33 +319,6 @@ TEST(RigidResponseProxy, BasesTurnTheImpulse) {
 }
 
 // ---- Determinism -------------------------------------------------------------------------------
-
-uint64_t HashBodies(const std::vector<rbBody*>& bodies) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](double d) {
-    unsigned char bytes[sizeof d];
-    std::memcpy(bytes, &d, sizeof d);
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  };
-  for (const rbBody* body : bodies) {
-    mix(body->p.x);
-    mix(body->p.y);
-    mix(body->a);
-    mix(body->v.x);
-    mix(body->v.y);
-    mix(body->w);
-  }
-  return h;
-}
-
-// Shape ids order the indexes' visits, and they come from one counter for the whole process: a
-// scene replays bit for bit only from the same first id.
-void StartShapeIdsAt(uint32_t first) {
-  rbCircleShape scratch;
-  rbCircleShapeConstruct(&scratch, nullptr, 1.0, rbV(0, 0));
-  ASSERT_LT(scratch.shape.id, first) << "more shapes in this process than the scene allows for";
-  while (scratch.shape.id + 1 < first) rbCircleShapeConstruct(&scratch, nullptr, 1.0, rbV(0, 0));
-}
 
 // The same scene gives the same bits in every build and on every run: replays, networking and
 // these tests' own tolerances rely on it. A change here is a change of the simulation itself.
