@@ -44,6 +44,18 @@ TEST_F(AreaEnvironmentTest, HostLibrariesAndIndexArePresent) {
   EXPECT_EQ(GetEnvironmentIndex(vm_.GetVm()), 3u);
 }
 
+TEST_F(AreaEnvironmentTest, IndexGoesWithItsState) {
+  ScriptVmC other;
+  BuildStandardAreaLibraries(other, 9);
+  EXPECT_EQ(GetEnvironmentIndex(other.GetVm()), 9u);
+  other.Release();
+  // The allocator tends to hand the closed state's block to the next state of the same size.
+  lua_State* fresh = luaL_newstate();
+  EXPECT_EQ(GetEnvironmentIndex(fresh), 0u);
+  lua_close(fresh);
+  EXPECT_EQ(GetEnvironmentIndex(vm_.GetVm()), 3u);
+}
+
 TEST_F(AreaEnvironmentTest, PerFrameCallsPassTheFrameTime) {
   vm_.DoString("function UpdateCamera(dt) cam = dt end function UpdateArea(dt) area = dt end "
                "function UpdateActors() actors = 1 end function UpdateDeletion() del = 1 end");
