@@ -16,6 +16,12 @@ int SetGlobalField(lua_State* state) {
   return 0;
 }
 
+// What tostring gives; run protected, since a __tostring may raise or return a non-string.
+int ToText(lua_State* state) {
+  luaL_tolstring(state, 1, nullptr);
+  return 1;
+}
+
 void ReportRaised(lua_State* state) {
   WriteErrorLine("-LUA ERROR- ");
   WriteErrorLine(LuaValueText(state, -1));
@@ -44,8 +50,24 @@ bool AssignGlobalProtected(lua_State* state, const std::string& name) {
 
 std::string LuaValueText(lua_State* state, int index) {
   const int type = lua_type(state, index);
-  if (type != LUA_TSTRING && type != LUA_TNUMBER) return luaL_typename(state, index);
   std::size_t length = 0;
-  const char* text = lua_tolstring(state, index, &length);
-  return std::string(text, length);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    const char* text = lua_tolstring(state, index, &length);
+    return std::string(text, length);
+  }
+  // Only tables and userdata can carry a __tostring; a state that is panicking takes no calls.
+  if ((type == LUA_TTABLE || type == LUA_TUSERDATA) && lua_status(state) == LUA_OK &&
+      lua_checkstack(state, 2)) {
+    const int absolute = lua_absindex(state, index);
+    lua_pushcfunction(state, ToText);
+    lua_pushvalue(state, absolute);
+    if (lua_pcall(state, 1, 1, 0) == LUA_OK) {
+      const char* text = lua_tolstring(state, -1, &length);
+      std::string result(text, length);
+      lua_pop(state, 1);
+      return result;
+    }
+    lua_pop(state, 1);
+  }
+  return luaL_typename(state, index);
 }

@@ -16,6 +16,7 @@ void PushGlobalProtected(lua_State* state, const std::string& name);
 // Pops the value on top and assigns it to the global; false when the assignment raised.
 bool AssignGlobalProtected(lua_State* state, const std::string& name);
 
-// How a stack value reads in error reports: strings and numbers as text, anything else by its
-// type name.
+// How a stack value reads in error reports: strings and numbers as text, tables and userdata
+// as tostring gives them (their __tostring when they have one), anything else, and a
+// __tostring that raises, by the type name.
 std::string LuaValueText(lua_State* state, int index);

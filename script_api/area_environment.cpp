@@ -2,9 +2,6 @@
 
 #include <lua.hpp>
 
-#include <mutex>
-#include <unordered_map>
-
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "host/checks.h"
@@ -58,27 +55,28 @@ function distance(x1, y1, x2, y2)
 end
 )lua";
 
-// The index beside each state; states are created and closed on the main thread only, but the
-// map is guarded anyway since readers may come from any thread that holds a state.
-std::mutex gIndexMutex;
-std::unordered_map<lua_State*, uint32_t> gEnvIndices;
+// The index lives in the state's own registry, so it goes when the state is closed and a later
+// state at the same address never reads it.
+const char kEnvIndexKey = 0;
 
 }  // namespace
 
 void RunAreaHelperScript(ScriptVmC& vm) { vm.DoString(kAreaHelperScript); }
 
 uint32_t GetEnvironmentIndex(lua_State* state) {
-  std::lock_guard<std::mutex> lock(gIndexMutex);
-  auto it = gEnvIndices.find(state);
-  return it == gEnvIndices.end() ? 0 : it->second;
+  if (state == nullptr || !lua_checkstack(state, 1)) return 0;
+  lua_rawgetp(state, LUA_REGISTRYINDEX, &kEnvIndexKey);
+  const uint32_t index = static_cast<uint32_t>(lua_tounsigned(state, -1));
+  lua_pop(state, 1);
+  return index;
 }
 
 void BuildStandardAreaLibraries(ScriptVmC& vm, uint32_t envIndex) {
   gDebugStream << "DEBUG: Building Standard Area Libraries: ";
   vm.Initialize();
-  {
-    std::lock_guard<std::mutex> lock(gIndexMutex);
-    gEnvIndices[vm.GetVm()] = envIndex;
+  if (lua_State* state = vm.GetVm()) {
+    lua_pushunsigned(state, envIndex);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &kEnvIndexKey);
   }
   RunAreaHelperScript(vm);
   BuildAreaScriptLibraries(vm);

@@ -345,12 +345,21 @@ void AreaC::LightEventWorker() {
 void AreaC::BeginWorkerPhase() {
   camera_.UpdateView();
   gPhaseStartId = GetLastUniqueId();
-  if (barrier_) barrier_->arrive_and_wait();
+  // Workers leave their loop as soon as they see a kill, so a kill made since the last update
+  // (in OnLoad, or by the replacement area loading) ends them here and this frame has no phase:
+  // waiting for them at the end of the phase would wait for threads that are gone.
+  if (kill_) {
+    StopWorkers();
+    return;
+  }
+  if (WorkersRunning()) barrier_->arrive_and_wait();
 }
 
 void AreaC::EndWorkerPhase() {
-  if (barrier_) barrier_->arrive_and_wait();
+  if (WorkersRunning()) barrier_->arrive_and_wait();
 }
+
+bool AreaC::WorkersRunning() const { return barrier_ && threads_[0].joinable(); }
 
 void AreaC::SignalKill() {
   if (mutex_) {
@@ -362,7 +371,7 @@ void AreaC::SignalKill() {
 }
 
 void AreaC::StopWorkers() {
-  if (!barrier_ || !threads_[0].joinable()) return;
+  if (!WorkersRunning()) return;
   SignalKill();
   camera_.UpdateView();
   gPhaseStartId = GetLastUniqueId();

@@ -75,10 +75,12 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   static void SafeGuiCall(const GuiCallC& call, ScriptVmC& vm);
 
   // The two barrier waits of the worker phase, seen from the main thread. Without running
-  // workers both do nothing, so a half-loaded area never holds up the frame.
+  // workers both do nothing, so a half-loaded or killed area never holds up the frame.
   void BeginWorkerPhase();
   void EndWorkerPhase();
   bool HasWorkers() const { return barrier_ != nullptr; }
+  // Started and not yet stopped.
+  bool WorkersRunning() const;
   // Releases the workers for the last time and joins them (the kill path and destruction).
   void StopWorkers();
   void SignalKill();

@@ -21,6 +21,7 @@ Device::~Device() {
   for (auto& [attachments, fb] : s.framebuffers) glDeleteFramebuffers(1, &fb);
   glDeleteVertexArrays(1, &s.vao);
   SDL_GL_DeleteContext(s.context);
+  os::DestroyRetiredSurfaces();
   delete impl_;
 }
 

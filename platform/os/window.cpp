@@ -174,9 +174,20 @@ void HandleWheel(const SDL_MouseWheelEvent& event) {
               MakeWParam(0, static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))), 0);
 }
 
+// SDL windows that carried the current GL context when their window was destroyed.
+std::vector<SDL_Window*> gRetiredSurfaces;
+
 void DestroySurface(WindowHandle window, const WindowRecordC& record) {
   if (record.sdl != nullptr) {
-    SDL_DestroyWindow(record.sdl);
+    // Destroying the SDL window would take the GL context with it while the GPU layer still
+    // has objects to release (a close ends the loop, then shut-down releases them): the
+    // window is only hidden, and destroyed once the context is gone.
+    if (SDL_GL_GetCurrentWindow() == record.sdl) {
+      SDL_HideWindow(record.sdl);
+      gRetiredSurfaces.push_back(record.sdl);
+    } else {
+      SDL_DestroyWindow(record.sdl);
+    }
   } else if (gToolSurface.destroy) {
     gToolSurface.destroy(window);
   }
@@ -361,6 +372,14 @@ unsigned long GetLastError() { return gLastError; }
 
 void SetToolSurface(ToolSurfaceC surface) { gToolSurface = std::move(surface); }
 
+void DestroyRetiredSurfaces() {
+  std::erase_if(gRetiredSurfaces, [](SDL_Window* sdl) {
+    if (SDL_GL_GetCurrentWindow() == sdl) return false;
+    SDL_DestroyWindow(sdl);
+    return true;
+  });
+}
+
 SDL_Window* SdlWindowOf(WindowHandle window) {
   WindowRecordC record;
   if (!FindRecord(window, record)) return nullptr;
@@ -371,6 +390,8 @@ void ShutdownWindows() {
   for (WindowHandle window : LiveWindows()) {
     TakeOutAndDestroy(window);
   }
+  for (SDL_Window* sdl : gRetiredSurfaces) SDL_DestroyWindow(sdl);
+  gRetiredSurfaces.clear();
   gClasses.clear();
   gToolSurface = ToolSurfaceC{};
   gFocus = nullptr;

@@ -48,7 +48,8 @@ struct WindowDescC {
 WindowHandle CreateWindow(const WindowDescC& desc);
 
 // Sends kMsgDestroy to the window's procedure, then removes the window. Messages still queued
-// for it are dropped when dispatched. False for a window that is not live.
+// for it are dropped when dispatched. False for a window that is not live. A game window whose
+// SDL window carries the current GL context only hides it (platform/os/sdl_window.h).
 bool DestroyWindow(WindowHandle window);
 
 bool IsWindow(WindowHandle window);

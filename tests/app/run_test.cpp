@@ -7,25 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/engine_run.h"
-#include "tests/support/test_support.h"
+#include "tests/app/engine_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vptest::Contains;
+using vptest::EngineRunTest;
 using vptest::RunEngine;
 using vptest::RunResult;
-
-class EngineRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::copy(VORPANE_CONTENT_DIR, dir_.Path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove_all(dir_.Path() / "Recycle");
-  }
-  vptest::TempWorkDir dir_;
-};
 
 TEST_F(EngineRunTest, MissingConfigEndsWithExitCodeOne) {
   fs::remove(dir_.Path() / "Config.lua");

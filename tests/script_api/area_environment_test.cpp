@@ -43,6 +43,18 @@ TEST_F(AreaEnvironmentTest, HostLibrariesAndIndexArePresent) {
   EXPECT_EQ(GetEnvironmentIndex(vm_.GetVm()), 3u);
 }
 
+TEST_F(AreaEnvironmentTest, IndexGoesWithItsState) {
+  ScriptVmC other;
+  BuildStandardAreaLibraries(other, 9);
+  EXPECT_EQ(GetEnvironmentIndex(other.GetVm()), 9u);
+  other.Release();
+  // The allocator tends to hand the closed state's block to the next state of the same size.
+  lua_State* fresh = luaL_newstate();
+  EXPECT_EQ(GetEnvironmentIndex(fresh), 0u);
+  lua_close(fresh);
+  EXPECT_EQ(GetEnvironmentIndex(vm_.GetVm()), 3u);
+}
+
 TEST_F(AreaEnvironmentTest, OnlyTheMasterAreaPassesTheOriginCheck) {
   lua_State* state = vm_.GetVm();
   lua_pushinteger(state, 0);

@@ -102,6 +102,7 @@ class HeadlessGpu {
   }
   // The SDL window behind it, for tests that change what the window system sees.
   SDL_Window* SdlWindow() const { return os::SdlWindowOf(window_); }
+  os::WindowHandle Window() const { return window_; }
 
   // Copies a texture to a staging texture and returns its rows, row 0 first.
   std::vector<unsigned char> ReadBack(gpu::Texture* texture) {

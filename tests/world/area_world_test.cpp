@@ -126,6 +126,24 @@ TEST_F(WorldModelTest, KilledAreasAreReplacedByTheDefaultAreaInTheSameUpdate) {
   EXPECT_EQ(world_.GetCreatedAreaCount(), 4u);
 }
 
+TEST_F(WorldModelTest, AreaKilledSinceItsLastUpdateHasNoWorkerPhase) {
+  // A kill made while the area loads (OnLoad) or after its update reaches the workers at the
+  // next phase: they leave, and the frame must not wait for them at the end of the phase.
+  world_.LoadArea(nullptr, "Areas\\A.lua");
+  const uint32_t first = world_.GetArea(0)->GetUniqueId();
+  world_.GetArea(0)->Kill();
+  world_.StartAreaWorkerPhase();
+  world_.EndAreaWorkerPhase();
+  EXPECT_FALSE(world_.GetArea(0)->WorkersRunning());
+  world_.StartAreaWorkerPhase();
+  world_.EndAreaWorkerPhase();
+  Frame();  // the next update replaces it
+  ASSERT_EQ(world_.GetAreaCount(), 1u);
+  EXPECT_NE(world_.GetArea(0)->GetUniqueId(), first);
+  EXPECT_TRUE(world_.GetArea(0)->WorkersRunning());
+  Frame();
+}
+
 TEST_F(WorldModelTest, FailedLoadsLeaveNoArea) {
   struct Case {
     const char* file;

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host/script_args.h"
@@ -115,10 +116,13 @@ TEST_F(ScriptVmTest, FailedCallPrintsLabelAndErrorAndPausesOnce) {
     const char* function;
     std::string error;
   };
+  // A table reads as tostring gives it; "table: " is followed by its address.
   const Case cases[] = {
-      {"FailWithText", LuaFixture("call_errors.lua") + ":9: broken on purpose"},
-      {"FailWithTable", "table"},  // not text: shown by its type
-      {"FailWithBoolean", "boolean"},
+      {"FailWithText", LuaFixture("call_errors.lua") + ":9: broken on purpose\n"},
+      {"FailWithTable", "table: "},
+      {"FailWithNamedTable", "named error\n"},
+      {"FailWithBrokenName", "table\n"},  // its __tostring raises: shown by its type
+      {"FailWithBoolean", "boolean\n"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.function);
@@ -127,7 +131,11 @@ TEST_F(ScriptVmTest, FailedCallPrintsLabelAndErrorAndPausesOnce) {
     vm_.PushNumber(0.5);
     vm_.CallFunction(-1);
     EXPECT_EQ(os::PauseCount(), pauses + 1);
-    EXPECT_EQ(TakeConsole(), "LUA RUNTIME ERROR!\nrun error\n-LUA ERROR- \n" + row.error + "\n");
+    const std::string console = TakeConsole();
+    EXPECT_EQ(console.rfind("LUA RUNTIME ERROR!\nrun error\n-LUA ERROR- \n" + row.error, 0), 0u)
+        << console;
+    EXPECT_EQ(console.back(), '\n');
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 4) << console;
     EXPECT_EQ(vm_.PushedArgumentCount(), 0);
     EXPECT_EQ(lua_gettop(L()), 0);
   }
@@ -214,8 +222,10 @@ TEST_F(ScriptVmTest, PanicHandlerPrintsTheStackAndPauses) {
   lua_newtable(L());
   lua_pushstring(L(), "not enough memory");
   EXPECT_EQ(LuaPanicHandler(L()), 0);
-  EXPECT_EQ(TakeConsole(),
-            "PANIC:\n-LUA ERROR- not enough memory\n-LUA ERROR- table\n-LUA ERROR- 7\n");
+  const std::string console = TakeConsole();
+  EXPECT_EQ(console.rfind("PANIC:\n-LUA ERROR- not enough memory\n-LUA ERROR- table: ", 0), 0u)
+      << console;
+  EXPECT_TRUE(console.ends_with("\n-LUA ERROR- 7\n")) << console;
   EXPECT_EQ(os::PauseCount(), pauses + 1);
   EXPECT_EQ(lua_gettop(L()), 0);
 }

@@ -1,0 +1,144 @@
+// However a run is ended (the close message, SIGINT, SIGTERM, a script), shut-down releases
+// every GPU object while the GL context still exists and the process exits with 0; an area
+// killed while it loads is replaced without the frame waiting for workers that have left.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/app/engine_process.h"
+
+namespace {
+
+using vptest::Contains;
+using vptest::EngineProcessC;
+using vptest::EngineRunTest;
+using vptest::RunEngine;
+using vptest::RunResult;
+using namespace std::chrono_literals;
+
+const char* const kFirstFrame = "sample area first frame";
+
+// The top-level window whose _NET_WM_PID is `pid`, or 0.
+Window FindWindowOf(Display* display, Window window, pid_t pid) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+      const bool match = format == 32 && count == 1 &&
+                         static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+      XFree(data);
+      if (match) return window;
+    }
+  }
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int childCount = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &childCount) != 0) {
+    for (unsigned int i = 0; i < childCount && found == 0; ++i)
+      found = FindWindowOf(display, children[i], pid);
+    if (children != nullptr) XFree(children);
+  }
+  return found;
+}
+
+// What a window manager sends when the close button is pressed.
+bool SendCloseTo(pid_t pid) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Window window = FindWindowOf(display, DefaultRootWindow(display), pid);
+  if (window != 0) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+  }
+  XCloseDisplay(display);
+  return window != 0;
+}
+
+void ExpectCleanEnd(const RunResult& run) {
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(Contains(run.output, "Sanitizer")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "runtime error")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+}
+
+TEST_F(EngineRunTest, InterruptSignalsEndTheRunThroughShutDown) {
+  for (int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    EngineProcessC engine;
+    ASSERT_TRUE(engine.Start({}));
+    ASSERT_TRUE(engine.WaitForOutput(kFirstFrame, 60s)) << engine.Output();
+    kill(engine.Pid(), signalNumber);
+    ExpectCleanEnd(engine.Wait(60s));
+  }
+}
+
+TEST_F(EngineRunTest, CloseMessageEndsTheRunThroughShutDown) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display";
+  EngineProcessC engine;
+  ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
+  ASSERT_TRUE(engine.WaitForOutput(kFirstFrame, 60s)) << engine.Output();
+  EXPECT_TRUE(SendCloseTo(engine.Pid()));
+  ExpectCleanEnd(engine.Wait(60s));
+}
+
+TEST_F(EngineRunTest, AreaKilledWhileLoadingIsReplacedWithinAFewFrames) {
+  // Every load runs this script in a fresh state; the file counts the loads. The first two kill
+  // their area in OnLoad (the second is the replacement doing the same); the third runs.
+  dir_.WriteFile("Scripts/Area_Sample.lua", R"(
+local file = io.open("loads.txt", "r")
+local load = 1
+if file then load = tonumber(file:read("*l")) + 1; file:close() end
+file = io.open("loads.txt", "w"); file:write(tostring(load)); file:close()
+local frames = 0
+function OnLoad()
+  PrintLn("area load " .. load)
+  if load <= 2 then CppEnvironmentKill(0) end
+end
+function UpdateCamera(dt) end
+function UpdateArea(dt)
+  frames = frames + 1
+  if load <= 2 then PrintLn("killed area updated") end
+  if frames == 3 then
+    PrintLn("area load " .. load .. " ran 3 frames")
+    CppGlobalShutdownHACK()
+  end
+end
+)");
+  const RunResult run = RunEngine({});
+  ExpectCleanEnd(run);
+  size_t at = 0;
+  for (const char* line : {"area load 1\n", "area load 2\n", "area load 3\n",
+                           "area load 3 ran 3 frames\n"}) {
+    at = run.output.find(line, at);
+    ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << run.output;
+  }
+  // A killed area gets at most the one update that notices its kill.
+  size_t updates = 0;
+  for (size_t pos = run.output.find("killed area updated"); pos != std::string::npos;
+       pos = run.output.find("killed area updated", pos + 1))
+    ++updates;
+  EXPECT_LE(updates, 2u) << run.output;
+}
+
+}  // namespace
