@@ -138,18 +138,9 @@ struct IndexReadsC {
   bool ob = true;
 };
 
-enum class AddressFormE { kActor, kObject };
-
-void ReportAddress(const char* resolver, const char* failure, const char* caller,
-                   const ScriptAddressC& address, AddressFormE form) {
-  if (form == AddressFormE::kActor) {
-    ReportError(VP_METHOD(resolver), failure, caller, " envIndex: ", address.envIndex,
-                " actIndex: ", address.actIndex);
-  } else {
-    ReportError(VP_METHOD(resolver), failure, caller, " envIndex: ", address.envIndex,
-                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
-  }
-}
+using AddressFormE = QuotedIndicesE;
+constexpr AddressFormE kActorForm = QuotedIndicesE::kEnvAct;
+constexpr AddressFormE kObjectForm = QuotedIndicesE::kEnvActOb;
 
 // The steps every resolver shares: the area from the world, then the actor from its set.
 HandleC<ActorC> ResolveActor(const char* resolver, const char* caller,
@@ -178,14 +169,14 @@ RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* 
   reads.act = PopIndex(state, address.actIndex, caller);
   reads.env = PopIndex(state, address.envIndex, caller);
   const HandleC<ActorC> actor =
-      ResolveActor(resolver, caller, address, reads, AddressFormE::kObject);
+      ResolveActor(resolver, caller, address, reads, kObjectForm);
   if (!actor.IsValid()) return {};
   actor.DebugAssertValid();
   RefC<ObjectC> object;
   if (reads.ob) object = actor->GetObjectA(address.obIndex);
   if (object.IsNull()) {
     ReportAddress(resolver, " object accessed was not valid in call to: ", caller, address,
-                  AddressFormE::kObject);
+                  kObjectForm);
     return {};
   }
   if (actorOut != nullptr) *actorOut = actor;
@@ -194,11 +185,22 @@ RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* 
 
 }  // namespace
 
+void ReportAddress(const char* reporter, const char* message, const char* label,
+                   const ScriptAddressC& address, QuotedIndicesE quotes) {
+  if (quotes == QuotedIndicesE::kEnvAct) {
+    ReportError(VP_METHOD(reporter), message, label, " envIndex: ", address.envIndex,
+                " actIndex: ", address.actIndex);
+  } else {
+    ReportError(VP_METHOD(reporter), message, label, " envIndex: ", address.envIndex,
+                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
+  }
+}
+
 HandleC<ActorC> GetActorSafe(lua_State* state, const char* caller, ScriptAddressC& address) {
   IndexReadsC reads;
   reads.act = PopIndex(state, address.actIndex, caller);
   reads.env = PopIndex(state, address.envIndex, caller);
-  return ResolveActor("GetActorSafe", caller, address, reads, AddressFormE::kActor);
+  return ResolveActor("GetActorSafe", caller, address, reads, kActorForm);
 }
 
 RefC<ObjectC> GetObjectSafe(lua_State* state, const char* caller, ScriptAddressC& address) {

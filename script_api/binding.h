@@ -330,6 +330,13 @@ struct ScriptAddressC {
   int obIndex = 0;
 };
 
+// Which indices a report quotes after the label.
+enum class QuotedIndicesE { kEnvAct, kEnvActOb };
+
+// Reports under `reporter`: message + label + " envIndex: " e " actIndex: " a [" obIndex: " o].
+void ReportAddress(const char* reporter, const char* message, const char* label,
+                   const ScriptAddressC& address, QuotedIndicesE quotes);
+
 // Each resolver reads its indices with PopInteger under `caller`, the last argument first, and
 // walks world, area, actor set and actor. The first step that finds nothing is reported under
 // the resolver's own name (" area accessed was not valid in call to: " + caller + the indices),

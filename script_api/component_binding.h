@@ -71,6 +71,15 @@ bool ReadPairs(lua_State* state, const char* label, Tuple& values) {
   }
 }
 
+// Reads the values, then resolves the component: null when it was not found, or when a value
+// could not be read and the reads are strict.
+template <const auto& Kind, bool Strict, class Tuple>
+auto* ReadAndResolve(lua_State* state, const char* label, Tuple& values) {
+  const bool read = ReadAll(state, label, values);
+  auto* component = GetComponentSafe<Kind>(state, label);
+  return Strict && !read ? nullptr : component;
+}
+
 template <auto Operation, class Component, class Tuple>
 decltype(auto) Apply(Component& component, Tuple& values) {
   return std::apply(
@@ -88,9 +97,9 @@ enum class ReadsE { kStrict, kDefaults };
 template <const auto& Kind, auto Operation, ReadsE Reads, class... Values>
 int ComponentActionBody(lua_State* state, const char* label) {
   auto values = component_detail::Initial<Values...>();
-  const bool read = component_detail::ReadAll(state, label, values);
-  auto* component = GetComponentSafe<Kind>(state, label);
-  if (component == nullptr || (Reads == ReadsE::kStrict && !read)) return kScriptFailure;
+  auto* component = component_detail::ReadAndResolve<Kind, Reads == ReadsE::kStrict>(
+      state, label, values);
+  if (component == nullptr) return kScriptFailure;
   component_detail::Apply<Operation>(*component, values);
   return 0;
 }
@@ -111,9 +120,9 @@ inline constexpr ScriptBodyFn ComponentActionDefaults =
 template <const auto& Kind, auto Getter, ReadsE Reads, class... Values>
 int ComponentGetterBody(lua_State* state, const char* label) {
   auto values = component_detail::Initial<Values...>();
-  const bool read = component_detail::ReadAll(state, label, values);
-  auto* component = GetComponentSafe<Kind>(state, label);
-  if (component == nullptr || (Reads == ReadsE::kStrict && !read)) return kScriptFailure;
+  auto* component = component_detail::ReadAndResolve<Kind, Reads == ReadsE::kStrict>(
+      state, label, values);
+  if (component == nullptr) return kScriptFailure;
   return Push(state, component_detail::Apply<Getter>(*component, values));
 }
 

@@ -1,24 +1,12 @@
 #include "script_api/component_kinds.h"
 
-#include "foundation/streams.h"
-
-void ReportComponentLookup(const char* lookup, const char* message, const char* label,
-                           const ScriptAddressC& address, QuotedIndicesE quotes) {
-  if (quotes == QuotedIndicesE::kEnvAct) {
-    ReportError(VP_METHOD(lookup), message, label, " envIndex: ", address.envIndex,
-                " actIndex: ", address.actIndex);
-  } else {
-    ReportError(VP_METHOD(lookup), message, label, " envIndex: ", address.envIndex,
-                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
-  }
-}
 
 RefC<ObjectC> GetComponentObjectSafe(lua_State* state, const ComponentReportsC& reports,
                                      const char* label, ScriptAddressC& address) {
   const char* objectLabel = reports.objectLabel == ObjectLabelE::kLookup ? reports.lookup : label;
   RefC<ObjectC> object = GetObjectSafe(state, objectLabel, address);
   if (object.IsNull()) {
-    ReportComponentLookup(reports.lookup, reports.invalidObject, label, address,
+    ReportAddress(reports.lookup, reports.invalidObject, label, address,
                           reports.invalidQuotes);
   }
   return object;

@@ -22,9 +22,6 @@
 // Whose name GetObjectSafe reports an invalid object under: the function's label or the lookup's.
 enum class ObjectLabelE { kCaller, kLookup };
 
-// The indices a lookup's own message quotes after the label.
-enum class QuotedIndicesE { kEnvAct, kEnvActOb };
-
 namespace component_detail {
 template <class Slot>
 struct SlotTraits;
@@ -159,10 +156,6 @@ inline constexpr ComponentKindC<HandleC<EventSpaceObjectC>> kEventZorvelKind = {
 
 // ---- The lookup --------------------------------------------------------------------------------
 
-// Reports one of a lookup's own failures: the header is the lookup's name.
-void ReportComponentLookup(const char* lookup, const char* message, const char* label,
-                           const ScriptAddressC& address, QuotedIndicesE quotes);
-
 // The object behind a kind's lookup, with GetObjectSafe's and the lookup's reports for an
 // invalid object; `address` receives the indices read (envIndex for callers that need the area).
 RefC<ObjectC> GetComponentObjectSafe(lua_State* state, const ComponentReportsC& reports,
@@ -179,7 +172,7 @@ auto* GetComponentSafe(lua_State* state, const char* label, ScriptAddressC& addr
   if (object.IsNull()) return static_cast<Component*>(nullptr);
   Component* component = KindT::Get(object.Get()->*Kind.slot);
   if (component == nullptr) {
-    ReportComponentLookup(Kind.reports.lookup, Kind.reports.missing, label, address,
+    ReportAddress(Kind.reports.lookup, Kind.reports.missing, label, address,
                           Kind.reports.missingQuotes);
   }
   return component;

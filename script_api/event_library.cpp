@@ -59,9 +59,8 @@ int CreateEventZorvel(lua_State* state, const char* label) {
   ScriptAddressC address;
   const RefC<ObjectC> object = GetObjectSafe(state, label, address);
   if (object.IsNull()) {
-    ReportError(VP_METHOD(label), " object accessed was not valid in call to: ", label,
-                " envIndex: ", address.envIndex, " actIndex: ", address.actIndex,
-                " obIndex: ", address.obIndex);
+    ReportAddress(label, " object accessed was not valid in call to: ", label, address,
+                  QuotedIndicesE::kEnvActOb);
     return kScriptFailure;
   }
   const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));

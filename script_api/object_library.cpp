@@ -13,9 +13,8 @@
 namespace {
 
 void ReportInvalidObject(const char* label, const char* call, const ScriptAddressC& address) {
-  ReportError(VP_METHOD(label), " object accessed was not valid in call to: ", call,
-              " envIndex: ", address.envIndex, " actIndex: ", address.actIndex,
-              " obIndex: ", address.obIndex);
+  ReportAddress(label, " object accessed was not valid in call to: ", call, address,
+                QuotedIndicesE::kEnvActOb);
 }
 
 int CreateObject(lua_State* state, const char* label) {

@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "foundation/config.h"
+#include "navigation/ground_nav.h"
+#include "script_api/component_kinds.h"
+#include "world/actor.h"
+#include "world/actor_set.h"
+#include "world/area.h"
 #include "script_api/manifest.h"
 #include "tests/script_api/sweep.h"
 #include "tests/support/lua_fixture.h"
@@ -107,6 +112,103 @@ using vptest::ScriptApiTest;
 
 TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
   vptest::SweepEveryFunction(L(), true);
+}
+
+// Area 0 with a live object that carries one component of every kind, so every function also
+// runs its success path (and, with values it cannot read, its default-reading path).
+class LiveSweepTest : public vptest::AreaWorldTest {
+ protected:
+  LiveSweepTest() {
+    Area(first_).GetObjectSpaces().navigation->CreateBuffer<GroundNavC>("ground");
+    MakeLiveObject();
+    TakeConsole();
+  }
+
+  // A new actor with one object carrying every kind; the address scripts use for it.
+  void MakeLiveObject() {
+    ActorSetC& actors = *Area(first_).GetActorSet();
+    actor_ = static_cast<int>(actors.CreateActor(RefC<ActorExtC>()));
+    actorId_ = actors.GetActor(actor_, "sweep")->GetUniqueId();
+    object_ = static_cast<int>(actors.CreateObject(actors.GetActor(actor_, "sweep")));
+    const ObjectSpacesC spaces = Area(first_).GetObjectSpaces();
+    ObjectC& object = *actors.GetActor(actor_, "sweep")->GetObjectA(object_);
+    for (const ComponentAttachC& kind : ComponentKinds())
+      EXPECT_TRUE(kind.attach(object, spaces)) << kind.lookup;
+  }
+
+  // The live object, made again when a function released it, its actor or a component.
+  void KeepLiveObject() {
+    ActorSetC& actors = *Area(first_).GetActorSet();
+    const HandleC<ActorC> actor =
+        actors.GetActorHandleWithHostId({actorId_, static_cast<uint32_t>(actor_)});
+    bool whole = actor.IsValid();
+    if (whole) {
+      const RefC<ObjectC> object = actor->GetObjectA(object_);
+      whole = !object.IsNull() && object->alive && object->sprite.IsValid() &&
+              !object->collisionShape.IsNull() && object->eventObject.IsValid();
+    }
+    if (!whole) MakeLiveObject();
+    TakeConsole();
+  }
+
+  // Arguments a script would pass to reach the live object: the address by name, then a
+  // plain value of each type.
+  std::string LiveArguments(const ScriptFunctionRowC& row) const {
+    std::string arguments;
+    std::string rest = row.arguments;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(", ");
+      const std::string entry = rest.substr(0, comma);
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+      const std::string name = entry.substr(0, entry.find(' '));
+      const std::string type = entry.substr(entry.find(' ') + 1);
+      std::string value = "1";
+      if (name.rfind("envIndex", 0) == 0) value = std::to_string(first_);
+      else if (name.rfind("actIndex", 0) == 0) value = std::to_string(actor_);
+      else if (name.rfind("obIndex", 0) == 0) value = std::to_string(object_);
+      else if (type == "boolean") value = "true";
+      else if (type == "string") value = "'sweep'";
+      else if (type == "table") value = "{1, 2}";
+      else if (type == "GraphMt") value = "CppCreateGraph()";
+      else if (type == "CurveMt") value = "CppCreateCurve(0, 0, 1, 1, 2, 0, 1)";
+      else if (type == "userdata")
+        value = "CppCreateSimProxy(" + std::to_string(first_) + ", " + std::to_string(actor_) +
+                ", " + std::to_string(first_) + ", " + std::to_string(actor_) + ", 'P')";
+      else if (type != "number" && type != "integer" && type != "unsigned") value = "nil";
+      arguments += (arguments.empty() ? "" : ", ") + value;
+    }
+    return arguments;
+  }
+
+  int actor_ = 0;
+  uint32_t actorId_ = 0;
+  int object_ = 0;
+};
+
+TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailure) {
+  lua_State* state = AreaState(first_);
+  for (const ScriptFunctionC& function : ScriptFunctions()) {
+    const ScriptFunctionRowC& row = *function.row;
+    // Ending the program or the area would end the sweep's own world.
+    if (std::string(row.name) == "CppEnvironmentKill") continue;
+    KeepLiveObject();
+    const std::string arguments = LiveArguments(row);
+    SCOPED_TRACE(std::string(row.name) + "(" + arguments + ")");
+    lua_settop(state, 0);
+    const int top = lua_gettop(state);
+    ASSERT_EQ(luaL_loadstring(state, ("return " + std::string(row.name) + "(" + arguments + ")")
+                                         .c_str()),
+              LUA_OK);
+    ASSERT_EQ(lua_pcall(state, 0, LUA_MULTRET, 0), LUA_OK) << lua_tostring(state, -1);
+    const int results = lua_gettop(state) - top;
+    const bool failed = IsFailureResult(state, row, results);
+    const bool succeeded = results >= RequiredResultCount(row) && results <= ResultCount(row);
+    EXPECT_TRUE(failed || succeeded) << results << " results";
+    lua_settop(state, 0);
+  }
+  KeepLiveObject();
+  // Values no reader takes, with the live object at hand for the readers' defaults.
+  vptest::SweepEveryFunction(state, false);
 }
 
 }  // namespace
