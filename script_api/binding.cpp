@@ -162,12 +162,35 @@ HandleC<ActorC> ResolveActor(const char* resolver, const char* caller,
   return actor;
 }
 
+// The value PopInteger would store for the number at `index`, when it would succeed.
+bool IntegralAt(lua_State* state, int index, int& out) {
+  const float value = static_cast<float>(lua_tonumber(state, index));
+  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return false;
+  out = static_cast<int>(value);
+  return static_cast<float>(out) == value;
+}
+
+// Three integral numbers on top cannot fail a read: take them in one pass, as the readers
+// would. This is nearly every call, and it keeps the lookup's cost near a bare function's.
+bool ReadAddressAtOnce(lua_State* state, ScriptAddressC& address) {
+  ScriptAddressC read;
+  if (!TopAreNumbers(state, 3) || !IntegralAt(state, -1, read.obIndex) ||
+      !IntegralAt(state, -2, read.actIndex) || !IntegralAt(state, -3, read.envIndex)) {
+    return false;
+  }
+  lua_pop(state, 3);
+  address = read;
+  return true;
+}
+
 RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* caller,
                             ScriptAddressC& address, HandleC<ActorC>* actorOut) {
   IndexReadsC reads;
-  reads.ob = PopIndex(state, address.obIndex, caller);
-  reads.act = PopIndex(state, address.actIndex, caller);
-  reads.env = PopIndex(state, address.envIndex, caller);
+  if (!ReadAddressAtOnce(state, address)) {
+    reads.ob = PopIndex(state, address.obIndex, caller);
+    reads.act = PopIndex(state, address.actIndex, caller);
+    reads.env = PopIndex(state, address.envIndex, caller);
+  }
   const HandleC<ActorC> actor =
       ResolveActor(resolver, caller, address, reads, kObjectForm);
   if (!actor.IsValid()) return {};
