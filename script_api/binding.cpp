@@ -1,5 +1,8 @@
 #include "script_api/binding.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "foundation/streams.h"
 #include "host/error_line.h"
 #include "world/actor.h"
@@ -24,8 +27,78 @@ void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const
   return nullptr;
 }
 
+namespace {
+
+constexpr ScriptFamilyC kFamilies[] = {
+    {ScriptFamilyE::kAction, "action", ScriptFailureE::kZero, "0"},
+    {ScriptFamilyE::kSilentAction, "action without a failure result", ScriptFailureE::kNothing,
+     "nothing"},
+    {ScriptFamilyE::kGetter, "getter", ScriptFailureE::kNothing, "nothing"},
+    {ScriptFamilyE::kGetterZero, "getter", ScriptFailureE::kZero, "0"},
+    {ScriptFamilyE::kGetterPlaceholders, "getter", ScriptFailureE::kPlaceholders,
+     "placeholders (0, false, \"\")"},
+    {ScriptFamilyE::kTrueOnFailure, "true on failure", ScriptFailureE::kTrue, "true"},
+    {ScriptFamilyE::kMinusOneOnFailure, "-1 on failure", ScriptFailureE::kMinusOne, "-1"},
+    {ScriptFamilyE::kNoFailure, "no failure", ScriptFailureE::kNever, nullptr},
+};
+
+// One placeholder for each result of a "name type, ..." list: false for booleans, "" for
+// strings, 0 for everything else.
+int PushPlaceholders(lua_State* state, const char* results) {
+  int count = 0;
+  for (const char* entry = results; *entry != '\0';) {
+    const char* end = std::strchr(entry, ',');
+    const std::string_view item(entry, end ? static_cast<std::size_t>(end - entry)
+                                           : std::strlen(entry));
+    const std::string_view type = item.substr(item.rfind(' ') + 1);
+    if (type == "boolean") {
+      lua_pushboolean(state, 0);
+    } else if (type == "string") {
+      lua_pushstring(state, "");
+    } else {
+      lua_pushnumber(state, 0);
+    }
+    ++count;
+    entry = end ? end + 2 : entry + item.size();
+  }
+  return count;
+}
+
+}  // namespace
+
+std::span<const ScriptFamilyC> ScriptFamilies() { return kFamilies; }
+
+const ScriptFamilyC& FamilyOf(ScriptFamilyE family) {
+  return kFamilies[static_cast<std::size_t>(family)];
+}
+
+int PushFailureResult(lua_State* state, ScriptFamilyE family, const char* results) {
+  switch (FamilyOf(family).failure) {
+    case ScriptFailureE::kZero: lua_pushnumber(state, 0); return 1;
+    case ScriptFailureE::kTrue: lua_pushboolean(state, 1); return 1;
+    case ScriptFailureE::kMinusOne: lua_pushnumber(state, -1); return 1;
+    case ScriptFailureE::kPlaceholders: return PushPlaceholders(state, results);
+    case ScriptFailureE::kNothing:
+    case ScriptFailureE::kNever: return 0;
+  }
+  return 0;
+}
+
+int PushPairTable(lua_State* state, std::span<const ScriptHitPairC> pairs) {
+  lua_createtable(state, static_cast<int>(pairs.size() * 2), 1);
+  int key = 0;
+  for (const ScriptHitPairC& pair : pairs) {
+    lua_pushnumber(state, pair.actIndex);
+    lua_rawseti(state, -2, key++);
+    lua_pushnumber(state, pair.obIndex);
+    lua_rawseti(state, -2, key++);
+  }
+  SetField(state, "numHits", static_cast<unsigned int>(pairs.size()));
+  return 1;
+}
+
 int NoResultWithStackCheck(lua_State* state, bool applied) {
-  if (!applied) return PushFailureZero(state);
+  if (!applied) return kScriptFailure;
   if (lua_gettop(state) != 0) WriteErrorLine("STOP: top not equal to ");
   return 0;
 }
@@ -65,18 +138,9 @@ struct IndexReadsC {
   bool ob = true;
 };
 
-enum class AddressFormE { kActor, kObject };
-
-void ReportAddress(const char* resolver, const char* failure, const char* caller,
-                   const ScriptAddressC& address, AddressFormE form) {
-  if (form == AddressFormE::kActor) {
-    ReportError(VP_METHOD(resolver), failure, caller, " envIndex: ", address.envIndex,
-                " actIndex: ", address.actIndex);
-  } else {
-    ReportError(VP_METHOD(resolver), failure, caller, " envIndex: ", address.envIndex,
-                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
-  }
-}
+using AddressFormE = QuotedIndicesE;
+constexpr AddressFormE kActorForm = QuotedIndicesE::kEnvAct;
+constexpr AddressFormE kObjectForm = QuotedIndicesE::kEnvActOb;
 
 // The steps every resolver shares: the area from the world, then the actor from its set.
 HandleC<ActorC> ResolveActor(const char* resolver, const char* caller,
@@ -98,21 +162,44 @@ HandleC<ActorC> ResolveActor(const char* resolver, const char* caller,
   return actor;
 }
 
+// The value PopInteger would store for the number at `index`, when it would succeed.
+bool IntegralAt(lua_State* state, int index, int& out) {
+  const float value = static_cast<float>(lua_tonumber(state, index));
+  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return false;
+  out = static_cast<int>(value);
+  return static_cast<float>(out) == value;
+}
+
+// Three integral numbers on top cannot fail a read: take them in one pass, as the readers
+// would. This is nearly every call, and it keeps the lookup's cost near a bare function's.
+bool ReadAddressAtOnce(lua_State* state, ScriptAddressC& address) {
+  ScriptAddressC read;
+  if (!TopAreNumbers(state, 3) || !IntegralAt(state, -1, read.obIndex) ||
+      !IntegralAt(state, -2, read.actIndex) || !IntegralAt(state, -3, read.envIndex)) {
+    return false;
+  }
+  lua_pop(state, 3);
+  address = read;
+  return true;
+}
+
 RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* caller,
                             ScriptAddressC& address, HandleC<ActorC>* actorOut) {
   IndexReadsC reads;
-  reads.ob = PopIndex(state, address.obIndex, caller);
-  reads.act = PopIndex(state, address.actIndex, caller);
-  reads.env = PopIndex(state, address.envIndex, caller);
+  if (!ReadAddressAtOnce(state, address)) {
+    reads.ob = PopIndex(state, address.obIndex, caller);
+    reads.act = PopIndex(state, address.actIndex, caller);
+    reads.env = PopIndex(state, address.envIndex, caller);
+  }
   const HandleC<ActorC> actor =
-      ResolveActor(resolver, caller, address, reads, AddressFormE::kObject);
+      ResolveActor(resolver, caller, address, reads, kObjectForm);
   if (!actor.IsValid()) return {};
   actor.DebugAssertValid();
   RefC<ObjectC> object;
   if (reads.ob) object = actor->GetObjectA(address.obIndex);
   if (object.IsNull()) {
     ReportAddress(resolver, " object accessed was not valid in call to: ", caller, address,
-                  AddressFormE::kObject);
+                  kObjectForm);
     return {};
   }
   if (actorOut != nullptr) *actorOut = actor;
@@ -121,11 +208,22 @@ RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* 
 
 }  // namespace
 
+void ReportAddress(const char* reporter, const char* message, const char* label,
+                   const ScriptAddressC& address, QuotedIndicesE quotes) {
+  if (quotes == QuotedIndicesE::kEnvAct) {
+    ReportError(VP_METHOD(reporter), message, label, " envIndex: ", address.envIndex,
+                " actIndex: ", address.actIndex);
+  } else {
+    ReportError(VP_METHOD(reporter), message, label, " envIndex: ", address.envIndex,
+                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
+  }
+}
+
 HandleC<ActorC> GetActorSafe(lua_State* state, const char* caller, ScriptAddressC& address) {
   IndexReadsC reads;
   reads.act = PopIndex(state, address.actIndex, caller);
   reads.env = PopIndex(state, address.envIndex, caller);
-  return ResolveActor("GetActorSafe", caller, address, reads, AddressFormE::kActor);
+  return ResolveActor("GetActorSafe", caller, address, reads, kActorForm);
 }
 
 RefC<ObjectC> GetObjectSafe(lua_State* state, const char* caller, ScriptAddressC& address) {

@@ -10,71 +10,64 @@
 #include <vector>
 
 #include "foundation/config.h"
+#include "navigation/ground_nav.h"
+#include "script_api/component_kinds.h"
+#include "world/actor.h"
+#include "world/actor_set.h"
+#include "world/area.h"
 #include "script_api/manifest.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/script_api/sweep.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
-
-using vptest::ScriptApiTest;
 
 struct WrongValueC {
   const char* lua;       // pushed for every argument
   bool failsEveryRead;   // every reader of the functions here refuses it
 };
 
-int FailureCount(const ScriptFunctionRowC& row) {
-  switch (row.family) {
-    case ScriptFamilyE::kAction: return 1;
-    case ScriptFamilyE::kGetter: return 0;
-    case ScriptFamilyE::kGetterZero: return 1;
-    case ScriptFamilyE::kNoFailure: return ResultCount(row);
-  }
-  return -1;
-}
-
-// With no arguments or with values no reader takes, the family decides the results. A function
-// that goes on with its defaults may still fail on what they address (no area 0 here).
-int ExpectedCount(const ScriptFunctionRowC& row) {
-  if (ArgumentCount(row) == 0) return ResultCount(row);
-  return FailureCount(row);
-}
-
-// Returns the number of results of name(args...) with `count` copies of the value, or -1 when
-// the call raised.
+// Runs name(value, value, ...) with `count` copies; the results stay on the stack above `top`.
+// -1 when the call raised.
 int CallWith(lua_State* state, const std::string& name, const char* value, int count) {
   std::string code = "return " + name + "(";
   for (int i = 0; i < count; ++i) code += (i ? ", " : "") + std::string(value);
   code += ")";
   const int top = lua_gettop(state);
-  if (luaL_loadstring(state, code.c_str()) != LUA_OK) return -2;
+  if (luaL_loadstring(state, code.c_str()) != LUA_OK) {
+    ADD_FAILURE() << "cannot load " << code;
+    lua_settop(state, top);
+    return -1;
+  }
   if (lua_pcall(state, 0, LUA_MULTRET, 0) != LUA_OK) {
     ADD_FAILURE() << name << " raised: " << lua_tostring(state, -1);
     lua_settop(state, top);
     return -1;
   }
-  const int results = lua_gettop(state) - top;
-  lua_settop(state, top);
-  return results;
+  return lua_gettop(state) - top;
 }
 
-bool LastResultIsZero(lua_State* state, const std::string& name, const char* value, int count) {
-  std::string code = "local r = table.pack(" + name + "(";
-  for (int i = 0; i < count; ++i) code += (i ? ", " : "") + std::string(value);
-  code += ")) return r.n == 1 and r[1] == 0";
-  const int top = lua_gettop(state);
-  const bool zero = luaL_dostring(state, code.c_str()) == LUA_OK && lua_toboolean(state, -1);
-  lua_settop(state, top);
-  return zero;
+// True when the `count` values on top are the row's failure result, as its family pushes it.
+bool IsFailureResult(lua_State* state, const ScriptFunctionRowC& row, int count) {
+  const int first = lua_gettop(state) - count + 1;
+  const int expected = PushFailureResult(state, row.family, row.results);
+  bool same = expected == count && FamilyOf(row.family).failure != ScriptFailureE::kNever;
+  for (int i = 0; same && i < count; ++i) same = lua_rawequal(state, first + i, first + count + i);
+  lua_pop(state, expected);
+  return same;
+}
+
+// Arguments that begin with an area, actor or object address, in a function that can fail.
+bool NeedsTheWorld(const ScriptFunctionRowC& row) {
+  if (FamilyOf(row.family).failure == ScriptFailureE::kNever) return false;
+  const std::string arguments = row.arguments;
+  return arguments.rfind(VP_SCRIPT_ACTOR, 0) == 0 || arguments.rfind("envIndex unsigned", 0) == 0;
 }
 
 }  // namespace
 
 namespace vptest {
 
-void SweepEveryFunction(lua_State* state) {
-  // Lua 5.2 has no table.pack in every build; give the sweep its own.
-  luaL_dostring(state,
-                "table.pack = table.pack or function(...) return {n = select('#', ...), ...} end");
+void SweepEveryFunction(lua_State* state, bool worldIsEmpty) {
   lua_settop(state, 0);
   const std::vector<WrongValueC> values = {
       {"", true},            // nothing at all
@@ -96,19 +89,16 @@ void SweepEveryFunction(lua_State* state) {
       const int count = *value.lua ? arguments : 0;
       const int results = CallWith(state, row.name, value.lua, count);
       ASSERT_GE(results, 0);
+      const bool failed = IsFailureResult(state, row, results);
+      lua_pop(state, results);
       EXPECT_EQ(lua_gettop(state), 0);
       // The release build's readers skip their type tests, so only an empty stack fails there.
       const bool refused = value.failsEveryRead && (kChecked || *value.lua == '\0');
-      if (refused && !row.actsOnDefaults) {
-        EXPECT_EQ(results, ExpectedCount(row));
-        const bool zeroFamily = row.family == ScriptFamilyE::kAction ||
-                                row.family == ScriptFamilyE::kGetterZero;
-        if (zeroFamily && ExpectedCount(row) == 1) {
-          EXPECT_TRUE(LastResultIsZero(state, row.name, value.lua, count));
-        }
+      if (refused && worldIsEmpty && NeedsTheWorld(row)) {
+        EXPECT_TRUE(failed) << results << " results";
       } else {
-        // Some reads may succeed: either the success or the failure result, nothing else.
-        EXPECT_TRUE(results == ResultCount(row) || results == FailureCount(row)) << results;
+        const bool succeeded = results >= RequiredResultCount(row) && results <= ResultCount(row);
+        EXPECT_TRUE(failed || succeeded) << results << " results";
       }
     }
   }
@@ -118,8 +108,107 @@ void SweepEveryFunction(lua_State* state) {
 
 namespace {
 
+using vptest::ScriptApiTest;
+
 TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
-  vptest::SweepEveryFunction(L());
+  vptest::SweepEveryFunction(L(), true);
+}
+
+// Area 0 with a live object that carries one component of every kind, so every function also
+// runs its success path (and, with values it cannot read, its default-reading path).
+class LiveSweepTest : public vptest::AreaWorldTest {
+ protected:
+  LiveSweepTest() {
+    Area(first_).GetObjectSpaces().navigation->CreateBuffer<GroundNavC>("ground");
+    MakeLiveObject();
+    TakeConsole();
+  }
+
+  // A new actor with one object carrying every kind; the address scripts use for it.
+  void MakeLiveObject() {
+    ActorSetC& actors = *Area(first_).GetActorSet();
+    actor_ = static_cast<int>(actors.CreateActor(RefC<ActorExtC>()));
+    actorId_ = actors.GetActor(actor_, "sweep")->GetUniqueId();
+    object_ = static_cast<int>(actors.CreateObject(actors.GetActor(actor_, "sweep")));
+    const ObjectSpacesC spaces = Area(first_).GetObjectSpaces();
+    ObjectC& object = *actors.GetActor(actor_, "sweep")->GetObjectA(object_);
+    for (const ComponentAttachC& kind : ComponentKinds())
+      EXPECT_TRUE(kind.attach(object, spaces)) << kind.lookup;
+  }
+
+  // The live object, made again when a function released it, its actor or a component.
+  void KeepLiveObject() {
+    ActorSetC& actors = *Area(first_).GetActorSet();
+    const HandleC<ActorC> actor =
+        actors.GetActorHandleWithHostId({actorId_, static_cast<uint32_t>(actor_)});
+    bool whole = actor.IsValid();
+    if (whole) {
+      const RefC<ObjectC> object = actor->GetObjectA(object_);
+      whole = !object.IsNull() && object->alive && object->sprite.IsValid() &&
+              !object->collisionShape.IsNull() && object->eventObject.IsValid();
+    }
+    if (!whole) MakeLiveObject();
+    TakeConsole();
+  }
+
+  // Arguments a script would pass to reach the live object: the address by name, then a
+  // plain value of each type.
+  std::string LiveArguments(const ScriptFunctionRowC& row) const {
+    std::string arguments;
+    std::string rest = row.arguments;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(", ");
+      const std::string entry = rest.substr(0, comma);
+      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+      const std::string name = entry.substr(0, entry.find(' '));
+      const std::string type = entry.substr(entry.find(' ') + 1);
+      std::string value = "1";
+      if (name.rfind("envIndex", 0) == 0) value = std::to_string(first_);
+      else if (name.rfind("actIndex", 0) == 0) value = std::to_string(actor_);
+      else if (name.rfind("obIndex", 0) == 0) value = std::to_string(object_);
+      else if (type == "boolean") value = "true";
+      else if (type == "string") value = "'sweep'";
+      else if (type == "table") value = "{1, 2}";
+      else if (type == "GraphMt") value = "CppCreateGraph()";
+      else if (type == "CurveMt") value = "CppCreateCurve(0, 0, 1, 1, 2, 0, 1)";
+      else if (type == "userdata")
+        value = "CppCreateSimProxy(" + std::to_string(first_) + ", " + std::to_string(actor_) +
+                ", " + std::to_string(first_) + ", " + std::to_string(actor_) + ", 'P')";
+      else if (type != "number" && type != "integer" && type != "unsigned") value = "nil";
+      arguments += (arguments.empty() ? "" : ", ") + value;
+    }
+    return arguments;
+  }
+
+  int actor_ = 0;
+  uint32_t actorId_ = 0;
+  int object_ = 0;
+};
+
+TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailure) {
+  lua_State* state = AreaState(first_);
+  for (const ScriptFunctionC& function : ScriptFunctions()) {
+    const ScriptFunctionRowC& row = *function.row;
+    // Ending the program or the area would end the sweep's own world.
+    if (std::string(row.name) == "CppEnvironmentKill") continue;
+    KeepLiveObject();
+    const std::string arguments = LiveArguments(row);
+    SCOPED_TRACE(std::string(row.name) + "(" + arguments + ")");
+    lua_settop(state, 0);
+    const int top = lua_gettop(state);
+    ASSERT_EQ(luaL_loadstring(state, ("return " + std::string(row.name) + "(" + arguments + ")")
+                                         .c_str()),
+              LUA_OK);
+    ASSERT_EQ(lua_pcall(state, 0, LUA_MULTRET, 0), LUA_OK) << lua_tostring(state, -1);
+    const int results = lua_gettop(state) - top;
+    const bool failed = IsFailureResult(state, row, results);
+    const bool succeeded = results >= RequiredResultCount(row) && results <= ResultCount(row);
+    EXPECT_TRUE(failed || succeeded) << results << " results";
+    lua_settop(state, 0);
+  }
+  KeepLiveObject();
+  // Values no reader takes, with the live object at hand for the readers' defaults.
+  vptest::SweepEveryFunction(state, false);
 }
 
 }  // namespace
