@@ -69,6 +69,9 @@ struct AreaBuildStepC {
 };
 
 // The libraries, each defined at the end of its own file.
+extern const ScriptLibraryC kSoundEmitterLibrary;
+extern const ScriptLibraryC kSoundOcclusionLibrary;
+extern const ScriptLibraryC kParticleOccluderLibrary;
 extern const ScriptLibraryC kUtilityLibrary;
 extern const ScriptLibraryC kGridLibrary;
 extern const ScriptLibraryC kCurveLibrary;

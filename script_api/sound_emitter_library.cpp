@@ -1,0 +1,224 @@
+// Sound emitters on objects and the channels their plays return. A channel is named by its
+// emitter's object and the unique id a play answered; the channel functions say on the console,
+// not in a report, when the emitter or the channel is gone, because ended channels are an
+// ordinary part of a script's life.
+
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "audio/channel.h"
+#include "audio/sound_emitter.h"
+#include "audio/sound_space.h"
+#include "foundation/streams.h"
+#include "host/script_args.h"
+#include "script_api/component_binding.h"
+#include "script_api/component_creator.h"
+#include "script_api/manifest.h"
+#include "world/actor.h"
+
+namespace {
+
+void SayOnConsole(const char* line) {
+  StreamLockC lock(StreamMutex());
+  std::cout << line << std::endl;
+}
+
+void SayInvalidEmitter() { SayOnConsole("invalid emitter. Early return."); }
+void SayInvalidChannel() { SayOnConsole("invalid channel. Early return."); }
+
+// The channel filed under the id when it is still valid, else null.
+ChannelC* LiveChannel(SoundEmitterC& emitter, uint32_t channelId) {
+  ChannelC* channel = emitter.FindChannel(channelId);
+  return channel != nullptr && channel->IsValid() ? channel : nullptr;
+}
+
+// The channel group: the value and the channel id are read without testing the reads (a failed
+// read leaves 0 or false), so only the emitter and the channel decide.
+template <auto Operation, class... Values>
+int ChannelAction(lua_State* state, const char* label) {
+  unsigned int channelId = 0;
+  std::tuple<Values...> values{};
+  std::apply([&](auto&... v) { ReadArgs(state, label, channelId, v...); }, values);
+  SoundEmitterC* emitter = GetComponentSafe<kSoundEmitterKind>(state, label);
+  if (emitter == nullptr) {
+    SayInvalidEmitter();
+    return kScriptFailure;
+  }
+  ChannelC* channel = LiveChannel(*emitter, channelId);
+  if (channel == nullptr) {
+    SayInvalidChannel();
+    return 0;
+  }
+  std::apply([&](auto&... v) { std::invoke(Operation, *channel, v...); }, values);
+  return 0;
+}
+
+// The channel queries: nothing when the emitter or (except for validity) the channel is gone.
+template <auto Query, bool kNeedsLiveChannel = true>
+int ChannelQuery(lua_State* state, const char* label) {
+  unsigned int channelId = 0;
+  ReadArgs(state, label, channelId);
+  SoundEmitterC* emitter = GetComponentSafe<kSoundEmitterKind>(state, label);
+  if (emitter == nullptr) {
+    SayInvalidEmitter();
+    return kScriptFailure;
+  }
+  if constexpr (!kNeedsLiveChannel) {
+    return Push(state, Query(*emitter, channelId));
+  } else {
+    ChannelC* channel = LiveChannel(*emitter, channelId);
+    if (channel == nullptr) {
+      SayInvalidChannel();
+      return kScriptFailure;
+    }
+    return Push(state, Query(*channel));
+  }
+}
+
+constexpr auto kIsPlaying = [](const ChannelC& channel) { return channel.GetIsPlaying(); };
+constexpr auto kIsValid = [](const SoundEmitterC& emitter, uint32_t id) {
+  return emitter.IsChannelValid(id);
+};
+// Only channels started paused carry the callback object that records hits; the others answer 0.
+constexpr auto kHitCount = [](const ChannelC& channel) {
+  std::vector<SyncPointC> hits;
+  channel.GetHitSyncPoints(hits);
+  return static_cast<double>(hits.size());
+};
+
+constexpr auto kSetDebugDraw = [](SoundEmitterC& emitter, bool flag) {
+  emitter.debugDraw = flag ? 1 : 0;
+};
+constexpr auto kGetDebugDraw = [](const SoundEmitterC& emitter) { return emitter.debugDraw != 0; };
+
+constexpr char kEmitterObjectLabel[] = "LuaCreateSoundEmitterZorvel";
+constexpr auto kCreateEmitter = [](ObjectC& object, AreaC& area) {
+  return object.CreateSoundEmitter(*area.GetSoundSpace());
+};
+
+// The lookup of the play functions: the object with its actor, whose sound list the index names.
+// Its reports quote the play label whatever function called it.
+struct EmitterAndActorC {
+  HandleC<ActorC> actor;
+  SoundEmitterC* emitter = nullptr;
+};
+
+EmitterAndActorC GetSoundEmitterAndActorSafe(lua_State* state) {
+  static constexpr const char* kLookup = "GetSoundEmitterAndActorSafe";
+  static constexpr const char* kLabel = "LuaSoundEmitPlaySound";
+  const ComponentReportsC& reports = kSoundEmitterKind.reports;
+  EmitterAndActorC found;
+  ScriptAddressC address;
+  const RefC<ObjectC> object = GetObjectActorPairSafe(state, reports.lookup, address, found.actor);
+  if (object.IsNull()) {
+    ReportComponentLookup(kLookup, reports.invalidObject, kLabel, address, reports.invalidQuotes);
+    return found;
+  }
+  found.emitter = kSoundEmitterKind.Get(object.Get()->soundEmitter);
+  if (found.emitter == nullptr) {
+    ReportComponentLookup(kLookup, reports.missing, kLabel, address, reports.missingQuotes);
+  }
+  return found;
+}
+
+// The sound the actor's list holds at the index, or a null handle.
+HandleC<SoundC> ActorSound(const EmitterAndActorC& found, int index) {
+  if (!found.actor.IsValid() || found.emitter == nullptr) return HandleC<SoundC>();
+  return found.actor->GetSound(index);
+}
+
+// Plays one sound; a play the sound layer refused (id 0) counts as a failure, so a script never
+// takes a channel that does not exist for a started one.
+template <bool kPaused>
+int PlaySoundBody(lua_State* state, const char* label) {
+  int index = 0;
+  ReadArgs(state, label, index);
+  const EmitterAndActorC found = GetSoundEmitterAndActorSafe(state);
+  const HandleC<SoundC> sound = ActorSound(found, index);
+  if (!sound.IsValid()) return kScriptFailure;
+  SoundEmitterC& emitter = *found.emitter;
+  const uint32_t id = kPaused ? emitter.PlaySoundPaused(sound) : emitter.PlaySound(sound);
+  if (id == 0) return kScriptFailure;
+  ChannelC& channel = emitter.GetChannel(id);
+  if constexpr (kPaused) channel.SetSyncPointCallback(std::make_shared<DEBUGSyncPointFO>());
+  return Push(state, channel.GetUniqueId());
+}
+
+// Plays several sounds of the actor's list in one script phase, so they start in one frame. A
+// bad index ends the call with -1 alone; the channels started before it play on.
+int PlaySyncedSounds(lua_State* state, const char* label) {
+  std::vector<unsigned int> indices;
+  if (!PopUintVector(indices, state)) return kScriptFailure;
+  {
+    StreamLockC lock(StreamMutex());
+    std::cout << "DEBUG VECTOR:" << std::endl;
+    for (unsigned int index : indices) std::cout << index << std::endl;
+  }
+  const EmitterAndActorC found = GetSoundEmitterAndActorSafe(state);
+  if (!found.actor.IsValid() || found.emitter == nullptr) return kScriptFailure;
+  int pushed = 0;
+  for (unsigned int index : indices) {
+    const HandleC<SoundC> sound = found.actor->GetSound(index);
+    if (!sound.IsValid()) return kScriptFailure;
+    const uint32_t id = found.emitter->PlaySound(sound);
+    if (id == 0) return kScriptFailure;
+    pushed += Push(state, id);
+  }
+  static_cast<void>(label);
+  return pushed;
+}
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppGetChannelPlaying", ChannelQuery<kIsPlaying>, ScriptFamilyE::kGetter,
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "playing boolean"},
+    {"CppSetSoundEmitDebugDraw", ComponentAction<kSoundEmitterKind, kSetDebugDraw, bool>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", flag boolean", ""},
+    {"CppGetSoundEmitDebugDraw", ComponentGetter<kSoundEmitterKind, kGetDebugDraw>,
+     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "flag boolean"},
+    {"CppGetChannelValid", ChannelQuery<kIsValid, false>, ScriptFamilyE::kGetter,
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "valid boolean"},
+    {"CppGetChannelHitSyncPoints", ChannelQuery<kHitCount>, ScriptFamilyE::kGetter,
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "count number"},
+    {"CppEmitterSetAutoSyncVolumeDefault",
+     ComponentNoRet<kSoundEmitterKind, &SoundEmitterC::SetAutoSyncDefault, bool>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", flag boolean", "", kNoRetLabel},
+    {"CppCreateSoundEmitZorvel", CreateComponentBody<kCreateEmitter, kEmitterObjectLabel>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY, ""},
+    {"CppSetSoundEmitVolume", ComponentAction<kSoundEmitterKind, &SoundEmitterC::SetVolume, float>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", volume number", ""},
+    {"CppSetSoundEmitPosition",
+     ComponentAction<kSoundEmitterKind, &SoundEmitterC::SetPosition, float, float>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", ""},
+    {"CppSetSoundEmitPlaySound", PlaySoundBody<false>, ScriptFamilyE::kGetter,
+     VP_SCRIPT_IDENTITY ", soundIndex integer", "channelId number", "LuaSoundEmitPlaySound"},
+    {"CppSoundEmitPlaySoundPaused", PlaySoundBody<true>, ScriptFamilyE::kGetter,
+     VP_SCRIPT_IDENTITY ", soundIndex integer", "channelId number", "LuaSoundEmitPlaySound"},
+    {"CppSoundEmitPlaySyncedSounds", PlaySyncedSounds, ScriptFamilyE::kMinusOneOnFailure,
+     VP_SCRIPT_IDENTITY ", soundIndices table", "channelIds number?", "LuaSoundEmitPlaySound"},
+    {"CppSetChannelPersistent", ChannelAction<&ChannelC::SetPersistent, bool>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, persistent boolean", "",
+     "LuaSetSoundPersistent"},
+    {"CppSetChannelLoopCount", ChannelAction<&ChannelC::SetLoopCount, int>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, loopCount integer", "",
+     "LuaSetSoundLoop"},
+    {"CppSetChannelVolume", ChannelAction<&ChannelC::SetVolume, float>, ScriptFamilyE::kAction,
+     VP_SCRIPT_IDENTITY ", channelId unsigned, volume number", ""},
+    {"CppSetChannelAutoEmitSync", ChannelAction<&ChannelC::SetAutoSync, bool>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, flag boolean", ""},
+    {"CppPlayChannel", ChannelAction<&ChannelC::Play>, ScriptFamilyE::kAction,
+     VP_SCRIPT_IDENTITY ", channelId unsigned", ""},
+    {"CppPauseChannel", ChannelAction<&ChannelC::Pause>, ScriptFamilyE::kAction,
+     VP_SCRIPT_IDENTITY ", channelId unsigned", ""},
+    {"CppStopChannel", ChannelAction<&ChannelC::Stop>, ScriptFamilyE::kAction,
+     VP_SCRIPT_IDENTITY ", channelId unsigned", ""},
+    {"CppSetChannelFrequency", ChannelAction<&ChannelC::SetFrequency, float>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, frequency number", "",
+     "LuaSetFrequency"},
+};
+
+}  // namespace
+
+const ScriptLibraryC kSoundEmitterLibrary = {"sound emitter", "RegisterSoundEmitterLibrary",
+                                             kFunctions};
