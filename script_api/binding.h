@@ -35,6 +35,7 @@ enum class ScriptFamilyE {
   kGetter,      // its results on success, nothing on failure
   kGetterZero,  // its results on success, the number 0 on failure
   kNoFailure,   // always its results, computed from whatever was read
+  kTrueOnFailure,  // its results on success, the boolean true on failure
 };
 
 // ---- Reading ---------------------------------------------------------------------------------

@@ -16,7 +16,7 @@ void OpenChecks(ScriptVmC& vm) { RegisterChecks(vm); }
 // The 35 steps in the order the area's Lua state receives them. Later libraries take their
 // place here by pointing their step at their table.
 constexpr AreaBuildStepC kAreaBuildOrder[] = {
-    {"BuildSpriteLibrary", nullptr, nullptr},
+    {"BuildSpriteLibrary", &kSpriteLibrary, nullptr},
     {"RegisterCollisionLibrary", nullptr, nullptr},
     {"RegisterPhysicsQueryLibrary", nullptr, nullptr},
     {"BuildLightObjectLibrary", nullptr, nullptr},
@@ -77,6 +77,7 @@ const char* FailureText(ScriptFamilyE family) {
     case ScriptFamilyE::kGetter: return "nothing";
     case ScriptFamilyE::kGetterZero: return "0";
     case ScriptFamilyE::kNoFailure: return nullptr;
+    case ScriptFamilyE::kTrueOnFailure: return "true";
   }
   return nullptr;
 }

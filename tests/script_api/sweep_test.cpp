@@ -28,6 +28,7 @@ int FailureCount(const ScriptFunctionRowC& row) {
     case ScriptFamilyE::kGetter: return 0;
     case ScriptFamilyE::kGetterZero: return 1;
     case ScriptFamilyE::kNoFailure: return ResultCount(row);
+    case ScriptFamilyE::kTrueOnFailure: return 1;
   }
   return -1;
 }
@@ -57,10 +58,12 @@ int CallWith(lua_State* state, const std::string& name, const char* value, int c
   return results;
 }
 
-bool LastResultIsZero(lua_State* state, const std::string& name, const char* value, int count) {
+// True when the call's one result is `expected` (Lua text: "0" or "true").
+bool OnlyResultIs(lua_State* state, const std::string& name, const char* value, int count,
+                  const char* expected) {
   std::string code = "local r = table.pack(" + name + "(";
   for (int i = 0; i < count; ++i) code += (i ? ", " : "") + std::string(value);
-  code += ")) return r.n == 1 and r[1] == 0";
+  code += ")) return r.n == 1 and r[1] == " + std::string(expected);
   const int top = lua_gettop(state);
   const bool zero = luaL_dostring(state, code.c_str()) == LUA_OK && lua_toboolean(state, -1);
   lua_settop(state, top);
@@ -104,7 +107,10 @@ void SweepEveryFunction(lua_State* state) {
         const bool zeroFamily = row.family == ScriptFamilyE::kAction ||
                                 row.family == ScriptFamilyE::kGetterZero;
         if (zeroFamily && ExpectedCount(row) == 1) {
-          EXPECT_TRUE(LastResultIsZero(state, row.name, value.lua, count));
+          EXPECT_TRUE(OnlyResultIs(state, row.name, value.lua, count, "0"));
+        }
+        if (row.family == ScriptFamilyE::kTrueOnFailure) {
+          EXPECT_TRUE(OnlyResultIs(state, row.name, value.lua, count, "true"));
         }
       } else {
         // Some reads may succeed: either the success or the failure result, nothing else.
