@@ -52,6 +52,8 @@ extern const ScriptLibraryC kGraphLibrary;
 extern const ScriptLibraryC kSystemLibrary;
 extern const ScriptLibraryC kEnvironmentLibrary;
 extern const ScriptLibraryC kSpriteLibrary;
+extern const ScriptLibraryC kLightObjectLibrary;
+extern const ScriptLibraryC kLightLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();
