@@ -35,7 +35,7 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RunEmptyScriptChunk", nullptr, RunEmptyScriptChunk},
     {"BuildInputLibrary", nullptr, nullptr},
     {"RegisterDebugLibrary", nullptr, nullptr},
-    {"RegisterSceneLibrary", nullptr, nullptr},
+    {"RegisterSceneLibrary", &kSceneLibrary, nullptr},
     {"BuildGridLibrary", &kGridLibrary, nullptr},
     {"BuildGuiLibrary", nullptr, nullptr},
     {"RegisterNavOccluderLibrary", nullptr, nullptr},

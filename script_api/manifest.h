@@ -54,6 +54,7 @@ extern const ScriptLibraryC kEnvironmentLibrary;
 extern const ScriptLibraryC kSpriteLibrary;
 extern const ScriptLibraryC kLightObjectLibrary;
 extern const ScriptLibraryC kLightLibrary;
+extern const ScriptLibraryC kSceneLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();
