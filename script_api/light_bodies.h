@@ -1,32 +1,12 @@
 #pragma once
-// The light and light-object kinds and operations. The light library runs the component bodies
-// of script_api/component_bodies.h with LightKind on an object's light, the light-object library
-// with LightObjectKind on its light object; the AI library runs the same operations on an
-// agent's vision cone (a LightC) and occluder (a LightSpaceObjectC) through kinds of its own.
+// The light and light-object operations. The light library runs them through the kit's
+// templates with kLightKind on an object's light, the light-object library with
+// kLightObjectKind on its light object; the AI library runs the same operations on an agent's
+// vision cone (a LightC) and occluder (a LightSpaceObjectC) through kinds of its own.
 
-#include "script_api/component_bodies.h"
-#include "world/object.h"
+#include <tuple>
 
-// The object's light, or a null handle after the object lookup's report (under
-// "GetLightSafe") and the light lookup's own.
-HandleC<LightC> GetLightSafe(lua_State* state, const char* label);
-// The object's light object, or a null handle after the object lookup's report and the
-// light-object lookup's own.
-HandleC<LightSpaceObjectC> GetLightObjectSafe(lua_State* state, const char* label);
-
-struct LightKind {
-  using Component = LightC;
-  static HandleC<LightC> Lookup(lua_State* state, const char* label) {
-    return GetLightSafe(state, label);
-  }
-};
-
-struct LightObjectKind {
-  using Component = LightSpaceObjectC;
-  static HandleC<LightSpaceObjectC> Lookup(lua_State* state, const char* label) {
-    return GetLightObjectSafe(state, label);
-  }
-};
+#include "script_api/scene_component_bodies.h"
 
 namespace light_ops {
 

@@ -32,7 +32,7 @@ int SetQueryGeometryToCircle(lua_State* state, const char* label) {
   float radius = 0.0f;
   ReadArgs(state, label, radius);
   LightSpaceObjectC* lightObject = FindLightObjectOf(state, label);
-  if (lightObject == nullptr) return PushFailureZero(state);
+  if (lightObject == nullptr) return kScriptFailure;
   kSetQueryCircle(*lightObject, radius);
   return 0;
 }
@@ -40,71 +40,64 @@ int SetQueryGeometryToCircle(lua_State* state, const char* label) {
 int SetQueryGeometryToLine(lua_State* state, const char* label) {
   float unused[4] = {};
   ReadArgs(state, label, unused[0], unused[1], unused[2], unused[3]);
-  if (FindLightObjectOf(state, label) == nullptr) return PushFailureZero(state);
+  if (FindLightObjectOf(state, label) == nullptr) return kScriptFailure;
   ReportError(VP_METHOD(label),
               " behavior of LuaSetLightObjectQueryGeometryToLine() is not yet defined");
   return 0;
 }
 
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
-using Kind = LightObjectKind;
-
-#define VP_LIGHT_OBJECT "envIndex integer, actIndex integer, obIndex integer"
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppSetLightObjectDebugDraw", ComponentSetter<Kind, kSetDebugDraw, bool>, kAction,
-     VP_LIGHT_OBJECT ", flag boolean", ""},
-    {"CppGetLightObjectDebugDraw", ComponentGetter<Kind, kGetDebugDraw>, ScriptFamilyE::kGetter,
-     VP_LIGHT_OBJECT, "flag boolean"},
+    {"CppSetLightObjectDebugDraw", ComponentAction<kLightObjectKind, kSetDebugDraw, bool>, kAction,
+     VP_SCRIPT_IDENTITY ", flag boolean", ""},
+    {"CppGetLightObjectDebugDraw", ComponentGetter<kLightObjectKind, kGetDebugDraw>, ScriptFamilyE::kGetter,
+     VP_SCRIPT_IDENTITY, "flag boolean"},
     {"CppAddBoxToLightObjectShape",
-     ComponentSetterOnValid<Kind, kAddBox, float, float, float, float>, kAction,
-     VP_LIGHT_OBJECT ", offsetX number, offsetY number, width number, height number", "",
-     nullptr, true},
+     ComponentActionDefaults<kLightObjectKind, kAddBox, float, float, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", offsetX number, offsetY number, width number, height number", ""},
     {"CppAddBoxToLightObjectShapeMinMax",
-     ComponentSetterOnValid<Kind, kAddBoxMinMax, float, float, float, float>, kAction,
-     VP_LIGHT_OBJECT ", minX number, minY number, maxX number, maxY number", "", nullptr, true},
+     ComponentActionDefaults<kLightObjectKind, kAddBoxMinMax, float, float, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", minX number, minY number, maxX number, maxY number", ""},
     {"CppAddTriangleToLightObjectShape",
-     ComponentSetterOnValid<Kind, kAddTriangle, float, float, float, float, float, float>,
+     ComponentActionDefaults<kLightObjectKind, kAddTriangle, float, float, float, float, float, float>,
      kAction,
-     VP_LIGHT_OBJECT ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", "",
-     nullptr, true},
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", ""},
     {"CppCreateLightObjectZorvel", ComponentCreation<CreateLightObject>, kAction,
-     VP_LIGHT_OBJECT, ""},
+     VP_SCRIPT_IDENTITY, ""},
     {"CppSetLightObjectFrontFaceProjection",
-     ComponentSetter<Kind, kSetFrontFaceProjection, bool>, kAction,
-     VP_LIGHT_OBJECT ", flag boolean", ""},
-    {"CppSetLightObjectPosition", ComponentSetterOnValid<Kind, kSetPosition, float, float>,
-     kAction, VP_LIGHT_OBJECT ", x number, y number", "", nullptr, true},
-    {"CppSetLightObjectRotation", ComponentSetterOnValid<Kind, kSetRotation, float>, kAction,
-     VP_LIGHT_OBJECT ", angle number", "", nullptr, true},
-    {"CppSetLightObjectScale", ComponentSetterOnValid<Kind, kSetScale, float, float>, kAction,
-     VP_LIGHT_OBJECT ", sx number, sy number", "", nullptr, true},
+     ComponentAction<kLightObjectKind, kSetFrontFaceProjection, bool>, kAction,
+     VP_SCRIPT_IDENTITY ", flag boolean", ""},
+    {"CppSetLightObjectPosition", ComponentActionDefaults<kLightObjectKind, kSetPosition, float, float>,
+     kAction, VP_SCRIPT_IDENTITY ", x number, y number", ""},
+    {"CppSetLightObjectRotation", ComponentActionDefaults<kLightObjectKind, kSetRotation, float>, kAction,
+     VP_SCRIPT_IDENTITY ", angle number", ""},
+    {"CppSetLightObjectScale", ComponentActionDefaults<kLightObjectKind, kSetScale, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", sx number, sy number", ""},
     {"CppSetLightObjectQueryGeometryToCircle", SetQueryGeometryToCircle, kAction,
-     VP_LIGHT_OBJECT ", radius number", "", nullptr, true},
+     VP_SCRIPT_IDENTITY ", radius number", ""},
     {"CppSetLightObjectQueryGeometryToLine", SetQueryGeometryToLine, kAction,
-     VP_LIGHT_OBJECT ", x1 number, y1 number, x2 number, y2 number", "", nullptr, true},
-    {"CppGetLightObjectIllumination", ComponentGetter<Kind, kGetIllumination>,
-     ScriptFamilyE::kGetter, VP_LIGHT_OBJECT, "r number, g number, b number",
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", ""},
+    {"CppGetLightObjectIllumination", ComponentGetter<kLightObjectKind, kGetIllumination>,
+     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "r number, g number, b number",
      "LuaSetLightObjectIllumination"},
-    {"CppSetLightObjectOpacity", ComponentSetter<Kind, kSetOpacity, float>, kAction,
-     VP_LIGHT_OBJECT ", opacity number", ""},
-    {"CppSetLightObjectGroup", ComponentSetter<Kind, kSetGroup, unsigned int>, kAction,
-     VP_LIGHT_OBJECT ", group unsigned", ""},
+    {"CppSetLightObjectOpacity", ComponentAction<kLightObjectKind, kSetOpacity, float>, kAction,
+     VP_SCRIPT_IDENTITY ", opacity number", ""},
+    {"CppSetLightObjectGroup", ComponentAction<kLightObjectKind, kSetGroup, unsigned int>, kAction,
+     VP_SCRIPT_IDENTITY ", group unsigned", ""},
     {"CppLightObjectDisableShadowLayer",
-     ComponentLayerSetter<Kind, &LightSpaceObjectC::DisableShadowLayer>, kAction,
-     VP_LIGHT_OBJECT ", layer unsigned", ""},
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableShadowLayer>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", ""},
     {"CppLightObjectEnableShadowLayer",
-     ComponentLayerSetter<Kind, &LightSpaceObjectC::EnableShadowLayer>, kAction,
-     VP_LIGHT_OBJECT ", layer unsigned", ""},
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableShadowLayer>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", ""},
     {"CppLightObjectDisableStencilLayer",
-     ComponentLayerSetter<Kind, &LightSpaceObjectC::DisableStencilLayer>, kAction,
-     VP_LIGHT_OBJECT ", layer unsigned", ""},
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableStencilLayer>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", ""},
     {"CppLightObjectEnableStencilLayer",
-     ComponentLayerSetter<Kind, &LightSpaceObjectC::EnableStencilLayer>, kAction,
-     VP_LIGHT_OBJECT ", layer unsigned", ""},
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableStencilLayer>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", ""},
 };
-
-#undef VP_LIGHT_OBJECT
 
 }  // namespace
 

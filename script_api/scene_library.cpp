@@ -46,7 +46,7 @@ template <auto Convert>
 int ScenePoint(lua_State* state, const char* label) {
   Vector2 point;
   const RefC<AreaC> area = ReadThenArea(state, label, point.x, point.y);
-  if (area.IsNull()) return 0;
+  if (area.IsNull()) return kScriptFailure;
   const Vector2 result = Convert(area->GetCamera(), point);
   return Push(state, result.x, result.y);
 }
@@ -91,7 +91,7 @@ Vector2 ScreenToWorld(CameraC& camera, const Vector2& pixel) {
 
 int GetCameraPosition(lua_State* state, const char* label) {
   const RefC<AreaC> area = ReadThenArea(state, label);
-  if (area.IsNull()) return 0;
+  if (area.IsNull()) return kScriptFailure;
   const Vector3& position = area->GetCamera().GetPosition();
   return Push(state, position.x, position.y);
 }
@@ -177,44 +177,41 @@ constexpr auto kSetOpacityDepthRange = [](AreaC& area, int b, int a) {
   area.GetCamera().SetOpacityDepthRange(b, a);
 };
 
-constexpr ScriptFamilyE kNone = ScriptFamilyE::kNoFailure;
+constexpr ScriptFamilyE kNone = ScriptFamilyE::kSilentAction;
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetAmbientReverb", SceneSetter<kSetAmbientReverb, std::string>, kNone,
-     "envIndex unsigned, preset string", "", nullptr, true},
+     "envIndex unsigned, preset string", ""},
     {"CppSetListenerTransform",
      SceneSetter<kSetListenerTransform, float, float, float, float, float, float>, kNone,
      "envIndex unsigned, px number, py number, vx number, vy number, unused1 number, "
      "unused2 number",
-     "", nullptr, true},
+     ""},
     {"CppSetListener3dProperties", SceneSetter<kSetListener3d, float, float, float>, kNone,
-     "envIndex unsigned, doppler number, distance number, rolloff number", "", nullptr, true},
+     "envIndex unsigned, doppler number, distance number, rolloff number", ""},
     {"CppSetCameraPosition", SceneSetter<kSetCameraPosition, float, float>, kNone,
-     "envIndex unsigned, x number, y number", "", nullptr, true},
-    {"CppSetCameraZoomOut", SetCameraZoomOut, kNone, "envIndex unsigned, zoom number", "",
-     nullptr, true},
+     "envIndex unsigned, x number, y number", ""},
+    {"CppSetCameraZoomOut", SetCameraZoomOut, kNone, "envIndex unsigned, zoom number", ""},
     {"CppGetCameraPosition", GetCameraPosition, kGetter, "envIndex unsigned",
-     "x number, y number", nullptr, true},
-    {"CppSetVisionSplit", SetVisionSplit, kNone, "splitX number, splitY number", "", nullptr,
-     true},
-    {"CppSetEyeBlur", SetEyeBlur, kNone, "amount number", "", nullptr, true},
+     "x number, y number"},
+    {"CppSetVisionSplit", SetVisionSplit, kNone, "splitX number, splitY number", ""},
+    {"CppSetEyeBlur", SetEyeBlur, kNone, "amount number", ""},
     {"CppSetScreenColor", SetScreenColor, kNone,
-     "envIndex unsigned, r number, g number, b number", "", nullptr, true},
-    {"CppCameraRecompute", SceneSetter<kRecompute>, kNone, "envIndex unsigned", "", nullptr,
-     true},
+     "envIndex unsigned, r number, g number, b number", ""},
+    {"CppCameraRecompute", SceneSetter<kRecompute>, kNone, "envIndex unsigned", ""},
     {"CppSetSkyColorBottom", SetSkyColor<&WorldC::SetSkyColorBottom>, kNone,
-     "envIndex unsigned, r number, g number, b number", "", nullptr, true},
+     "envIndex unsigned, r number, g number, b number", ""},
     {"CppSetSkyColorTop", SetSkyColor<&WorldC::SetSkyColorTop>, kNone,
-     "envIndex unsigned, r number, g number, b number", "", nullptr, true},
+     "envIndex unsigned, r number, g number, b number", ""},
     {"CppSetAmbientColor", SceneSetter<kSetAmbientColor, float, float, float>, kNone,
-     "envIndex unsigned, r number, g number, b number", "", nullptr, true},
+     "envIndex unsigned, r number, g number, b number", ""},
     {"CppCameraScreenToWorldCoordinate", ScenePoint<ScreenToWorld>, kGetter,
-     "envIndex unsigned, sx number, sy number", "x number, y number", nullptr, true},
+     "envIndex unsigned, sx number, sy number", "x number, y number"},
     {"CppCameraWorldToScreenCoordinate", ScenePoint<WorldToScreen>, kGetter,
-     "envIndex unsigned, x number, y number", "sx number, sy number", nullptr, true},
+     "envIndex unsigned, x number, y number", "sx number, sy number"},
     {"CppCameraSetOpacityDepthRange", SceneSetter<kSetOpacityDepthRange, int, int>, kNone,
-     "envIndex unsigned, b integer, a integer", "", nullptr, true},
+     "envIndex unsigned, b integer, a integer", ""},
 };
 
 }  // namespace

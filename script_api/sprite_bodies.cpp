@@ -2,38 +2,6 @@
 
 #include "world/actor.h"
 
-namespace {
-
-// The lookup's own name, by slot.
-const char* SlotLookupName(SpriteSlotE slot) {
-  return slot == kFluidEmitterSlot ? "GetFluidEmitterSafeSpc" : "GetSpriteSafeSpc";
-}
-
-void ReportSlot(SpriteSlotE slot, const char* failure, const char* label,
-                const ScriptAddressC& address) {
-  ReportError(VP_METHOD(SlotLookupName(slot)), failure, label, " envIndex: ", address.envIndex,
-              " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
-}
-
-}  // namespace
-
-HandleC<SpriteC> GetSpriteSlotSafe(lua_State* state, SpriteSlotE slot, const char* label,
-                                   int* envIndex) {
-  ScriptAddressC address;
-  const RefC<ObjectC> object = GetObjectSafe(state, label, address);
-  if (envIndex != nullptr) *envIndex = address.envIndex;
-  if (object.IsNull()) {
-    ReportSlot(slot, " object accessed was not valid in call to: ", label, address);
-    return {};
-  }
-  const HandleC<SpriteC>& sprite = object->SpriteSlot(slot);
-  if (!sprite.IsValid()) {
-    ReportSlot(slot, " object accessed did not have a valid sprite in call to: ", label, address);
-    return {};
-  }
-  return sprite;
-}
-
 bool SpriteHasClipFor(const SpriteC& sprite, const char* label) {
   if (sprite.HasValidClip()) return true;
   ReportError(VP_METHOD(label), " sprite zorvel did not have valid clip");

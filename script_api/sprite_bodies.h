@@ -1,28 +1,12 @@
 #pragma once
-// The sprite bodies, written once over which of an object's two sprite slots they act on: the
-// sprite library passes SpriteSlotKind<kSpriteSlot>, the fluid-emitter library
-// SpriteSlotKind<kFluidEmitterSlot>. Only the lookup's name differs between the two; the labels
-// come from the rows.
+// The sprite operations and the sprite bodies of their own, written once over the kind: the
+// sprite library passes kSpriteKind, the fluid-emitter library kFluidEmitterKind (the object's
+// second sprite slot). The labels come from the rows.
 
 #include <string>
 #include <vector>
 
-#include "script_api/component_bodies.h"
-#include "world/object.h"
-
-// The sprite in slot `slot` of the object the identity triple names, or a null handle after the
-// object lookup's report and the slot lookup's own ("GetSpriteSafeSpc" or
-// "GetFluidEmitterSafeSpc"). `envIndex`, when given, receives the environment index read.
-HandleC<SpriteC> GetSpriteSlotSafe(lua_State* state, SpriteSlotE slot, const char* label,
-                                   int* envIndex = nullptr);
-
-template <SpriteSlotE Slot>
-struct SpriteSlotKind {
-  using Component = SpriteC;
-  static HandleC<SpriteC> Lookup(lua_State* state, const char* label) {
-    return GetSpriteSlotSafe(state, Slot, label);
-  }
-};
+#include "script_api/scene_component_bodies.h"
 
 // ---- Operations ------------------------------------------------------------------------------
 
@@ -45,6 +29,7 @@ constexpr auto kSetPass = [](SpriteC& s, unsigned int pass) {
 };
 constexpr auto kSetVerticalFlip = [](SpriteC& s, bool flip) { s.SetVerticalFlip(flip); };
 constexpr auto kSetAnimationProgress = [](SpriteC& s, float p) { s.SetAnimationProgress(p); };
+constexpr auto kGetSecondsPlayed = [](const SpriteC& s) { return s.GetSecondsPlayed(); };
 constexpr auto kGetNumTimesPlayed = [](const SpriteC& s) { return s.GetNumTimesClipPlayed(); };
 constexpr auto kSetUnitResolution = [](SpriteC& s, unsigned int x, unsigned int y) {
   s.SetUnitResolution(x, y);
@@ -77,52 +62,42 @@ constexpr auto kPointInWorldSpace = [](const SpriteC& s, const Vector2& p) {
 // none.
 bool SpriteHasClipFor(const SpriteC& sprite, const char* label);
 
-// A point converted through the sprite's clip (x, y in, x, y out); nothing on failure. Acts on a
-// live sprite whatever its readers left.
-template <SpriteSlotE Slot, auto Convert>
+// A point converted through the sprite's clip (x, y in, x, y out); the failure result without
+// a sprite or clip. Acts on a live sprite whatever its readers left.
+template <const auto& Kind, auto Convert>
 int SpriteClipPoint(lua_State* state, const char* label) {
   Vector2 point;
   ReadArgs(state, label, point.x, point.y);
-  const HandleC<SpriteC> sprite = GetSpriteSlotSafe(state, Slot, label);
-  if (!sprite.IsValid() || !SpriteHasClipFor(*sprite.operator->(), label)) return 0;
-  const Vector2 result = Convert(*sprite.operator->(), point);
-  return Push(state, result.x, result.y);
+  const SpriteC* sprite = GetComponentSafe<Kind>(state, label);
+  if (sprite == nullptr || !SpriteHasClipFor(*sprite, label)) return kScriptFailure;
+  return Push(state, Convert(*sprite, point));
 }
 
-// The clip image's width and height in pixels; nothing on failure.
-template <SpriteSlotE Slot>
+// The clip image's width and height in pixels.
+template <const auto& Kind>
 int SpriteClipImageDimensions(lua_State* state, const char* label) {
-  const HandleC<SpriteC> sprite = GetSpriteSlotSafe(state, Slot, label);
-  if (!sprite.IsValid() || !SpriteHasClipFor(*sprite.operator->(), label)) return 0;
+  const SpriteC* sprite = GetComponentSafe<Kind>(state, label);
+  if (sprite == nullptr || !SpriteHasClipFor(*sprite, label)) return kScriptFailure;
   return Push(state, sprite->GetClipImageSizeX(), sprite->GetClipImageSizeY());
 }
 
-// The seconds played; the number 0 when the sprite is not found.
-template <SpriteSlotE Slot>
-int SpriteSecondsPlayed(lua_State* state, const char* label) {
-  const HandleC<SpriteC> sprite = GetSpriteSlotSafe(state, Slot, label);
-  if (!sprite.IsValid()) return PushFailureZero(state);
-  return Push(state, sprite->GetSecondsPlayed());
-}
-
-// Four points from eight numbers in Lua order; nothing when applied, the boolean true when the
-// sprite is not found. Acts on a live sprite whatever its readers left.
-template <SpriteSlotE Slot, auto Operation>
+// Four points from eight numbers in Lua order. Acts on a live sprite whatever its readers left.
+template <const auto& Kind, auto Operation>
 int SpriteFourPoints(lua_State* state, const char* label) {
   std::vector<Vector2> points(4);
   ReadArgs(state, label, points[0].x, points[0].y, points[1].x, points[1].y, points[2].x,
            points[2].y, points[3].x, points[3].y);
-  const HandleC<SpriteC> sprite = GetSpriteSlotSafe(state, Slot, label);
-  if (!sprite.IsValid()) return Push(state, true);
-  Operation(*sprite.operator->(), points);
+  SpriteC* sprite = GetComponentSafe<Kind>(state, label);
+  if (sprite == nullptr) return kScriptFailure;
+  Operation(*sprite, points);
   return 0;
 }
 
-// The standard corners as eight numbers; the boolean true when the sprite is not found.
-template <SpriteSlotE Slot>
+// The standard corners as eight numbers.
+template <const auto& Kind>
 int SpriteStandardCorners(lua_State* state, const char* label) {
-  const HandleC<SpriteC> sprite = GetSpriteSlotSafe(state, Slot, label);
-  if (!sprite.IsValid()) return Push(state, true);
+  const SpriteC* sprite = GetComponentSafe<Kind>(state, label);
+  if (sprite == nullptr) return kScriptFailure;
   std::vector<Vector2> corners;
   sprite->GetStandardCorners(corners);
   corners.resize(4);
@@ -130,11 +105,11 @@ int SpriteStandardCorners(lua_State* state, const char* label) {
   return 8;
 }
 
-// The actor's clip with that number on the slot's sprite: clip number, then obIndex, then the
+// The actor's clip with that number on the kind's slot: clip number, then obIndex, then the
 // actor (actIndex, envIndex).
 bool SetSpriteSlotClip(lua_State* state, SpriteSlotE slot, const char* label);
 
 template <SpriteSlotE Slot>
 int SpriteSetClip(lua_State* state, const char* label) {
-  return ActionResult(state, SetSpriteSlotClip(state, Slot, label));
+  return ActionResult(SetSpriteSlotClip(state, Slot, label));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/streams.h"
+#include "script_api/component_kinds.h"
 #include "script_api/manifest.h"
 #include "script_api/sprite_bodies.h"
 #include "world/area.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-using Sprite = SpriteSlotKind<kSpriteSlot>;
 using namespace sprite_ops;
 
 constexpr auto kSetTechniquePass = [](SpriteC& s, const std::string& technique, int pass) {
@@ -30,6 +30,19 @@ constexpr auto kSetShaderScalar = [](SpriteC& s, const std::string& name, float 
   s.GetShaderPack().parameters[name] = value;
 };
 
+// The object's sprite handle: a joint keeps the sprites' host ids, not a passing pointer.
+HandleC<SpriteC> GetSpriteHandleSafe(lua_State* state, const char* label, ScriptAddressC& address) {
+  const RefC<ObjectC> object = GetComponentObjectSafe(state, kSpriteKind.reports, label, address);
+  if (object.IsNull()) return {};
+  const HandleC<SpriteC>& sprite = object.Get()->*kSpriteKind.slot;
+  if (!sprite.IsValid()) {
+    ReportComponentLookup(kSpriteKind.reports.lookup, kSpriteKind.reports.missing, label, address,
+                          kSpriteKind.reports.missingQuotes);
+    return {};
+  }
+  return sprite;
+}
+
 bool CreateSprite(AreaC& area, ObjectC& object) {
   return object.CreateSprite(*area.GetSpriteSpace());
 }
@@ -39,28 +52,30 @@ int CreateJointSprite(lua_State* state, const char* label) {
   unsigned int corner = 0;
   Vector2 point;
   ReadArgs(state, label, corner, point.x, point.y);
-  int anchorEnv = 0;
-  int pinnedEnv = 0;
-  const HandleC<SpriteC> anchor = GetSpriteSlotSafe(state, kSpriteSlot, label, &anchorEnv);
-  const HandleC<SpriteC> pinned = GetSpriteSlotSafe(state, kSpriteSlot, label, &pinnedEnv);
-  if (!anchor.IsValid() || !pinned.IsValid()) return PushFailureZero(state);
+  ScriptAddressC anchorAddress;
+  ScriptAddressC pinnedAddress;
+  const HandleC<SpriteC> anchor = GetSpriteHandleSafe(state, label, anchorAddress);
+  const HandleC<SpriteC> pinned = GetSpriteHandleSafe(state, label, pinnedAddress);
+  const int anchorEnv = anchorAddress.envIndex;
+  const int pinnedEnv = pinnedAddress.envIndex;
+  if (!anchor.IsValid() || !pinned.IsValid()) return kScriptFailure;
   if (corner > 3) {
     ReportError(VP_METHOD(label),
                 " called LuaCreateJointSprite with out of range corner index: ", corner);
-    return PushFailureZero(state);
+    return kScriptFailure;
   }
   // A joint finds its sprites by host id in one sprite space: a sprite of another area would
   // name a stranger there.
   if (anchorEnv != pinnedEnv) {
     ReportError(VP_METHOD(label), " cannot join sprites of two areas, envIndex: ", pinnedEnv,
                 " and envIndex: ", anchorEnv);
-    return PushFailureZero(state);
+    return kScriptFailure;
   }
   const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(anchorEnv));
-  if (area.IsNull()) return PushFailureZero(state);
+  if (area.IsNull()) return kScriptFailure;
   const HandleC<SpriteJointC> joint =
       area->GetSpriteSpace()->CreateSpriteJoint(pinned, anchor, corner, point);
-  return ActionResult(state, joint.IsValid());
+  return ActionResult(joint.IsValid());
 }
 
 int EnableDebugDrawSprite(lua_State* state, const char* label) {
@@ -75,98 +90,94 @@ int EnableDebugDrawSprite(lua_State* state, const char* label) {
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
-#define VP_SPRITE "envIndex integer, actIndex integer, obIndex integer"
-
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSpriteSetCustomShaderTechniquePass",
-     ComponentSetterOnValid<Sprite, kSetTechniquePass, std::string, int>, kAction,
-     VP_SPRITE ", technique string, pass integer", "", nullptr, true},
+     ComponentActionDefaults<kSpriteKind, kSetTechniquePass, std::string, int>, kAction,
+     VP_SCRIPT_IDENTITY ", technique string, pass integer", ""},
     {"CppSpriteSetCustomShaderScalar",
-     ComponentSetterOnValid<Sprite, kSetShaderScalar, std::string, float>, kAction,
-     VP_SPRITE ", name string, value number", "", nullptr, true},
-    {"CppSpriteSetUvOffset", ComponentSetterStackChecked<Sprite, kSetUvOffset, float, float>,
-     kAction, VP_SPRITE ", u number, v number", "", "LuaFuncNoRet"},
+     ComponentActionDefaults<kSpriteKind, kSetShaderScalar, std::string, float>, kAction,
+     VP_SCRIPT_IDENTITY ", name string, value number", ""},
+    {"CppSpriteSetUvOffset", ComponentNoRet<kSpriteKind, kSetUvOffset, float, float>,
+     kAction, VP_SCRIPT_IDENTITY ", u number, v number", "", "LuaFuncNoRet"},
     {"CppSpriteGetPointInLocalPixelSpace",
-     SpriteClipPoint<kSpriteSlot, kPointInLocalPixelSpace>, kGetter,
-     VP_SPRITE ", x number, y number", "px number, py number", nullptr, true},
-    {"CppSpriteGetPointInWorldSpace", SpriteClipPoint<kSpriteSlot, kPointInWorldSpace>, kGetter,
-     VP_SPRITE ", px number, py number", "x number, y number", nullptr, true},
-    {"CppSetSpritePosition", ComponentSetter<Sprite, kSetPosition, float, float>, kAction,
-     VP_SPRITE ", x number, y number", ""},
-    {"CppSetSpriteRotation", ComponentSetter<Sprite, kSetRotation, float>, kAction,
-     VP_SPRITE ", angle number", ""},
-    {"CppSetSpriteScale", ComponentSetter<Sprite, kSetScale, float, float>, kAction,
-     VP_SPRITE ", sx number, sy number", "", " LuaSetSpriteScale"},
-    {"CppSetSpriteDepth", ComponentSetter<Sprite, kSetDepth, int>, kAction,
-     VP_SPRITE ", depth integer", ""},
-    {"CppSetSpriteOpacity", ComponentSetter<Sprite, kSetOpacity, float>, kAction,
-     VP_SPRITE ", opacity number", ""},
-    {"CppSetSpriteHorizontalFlip", ComponentSetter<Sprite, kSetHorizontalFlip, bool>, kAction,
-     VP_SPRITE ", flip boolean", ""},
-    {"CppSetSpritePivotOffset", ComponentSetter<Sprite, kSetPivotOffset, float, float>, kAction,
-     VP_SPRITE ", x number, y number", ""},
-    {"CppPlaySprite", ComponentSetter<Sprite, kPlay>, kAction, VP_SPRITE, ""},
-    {"CppPauseSprite", ComponentSetter<Sprite, kPause>, kAction, VP_SPRITE, ""},
-    {"CppSetSpriteRes", ComponentSetter<Sprite, kSetRes, float, float>, kAction,
-     VP_SPRITE ", x number, y number", ""},
-    {"CppStopSprite", ComponentSetter<Sprite, kStop>, kAction, VP_SPRITE, ""},
-    {"CppSetSpriteFps", ComponentSetter<Sprite, kSetFps, float>, kAction,
-     VP_SPRITE ", fps number", ""},
-    {"CppSetSpritePass", ComponentSetter<Sprite, kSetPass, unsigned int>, kAction,
-     VP_SPRITE ", pass unsigned", ""},
-    {"CppSetSpriteVerticalFlip", ComponentSetter<Sprite, kSetVerticalFlip, bool>, kAction,
-     VP_SPRITE ", flip boolean", ""},
-    {"CppSetAnimationProgressSprite", ComponentSetter<Sprite, kSetAnimationProgress, float>,
-     kAction, VP_SPRITE ", progress number", ""},
-    {"CppGetNumTimesAnimationPlayedSprite", ComponentGetter<Sprite, kGetNumTimesPlayed>, kGetter,
-     VP_SPRITE, "times number"},
+     SpriteClipPoint<kSpriteKind, kPointInLocalPixelSpace>, kGetter,
+     VP_SCRIPT_IDENTITY ", x number, y number", "px number, py number"},
+    {"CppSpriteGetPointInWorldSpace", SpriteClipPoint<kSpriteKind, kPointInWorldSpace>, kGetter,
+     VP_SCRIPT_IDENTITY ", px number, py number", "x number, y number"},
+    {"CppSetSpritePosition", ComponentAction<kSpriteKind, kSetPosition, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number", ""},
+    {"CppSetSpriteRotation", ComponentAction<kSpriteKind, kSetRotation, float>, kAction,
+     VP_SCRIPT_IDENTITY ", angle number", ""},
+    {"CppSetSpriteScale", ComponentAction<kSpriteKind, kSetScale, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", sx number, sy number", "", " LuaSetSpriteScale"},
+    {"CppSetSpriteDepth", ComponentAction<kSpriteKind, kSetDepth, int>, kAction,
+     VP_SCRIPT_IDENTITY ", depth integer", ""},
+    {"CppSetSpriteOpacity", ComponentAction<kSpriteKind, kSetOpacity, float>, kAction,
+     VP_SCRIPT_IDENTITY ", opacity number", ""},
+    {"CppSetSpriteHorizontalFlip", ComponentAction<kSpriteKind, kSetHorizontalFlip, bool>, kAction,
+     VP_SCRIPT_IDENTITY ", flip boolean", ""},
+    {"CppSetSpritePivotOffset", ComponentAction<kSpriteKind, kSetPivotOffset, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number", ""},
+    {"CppPlaySprite", ComponentAction<kSpriteKind, kPlay>, kAction, VP_SCRIPT_IDENTITY, ""},
+    {"CppPauseSprite", ComponentAction<kSpriteKind, kPause>, kAction, VP_SCRIPT_IDENTITY, ""},
+    {"CppSetSpriteRes", ComponentAction<kSpriteKind, kSetRes, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number", ""},
+    {"CppStopSprite", ComponentAction<kSpriteKind, kStop>, kAction, VP_SCRIPT_IDENTITY, ""},
+    {"CppSetSpriteFps", ComponentAction<kSpriteKind, kSetFps, float>, kAction,
+     VP_SCRIPT_IDENTITY ", fps number", ""},
+    {"CppSetSpritePass", ComponentAction<kSpriteKind, kSetPass, unsigned int>, kAction,
+     VP_SCRIPT_IDENTITY ", pass unsigned", ""},
+    {"CppSetSpriteVerticalFlip", ComponentAction<kSpriteKind, kSetVerticalFlip, bool>, kAction,
+     VP_SCRIPT_IDENTITY ", flip boolean", ""},
+    {"CppSetAnimationProgressSprite", ComponentAction<kSpriteKind, kSetAnimationProgress, float>,
+     kAction, VP_SCRIPT_IDENTITY ", progress number", ""},
+    {"CppGetNumTimesAnimationPlayedSprite", ComponentGetter<kSpriteKind, kGetNumTimesPlayed>, kGetter,
+     VP_SCRIPT_IDENTITY, "times number"},
     {"CppSetUnitResolutionSprite",
-     ComponentSetter<Sprite, kSetUnitResolution, unsigned int, unsigned int>, kAction,
-     VP_SPRITE ", x unsigned, y unsigned", ""},
-    {"CppSetZSprite", ComponentSetter<Sprite, kSetZ, float>, kAction, VP_SPRITE ", z number",
+     ComponentAction<kSpriteKind, kSetUnitResolution, unsigned int, unsigned int>, kAction,
+     VP_SCRIPT_IDENTITY ", x unsigned, y unsigned", ""},
+    {"CppSetZSprite", ComponentAction<kSpriteKind, kSetZ, float>, kAction, VP_SCRIPT_IDENTITY ", z number",
      ""},
-    {"CppSetCustomCustomTangentSprite", ComponentSetter<Sprite, kSetCustomTangent, float, float>,
-     kAction, VP_SPRITE ", x number, y number", ""},
-    {"CppGetSecondsPlayedOfSpriteClip", SpriteSecondsPlayed<kSpriteSlot>,
-     ScriptFamilyE::kGetterZero, VP_SPRITE, "seconds number", "LuaGetSecondsOfClipPlayed"},
-    {"CppSetSpriteTonemap", ComponentSetter<Sprite, kSetTonemap, float, float, float, float>,
-     kAction, VP_SPRITE ", r number, g number, b number, a number", ""},
-    {"CppGetClipImageDimensionsSprite", SpriteClipImageDimensions<kSpriteSlot>, kGetter,
-     VP_SPRITE, "width number, height number"},
-    {"CppSetSpriteVelocity", ComponentSetter<Sprite, kSetVelocity, float, float>, kAction,
-     VP_SPRITE ", vx number, vy number", ""},
-    {"CppSetSpriteDebugDraw", ComponentSetter<Sprite, kSetDebugDraw, bool>, kAction,
-     VP_SPRITE ", flag boolean", ""},
-    {"CppGetSpriteDebugDraw", ComponentGetter<Sprite, kGetDebugDraw>, kGetter, VP_SPRITE,
+    {"CppSetCustomCustomTangentSprite", ComponentAction<kSpriteKind, kSetCustomTangent, float, float>,
+     kAction, VP_SCRIPT_IDENTITY ", x number, y number", ""},
+    {"CppGetSecondsPlayedOfSpriteClip", ComponentGetter<kSpriteKind, kGetSecondsPlayed>,
+     ScriptFamilyE::kGetterZero, VP_SCRIPT_IDENTITY, "seconds number", "LuaGetSecondsOfClipPlayed"},
+    {"CppSetSpriteTonemap", ComponentAction<kSpriteKind, kSetTonemap, float, float, float, float>,
+     kAction, VP_SCRIPT_IDENTITY ", r number, g number, b number, a number", ""},
+    {"CppGetClipImageDimensionsSprite", SpriteClipImageDimensions<kSpriteKind>, kGetter,
+     VP_SCRIPT_IDENTITY, "width number, height number"},
+    {"CppSetSpriteVelocity", ComponentAction<kSpriteKind, kSetVelocity, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", vx number, vy number", ""},
+    {"CppSetSpriteDebugDraw", ComponentAction<kSpriteKind, kSetDebugDraw, bool>, kAction,
+     VP_SCRIPT_IDENTITY ", flag boolean", ""},
+    {"CppGetSpriteDebugDraw", ComponentGetter<kSpriteKind, kGetDebugDraw>, kGetter, VP_SCRIPT_IDENTITY,
      "flag boolean"},
-    {"CppEnableDebugDrawSprite", EnableDebugDrawSprite, ScriptFamilyE::kNoFailure,
-     "envIndex unsigned, flag boolean", "", nullptr, true},
-    {"CppCreateSpriteZorvel", ComponentCreation<CreateSprite>, kAction, VP_SPRITE, ""},
-    {"CppSetSpriteClip", SpriteSetClip<kSpriteSlot>, kAction, VP_SPRITE ", clip integer", ""},
-    {"CppSetCustomCornersSprite", SpriteFourPoints<kSpriteSlot, kSetCustomCorners>,
+    {"CppEnableDebugDrawSprite", EnableDebugDrawSprite, ScriptFamilyE::kSilentAction,
+     "envIndex unsigned, flag boolean", ""},
+    {"CppCreateSpriteZorvel", ComponentCreation<CreateSprite>, kAction, VP_SCRIPT_IDENTITY, ""},
+    {"CppSetSpriteClip", SpriteSetClip<kSpriteSlot>, kAction, VP_SCRIPT_IDENTITY ", clip integer", ""},
+    {"CppSetCustomCornersSprite", SpriteFourPoints<kSpriteKind, kSetCustomCorners>,
      ScriptFamilyE::kTrueOnFailure,
-     VP_SPRITE ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, "
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, "
                "x4 number, y4 number",
-     "", nullptr, true},
-    {"CppGetStandardCornersSprite", SpriteStandardCorners<kSpriteSlot>,
-     ScriptFamilyE::kTrueOnFailure, VP_SPRITE,
+     ""},
+    {"CppGetStandardCornersSprite", SpriteStandardCorners<kSpriteKind>,
+     ScriptFamilyE::kTrueOnFailure, VP_SCRIPT_IDENTITY,
      "x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, x4 number, y4 number"},
     {"CppCreateJointSprite", CreateJointSprite, kAction,
-     VP_SPRITE ", envIndex2 integer, actIndex2 integer, obIndex2 integer, corner unsigned, "
+     VP_SCRIPT_IDENTITY ", envIndex2 integer, actIndex2 integer, obIndex2 integer, corner unsigned, "
                "u number, v number",
-     "", nullptr, true},
-    {"CppSetCustomTexCoordsSprite", SpriteFourPoints<kSpriteSlot, kSetCustomTexCoords>,
+     ""},
+    {"CppSetCustomTexCoordsSprite", SpriteFourPoints<kSpriteKind, kSetCustomTexCoords>,
      ScriptFamilyE::kTrueOnFailure,
-     VP_SPRITE ", u1 number, v1 number, u2 number, v2 number, u3 number, v3 number, "
+     VP_SCRIPT_IDENTITY ", u1 number, v1 number, u2 number, v2 number, u3 number, v3 number, "
                "u4 number, v4 number",
-     "", nullptr, true},
-    {"CppSpriteDisableStencilLayer", ComponentLayerSetter<Sprite, &SpriteC::DisableStencilLayer>,
-     kAction, VP_SPRITE ", layer unsigned", ""},
-    {"CppSpriteEnableStencilLayer", ComponentLayerSetter<Sprite, &SpriteC::EnableStencilLayer>,
-     kAction, VP_SPRITE ", layer unsigned", ""},
+     ""},
+    {"CppSpriteDisableStencilLayer", ComponentLayerAction<kSpriteKind, &SpriteC::DisableStencilLayer>,
+     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", ""},
+    {"CppSpriteEnableStencilLayer", ComponentLayerAction<kSpriteKind, &SpriteC::EnableStencilLayer>,
+     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", ""},
 };
-
-#undef VP_SPRITE
 
 }  // namespace
 

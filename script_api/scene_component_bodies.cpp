@@ -1,4 +1,4 @@
-#include "script_api/component_bodies.h"
+#include "script_api/scene_component_bodies.h"
 
 #include "world/area.h"
 #include "world/object.h"
