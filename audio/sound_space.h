@@ -20,6 +20,7 @@
 #include "audio/sound_refs.h"
 #include "foundation/database.h"
 #include "foundation/handle.h"
+#include "foundation/type_name.h"
 #include "foundation/vector.h"
 #include "foundation/vorurozez_object_cache.h"
 #include "space/subsystem.h"

@@ -30,17 +30,20 @@ void LightC::SetQuadPosition(float x, float y) {
   WarnQuadWhileAutoSync();
   quad_.centreX = x;
   quad_.centreY = y;
+  space_.MarkChanged();
 }
 
 void LightC::SetQuadRotation(float rotation) {
   WarnQuadWhileAutoSync();
   quad_.rotation = rotation;
+  space_.MarkChanged();
 }
 
 void LightC::SetQuadScale(float width, float height) {
   WarnQuadWhileAutoSync();
   quad_.width = width;
   quad_.height = height;
+  space_.MarkChanged();
 }
 
 void LightC::ResetRenderTargets() {

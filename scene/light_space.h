@@ -18,6 +18,7 @@
 #include "foundation/frustum.h"
 #include "foundation/handle.h"
 #include "foundation/spatial_hash.h"
+#include "foundation/type_name.h"
 #include "foundation/vorurozez_object_cache.h"
 #include "physics/collision_space.h"
 #include "scene/camera.h"
@@ -85,3 +86,4 @@ class LightSpaceC : public MinimalSubsystemC {
   std::vector<LightHandleC> allLights_;
   RigidCollisionSpaceC collisionSpace_;
 };
+VP_CLASS_NAME(LightSpaceC)

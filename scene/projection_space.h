@@ -55,6 +55,12 @@ class ProjectionSpaceC {
   // How much of a circle of radius r at `point` the cone reaches, falling off across its edge.
   float GetConeFactor(const Vector2& point, float radius) const;
 
+  // Something the light's gather depends on changed outside the settings above (its quad): the
+  // next update rebuilds and regathers.
+  void MarkChanged() {
+    dirty_ = true;
+    upToDate_ = false;
+  }
   void MarkUpToDate() {
     previousPosition_ = position_;
     upToDate_ = true;

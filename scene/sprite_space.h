@@ -131,3 +131,5 @@ class SpriteSpaceC : public GraphicalSpaceC {
  public:
   using GraphicalSpaceC::GraphicalSpaceC;
 };
+VP_CLASS_NAME(GraphicalSpaceC)
+VP_CLASS_NAME(SpriteSpaceC)

@@ -18,11 +18,11 @@ void OpenChecks(ScriptVmC& vm) { RegisterChecks(vm); }
 // The 35 steps in the order the area's Lua state receives them. Later libraries take their
 // place here by pointing their step at their table.
 constexpr AreaBuildStepC kAreaBuildOrder[] = {
-    {"BuildSpriteLibrary", nullptr, nullptr},
+    {"BuildSpriteLibrary", &kSpriteLibrary, nullptr},
     {"RegisterCollisionLibrary", nullptr, nullptr},
     {"RegisterPhysicsQueryLibrary", nullptr, nullptr},
-    {"BuildLightObjectLibrary", nullptr, nullptr},
-    {"RegisterLightLibrary", nullptr, nullptr},
+    {"BuildLightObjectLibrary", &kLightObjectLibrary, nullptr},
+    {"RegisterLightLibrary", &kLightLibrary, nullptr},
     {"RegisterProjectileLibrary", nullptr, nullptr},
     {"RegisterEventLibrary", &kEventLibrary, nullptr},
     {"RegisterSoundEmitterLibrary", &kSoundEmitterLibrary, nullptr},
@@ -37,7 +37,7 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RunEmptyScriptChunk", nullptr, RunEmptyScriptChunk},
     {"BuildInputLibrary", nullptr, nullptr},
     {"RegisterDebugLibrary", nullptr, nullptr},
-    {"RegisterSceneLibrary", nullptr, nullptr},
+    {"RegisterSceneLibrary", &kSceneLibrary, nullptr},
     {"BuildGridLibrary", &kGridLibrary, nullptr},
     {"BuildGuiLibrary", nullptr, nullptr},
     {"RegisterNavOccluderLibrary", nullptr, nullptr},

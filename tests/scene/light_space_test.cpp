@@ -273,4 +273,31 @@ TEST_F(LightSpaceTest, ObjectsBeyondTheReservationAreRefused) {
   EXPECT_EQ(space.GetLightObjectCache().GetNumSlots(), LightSpaceC::kMaxLightObjects);
 }
 
+// A scripted quad is the light's reach while auto sync is off: moving it over an object must
+// regather, even though the light itself did not move.
+TEST_F(LightSpaceTest, MovingAScriptedQuadGathersWhatItNowCovers) {
+  LightC& light = AddLight(0.0f, 0.0f, 100.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+  light.SetQuadAutoSync(false);
+  light.SetQuadScale(20.0f, 20.0f);
+  LightSpaceObjectC& circle = AddCircle(50.0f, 0.0f);
+  Update();
+  Update();
+  ASSERT_FALSE(light.HasOccluder(objects.back()));
+
+  light.SetQuadPosition(50.0f, 0.0f);
+  Update();
+  EXPECT_TRUE(light.HasOccluder(objects.back()));
+  EXPECT_NEAR(circle.GetIllumination().r, 0.5f, 1e-5f);
+  EXPECT_NEAR(circle.GetIllumination().g, 0.5f, 1e-5f);
+  EXPECT_NEAR(circle.GetIllumination().b, 0.5f, 1e-5f);
+  EXPECT_EQ(circle.GetIllumination().a, 0.0f);
+
+  // Turning or resizing the quad away lets go of it again.
+  light.SetQuadRotation(0.5f);
+  light.SetQuadScale(1.0f, 1.0f);
+  light.SetQuadPosition(-50.0f, 0.0f);
+  Update();
+  EXPECT_FALSE(light.HasOccluder(objects.back()));
+}
+
 }  // namespace

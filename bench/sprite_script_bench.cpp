@@ -1,0 +1,87 @@
+// Bunny bounce: a Lua script moves 10,000 sprites every frame, each by one CppSetSpritePosition
+// call. One iteration is one frame of the script: the interpreted movement loop and the binding
+// calls together (the identity lookup, the reads, the sprite's hash move), as a script of a real
+// area runs it. Drawing is measured by the sprite benchmarks, not here.
+
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "foundation/date_time.h"
+#include "script_api/area_environment.h"
+#include "world/area.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int kBunnies = 10000;
+
+const char* kBunnyScript = R"(
+local env = ...
+local act = CppCreateActor(env, '')
+bunnies = {}
+for i = 1, %d do
+  local ob = CppCreateObject(env, act)
+  CppCreateSpriteZorvel(env, act, ob)
+  bunnies[i] = {ob = ob, x = (i * 37) %% 800, y = (i * 91) %% 600,
+                vx = (i %% 7) - 3.5, vy = (i %% 5) - 2}
+end
+local set = CppSetSpritePosition
+function frame()
+  for i = 1, #bunnies do
+    local b = bunnies[i]
+    local x, y = b.x + b.vx, b.y + b.vy
+    b.vy = b.vy + 0.75
+    if x > 800 then b.vx = -b.vx x = 800 elseif x < 0 then b.vx = -b.vx x = 0 end
+    if y > 600 then b.vy = b.vy * -0.85 y = 600 elseif y < 0 then b.vy = 0 y = 0 end
+    b.x, b.y = x, y
+    set(env, act, b.ob, x, y)
+  end
+end
+)";
+
+void BM_BunnyBounceScriptFrame(benchmark::State& bench) {
+  char folder[] = "/tmp/vorpane_bunnyXXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
+    bench.SkipWithError("no working folder");
+    return;
+  }
+  std::ofstream("Config.lua") << "workspace = 'C:\\\\Work'\ndefaultProj = 'Game'\n"
+                                 "recycleDirectory = 'Recycle'\n";
+  WorldC* world = WorldC::Instance();
+  DateTimeC start;
+  world->Initialize(-1000.0f, -1000.0f, 10, 10, start);
+  InstallAreaScriptHooks();
+  const uint32_t env = world->CreateArea("", nullptr);
+  lua_State* state = world->GetArea(env)->GetVm().GetVm();
+
+  char script[4096];
+  std::snprintf(script, sizeof(script), kBunnyScript, kBunnies);
+  if (luaL_loadstring(state, script) != LUA_OK) {
+    bench.SkipWithError(lua_tostring(state, -1));
+    return;
+  }
+  lua_pushinteger(state, env);
+  if (lua_pcall(state, 1, 0, 0) != LUA_OK) {
+    bench.SkipWithError(lua_tostring(state, -1));
+    return;
+  }
+  lua_getglobal(state, "frame");
+  for (auto _ : bench) {
+    lua_pushvalue(state, -1);
+    lua_call(state, 0, 0);
+  }
+  lua_pop(state, 1);
+  bench.SetItemsProcessed(bench.iterations() * kBunnies);
+  world->RemoveAllAreas();
+}
+
+BENCHMARK(BM_BunnyBounceScriptFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Bodies the scene's component libraries share beyond the kit's templates: creating a component
+// in an object's slot, the shadow and stencil layer setters, and the debug-draw flag. Like the
+// kit's templates they take the kind, so the AI library's vision cone and occluder and the
+// fluid emitter run them on their own slots.
+
+#include <stdexcept>
+
+#include "foundation/config.h"
+#include "foundation/streams.h"
+#include "script_api/component_binding.h"
+
+// Creates a component in an object's slot: `create(area, object)` makes it in the area's space
+// and stores it when the slot is free, false when refused (the object has reported a taken
+// slot). The object-not-valid and allocation-failed lines name the label; false after them.
+bool CreateComponentInSlot(lua_State* state, const char* label,
+                           bool (*create)(AreaC& area, ObjectC& object));
+
+template <bool (*Create)(AreaC&, ObjectC&)>
+int ComponentCreation(lua_State* state, const char* label) {
+  return ActionResult(CreateComponentInSlot(state, label, Create));
+}
+
+// Shadow and stencil layer setters. The layer sets raise std::out_of_range for a bit past their
+// end; that never reaches Lua: the call is reported and fails like any refused action.
+template <const auto& Kind, auto Method>
+int ComponentLayerAction(lua_State* state, const char* label) {
+  unsigned int layer = 0;
+  const bool read = ReadArgs(state, label, layer);
+  auto* component = GetComponentSafe<Kind>(state, label);
+  if (component == nullptr || !read) return kScriptFailure;
+  try {
+    (component->*Method)(layer);
+  } catch (const std::out_of_range&) {
+    ReportError(VP_METHOD(label), " layer index out of range: ", layer);
+    return kScriptFailure;
+  }
+  return 0;
+}
+
+// The debug-draw flag every drawable component carries.
+inline constexpr auto kSetDebugDraw = [](auto& component, bool on) { component.debugDraw = on; };
+inline constexpr auto kGetDebugDraw = [](const auto& component) {
+  return component.debugDraw != 0;
+};
