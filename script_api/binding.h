@@ -31,10 +31,11 @@ using ScriptBodyFn = int (*)(lua_State* state, const char* label);
 
 // What a function leaves as its results (the count it returns).
 enum class ScriptFamilyE {
-  kAction,      // nothing on success, the number 0 on failure
-  kGetter,      // its results on success, nothing on failure
-  kGetterZero,  // its results on success, the number 0 on failure
-  kNoFailure,   // always its results, computed from whatever was read
+  kAction,         // nothing on success, the number 0 on failure
+  kGetter,         // its results on success, nothing on failure
+  kGetterZero,     // its results on success, the number 0 on failure
+  kTrueOnFailure,  // nothing on success, the boolean true on failure
+  kNoFailure,      // always its results, computed from whatever was read
 };
 
 // ---- Reading ---------------------------------------------------------------------------------

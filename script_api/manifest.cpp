@@ -17,7 +17,7 @@ void OpenChecks(ScriptVmC& vm) { RegisterChecks(vm); }
 // place here by pointing their step at their table.
 constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"BuildSpriteLibrary", nullptr, nullptr},
-    {"RegisterCollisionLibrary", nullptr, nullptr},
+    {"RegisterCollisionLibrary", &kCollisionLibrary, nullptr},
     {"RegisterPhysicsQueryLibrary", nullptr, nullptr},
     {"BuildLightObjectLibrary", nullptr, nullptr},
     {"RegisterLightLibrary", nullptr, nullptr},
@@ -76,6 +76,7 @@ const char* FailureText(ScriptFamilyE family) {
     case ScriptFamilyE::kAction: return "0";
     case ScriptFamilyE::kGetter: return "nothing";
     case ScriptFamilyE::kGetterZero: return "0";
+    case ScriptFamilyE::kTrueOnFailure: return "true";
     case ScriptFamilyE::kNoFailure: return nullptr;
   }
   return nullptr;

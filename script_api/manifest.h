@@ -51,6 +51,7 @@ extern const ScriptLibraryC kNumericLibrary;
 extern const ScriptLibraryC kGraphLibrary;
 extern const ScriptLibraryC kSystemLibrary;
 extern const ScriptLibraryC kEnvironmentLibrary;
+extern const ScriptLibraryC kCollisionLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();

@@ -27,6 +27,7 @@ int FailureCount(const ScriptFunctionRowC& row) {
     case ScriptFamilyE::kAction: return 1;
     case ScriptFamilyE::kGetter: return 0;
     case ScriptFamilyE::kGetterZero: return 1;
+    case ScriptFamilyE::kTrueOnFailure: return 1;
     case ScriptFamilyE::kNoFailure: return ResultCount(row);
   }
   return -1;
