@@ -21,12 +21,12 @@ int PushAtOffset(lua_State* state, const char* label, const char* const readLabe
   ScriptPop(state, offX, readLabels[2]);
   ScriptPop(state, y, readLabels[1]);
   ScriptPop(state, x, readLabels[0]);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (!zorvel.IsNull()) {
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (zorvel != nullptr) {
     zorvel->WakeUp();
     if (apply(*zorvel, Vector2{x, y}, Vector2{offX, offY})) return 0;
   }
-  return Push(state, true);
+  return kScriptFailure;
 }
 
 // A point in, a point out; nothing when there is no component.
@@ -34,8 +34,8 @@ template <class Transform>
 int TransformPoint(lua_State* state, const char* label, Transform transform) {
   float x = 0.0f, y = 0.0f;
   const bool read = ReadArgs(state, label, x, y);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (!read || zorvel.IsNull()) return 0;
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (!read || zorvel == nullptr) return kScriptFailure;
   const Vector2 point = transform(*zorvel, Vector2{x, y});
   return Push(state, point.x, point.y);
 }
@@ -47,13 +47,13 @@ int SetOnPart(lua_State* state, const char* label, Set set) {
   float value = 0.0f;
   int index = 0;
   const bool read = ReadArgs(state, label, index, value);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (!read || zorvel.IsNull()) return PushFailureZero(state);
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (!read || zorvel == nullptr) return kScriptFailure;
   if (index < 0) {
     ReportError(label, " component index cannot be negative in call to: ", label, " index: ", index);
-    return PushFailureZero(state);
+    return kScriptFailure;
   }
-  return ActionResult(state, set(*zorvel, index, value));
+  return ActionResult(set(*zorvel, index, value));
 }
 
 // The part of scale and offset that reports under one label for both functions; then the index
@@ -65,17 +65,17 @@ int ChangePartThenReindex(lua_State* state, const char* label, Change change) {
   float first = 0.0f, second = 0.0f;
   int index = 0;
   const bool read = ReadArgs(state, shared, index, first, second);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, shared);
-  const bool refused = read && !zorvel.IsNull() && index < 0;
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, shared);
+  const bool refused = read && zorvel != nullptr && index < 0;
   if (refused) ReportError(shared, " component index cannot be negative in call to: ", label, " index: ", index);
-  const bool applied = read && !zorvel.IsNull() && !refused && change(*zorvel, index, first, second);
+  const bool applied = read && zorvel != nullptr && !refused && change(*zorvel, index, first, second);
   unsigned int staticEnvIndex = 0;
   ScriptPop(state, staticEnvIndex, label);
   if (!refused) {
     const RefC<AreaC> area = AreaOfIndex(static_cast<int>(staticEnvIndex));
     if (!area.IsNull()) area->GetCollisionSpace()->ReindexStatic();
   }
-  return ActionResult(state, applied);
+  return ActionResult(applied);
 }
 
 constexpr const char* kImpulseLabels[4] = {
@@ -122,9 +122,9 @@ int ComputeMomentForBox(lua_State* state, const char* label) {
   int envIndex = 0;
   const bool read = ReadArgs(state, label, mass, width, height);
   const bool readIndex = ReadArgs(state, label, envIndex);
-  if (!read || !readIndex) return 0;
+  if (!read || !readIndex) return kScriptFailure;
   const RefC<AreaC> area = AreaOfIndex(envIndex);
-  if (area.IsNull()) return 0;
+  if (area.IsNull()) return kScriptFailure;
   return Push(state, area->GetCollisionSpace()->ComputeMomentForBox(mass, width, height));
 }
 
@@ -142,8 +142,8 @@ int WorldToBodySpaceCollision(lua_State* state, const char* label) {
 int GetPointQueryCollision(lua_State* state, const char* label) {
   float x = 0.0f, y = 0.0f;
   const bool read = ReadArgs(state, label, x, y);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (!read || zorvel.IsNull()) return 0;
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (!read || zorvel == nullptr) return kScriptFailure;
   float distance = 0.0f;
   Vector2 nearest;
   int index = 0;
@@ -168,11 +168,11 @@ int SetSurfaceVelocityCollision(lua_State* state, const char* label) {
   float vx = 0.0f, vy = 0.0f;
   unsigned int index = 0;
   const bool read = ReadArgs(state, label, index, vx, vy);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (!read || zorvel.IsNull()) return PushFailureZero(state);
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (!read || zorvel == nullptr) return kScriptFailure;
   // An index past the int range names no part either; the component reports it as such.
   const int part = index > 0x7FFFFFFFu ? -1 : static_cast<int>(index);
-  return ActionResult(state, zorvel->SetSurfaceVelocity(part, {vx, vy}));
+  return ActionResult(zorvel->SetSurfaceVelocity(part, {vx, vy}));
 }
 
 // Its own body: reads under two labels, the area index last (see ChangePartThenReindex).
@@ -192,8 +192,8 @@ int SetComponentOffsetCollision(lua_State* state, const char* label) {
 // Its own body: two identities, the proxy's (the later one) resolved first. The component
 // refuses a proxy of another area's world; nothing is returned in any case.
 int SetResponseProxy(lua_State* state, const char* label) {
-  const RefC<CollisionShapeC> proxy = GetCollisionSafeSpc(state, label);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (!proxy.IsNull() && !zorvel.IsNull()) zorvel->SetResponseProxy(*proxy);
+  CollisionShapeC* proxy = GetCollisionSafeSpc(state, label);
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (proxy != nullptr && zorvel != nullptr) zorvel->SetResponseProxy(*proxy);
   return 0;
 }

@@ -54,14 +54,15 @@ void PushCollisionOntoTable(lua_State* state, const CollisionRecordC& record, in
 // and the joint is made in its area's world (which refuses a first component of another world).
 template <class Create>
 int Join(lua_State* state, const char* label, Create create) {
-  int envIndex = 0;
-  const RefC<CollisionShapeC> second = GetCollisionSafeSpc(state, label, &envIndex);
-  const RefC<CollisionShapeC> first = GetCollisionSafeSpc(state, label);
-  if (first.IsNull() || second.IsNull()) return 0;
+  ScriptAddressC address;
+  CollisionShapeC* second = GetCollisionSafeSpc(state, label, address);
+  CollisionShapeC* first = GetCollisionSafeSpc(state, label);
+  if (first == nullptr || second == nullptr) return kScriptFailure;
   int indexA = 0, indexB = 0;
   const CollisionConstraintHandleC handle =
-      create(*AreaOfIndex(envIndex)->GetCollisionSpace(), first, second, indexA, indexB);
-  if (!handle.IsValid()) return 0;
+      create(*AreaOfIndex(address.envIndex)->GetCollisionSpace(), RefC<CollisionShapeC>(first),
+             RefC<CollisionShapeC>(second), indexA, indexB);
+  if (!handle.IsValid()) return kScriptFailure;
   return Push(state, indexA);
 }
 
@@ -70,28 +71,28 @@ int Join(lua_State* state, const char* label, Create create) {
 CollisionConstraintHandleC JointAt(lua_State* state, const char* label, RefC<RigidCollisionSpaceC>& space) {
   int index = 0;
   const bool read = ReadArgs(state, label, index);
-  int envIndex = 0;
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label, &envIndex);
-  if (!read || zorvel.IsNull()) return {};
+  ScriptAddressC address;
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label, address);
+  if (!read || zorvel == nullptr) return {};
   if (index < 0) {
     ReportError(label, " joint index cannot be negative in call to: ", label, " index: ", index);
     return {};
   }
-  space = AreaOfIndex(envIndex)->GetCollisionSpace();
-  return space->GetConstraintHandle(zorvel, index);
+  space = AreaOfIndex(address.envIndex)->GetCollisionSpace();
+  return space->GetConstraintHandle(RefC<CollisionShapeC>(zorvel), index);
 }
 
 }  // namespace
 
 int GetCollisionEventsFromZorvel(lua_State* state, const char* label) {
-  int envIndex = 0;
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label, &envIndex);
-  const RefC<AreaC> area = AreaOfIndex(envIndex);
+  ScriptAddressC address;
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label, address);
+  const RefC<AreaC> area = AreaOfIndex(address.envIndex);
   if (area.IsNull()) {
     ReportError("LuaGetCollisionEventsFromZorvel", " could not find area in call to: LuaGetCollisionEventsFromZorvel");
-    return PushFailureZero(state);
+    return kScriptFailure;
   }
-  if (zorvel.IsNull()) return PushFailureZero(state);
+  if (zorvel == nullptr) return kScriptFailure;
   // A copy: the actor lookups below report, and nothing may touch the queue while they do.
   const std::vector<CollisionRecordC> records = zorvel->Records();
   if (records.empty()) return 0;
@@ -139,7 +140,7 @@ int AddRotarySpringCollisionConstraint(lua_State* state, const char* label) {
 int RemoveCollisionConstraint(lua_State* state, const char* label) {
   RefC<RigidCollisionSpaceC> space;
   CollisionConstraintHandleC handle = JointAt(state, label, space);
-  if (!handle.IsValid()) return PushFailureZero(state);
+  if (!handle.IsValid()) return kScriptFailure;
   space->DeleteConstraint(handle);
   return 0;
 }
@@ -147,6 +148,6 @@ int RemoveCollisionConstraint(lua_State* state, const char* label) {
 int GetCollisionConstraintImpulse(lua_State* state, const char* label) {
   RefC<RigidCollisionSpaceC> space;
   const CollisionConstraintHandleC handle = JointAt(state, label, space);
-  if (!handle.IsValid()) return 0;
+  if (!handle.IsValid()) return kScriptFailure;
   return Push(state, handle->object->GetImpulse());
 }

@@ -12,23 +12,6 @@
 #include "world/object.h"
 #include "world/world.h"
 
-RefC<CollisionShapeC> GetCollisionSafeSpc(lua_State* state, const char* label, int* envIndex) {
-  ScriptAddressC address;
-  const RefC<ObjectC> object = GetObjectSafe(state, label, address);
-  if (envIndex != nullptr) *envIndex = address.envIndex;
-  const char* failure = nullptr;
-  if (object.IsNull()) {
-    failure = " attempted to access invalid object in call to: ";
-  } else if (object->collisionShape.IsNull()) {
-    failure = " object accessed did not have a valid collision object in call to: ";
-  } else {
-    return object->collisionShape;
-  }
-  ReportError("GetCollisionSafeSpc", failure, label, " envIndex: ", address.envIndex,
-              " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
-  return {};
-}
-
 RefC<AreaC> AreaOfIndex(int envIndex) {
   // A negative index wraps beyond every area, which the world reports as out of range.
   return WorldC::Instance()->GetArea(static_cast<uint32_t>(envIndex));
@@ -49,14 +32,14 @@ int CreateZorvel(lua_State* state, const char* label, bool isStatic) {
                 isStatic ? "LuaCreateStaticCollisionZorvel()" : "LuaCreateCollisionZorvel()",
                 " envIndex: ", address.envIndex, " actIndex: ", address.actIndex,
                 " obIndex: ", address.obIndex);
-    return PushFailureZero(state);
+    return kScriptFailure;
   }
   // A taken slot is refused before the space makes a body that nothing would own.
   if (!object->collisionShape.IsNull()) {
     object->CheckSetRedundancy(object->collisionShape, RefC<CollisionShapeC>());
     ReportError(label, " zorvel allocation failed for object. Object was:", address.envIndex,
                 " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
-    return PushFailureZero(state);
+    return kScriptFailure;
   }
   const RefC<RigidCollisionSpaceC> space = AreaOfIndex(address.envIndex)->GetCollisionSpace();
   const int32_t uniqueId = static_cast<int32_t>(object->uniqueId);
@@ -65,7 +48,7 @@ int CreateZorvel(lua_State* state, const char* label, bool isStatic) {
       isStatic ? space->CreateStaticBody(x, y, angle, mass, moment, uniqueId, index)
                : space->CreateBody(x, y, angle, mass, moment, uniqueId, index);
   // The space has reported what it refused (no world yet, a mass or moment it cannot take).
-  if (zorvel.IsNull()) return PushFailureZero(state);
+  if (zorvel.IsNull()) return kScriptFailure;
   object->CheckSetRedundancy(object->collisionShape, zorvel);
   return 0;
 }
@@ -74,12 +57,12 @@ int CreateZorvel(lua_State* state, const char* label, bool isStatic) {
 
 // The new part's index; nothing when the component refused the part (its count did not grow).
 template <class Add>
-int AddPart(lua_State* state, const char* label, Add add) {
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (zorvel.IsNull()) return 0;
+int AddPart(lua_State* state, const char* label, bool read, Add add) {
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (!read || zorvel == nullptr) return kScriptFailure;
   const int before = zorvel->GetNumComponents();
   const int index = add(*zorvel);
-  if (zorvel->GetNumComponents() == before) return 0;
+  if (zorvel->GetNumComponents() == before) return kScriptFailure;
   return Push(state, index);
 }
 
@@ -111,16 +94,16 @@ int CreateStaticCollisionZorvel(lua_State* state, const char* label) {
 
 int AddBoxToCollision(lua_State* state, const char* label) {
   float width = 0.0f, height = 0.0f, elasticity = 0.0f, friction = 0.0f;
-  if (!ReadArgs(state, label, width, height, elasticity, friction)) return 0;
-  return AddPart(state, label, [&](CollisionShapeC& zorvel) {
+  const bool read = ReadArgs(state, label, width, height, elasticity, friction);
+  return AddPart(state, label, read, [&](CollisionShapeC& zorvel) {
     return zorvel.AddBoxShape(width, height, elasticity, friction);
   });
 }
 
 int AddCircleToCollision(lua_State* state, const char* label) {
   float radius = 0.0f, elasticity = 0.0f, friction = 0.0f, offsetX = 0.0f, offsetY = 0.0f;
-  if (!ReadArgs(state, label, radius, elasticity, friction, offsetX, offsetY)) return 0;
-  return AddPart(state, label, [&](CollisionShapeC& zorvel) {
+  const bool read = ReadArgs(state, label, radius, elasticity, friction, offsetX, offsetY);
+  return AddPart(state, label, read, [&](CollisionShapeC& zorvel) {
     return zorvel.AddCircleShape(offsetX, offsetY, radius, elasticity, friction);
   });
 }
@@ -128,8 +111,8 @@ int AddCircleToCollision(lua_State* state, const char* label) {
 int AddTriangleToCollision(lua_State* state, const char* label) {
   float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f, x3 = 0.0f, y3 = 0.0f;
   float elasticity = 0.0f, friction = 0.0f;
-  if (!ReadArgs(state, label, x1, y1, x2, y2, x3, y3, elasticity, friction)) return 0;
-  return AddPart(state, label, [&](CollisionShapeC& zorvel) {
+  const bool read = ReadArgs(state, label, x1, y1, x2, y2, x3, y3, elasticity, friction);
+  return AddPart(state, label, read, [&](CollisionShapeC& zorvel) {
     return zorvel.AddTriangleShape({x1, y1}, {x2, y2}, {x3, y3}, elasticity, friction);
   });
 }
@@ -181,7 +164,7 @@ constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
 constexpr ScriptFamilyE kTrueOnFailure = ScriptFamilyE::kTrueOnFailure;
 
-#define VP_ID "envIndex integer, actIndex integer, obIndex integer"
+#define VP_ID VP_SCRIPT_IDENTITY
 #define VP_ID_B "envIndexB integer, actIndexB integer, obIndexB integer"
 
 // Registered in exactly this order.
@@ -198,7 +181,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppDisableAllLayersCollision", Action<&C::DisableAllLayers>, kAction, VP_ID, ""},
     {"CppReIndexCollisionZorvels", ReindexCollisionZorvels, kNoFailure, "envIndex unsigned", ""},
     {"CppGetCollisionEventsFromZorvel", GetCollisionEventsFromZorvel, ScriptFamilyE::kGetterZero, VP_ID,
-     "events table"},
+     "events table?"},
     {"CppCreateCollisionZorvel", CreateCollisionZorvel, kAction,
      VP_ID ", x number, y number, angle number, mass number, moment number", ""},
     {"CppCreateStaticCollisionZorvel", CreateStaticCollisionZorvel, kAction,

@@ -6,7 +6,8 @@
 // Every template reads its trailing arguments first (last first), then resolves the component,
 // and calls the operation only when both succeeded. An operation that answers bool has refused
 // its value when it answers false (the component has reported), which the script sees as the
-// row's failure result, the same as a missing component.
+// row's failure result, the same as a missing component: that is why these templates stand
+// beside the kit's (component_binding.h), whose actions do not look at what the operation answers.
 
 #include <lua.hpp>
 
@@ -17,18 +18,21 @@
 #include "foundation/vector.h"
 #include "physics/collision_shape.h"
 #include "script_api/binding.h"
+#include "script_api/component_kinds.h"
 
 class AreaC;
 class RigidCollisionSpaceC;
 
-// Resolves the identity triple on top of the stack to the object's collision component. A missing
-// object or an empty collision slot is reported under "GetCollisionSafeSpc" (after the object
-// lookup's own report) and answers an empty reference. `envIndex`, when given, receives the
-// environment index that was read.
-RefC<CollisionShapeC> GetCollisionSafeSpc(lua_State* state, const char* label, int* envIndex = nullptr);
+// The object's collision component through the kit's lookup (kCollisionKind), or null after its
+// reports. `address`, when given, receives the indices read.
+inline CollisionShapeC* GetCollisionSafeSpc(lua_State* state, const char* label) {
+  return GetComponentSafe<kCollisionKind>(state, label);
+}
+inline CollisionShapeC* GetCollisionSafeSpc(lua_State* state, const char* label, ScriptAddressC& address) {
+  return GetComponentSafe<kCollisionKind>(state, label, address);
+}
 
-// The area at an index that was already read, with its collision space; null after the world's
-// report when there is none.
+// The area at an index that was already read; null after the world's report when there is none.
 RefC<AreaC> AreaOfIndex(int envIndex);
 
 namespace collision {
@@ -47,8 +51,8 @@ bool Apply(CollisionShapeC& zorvel, const Values&... values) {
 
 template <auto Operation>
 int Action(lua_State* state, const char* label) {
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  return ActionResult(state, !zorvel.IsNull() && Apply<Operation>(*zorvel));
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  return ActionResult(zorvel != nullptr && Apply<Operation>(*zorvel));
 }
 
 // One value of type T (float, unsigned int, bool).
@@ -56,8 +60,8 @@ template <class T, auto Operation>
 int Setter(lua_State* state, const char* label) {
   T value{};
   const bool read = ReadArgs(state, label, value);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  return ActionResult(state, read && !zorvel.IsNull() && Apply<Operation>(*zorvel, value));
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  return ActionResult(read && zorvel != nullptr && Apply<Operation>(*zorvel, value));
 }
 
 // A layer is refused before the component sees it: setting a single layer clears the set first,
@@ -66,8 +70,8 @@ template <auto Operation>
 int LayerSetter(lua_State* state, const char* label) {
   unsigned int layer = 0;
   const bool read = ReadArgs(state, label, layer);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (!read || zorvel.IsNull() || !CollisionLayerInRange(layer)) return PushFailureZero(state);
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (!read || zorvel == nullptr || !CollisionLayerInRange(layer)) return kScriptFailure;
   std::invoke(Operation, *zorvel, layer);
   return 0;
 }
@@ -77,8 +81,8 @@ template <auto Operation>
 int VectorSetter(lua_State* state, const char* label) {
   float x = 0.0f, y = 0.0f;
   const bool read = ReadArgs(state, label, x, y);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  return ActionResult(state, read && !zorvel.IsNull() && Apply<Operation>(*zorvel, Vector2{x, y}));
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  return ActionResult(read && zorvel != nullptr && Apply<Operation>(*zorvel, Vector2{x, y}));
 }
 
 // (ax, ay, bx, by) handed on as two vectors: the columns of a basis.
@@ -86,24 +90,24 @@ template <auto Operation>
 int TwoVectorSetter(lua_State* state, const char* label) {
   float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
   const bool read = ReadArgs(state, label, ax, ay, bx, by);
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  return ActionResult(state, read && !zorvel.IsNull() &&
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  return ActionResult(read && zorvel != nullptr &&
                                  Apply<Operation>(*zorvel, Vector2{ax, ay}, Vector2{bx, by}));
 }
 
 // One value (a number or a boolean); nothing when there is no component.
 template <auto Read>
 int Getter(lua_State* state, const char* label) {
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (zorvel.IsNull()) return 0;
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (zorvel == nullptr) return kScriptFailure;
   return Push(state, std::invoke(Read, *zorvel));
 }
 
 // x and y of a position or velocity; nothing when there is no component.
 template <auto Read>
 int VectorGetter(lua_State* state, const char* label) {
-  const RefC<CollisionShapeC> zorvel = GetCollisionSafeSpc(state, label);
-  if (zorvel.IsNull()) return 0;
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (zorvel == nullptr) return kScriptFailure;
   const auto value = std::invoke(Read, *zorvel);
   return Push(state, value.x, value.y);
 }

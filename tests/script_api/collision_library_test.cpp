@@ -13,7 +13,7 @@
 #include "foundation/config.h"
 #include "physics/collision_space.h"
 #include "script_api/manifest.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/support/lua_fixture.h"
 #include "tests/support/report_text.h"
 #include "world/actor_set.h"
 #include "world/area.h"
@@ -46,25 +46,12 @@ class CollisionLibraryTest : public vptest::AreaWorldTest {
       for (int i = 0; i < kObjects; ++i) actors.CreateObject(actors.GetActor(actor, "test"));
       lua_register(AreaState(id), "StepPhysics", StepPhysics);
     }
-    Run(first_, "dofile('" + std::string(VORPANE_SCRIPT_API_LUA) + "/expect.lua') env = " +
-                    std::to_string(first_) + " other = " + std::to_string(second_));
+    Run(first_, "env = " + std::to_string(first_) + " other = " + std::to_string(second_));
     TakeConsole();
   }
 
   // Runs a script of tests/script_api/lua in the first area; the failures it collected.
-  std::string RunScript(const std::string& name) {
-    lua_State* state = AreaState(first_);
-    const std::string path = std::string(VORPANE_SCRIPT_API_LUA) + "/" + name;
-    std::string failures;
-    if (luaL_dofile(state, path.c_str()) != LUA_OK) {
-      failures = std::string("script failed: ") + lua_tostring(state, -1);
-    } else {
-      luaL_dostring(state, "return table.concat(failures, '\\n')");
-      failures = lua_tostring(state, -1);
-    }
-    lua_settop(state, 0);
-    return failures;
-  }
+  std::string RunScript(const std::string& name) { return AreaWorldTest::RunScript(first_, name); }
 
   RefC<CollisionShapeC> Zorvel(uint32_t area, uint32_t ob) {
     return Area(area).GetActorSet()->GetActor(0, "test")->GetObjectA(ob)->collisionShape;
