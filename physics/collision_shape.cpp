@@ -248,17 +248,17 @@ void RigidCollisionShapeC::ReplaceVerts(int index, float xScale, float yScale, f
   rbPolyShapeReplaceVerts(parts_[index], static_cast<int>(verts.size()), verts.data(), rbV(0.0, 0.0));
 }
 
-void RigidCollisionShapeC::SetComponentScale(int index, float xScale, float yScale) {
+bool RigidCollisionShapeC::SetComponentScale(int index, float xScale, float yScale) {
   const char* method = "RigidCollisionShapeC::SetComponentScale";
   if (!IsComponentIndexValid(index)) {
     GetShapeIndexSafe(method, index);
-    return;
+    return false;
   }
   rbShape* part = parts_[index];
   if (part->klass->kind == rbSegShapeKind) {
     ReportError(VP_METHOD(method), " cannot scale component with index: ", index, ", it is a segment");
     invalidScale_ = 1;
-    return;
+    return false;
   }
   const bool circle = vertexLists_[index].empty();
   // Zero scales would collapse a polygon's edges or a circle's radius.
@@ -268,65 +268,71 @@ void RigidCollisionShapeC::SetComponentScale(int index, float xScale, float ySca
     ReportError(VP_METHOD(method), " invalid scale passed to CollisionShapeC::SetComponentScale(): ", xScale, ", ",
                 yScale);
     invalidScale_ = 1;
-    return;
+    return false;
   }
   invalidScale_ = 0;
   if (circle) {
     rbCircleShapeChangeRadius(part, xScale > yScale ? xScale : yScale);
-    return;
+    return true;
   }
   ReplaceVerts(index, xScale, yScale, 0.0f, 0.0f);
   rbSpaceRefreshShape(world_, part);
+  return true;
 }
 
-void RigidCollisionShapeC::SetComponentOffset(int index, float xOffset, float yOffset) {
+bool RigidCollisionShapeC::SetComponentOffset(int index, float xOffset, float yOffset) {
   const char* method = "RigidCollisionShapeC::SetComponentOffset";
   if (!IsComponentIndexValid(index)) {
     GetShapeIndexSafe(method, index);
-    return;
+    return false;
   }
   if (!(xOffset >= 0.0f && yOffset >= 0.0f && Finite(xOffset) && Finite(yOffset))) {
     ReportError(VP_METHOD(method), " invalid scale passed to CollisionShapeC::SetComponentOffset(): ", xOffset, ", ",
                 yOffset);
-    return;
+    return false;
   }
   if (vertexLists_[index].empty()) {
     ReportError(VP_METHOD(method), " called RigidCollisionShapeC::SetComponentOffset() with index: ", index,
                 " referring to a component that does not have a vertex list");
-    return;
+    return false;
   }
   ReplaceVerts(index, 1.0f, 1.0f, xOffset, yOffset);
+  return true;
 }
 
-void RigidCollisionShapeC::SetComponentFriction(int index, float friction) {
+bool RigidCollisionShapeC::SetComponentFriction(int index, float friction) {
   const char* method = "RigidCollisionShapeC::SetComponentFriction";
   if (!IsComponentIndexValid(index)) {
     GetShapeIndexSafe(method, index);
-    return;
+    return false;
   }
-  if (!GetElasticityAndFrictionAreSafe(0.0f, friction, method)) return;
+  if (!GetElasticityAndFrictionAreSafe(0.0f, friction, method)) return false;
   rbBodyWake(body_);
   parts_[index]->u = friction;
+  return true;
 }
 
-void RigidCollisionShapeC::SetComponentElasticity(int index, float elasticity) {
+bool RigidCollisionShapeC::SetComponentElasticity(int index, float elasticity) {
   if (!IsComponentIndexValid(index)) {
     GetShapeIndexSafe("RigidCollisionShapeC::SetComponentElasticity", index);
-    return;
+    return false;
   }
-  if (!GetElasticityAndFrictionAreSafe(elasticity, 0.0f, "RigidCollisionShapeC::SetComponentElasticit")) return;
+  if (!GetElasticityAndFrictionAreSafe(elasticity, 0.0f, "RigidCollisionShapeC::SetComponentElasticit"))
+    return false;
   parts_[index]->e = elasticity;
+  return true;
 }
 
-void RigidCollisionShapeC::SetSurfaceVelocity(int index, const Vector2& v) {
+bool RigidCollisionShapeC::SetSurfaceVelocity(int index, const Vector2& v) {
   const char* method = "RigidCollisionShapeC::SetSurfaceVelocity";
   if (index < 0 || index >= GetNumComponents()) {
     ReportError(VP_METHOD(method), " shape index is invalid in call to: SetSurfaceVelocity(): ", index);
-    return;
+    return false;
   }
-  if (!FiniteOrReport(method, Finite(v))) return;
+  if (!FiniteOrReport(method, Finite(v))) return false;
   rbBodyWake(body_);
   parts_[index]->surfaceV = Widen(v);
+  return true;
 }
 
 bool RigidCollisionShapeC::GetPointQuery(const Vector2& point, float& distance, Vector2& nearest, int& index) const {
@@ -363,7 +369,7 @@ void RigidCollisionShapeC::ApplyLayers() {
   }
 }
 
-bool RigidCollisionShapeC::LayerInRange(uint32_t layer) const {
+bool CollisionLayerInRange(uint32_t layer) {
   if (layer <= 31) return true;
   ReportError(VP_METHOD("CallFuncOnLayerSet"), " cannot use value: ", layer,
               ". Only up to layer 31 allowed in call to CallFuncOnLayerSet()");
@@ -376,18 +382,18 @@ void RigidCollisionShapeC::SetLayers(uint32_t mask) {
 }
 
 void RigidCollisionShapeC::EnableLayer(uint32_t layer) {
-  if (LayerInRange(layer)) layers_ |= 1u << layer;
+  if (CollisionLayerInRange(layer)) layers_ |= 1u << layer;
   ApplyLayers();
 }
 
 void RigidCollisionShapeC::DisableLayer(uint32_t layer) {
-  if (LayerInRange(layer)) layers_ &= ~(1u << layer);
+  if (CollisionLayerInRange(layer)) layers_ &= ~(1u << layer);
   ApplyLayers();
 }
 
 void RigidCollisionShapeC::SetLayer(uint32_t layer) {
   layers_ = 0;
-  if (LayerInRange(layer)) layers_ = 1u << layer;
+  if (CollisionLayerInRange(layer)) layers_ = 1u << layer;
   ApplyLayers();
 }
 
@@ -396,25 +402,26 @@ void RigidCollisionShapeC::EnableAllLayers() { SetLayers(kAllLayers); }
 void RigidCollisionShapeC::DisableAllLayers() { SetLayers(0); }
 
 void RigidCollisionShapeC::EnableMaskExceptionLayer(uint32_t layer) {
-  if (LayerInRange(layer)) maskExceptionLayers_ |= 1u << layer;
+  if (CollisionLayerInRange(layer)) maskExceptionLayers_ |= 1u << layer;
 }
 
 void RigidCollisionShapeC::DisableMaskExceptionLayer(uint32_t layer) {
-  if (LayerInRange(layer)) maskExceptionLayers_ &= ~(1u << layer);
+  if (CollisionLayerInRange(layer)) maskExceptionLayers_ &= ~(1u << layer);
 }
 
 uint32_t RigidCollisionShapeC::GetGroup() const { return parts_.empty() ? 0 : parts_[0]->group; }
 
-void RigidCollisionShapeC::SetGroup(uint32_t group) {
+bool RigidCollisionShapeC::SetGroup(uint32_t group) {
   if (parts_.empty()) {
     ReportError(VP_METHOD("RigidCollisionShapeC::SetGroup"),
                 " cannot call to RigidCollisionShapeC::EnableLayer() on a shape with no objects!");
-    return;
+    return false;
   }
   for (rbShape* part : parts_) {
     rbBodyWake(part->body);
     part->group = group;
   }
+  return true;
 }
 
 void RigidCollisionShapeC::GetHostIds(int32_t& hostId1, int32_t& hostId2) const {
@@ -460,59 +467,71 @@ void RigidCollisionShapeC::WakeUp() {
     rbBodyWake(body_);
 }
 
-void RigidCollisionShapeC::SetPosition(const Vector2& point) {
-  if (!FiniteOrReport("RigidCollisionShapeC::SetPosition", Finite(point))) return;
+bool RigidCollisionShapeC::SetPosition(const Vector2& point) {
+  if (!FiniteOrReport("RigidCollisionShapeC::SetPosition", Finite(point))) return false;
   rbBodyMoveTo(body_, Widen(point));
   Reindex();
+  return true;
 }
 
-void RigidCollisionShapeC::SetVelocity(const Vector2& v) {
-  if (!FiniteOrReport("RigidCollisionShapeC::SetVelocity", Finite(v))) return;
+bool RigidCollisionShapeC::SetVelocity(const Vector2& v) {
+  if (!FiniteOrReport("RigidCollisionShapeC::SetVelocity", Finite(v))) return false;
   rbBodyWake(body_);
   body_->v = Widen(v);
+  return true;
 }
 
-void RigidCollisionShapeC::SetAngularVelocity(float w) {
-  if (!FiniteOrReport("RigidCollisionShapeC::SetAngularVelocity", Finite(w))) return;
+bool RigidCollisionShapeC::SetAngularVelocity(float w) {
+  if (!FiniteOrReport("RigidCollisionShapeC::SetAngularVelocity", Finite(w))) return false;
   rbBodyWake(body_);
   body_->w = w;
+  return true;
 }
 
-void RigidCollisionShapeC::SetRotation(float angle) {
-  if (!FiniteOrReport("RigidCollisionShapeC::SetRotation", Finite(angle))) return;
+bool RigidCollisionShapeC::SetRotation(float angle) {
+  if (!FiniteOrReport("RigidCollisionShapeC::SetRotation", Finite(angle))) return false;
   rbBodyTurnTo(body_, angle);
+  return true;
 }
 
-void RigidCollisionShapeC::SetMass(float mass) {
+bool RigidCollisionShapeC::SetMass(float mass) {
   if (!(mass > 0.0f && Finite(mass))) {
     ReportError(VP_METHOD("RigidCollisionShapeC::SetMass"), " mass must be a finite number above 0, mass was: ", mass);
-    return;
+    return false;
   }
   rbBodyChangeMass(body_, mass);
+  return true;
 }
 
-void RigidCollisionShapeC::SetMomentOfInertia(float moment) {
+bool RigidCollisionShapeC::SetMomentOfInertia(float moment) {
   const char* method = VP_METHOD("RigidCollisionShapeC::SetMomentOfInertia");
   if (moment == -1.0f) {
     rbBodyChangeMoment(body_, INFINITY);
-  } else if (moment < 0.0f) {
+    return true;
+  }
+  if (moment < 0.0f) {
     ReportError(method, " moment of inertia cannot be set below 0!");
-  } else if (!(moment > 0.0f && Finite(moment))) {
+    return false;
+  }
+  if (!(moment > 0.0f && Finite(moment))) {
     ReportError(method, " moment of inertia must be a finite number above 0 (or -1 for an infinite moment), was: ",
                 moment);
-  } else {
-    rbBodyChangeMoment(body_, moment);
+    return false;
   }
+  rbBodyChangeMoment(body_, moment);
+  return true;
 }
 
-void RigidCollisionShapeC::ApplyImpulse(const Vector2& impulse, const Vector2& offset) {
-  if (!FiniteOrReport("RigidCollisionShapeC::ApplyImpulse", Finite(impulse) && Finite(offset))) return;
+bool RigidCollisionShapeC::ApplyImpulse(const Vector2& impulse, const Vector2& offset) {
+  if (!FiniteOrReport("RigidCollisionShapeC::ApplyImpulse", Finite(impulse) && Finite(offset))) return false;
   rbBodyAddImpulse(body_, Widen(impulse), Widen(offset));
+  return true;
 }
 
-void RigidCollisionShapeC::ApplyForce(const Vector2& force, const Vector2& offset) {
-  if (!FiniteOrReport("RigidCollisionShapeC::ApplyForce", Finite(force) && Finite(offset))) return;
+bool RigidCollisionShapeC::ApplyForce(const Vector2& force, const Vector2& offset) {
+  if (!FiniteOrReport("RigidCollisionShapeC::ApplyForce", Finite(force) && Finite(offset))) return false;
   rbBodyAddForce(body_, Widen(force), Widen(offset));
+  return true;
 }
 
 void RigidCollisionShapeC::ResetForces() {
@@ -557,25 +576,27 @@ void RigidCollisionShapeC::RemoveResponseProxy() {
 }
 
 // The four basis setters share this routine and its report.
-void RigidCollisionShapeC::SetBasis(void (*set)(rbBody*, rbVec2, rbVec2), const Vector2& u, const Vector2& v) {
+bool RigidCollisionShapeC::SetBasis(void (*set)(rbBody*, rbVec2, rbVec2), const Vector2& u, const Vector2& v) {
   const char* method = "RigidCollisionShapeC::SetResponseProxyBasisX";
-  if (!HasBody(method, " called RigidCollisionShapeC::SetResponseProxyBasisA(), on a shape that had no body!")) return;
-  if (!FiniteOrReport(method, Finite(u) && Finite(v))) return;
+  if (!HasBody(method, " called RigidCollisionShapeC::SetResponseProxyBasisA(), on a shape that had no body!"))
+    return false;
+  if (!FiniteOrReport(method, Finite(u) && Finite(v))) return false;
   set(body_, Widen(u), Widen(v));
+  return true;
 }
 
-void RigidCollisionShapeC::SetResponseProxyBasisA(const Vector2& u, const Vector2& v) {
-  SetBasis(rbBodySetResponseProxyBasisA, u, v);
+bool RigidCollisionShapeC::SetResponseProxyBasisA(const Vector2& u, const Vector2& v) {
+  return SetBasis(rbBodySetResponseProxyBasisA, u, v);
 }
 
-void RigidCollisionShapeC::SetResponseProxyBasisB(const Vector2& u, const Vector2& v) {
-  SetBasis(rbBodySetResponseProxyBasisB, u, v);
+bool RigidCollisionShapeC::SetResponseProxyBasisB(const Vector2& u, const Vector2& v) {
+  return SetBasis(rbBodySetResponseProxyBasisB, u, v);
 }
 
-void RigidCollisionShapeC::SetGravityBasisA(const Vector2& u, const Vector2& v) {
-  SetBasis(rbBodySetGravityBasisA, u, v);
+bool RigidCollisionShapeC::SetGravityBasisA(const Vector2& u, const Vector2& v) {
+  return SetBasis(rbBodySetGravityBasisA, u, v);
 }
 
-void RigidCollisionShapeC::SetGravityBasisB(const Vector2& u, const Vector2& v) {
-  SetBasis(rbBodySetGravityBasisB, u, v);
+bool RigidCollisionShapeC::SetGravityBasisB(const Vector2& u, const Vector2& v) {
+  return SetBasis(rbBodySetGravityBasisB, u, v);
 }

@@ -33,6 +33,11 @@ VP_STRUCT_NAME(rbSpace)
 class ProjectileSpaceC;  // physics/projectile.h
 VP_CLASS_NAME(ProjectileSpaceC)
 
+// Layers are the 32 bits of a mask: a larger layer is reported under "CallFuncOnLayerSet".
+bool CollisionLayerInRange(uint32_t layer);
+
+// The setters that answer bool refuse a value the rigid-body library cannot take (after their
+// report) with false, so a script learns that nothing changed.
 class CollisionShapeC : public DebugDrawableC, public CollisionEventSourceC {
  public:
   ~CollisionShapeC() override = default;
@@ -44,13 +49,13 @@ class CollisionShapeC : public DebugDrawableC, public CollisionEventSourceC {
   virtual void DebugDraw(DebugShapeQueueC& queue) const = 0;
   virtual void SetIsResponseProxy(bool flag) = 0;
   virtual uint32_t GetMaskExceptionLayers() const = 0;
-  virtual void SetGravityBasisA(const Vector2& u, const Vector2& v) = 0;
-  virtual void SetGravityBasisB(const Vector2& u, const Vector2& v) = 0;
+  virtual bool SetGravityBasisA(const Vector2& u, const Vector2& v) = 0;
+  virtual bool SetGravityBasisB(const Vector2& u, const Vector2& v) = 0;
   virtual float GetAngularVelocity() const = 0;
-  virtual void SetAngularVelocity(float w) = 0;
+  virtual bool SetAngularVelocity(float w) = 0;
   virtual bool IsStatic() const = 0;
-  virtual void SetResponseProxyBasisA(const Vector2& u, const Vector2& v) = 0;
-  virtual void SetResponseProxyBasisB(const Vector2& u, const Vector2& v) = 0;
+  virtual bool SetResponseProxyBasisA(const Vector2& u, const Vector2& v) = 0;
+  virtual bool SetResponseProxyBasisB(const Vector2& u, const Vector2& v) = 0;
   virtual void RemoveResponseProxy() = 0;
   virtual void SetLayers(uint32_t mask) = 0;
   virtual uint32_t GetLayers() const = 0;
@@ -65,8 +70,8 @@ class CollisionShapeC : public DebugDrawableC, public CollisionEventSourceC {
   virtual void EnableAllLayers() = 0;
   virtual void DisableAllLayers() = 0;
   virtual void SetResponseProxy(CollisionShapeC& proxy) = 0;
-  virtual void SetGroup(uint32_t group) = 0;
-  virtual void SetComponentScale(int index, float xScale, float yScale) = 0;
+  virtual bool SetGroup(uint32_t group) = 0;
+  virtual bool SetComponentScale(int index, float xScale, float yScale) = 0;
   virtual Vector4 GetPosition() const = 0;
   virtual float GetRotation() const = 0;
   virtual int AddCircleShape(float x, float y, float radius, float elasticity, float friction) = 0;
@@ -84,18 +89,18 @@ class CollisionShapeC : public DebugDrawableC, public CollisionEventSourceC {
   virtual float GetMass() const = 0;
   virtual float GetMomentOfInertia() const = 0;
   virtual void Activate() = 0;
-  virtual void SetPosition(const Vector2& point) = 0;
-  virtual void SetVelocity(const Vector2& v) = 0;
-  virtual void SetMomentOfInertia(float moment) = 0;
-  virtual void SetMass(float mass) = 0;
-  virtual void SetRotation(float angle) = 0;
-  virtual void SetSurfaceVelocity(int index, const Vector2& v) = 0;
-  virtual void SetComponentFriction(int index, float friction) = 0;
-  virtual void SetComponentElasticity(int index, float elasticity) = 0;
-  virtual void SetComponentOffset(int index, float xOffset, float yOffset) = 0;
+  virtual bool SetPosition(const Vector2& point) = 0;
+  virtual bool SetVelocity(const Vector2& v) = 0;
+  virtual bool SetMomentOfInertia(float moment) = 0;
+  virtual bool SetMass(float mass) = 0;
+  virtual bool SetRotation(float angle) = 0;
+  virtual bool SetSurfaceVelocity(int index, const Vector2& v) = 0;
+  virtual bool SetComponentFriction(int index, float friction) = 0;
+  virtual bool SetComponentElasticity(int index, float elasticity) = 0;
+  virtual bool SetComponentOffset(int index, float xOffset, float yOffset) = 0;
   virtual Vector4 GetVelocity() const = 0;
-  virtual void ApplyImpulse(const Vector2& impulse, const Vector2& offset) = 0;
-  virtual void ApplyForce(const Vector2& force, const Vector2& offset) = 0;
+  virtual bool ApplyImpulse(const Vector2& impulse, const Vector2& offset) = 0;
+  virtual bool ApplyForce(const Vector2& force, const Vector2& offset) = 0;
   virtual void ResetForces() = 0;
 
   // Settings for scripts.
@@ -166,13 +171,13 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   bool IsAwake() const override;
   void SetIsResponseProxy(bool flag) override;
   uint32_t GetMaskExceptionLayers() const override { return maskExceptionLayers_; }
-  void SetGravityBasisA(const Vector2& u, const Vector2& v) override;
-  void SetGravityBasisB(const Vector2& u, const Vector2& v) override;
+  bool SetGravityBasisA(const Vector2& u, const Vector2& v) override;
+  bool SetGravityBasisB(const Vector2& u, const Vector2& v) override;
   float GetAngularVelocity() const override;
-  void SetAngularVelocity(float w) override;
+  bool SetAngularVelocity(float w) override;
   bool IsStatic() const override { return isStatic_ != 0; }
-  void SetResponseProxyBasisA(const Vector2& u, const Vector2& v) override;
-  void SetResponseProxyBasisB(const Vector2& u, const Vector2& v) override;
+  bool SetResponseProxyBasisA(const Vector2& u, const Vector2& v) override;
+  bool SetResponseProxyBasisB(const Vector2& u, const Vector2& v) override;
   void RemoveResponseProxy() override;
   void SetLayers(uint32_t mask) override;
   uint32_t GetLayers() const override { return layers_; }
@@ -187,8 +192,8 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   void EnableAllLayers() override;
   void DisableAllLayers() override;
   void SetResponseProxy(CollisionShapeC& proxy) override;
-  void SetGroup(uint32_t group) override;
-  void SetComponentScale(int index, float xScale, float yScale) override;
+  bool SetGroup(uint32_t group) override;
+  bool SetComponentScale(int index, float xScale, float yScale) override;
   Vector4 GetPosition() const override;
   float GetRotation() const override;
   int AddCircleShape(float x, float y, float radius, float elasticity, float friction) override;
@@ -206,18 +211,18 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   float GetMass() const override;
   float GetMomentOfInertia() const override;
   void Activate() override;
-  void SetPosition(const Vector2& point) override;
-  void SetVelocity(const Vector2& v) override;
-  void SetMomentOfInertia(float moment) override;
-  void SetMass(float mass) override;
-  void SetRotation(float angle) override;
-  void SetSurfaceVelocity(int index, const Vector2& v) override;
-  void SetComponentFriction(int index, float friction) override;
-  void SetComponentElasticity(int index, float elasticity) override;
-  void SetComponentOffset(int index, float xOffset, float yOffset) override;
+  bool SetPosition(const Vector2& point) override;
+  bool SetVelocity(const Vector2& v) override;
+  bool SetMomentOfInertia(float moment) override;
+  bool SetMass(float mass) override;
+  bool SetRotation(float angle) override;
+  bool SetSurfaceVelocity(int index, const Vector2& v) override;
+  bool SetComponentFriction(int index, float friction) override;
+  bool SetComponentElasticity(int index, float elasticity) override;
+  bool SetComponentOffset(int index, float xOffset, float yOffset) override;
   Vector4 GetVelocity() const override;
-  void ApplyImpulse(const Vector2& impulse, const Vector2& offset) override;
-  void ApplyForce(const Vector2& force, const Vector2& offset) override;
+  bool ApplyImpulse(const Vector2& impulse, const Vector2& offset) override;
+  bool ApplyForce(const Vector2& force, const Vector2& offset) override;
   void ResetForces() override;
 
   // A copy of the records of the last step, oldest first.
@@ -258,10 +263,9 @@ class RigidCollisionShapeC final : public CollisionShapeC {
 
  private:
   void ApplyLayers();
-  bool LayerInRange(uint32_t layer) const;
   int FinishPart(rbShape* shape, float elasticity, float friction, const char* safeName);
   bool HasBody(const char* method, const char* message) const;
-  void SetBasis(void (*set)(rbBody*, rbVec2, rbVec2), const Vector2& u, const Vector2& v);
+  bool SetBasis(void (*set)(rbBody*, rbVec2, rbVec2), const Vector2& u, const Vector2& v);
   void ReplaceVerts(int index, float xScale, float yScale, float xOffset, float yOffset);
 
   rbSpace* world_;  // not owned

@@ -9,25 +9,14 @@
 #include "physics/projectile.h"
 #include "physics/rigid/report.h"
 
-namespace {
-
-bool LayerInRange(uint32_t layer) {
-  if (layer <= 31) return true;
-  ReportError(VP_METHOD("CallFuncOnLayerSet"), " cannot use value: ", layer,
-              ". Only up to layer 31 allowed in call to CallFuncOnLayerSet()");
-  return false;
-}
-
-}  // namespace
-
 // ---- Default layers ----------------------------------------------------------------------------
 
 void CollisionSpaceC::EnableDefaultLayer(uint32_t layer) {
-  if (LayerInRange(layer)) defaultLayers_ |= 1u << layer;
+  if (CollisionLayerInRange(layer)) defaultLayers_ |= 1u << layer;
 }
 
 void CollisionSpaceC::DisableDefaultLayer(uint32_t layer) {
-  if (LayerInRange(layer)) defaultLayers_ &= ~(1u << layer);
+  if (CollisionLayerInRange(layer)) defaultLayers_ &= ~(1u << layer);
 }
 
 // ---- Lifetime ----------------------------------------------------------------------------------

@@ -19,7 +19,7 @@ void OpenChecks(ScriptVmC& vm) { RegisterChecks(vm); }
 // place here by pointing their step at their table.
 constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"BuildSpriteLibrary", &kSpriteLibrary, nullptr},
-    {"RegisterCollisionLibrary", nullptr, nullptr},
+    {"RegisterCollisionLibrary", &kCollisionLibrary, nullptr},
     {"RegisterPhysicsQueryLibrary", nullptr, nullptr},
     {"BuildLightObjectLibrary", &kLightObjectLibrary, nullptr},
     {"RegisterLightLibrary", &kLightLibrary, nullptr},

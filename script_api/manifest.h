@@ -87,6 +87,7 @@ extern const ScriptLibraryC kEventLibrary;
 extern const ScriptLibraryC kObjectLibrary;
 extern const ScriptLibraryC kActorLibrary;
 extern const ScriptLibraryC kSimProxyLibrary;
+extern const ScriptLibraryC kCollisionLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();

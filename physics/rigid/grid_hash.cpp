@@ -99,16 +99,28 @@ static uint32_t rbCellIndex(const rbGridHash* hash, int64_t i, int64_t j) {
   return rbGridHashCellIndex((int)i, (int)j, hash->numCells);
 }
 
-static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
+// Visits the bin of every cell the box covers. A box over at least as many cells as the table
+// has bins visits every bin once instead: walking its cells would repeat bins without end for a
+// huge box, and a bin too many only adds a candidate that the pair's bounds test drops.
+template <class Visit>
+static void rbForEachBinOf(const rbGridHash* hash, rbBounds box, Visit visit) {
   rbCellRange cells = rbCellsOf(hash, box);
-  for (int64_t i = cells.l; i <= cells.r; i++) {
-    for (int64_t j = cells.b; j <= cells.t; j++) {
-      uint32_t idx = rbCellIndex(hash, i, j);
-      if (rbCellHolds(hash->table[idx], handle)) continue;
-      rbHandleRetain(handle);
-      rbCellPush(hash, idx, handle);
-    }
+  if (cells.r < cells.l || cells.t < cells.b) return;
+  const double count = (double)(cells.r - cells.l + 1) * (double)(cells.t - cells.b + 1);
+  if (count >= (double)hash->numCells) {
+    for (int32_t idx = 0; idx < hash->numCells; idx++) visit((uint32_t)idx);
+    return;
   }
+  for (int64_t i = cells.l; i <= cells.r; i++)
+    for (int64_t j = cells.b; j <= cells.t; j++) visit(rbCellIndex(hash, i, j));
+}
+
+static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
+  rbForEachBinOf(hash, box, [&](uint32_t idx) {
+    if (rbCellHolds(hash->table[idx], handle)) return;
+    rbHandleRetain(handle);
+    rbCellPush(hash, idx, handle);
+  });
 }
 
 // Reports each not-yet-stamped entry of the cell once; a removed entry purges the cell.
@@ -220,16 +232,12 @@ static void rbRehashAndQueryEach(void* element, void* data) {
   rbGridHash* hash = context->hash;
   rbGridHandle* handle = (rbGridHandle*)element;
   void* entry = handle->entry;
-  rbCellRange cells = rbCellsOf(hash, hash->head.boundsSource(entry));
-  for (int64_t i = cells.l; i <= cells.r; i++) {
-    for (int64_t j = cells.b; j <= cells.t; j++) {
-      uint32_t idx = rbCellIndex(hash, i, j);
-      if (rbCellHolds(hash->table[idx], handle)) continue;
-      rbHandleRetain(handle);
-      rbQueryCell(hash, &hash->table[idx], entry, context->func, context->data);
-      rbCellPush(hash, idx, handle);
-    }
-  }
+  rbForEachBinOf(hash, hash->head.boundsSource(entry), [&](uint32_t idx) {
+    if (rbCellHolds(hash->table[idx], handle)) return;
+    rbHandleRetain(handle);
+    rbQueryCell(hash, &hash->table[idx], entry, context->func, context->data);
+    rbCellPush(hash, idx, handle);
+  });
   hash->stamp++;
 }
 
@@ -244,10 +252,7 @@ static void rbHashRefreshAndCollide(rbBroadphase* index, rbBroadphasePairFunc fu
 static void rbHashQueryBounds(rbBroadphase* index, void* probe, rbBounds box, rbBroadphaseQueryFunc func,
                               void* data) {
   rbGridHash* hash = (rbGridHash*)index;
-  rbCellRange cells = rbCellsOf(hash, box);
-  for (int64_t i = cells.l; i <= cells.r; i++)
-    for (int64_t j = cells.b; j <= cells.t; j++)
-      rbQueryCell(hash, &hash->table[rbCellIndex(hash, i, j)], probe, func, data);
+  rbForEachBinOf(hash, box, [&](uint32_t idx) { rbQueryCell(hash, &hash->table[idx], probe, func, data); });
   hash->stamp++;
 }
 

@@ -157,6 +157,24 @@ TEST(RigidGridHash, BoxesCoverTheirCells) {
 
 void LogQuery(void* probe, void* entry, void* data) { ((PairLog*)data)->pairs.push_back({probe, entry}); }
 
+rbShape* HugeBox(rbBody* body) { return rbBoxShapeCreate(body, 1e8, 1e8); }
+
+// A box over more cells than the table has bins goes into every bin once, and a query over such a
+// box visits every bin once: walking 1e14 cells would never end.
+TEST(RigidGridHash, AHugeBoxTakesEveryBinOnce) {
+  rbBroadphase* index = rbGridHashCreate(10, 1000, nullptr);
+  rbGridHash* hash = (rbGridHash*)index;
+  Placed huge(HugeBox, rbV(0, 0));
+  Placed probe(Box2, rbV(3e7, -2e7));
+  Insert(index, huge);
+  EXPECT_EQ(CellsHolding(hash, huge.shape).size(), (size_t)hash->numCells);
+  PairLog log;
+  rbBroadphaseQueryBounds(index, probe.shape, rbBoundsMake(-1e30, -1e30, 1e30, 1e30), LogQuery, &log);
+  ASSERT_EQ(log.pairs.size(), 1u);
+  EXPECT_EQ(log.pairs[0].second, (void*)huge.shape);
+  rbBroadphaseDelete(index);
+}
+
 TEST(RigidGridHash, QueriesReportOnceAndPurgeRemovedEntries) {
   rbBroadphase* index = rbGridHashCreate(10, 1000, nullptr);
   rbGridHash* hash = (rbGridHash*)index;

@@ -1,0 +1,1 @@
+vorpane_bench(collision_script_bench SOURCES collision_script_bench.cpp DEPS vorpane_script_api)
