@@ -7,6 +7,7 @@
 #include "foundation/vector.h"
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
+#include "host/frame_counter.h"
 #include "host/host_settings.h"
 #include "host/input_driver.h"
 #include "host/timer.h"
@@ -108,7 +109,7 @@ void RunMainLoop(GraphicsDevC* device) {
           if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
           RenderMasterScreenPass(device);
           StepFrame(device);
-          ResetDrawCallCount();
+          ResetFrameCounter();
         }
       }
       input.SetWheel(0.0f);

@@ -10,6 +10,7 @@
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
 #include "host/editor_manager.h"
+#include "host/frame_counter.h"
 #include "host/host_settings.h"
 #include "host/input_driver.h"
 #include "host/script_file.h"
@@ -25,7 +26,6 @@ namespace {
 
 bool gGodRays = true;
 bool gShutdown = false;
-unsigned gDrawCalls = 0;
 CameraC gScreenCamera;
 
 const char* const kDefaultCaption = "zorvelic engine";
@@ -49,9 +49,6 @@ const CameraC& GetScreenCamera() { return gScreenCamera; }
 bool GetGodRaysEnabled() { return gGodRays; }
 void RequestGlobalShutdown() { gShutdown = true; }
 bool IsGlobalShutdownRequested() { return gShutdown; }
-void ResetDrawCallCount() { gDrawCalls = 0; }
-void IncrementDrawCallCount() { ++gDrawCalls; }
-unsigned GetDrawCallCount() { return gDrawCalls; }
 
 StartupConfigC ReadStartupConfig(ScriptFileC& config) {
   StartupConfigC result;
@@ -145,7 +142,7 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
     gErrorStream << "ERROR: performed illegal operation on EditorManagerC was initialized"
                  << LineEnd;
   editors->Initialize(instance, showCommand);
-  ResetDrawCallCount();
+  ResetFrameCounter();
   InitializeCameras();
 
   auto device = std::make_unique<DX10GraphicsDevC>(GraphicsDevDescC(

@@ -34,6 +34,3 @@ const CameraC& GetScreenCamera();
 bool GetGodRaysEnabled();
 void RequestGlobalShutdown();
 bool IsGlobalShutdownRequested();
-void ResetDrawCallCount();
-void IncrementDrawCallCount();
-unsigned GetDrawCallCount();

@@ -131,3 +131,4 @@ class SpriteSpaceC : public GraphicalSpaceC {
  public:
   using GraphicalSpaceC::GraphicalSpaceC;
 };
+VP_CLASS_NAME(SpriteSpaceC)
