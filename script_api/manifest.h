@@ -51,6 +51,9 @@ extern const ScriptLibraryC kNumericLibrary;
 extern const ScriptLibraryC kGraphLibrary;
 extern const ScriptLibraryC kSystemLibrary;
 extern const ScriptLibraryC kEnvironmentLibrary;
+extern const ScriptLibraryC kInputLibrary;
+extern const ScriptLibraryC kDebugLibrary;
+extern const ScriptLibraryC kGuiLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();
