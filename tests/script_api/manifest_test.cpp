@@ -27,7 +27,8 @@ TEST(ScriptManifest, BuildOrderPlacesEachLibraryAtItsStep) {
   const std::vector<std::pair<std::size_t, const ScriptLibraryC*>> placed = {
       {14, &kUtilityLibrary}, {20, &kGridLibrary}, {30, &kCurveLibrary},
       {32, &kNumericLibrary}, {34, &kGraphLibrary}, {26, &kSystemLibrary},
-      {31, &kEnvironmentLibrary}};
+      {31, &kEnvironmentLibrary}, {17, &kInputLibrary}, {18, &kDebugLibrary},
+      {21, &kGuiLibrary}};
   for (const auto& [index, library] : placed) {
     SCOPED_TRACE(library->name);
     EXPECT_EQ(order[index].library, library);

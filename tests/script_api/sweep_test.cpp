@@ -6,12 +6,15 @@
 
 #include <lua.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/config.h"
+#include "platform/os/console.h"
 #include "script_api/manifest.h"
 #include "tests/script_api/script_api_fixture.h"
+#include "tests/support/scripted_person.h"
 
 namespace {
 
@@ -72,6 +75,10 @@ bool LastResultIsZero(lua_State* state, const std::string& name, const char* val
 namespace vptest {
 
 void SweepEveryFunction(lua_State* state) {
+  // No call may wait for a person: the dialogs are cancelled and the console is at its end.
+  ScriptedPerson person;
+  std::istringstream noConsoleInput;
+  os::SetConsoleInput(&noConsoleInput);
   // Lua 5.2 has no table.pack in every build; give the sweep its own.
   luaL_dostring(state,
                 "table.pack = table.pack or function(...) return {n = select('#', ...), ...} end");
@@ -112,6 +119,7 @@ void SweepEveryFunction(lua_State* state) {
       }
     }
   }
+  os::SetConsoleInput(nullptr);
 }
 
 }  // namespace vptest
