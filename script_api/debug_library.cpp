@@ -39,8 +39,8 @@ int PushArrow(lua_State* state, const char* label) {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0, length = 0, r = 1, g = 1, b = 1, a = 1;
   ReadArgs(state, label, x1, y1, x2, y2, width, length, r, g, b, a);
   const RefC<AreaC> area = DrawArea(state, label);
-  if (!area.IsNull())
-    PushDebugArrow(area->GetDebugShapes(), x1, y1, x2, y2, width, length, r, g, b, a);
+  if (area.IsNull()) return kScriptFailure;
+  PushDebugArrow(area->GetDebugShapes(), x1, y1, x2, y2, width, length, r, g, b, a);
   return 0;
 }
 
@@ -49,7 +49,8 @@ int PushRound(lua_State* state, const char* label) {
   float x = 0, y = 0, radius = 0, r = 1, g = 1, b = 1, a = 1;
   ReadArgs(state, label, x, y, radius, r, g, b, a);
   const RefC<AreaC> area = DrawArea(state, label);
-  if (!area.IsNull()) Push(area->GetDebugShapes(), x, y, radius, r, g, b, a);
+  if (area.IsNull()) return kScriptFailure;
+  Push(area->GetDebugShapes(), x, y, radius, r, g, b, a);
   return 0;
 }
 
@@ -57,7 +58,8 @@ int PushLine(lua_State* state, const char* label) {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0, r = 1, g = 1, b = 1, a = 1;
   ReadArgs(state, label, x1, y1, x2, y2, r, g, b, a);
   const RefC<AreaC> area = DrawArea(state, label);
-  if (!area.IsNull()) PushDebugLine(area->GetDebugShapes(), x1, y1, x2, y2, r, g, b, a);
+  if (area.IsNull()) return kScriptFailure;
+  PushDebugLine(area->GetDebugShapes(), x1, y1, x2, y2, r, g, b, a);
   return 0;
 }
 
@@ -65,8 +67,8 @@ int PushQuad(lua_State* state, const char* label) {
   float x = 0, y = 0, rotation = 0, sx = 0, sy = 0, px = 0, py = 0, r = 1, g = 1, b = 1, a = 1;
   ReadArgs(state, label, x, y, rotation, sx, sy, px, py, r, g, b, a);
   const RefC<AreaC> area = DrawArea(state, label);
-  if (!area.IsNull())
-    PushDebugQuad(area->GetDebugShapes(), x, y, rotation, sx, sy, px, py, r, g, b, a);
+  if (area.IsNull()) return kScriptFailure;
+  PushDebugQuad(area->GetDebugShapes(), x, y, rotation, sx, sy, px, py, r, g, b, a);
   return 0;
 }
 
@@ -87,10 +89,10 @@ int32_t CharacterCount(const std::string& text, float fraction) {
   return count >= length ? static_cast<int32_t>(length) : static_cast<int32_t>(count);
 }
 
-void QueueText(lua_State* state, const char* label, const std::string& text, float fraction,
+bool QueueText(lua_State* state, const char* label, const std::string& text, float fraction,
                const float (&box)[4], const std::string& fontName, const float (&colour)[4]) {
   const RefC<AreaC> area = DrawArea(state, label);
-  if (area.IsNull()) return;
+  if (area.IsNull()) return false;
   TextEntryC entry;
   entry.fontName = fontName;
   entry.text = text;
@@ -99,6 +101,7 @@ void QueueText(lua_State* state, const char* label, const std::string& text, flo
                 TruncateToInt32(box[3])};
   for (int i = 0; i < 4; ++i) entry.colour[i] = colour[i];
   area->GetTextDraw().PushText(entry);
+  return true;
 }
 
 int DrawTextWhite(lua_State* state, const char* label) {
@@ -106,8 +109,7 @@ int DrawTextWhite(lua_State* state, const char* label) {
   float fraction = 0;
   float box[4] = {0, 0, 0, 0};
   ReadArgs(state, label, text, fraction, box[0], box[1], box[2], box[3], fontName);
-  QueueText(state, label, text, fraction, box, fontName, {1, 1, 1, 1});
-  return 0;
+  return QueueText(state, label, text, fraction, box, fontName, {1, 1, 1, 1}) ? 0 : kScriptFailure;
 }
 
 int DrawText(lua_State* state, const char* label) {
@@ -117,8 +119,7 @@ int DrawText(lua_State* state, const char* label) {
   float colour[4] = {0, 0, 0, 0};
   ReadArgs(state, label, text, fraction, box[0], box[1], box[2], box[3], fontName, colour[0],
            colour[1], colour[2], colour[3]);
-  QueueText(state, label, text, fraction, box, fontName, colour);
-  return 0;
+  return QueueText(state, label, text, fraction, box, fontName, colour) ? 0 : kScriptFailure;
 }
 
 // The counters read their one argument and answer whatever it was.
@@ -142,7 +143,7 @@ int NumSprites(lua_State* state, const char* label) {
   int envIndex = 0;
   ReadArgs(state, label, envIndex);
   const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(envIndex));
-  if (area.IsNull()) return 0;
+  if (area.IsNull()) return kScriptFailure;
   return Push(state, area->GetSpriteSpace()->GetNumSprites());
 }
 
@@ -168,50 +169,50 @@ int SetConsoleColor(lua_State* state, const char* label) {
 }
 
 constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
+// The drawing functions have no failure result: without the area they queue nothing.
+constexpr ScriptFamilyE kSilentAction = ScriptFamilyE::kSilentAction;
 
 constexpr const char* kRoundArguments =
     "envIndex unsigned, x number, y number, radius number, r number, g number, b number, a number";
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppPrintNoLine", PrintNoLine, kNoFailure, "text string", ""},
-    {"CppDebugDrawPushArrow", PushArrow, kNoFailure,
+    {"CppDebugDrawPushArrow", PushArrow, kSilentAction,
      "envIndex unsigned, x1 number, y1 number, x2 number, y2 number, headWidth number, "
      "headLength number, r number, g number, b number, a number",
-     "", nullptr, true},
-    {"CppDebugDrawPushCircle", PushRound<PushDebugCircle>, kNoFailure, kRoundArguments, "",
-     nullptr, true},
-    {"CppDebugDrawPushFilledCircle", PushRound<PushDebugFilledCircle>, kNoFailure,
-     kRoundArguments, "", nullptr, true},
-    {"CppDebugDrawPushLine", PushLine, kNoFailure,
+     ""},
+    {"CppDebugDrawPushCircle", PushRound<PushDebugCircle>, kSilentAction, kRoundArguments, ""},
+    {"CppDebugDrawPushFilledCircle", PushRound<PushDebugFilledCircle>, kSilentAction,
+     kRoundArguments, ""},
+    {"CppDebugDrawPushLine", PushLine, kSilentAction,
      "envIndex unsigned, x1 number, y1 number, x2 number, y2 number, r number, g number, "
      "b number, a number",
-     "", nullptr, true},
-    {"CppDrawTextWhite", DrawTextWhite, kNoFailure,
+     ""},
+    {"CppDrawTextWhite", DrawTextWhite, kSilentAction,
      "envIndex unsigned, text string, fraction number, left number, top number, right number, "
      "bottom number, fontName string",
-     "", nullptr, true},
-    {"CppDrawText", DrawText, kNoFailure,
+     ""},
+    {"CppDrawText", DrawText, kSilentAction,
      "envIndex unsigned, text string, fraction number, left number, top number, right number, "
      "bottom number, fontName string, r number, g number, b number, a number",
-     "", nullptr, true},
-    {"CppDebugDrawPushQuad", PushQuad, kNoFailure,
+     ""},
+    {"CppDebugDrawPushQuad", PushQuad, kSilentAction,
      "envIndex unsigned, x number, y number, rotation number, sx number, sy number, px number, "
      "py number, r number, g number, b number, a number",
-     "", nullptr, true},
+     ""},
     {"CppGetNumDrawCalls", Counter<int, kDrawCalls>, kNoFailure, "unused integer",
-     "count number", nullptr, true},
-    {"CppGetNumSprites", NumSprites, ScriptFamilyE::kGetter, "envIndex integer", "count number",
-     nullptr, true},
+     "count number"},
+    {"CppGetNumSprites", NumSprites, ScriptFamilyE::kGetter, "envIndex integer", "count number"},
     {"CppSetConsoleColor", SetConsoleColor, kNoFailure,
      "b1 boolean, b2 boolean, b3 boolean, b4 boolean, b5 boolean, b6 boolean, b7 boolean, "
      "b8 boolean",
-     "", nullptr, true},
+     ""},
     {"CppGetVmMemoryUse", Counter<int, kVmMemory>, kNoFailure, "unused integer",
-     "kilobytes number", nullptr, true},
+     "kilobytes number"},
     {"CppGetHighPrecisionTime", Counter<unsigned int, kTime>, kNoFailure, "unused unsigned",
-     "seconds number", nullptr, true},
+     "seconds number"},
     {"CppGetNumActorDependencies", Counter<int, kActorDependencies>, kNoFailure,
-     "unused integer", "count number", nullptr, true},
+     "unused integer", "count number"},
 };
 
 }  // namespace

@@ -44,10 +44,7 @@ int EngineDirectory(lua_State* state, const char*) {
 int EnginePath(lua_State* state, const char*) { return Push(state, GetEnginePath()); }
 
 int OpenBrowser(lua_State* state, const char*) {
-  const std::vector<std::string> paths = GetFileFromOpenBrowser();
-  lua_createtable(state, static_cast<int>(paths.size()), 0);
-  PushStringVector(state, paths);
-  return 1;
+  return PushStringList(state, GetFileFromOpenBrowser());
 }
 
 int SaveBrowser(lua_State* state, const char* label) {
@@ -60,8 +57,9 @@ int CreateWindow(lua_State* state, const char* label) {
   std::string name, caption;
   int x = 0, y = 0, width = 0, height = 0;
   ReadArgs(state, label, name, caption, x, y, width, height);
-  if (EditorManagerC* registry = EditorManagerC::Instance())
-    registry->CreateWindow(name, caption, x, y, width, height);
+  EditorManagerC* registry = EditorManagerC::Instance();
+  if (registry == nullptr) return kScriptFailure;
+  registry->CreateWindow(name, caption, x, y, width, height);
   return 0;
 }
 
@@ -70,7 +68,7 @@ int CreateLabelTextBoxPair(lua_State* state, const char* label) {
   int x = 0, y = 0, labelWidth = 0, textWidth = 0, height = 0;
   ReadArgs(state, label, window, name, caption, x, y, labelWidth, textWidth, height, enterEvent);
   GenericEditorC* editor = FindWindow(window, label);
-  if (editor == nullptr) return 0;
+  if (editor == nullptr) return kScriptFailure;
   editor->AddLabelTextBoxPair(name, caption, x, y, labelWidth, textWidth, height);
   SetEventName(window, name, enterEvent, label);
   return 0;
@@ -81,7 +79,7 @@ int CreateButton(lua_State* state, const char* label) {
   int x = 0, y = 0, width = 0, height = 0;
   ReadArgs(state, label, window, name, caption, x, y, width, height, clickEvent, icon);
   GenericEditorC* editor = FindWindow(window, label);
-  if (editor == nullptr) return 0;
+  if (editor == nullptr) return kScriptFailure;
   editor->AddButton(name, caption, x, y, width, height, icon);
   SetEventName(window, name, clickEvent, label);
   return 0;
@@ -92,7 +90,7 @@ int CreateComboBox(lua_State* state, const char* label) {
   int x = 0, y = 0, width = 0, height = 0;
   ReadArgs(state, label, window, name, caption, x, y, width, height, selectEvent);
   GenericEditorC* editor = FindWindow(window, label);
-  if (editor == nullptr) return 0;
+  if (editor == nullptr) return kScriptFailure;
   editor->AddComboBox(name, caption, x, y, width, height);
   SetEventName(window, name, selectEvent, label);
   return 0;
@@ -102,8 +100,9 @@ int CreateLabel(lua_State* state, const char* label) {
   std::string window, name, caption;
   int x = 0, y = 0, width = 0, height = 0;
   ReadArgs(state, label, window, name, caption, x, y, width, height);
-  if (GenericEditorC* editor = FindWindow(window, label))
-    editor->AddLabel(name, caption, x, y, width, height);
+  GenericEditorC* editor = FindWindow(window, label);
+  if (editor == nullptr) return kScriptFailure;
+  editor->AddLabel(name, caption, x, y, width, height);
   return 0;
 }
 
@@ -111,7 +110,9 @@ int SetWindowEnabled(lua_State* state, const char* label) {
   std::string window;
   bool enabled = false;
   ReadArgs(state, label, window, enabled);
-  if (GenericEditorC* editor = FindWindow(window, label)) editor->SetVisible(enabled);
+  GenericEditorC* editor = FindWindow(window, label);
+  if (editor == nullptr) return kScriptFailure;
+  editor->SetVisible(enabled);
   return 0;
 }
 
@@ -120,7 +121,8 @@ int SetComponentEnabled(lua_State* state, const char* label) {
   bool enabled = false;
   ReadArgs(state, label, window, name, enabled);
   const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (!control.IsNull()) control->SetEnabled(enabled);
+  if (control.IsNull()) return kScriptFailure;
+  control->SetEnabled(enabled);
   return 0;
 }
 
@@ -128,7 +130,8 @@ int SetComponentText(lua_State* state, const char* label) {
   std::string window, name, text;
   ReadArgs(state, label, window, name, text);
   const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (!control.IsNull()) control->SetText(text);
+  if (control.IsNull()) return kScriptFailure;
+  control->SetText(text);
   return 0;
 }
 
@@ -153,7 +156,8 @@ int AddStringComponent(lua_State* state, const char* label) {
   std::string window, name, text;
   ReadArgs(state, label, window, name, text);
   const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (!control.IsNull()) control->AddString(text);
+  if (control.IsNull()) return kScriptFailure;
+  control->AddString(text);
   return 0;
 }
 
@@ -161,84 +165,76 @@ int ClearStringComponents(lua_State* state, const char* label) {
   std::string window, name;
   ReadArgs(state, label, window, name);
   const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (!control.IsNull()) control->ClearStrings();
+  if (control.IsNull()) return kScriptFailure;
+  control->ClearStrings();
   return 0;
 }
 
 constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
+constexpr ScriptFamilyE kSilentAction = ScriptFamilyE::kSilentAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetYesNoCancelFromDialogue", YesNoCancel, kNoFailure, "caption string, text string",
-     "answer string", nullptr, true},
+     "answer string"},
     {"CppGetEngineDirectory", EngineDirectory, kNoFailure, "", "directory string"},
     {"CppGetEnginePath", EnginePath, kNoFailure, "", "path string"},
     {"CppGetFileFromOpenBrowser", OpenBrowser, kNoFailure, "", "paths table"},
-    {"CppGetFileFromSaveBrowser", SaveBrowser, kNoFailure, "text string", "path string", nullptr,
-     true},
-    {"CppCreateWindow", CreateWindow, kNoFailure,
-     "name string, caption string, x integer, y integer, width integer, height integer", "",
-     nullptr, true},
-    {"CppCreateLabelTextBoxPair", CreateLabelTextBoxPair, kNoFailure,
+    {"CppGetFileFromSaveBrowser", SaveBrowser, kNoFailure, "text string", "path string"},
+    {"CppCreateWindow", CreateWindow, kSilentAction,
+     "name string, caption string, x integer, y integer, width integer, height integer", ""},
+    {"CppCreateLabelTextBoxPair", CreateLabelTextBoxPair, kSilentAction,
      "window string, name string, caption string, x integer, y integer, labelWidth integer, "
      "textWidth integer, height integer, enterEvent string",
-     "", nullptr, true},
-    {"CppCreateButton", CreateButton, kNoFailure,
+     ""},
+    {"CppCreateButton", CreateButton, kSilentAction,
      "window string, name string, caption string, x integer, y integer, width integer, "
      "height integer, clickEventName string, icon string",
-     "", nullptr, true},
-    {"CppCreateComboBox", CreateComboBox, kNoFailure,
+     ""},
+    {"CppCreateComboBox", CreateComboBox, kSilentAction,
      "window string, name string, caption string, x integer, y integer, width integer, "
      "height integer, selectEventName string",
-     "", nullptr, true},
-    {"CppSetWindowEnabled", SetWindowEnabled, kNoFailure, "window string, enabled boolean", "",
-     nullptr, true},
-    {"CppSetComponentEnabled", SetComponentEnabled, kNoFailure,
-     "window string, name string, enabled boolean", "", nullptr, true},
-    {"CppSetComponentText", SetComponentText, kNoFailure,
-     "window string, name string, text string", "", nullptr, true},
+     ""},
+    {"CppSetWindowEnabled", SetWindowEnabled, kSilentAction, "window string, enabled boolean", ""},
+    {"CppSetComponentEnabled", SetComponentEnabled, kSilentAction,
+     "window string, name string, enabled boolean", ""},
+    {"CppSetComponentText", SetComponentText, kSilentAction,
+     "window string, name string, text string", ""},
     {"CppGetComponentText", GetComponentText, kNoFailure, "window string, name string",
-     "text string", nullptr, true},
+     "text string"},
     {"CppGetComponentExists", GetComponentExists, kNoFailure, "window string, name string",
-     "exists boolean", nullptr, true},
-    {"CppCreateLabel", CreateLabel, kNoFailure,
+     "exists boolean"},
+    {"CppCreateLabel", CreateLabel, kSilentAction,
      "window string, name string, caption string, x integer, y integer, width integer, "
      "height integer",
-     "", nullptr, true},
-    {"CppAddStringComponent", AddStringComponent, kNoFailure,
-     "window string, name string, text string", "", nullptr, true},
-    {"CppClearStringComponents", ClearStringComponents, kNoFailure, "window string, name string",
-     "", nullptr, true},
+     ""},
+    {"CppAddStringComponent", AddStringComponent, kSilentAction,
+     "window string, name string, text string", ""},
+    {"CppClearStringComponents", ClearStringComponents, kSilentAction, "window string, name string",
+     ""},
 };
 
 // Each wrapper forwards its parameters unchanged; only the two getters return.
-constexpr const char* kWrappers = R"lua(
-function CreateWindow(name, caption, x, y, width, height)
-  CppCreateWindow(name, caption, x, y, width, height)
-end
-function CreateLabelTextBoxPair(window, name, caption, x, y, labelWidth, textWidth, height, enterEvent)
-  CppCreateLabelTextBoxPair(window, name, caption, x, y, labelWidth, textWidth, height, enterEvent)
-end
-function CreateLabel(window, name, caption, x, y, width, height)
-  CppCreateLabel(window, name, caption, x, y, width, height)
-end
-function CreateButton(window, name, caption, x, y, width, height, clickEventName, icon)
-  if icon == nil then icon = "" end
-  CppCreateButton(window, name, caption, x, y, width, height, clickEventName, icon)
-end
-function CreateComboBox(window, name, caption, x, y, width, height, selectEventName)
-  CppCreateComboBox(window, name, caption, x, y, width, height, selectEventName)
-end
-function EnableWindow(window) CppSetWindowEnabled(window, true) end
-function DisableWindow(window) CppSetWindowEnabled(window, false) end
-function EnableComponent(window, name) CppSetComponentEnabled(window, name, true) end
-function DisableComponent(window, name) CppSetComponentEnabled(window, name, false) end
-function SetComponentText(window, name, text) CppSetComponentText(window, name, text) end
-function GetComponentText(window, name) return CppGetComponentText(window, name) end
-function GetComponentExists(window, name) return CppGetComponentExists(window, name) end
-function AddStringComponent(window, name, text) CppAddStringComponent(window, name, text) end
-function ClearStringComponents(window, name) CppClearStringComponents(window, name) end
-)lua";
+constexpr ScriptWrapperRowC kWrappers[] = {
+    {"CreateWindow", "name, caption, x, y, width, height", "CppCreateWindow"},
+    {"CreateLabelTextBoxPair",
+     "window, name, caption, x, y, labelWidth, textWidth, height, enterEvent",
+     "CppCreateLabelTextBoxPair"},
+    {"CreateLabel", "window, name, caption, x, y, width, height", "CppCreateLabel"},
+    {"CreateButton", "window, name, caption, x, y, width, height, clickEventName, icon",
+     "CppCreateButton(window, name, caption, x, y, width, height, clickEventName, icon or \"\")"},
+    {"CreateComboBox", "window, name, caption, x, y, width, height, selectEventName",
+     "CppCreateComboBox"},
+    {"EnableWindow", "window", "CppSetWindowEnabled(window, true)"},
+    {"DisableWindow", "window", "CppSetWindowEnabled(window, false)"},
+    {"EnableComponent", "window, name", "CppSetComponentEnabled(window, name, true)"},
+    {"DisableComponent", "window, name", "CppSetComponentEnabled(window, name, false)"},
+    {"SetComponentText", "window, name, text", "CppSetComponentText"},
+    {"GetComponentText", "window, name", "CppGetComponentText", true},
+    {"GetComponentExists", "window, name", "CppGetComponentExists", true},
+    {"AddStringComponent", "window, name, text", "CppAddStringComponent"},
+    {"ClearStringComponents", "window, name", "CppClearStringComponents"},
+};
 
 }  // namespace
 
-const ScriptLibraryC kGuiLibrary = {"GUI", "BuildGuiLibrary", kFunctions, kWrappers};
+const ScriptLibraryC kGuiLibrary = {"gui", "BuildGuiLibrary", kFunctions, kWrappers};

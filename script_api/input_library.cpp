@@ -30,7 +30,7 @@ void PushAnswer(lua_State* state, const Vector2& value) {
 template <auto Answer>
 int AreaAnswer(lua_State* state, const char* label) {
   const RefC<AreaC> area = InputArea(state, label);
-  if (area.IsNull()) return 0;
+  if (area.IsNull()) return kScriptFailure;
   using AnswerT = decltype(Answer(InputDriverC::Instance()));
   const AnswerT answer = area->IsInputEnabled() ? Answer(InputDriverC::Instance()) : AnswerT{};
   const int top = lua_gettop(state);
@@ -48,10 +48,10 @@ int KeyAnswer(lua_State* state, const char* label) {
   PopUnsignedInteger(state, envIndex, label);
   if (key < 0 || key >= InputDriverC::kKeyTimeCount) {
     ReportError("PopInteger", " key code outside 0 to 511 in call to: ", label, " key: ", key);
-    return 0;
+    return kScriptFailure;
   }
   const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
-  if (area.IsNull()) return 0;
+  if (area.IsNull()) return kScriptFailure;
   return Push(state, area->IsInputEnabled() && Test(InputDriverC::Instance(), key));
 }
 
@@ -95,30 +95,29 @@ constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetInputEnabled", InputEnabled, kNoFailure, "", "enabled boolean"},
     {"CppGetMouseMiddleDown", AreaAnswer<kMiddleDown>, kGetter, "envIndex unsigned",
-     "down boolean", nullptr, true},
+     "down boolean"},
     {"CppGetKeyDown", KeyAnswer<kKeyDown>, kGetter, "envIndex unsigned, key integer",
-     "down boolean", nullptr, true},
+     "down boolean"},
     {"CppGetMouseWorldCoords", AreaAnswer<kWorldCoords>, kGetter, "envIndex unsigned",
-     "x number, y number", nullptr, true},
+     "x number, y number"},
     {"CppGetMouseScreenCoords", AreaAnswer<kScreenCoords>, kGetter, "envIndex unsigned",
-     "x number, y number", nullptr, true},
+     "x number, y number"},
     {"CppGetMouseWorldVelocity", AreaAnswer<kVelocity>, kGetter, "envIndex unsigned",
-     "x number, y number", nullptr, true},
+     "x number, y number"},
     {"CppGetMouseWheelSpeed", WheelSpeed, kNoFailure, "", "speed number"},
     {"CppGetMouseLeftClick", AreaAnswer<kLeftClick>, kGetter, "envIndex unsigned",
-     "clicked boolean", nullptr, true},
+     "clicked boolean"},
     {"CppGetMouseRightClick", AreaAnswer<kRightClick>, kGetter, "envIndex unsigned",
-     "clicked boolean", nullptr, true},
+     "clicked boolean"},
     {"CppGetMouseLeftDown", AreaAnswer<kLeftDown>, kGetter, "envIndex unsigned",
-     "down boolean", nullptr, true},
+     "down boolean"},
     {"CppGetMouseRightDown", AreaAnswer<kRightDown>, kGetter, "envIndex unsigned",
-     "down boolean", nullptr, true},
+     "down boolean"},
     {"CppGetConsoleInput", AreaAnswer<kConsoleWord>, kGetter, "envIndex unsigned",
-     "word string", nullptr, true},
-    {"CppOverrideInputEnable", OverrideInputEnable, kNoFailure, "enabled boolean", "", nullptr,
-     true},
+     "word string"},
+    {"CppOverrideInputEnable", OverrideInputEnable, kNoFailure, "enabled boolean", ""},
     {"CppGetKeyClicked", KeyAnswer<kKeyClicked>, kGetter, "envIndex unsigned, key integer",
-     "clicked boolean", nullptr, true},
+     "clicked boolean"},
 };
 
 }  // namespace

@@ -16,7 +16,8 @@
 #include "platform/os/counter.h"
 #include "scene/frame_pipeline.h"
 #include "tests/scene/render_fixture.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/support/lua_fixture.h"
+#include "world/area.h"
 
 namespace {
 

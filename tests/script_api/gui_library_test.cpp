@@ -14,7 +14,8 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/tool_surface.h"
 #include "platform/os/messages.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/support/lua_fixture.h"
+#include "world/area.h"
 #include "tests/support/scripted_person.h"
 
 namespace {

@@ -14,7 +14,8 @@
 #include "platform/os/console.h"
 #include "platform/os/counter.h"
 #include "platform/os/input.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/support/lua_fixture.h"
+#include "world/area.h"
 #include "tests/support/os_fixture.h"
 
 namespace {
