@@ -229,26 +229,12 @@ TEST_F(DebugLibraryTest, CountersAndTheClock) {
   os::SetCounterSource({});
 }
 
-// Looks along +z from z = -32 with a right-angle field of view: on the plane z = 0 one world
-// unit is one pixel of the 64 x 64 frame.
-CameraC PlaneCamera() {
-  CameraC camera;
-  camera.SetPosition(0, 0, -32);
-  camera.SetForward(0, 0, 1);
-  camera.SetNearFar(1.0f, 100.0f);
-  camera.SetFov(1.5707964f);
-  camera.SetAspect(1.0f);
-  camera.UpdateView();
-  camera.UpdatePerspectiveProjection();
-  return camera;
-}
-
 TEST_F(DebugLibraryTest, AQueuedShapeIsDrawnByTheFramePipeline) {
   VP_REQUIRE_DEVICE();
   Run(0, "CppDebugDrawPushFilledCircle(0, 10, 10, 5, 1, 0, 0, 1)");
   vptest::TestRenderAreaC view;
   view.drawFrame = false;
-  view.camera = PlaneCamera();
+  view.camera = vptest::PlaneCamera();
   std::swap(view.shapes, Area(0).GetDebugShapes());
   // The pipeline reads its files from the content folder; the area's test runs elsewhere.
   const std::filesystem::path here = std::filesystem::current_path();

@@ -16,18 +16,10 @@
 #include "platform/os/messages.h"
 #include "tests/support/lua_fixture.h"
 #include "world/area.h"
+#include "tests/support/script_windows.h"
 #include "tests/support/scripted_person.h"
 
 namespace {
-
-// The host's message loop until the queue is empty.
-void RunLoop() {
-  os::MessageC message;
-  while (os::PeekMessage(message)) {
-    os::TranslateMessage(message);
-    os::DispatchMessage(message);
-  }
-}
 
 // Records every call the area's "SafeGuiCall" hands on, in the form the game's own one has.
 constexpr const char* kRecorder = R"lua(
@@ -45,17 +37,15 @@ class GuiLibraryTest : public vptest::AreaWorldTest {
  protected:
   void SetUp() override {
     if (!gui::Available()) GTEST_SKIP() << "no display";
-    EditorManagerC* registry = EditorManagerC::Instance();
-    static int token = 0;
-    if (!registry->IsInitialized()) registry->Initialize(&token, os::ShowCommand::kShowNormal);
+    vptest::InitializeScriptWindows();
     Run(0, kRecorder);
-    RunLoop();
+    vptest::RunMessageLoop();
     TakeConsole();
   }
 
   // The next script phase of area 0 begins with the queued calls; returns what they recorded.
   std::string DeliverCalls() {
-    RunLoop();
+    vptest::RunMessageLoop();
     Area(0).RunPendingGuiCalls();
     return Run(0, "local text = table.concat(calls, '; ') calls = {} return text");
   }
@@ -117,7 +107,7 @@ TEST_F(GuiLibraryTest, ControlsBuiltFromLuaDeliverTheirEventsToSafeGuiCall) {
   EXPECT_FALSE(gui::IsVisible(window));
   Run(0, "EnableWindow('Tools')");
   EXPECT_TRUE(gui::IsVisible(window));
-  RunLoop();
+  vptest::RunMessageLoop();
   EXPECT_EQ(TakeConsole().find("ERROR"), std::string::npos);
 }
 
