@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "foundation/path.h"
 #include "foundation/streams.h"
 #include "platform/gui/tool_surface.h"
 
@@ -57,7 +58,7 @@ bool GUIComponentC::CreateButton(const std::string& newName, const std::string& 
                                  const std::string& bitmapPath) {
   bitmap = gui::kNoHandle;
   if (!bitmapPath.empty()) {
-    bitmap = gui::LoadBitmap(bitmapPath);
+    bitmap = gui::LoadBitmap(ToOpenPath(bitmapPath));
     if (bitmap == gui::kNoHandle) std::cout << "failed to load bitmap: " << bitmapPath << std::endl;
   }
   // A button given a bitmap path shows only its image, even when the image did not load.

@@ -13,8 +13,9 @@ using FileDialogFunction = bool (*)(gui::FileDialogRecord& record);
 
 inline constexpr unsigned kOpenBrowserFlags =
     gui::kExplorerStyle | gui::kFileMustExist | gui::kAllowMultiSelect | gui::kHideReadOnly;
+// Saving names a file that may not exist yet, so the save browser does not require one.
 inline constexpr unsigned kSaveBrowserFlags =
-    gui::kExplorerStyle | gui::kFileMustExist | gui::kHideReadOnly | gui::kOverwritePrompt;
+    gui::kExplorerStyle | gui::kHideReadOnly | gui::kOverwritePrompt;
 
 // Appends every chosen file's full path to `paths` (nothing on cancel or failure).
 void GetFilePathByDialouge(FileDialogFunction dialog, const std::string& label, unsigned flags,

@@ -72,6 +72,15 @@ bool GenericEditorC::AddLabelTextBoxPair(const std::string& controlName, const s
   return label && text;
 }
 
+void GenericEditorC::SetVisible(bool visible) {
+  if (visible) {
+    os::ShowWindow(window.handle, os::ShowCommand::kShow);
+    os::UpdateWindow(window.handle);
+  } else {
+    os::ShowWindow(window.handle, os::ShowCommand::kHide);
+  }
+}
+
 bool GenericEditorC::HasComponent(const std::string& controlName) const { return controls.count(controlName) != 0; }
 
 RefC<GUIComponentC> GenericEditorC::GetComponent(const std::string& controlName, const std::string& caller) {

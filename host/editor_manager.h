@@ -27,6 +27,9 @@ class GenericEditorC {
   bool AddLabelTextBoxPair(const std::string& name, const std::string& caption, int x, int y, int labelWidth,
                            int textWidth, int height);
 
+  // Shown (and repainted) or hidden.
+  void SetVisible(bool visible);
+
   bool HasComponent(const std::string& name) const;
   // The stored control; empty, after a report, when none has the name. The references never
   // own the control.

@@ -88,6 +88,9 @@ extern const ScriptLibraryC kObjectLibrary;
 extern const ScriptLibraryC kActorLibrary;
 extern const ScriptLibraryC kSimProxyLibrary;
 extern const ScriptLibraryC kCollisionLibrary;
+extern const ScriptLibraryC kInputLibrary;
+extern const ScriptLibraryC kDebugLibrary;
+extern const ScriptLibraryC kGuiLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();

@@ -12,6 +12,7 @@ namespace {
 
 std::optional<bool> gForcedTerminal;
 std::atomic<unsigned long> gPauseCount{0};
+std::istream* gConsoleInput = nullptr;
 
 int AnsiColourIndex(bool red, bool green, bool blue) {
   return (red ? 1 : 0) | (green ? 2 : 0) | (blue ? 4 : 0);
@@ -51,6 +52,16 @@ void PauseForUser() {
     c = std::getchar();
   } while (c != '\n' && c != EOF);
 }
+
+std::string ReadConsoleWord() {
+  std::istream& input = gConsoleInput != nullptr ? *gConsoleInput : std::cin;
+  // A failed stream stays failed, so the end of input answers at once every later time too.
+  std::string word;
+  if (!(input >> word)) return "";
+  return word;
+}
+
+void SetConsoleInput(std::istream* input) { gConsoleInput = input; }
 
 unsigned long PauseCount() { return gPauseCount.load(); }
 

@@ -73,14 +73,18 @@ TEST_F(EditorDialogsTest, AFailedDialogIsReportedByItsErrorName) {
   ExpectHome();
 }
 
-// The save browser also wants an existing file, and asks before saving over it.
-TEST_F(EditorDialogsTest, SaveBrowserTakesOnlyAConfirmedExistingFile) {
-  person.choices = {Paths{maps + "/new.lua"}, Paths{maps + "/b.lua"}};
-  person.overwrites = {true};
-  EXPECT_EQ(GetFileFromSaveBrowser(""), maps + "/b.lua");
-  EXPECT_EQ(person.seen.at(0).flags, 0x81006u);
-  EXPECT_EQ(person.seen.at(1).refused, maps + "/new.lua");
-  EXPECT_EQ(person.confirmed, Paths{maps + "/b.lua"});
+// Saving takes a file that does not exist yet at once; an existing one only once the person
+// confirms saving over it.
+TEST_F(EditorDialogsTest, SaveBrowserTakesANewFileOrAConfirmedExistingOne) {
+  person.choices = {Paths{maps + "/new.lua"}};
+  EXPECT_EQ(GetFileFromSaveBrowser(""), maps + "/new.lua");
+  EXPECT_EQ(person.seen.at(0).flags, 0x80006u);
+  EXPECT_TRUE(person.confirmed.empty());
+
+  person.choices = {Paths{maps + "/b.lua"}, Paths{maps + "/c.lua"}};
+  person.overwrites = {false, true};
+  EXPECT_EQ(GetFileFromSaveBrowser(""), maps + "/c.lua");
+  EXPECT_EQ(person.confirmed, (Paths{maps + "/b.lua", maps + "/c.lua"}));
   ExpectHome();
 }
 

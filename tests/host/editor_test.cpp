@@ -14,6 +14,7 @@
 #include "host/editor_manager.h"
 #include "platform/gui/tool_surface.h"
 #include "platform/os/messages.h"
+#include "tests/support/script_windows.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,26 +31,15 @@ struct RecordingQueue : GuiCallQueueC {
   }
 };
 
-// Runs the host's message loop until the queue is empty; true when it saw the quit message.
-bool RunLoop() {
-  os::MessageC message;
-  while (os::PeekMessage(message)) {
-    if (message.code == os::kMsgQuit) return true;
-    os::TranslateMessage(message);
-    os::DispatchMessage(message);
-  }
-  return false;
-}
+using vptest::RunMessageLoop;
 
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!gui::Available()) GTEST_SKIP() << "no display";
-    EditorManagerC* registry = EditorManagerC::Instance();
-    static int token = 0;
-    if (!registry->IsInitialized()) registry->Initialize(&token, os::ShowCommand::kShowNormal);
+    vptest::InitializeScriptWindows();
     SetMasterGuiCallQueue(&queue);
-    RunLoop();
+    RunMessageLoop();
   }
   void TearDown() override { SetMasterGuiCallQueue(nullptr); }
 
@@ -112,7 +102,7 @@ TEST_F(EditorTest, ControlEventsQueueCallsWithTheControlsText) {
     queue.calls.clear();
     vptest::StdoutCapture console;
     row.act();
-    EXPECT_FALSE(RunLoop());
+    EXPECT_FALSE(RunMessageLoop());
     EXPECT_EQ(console.Text(), row.console);
     EXPECT_EQ(queue.calls, row.calls);
   }
@@ -127,14 +117,14 @@ TEST_F(EditorTest, CommandsForUnknownControlsOrWithoutAMasterAreaQueueNothing) {
   {
     vptest::StdoutCapture console;
     os::PostMessage(handle, os::kMsgCommand, os::MakeWParam(0xFFFE, gui::kButtonClicked), 0);
-    RunLoop();
+    RunMessageLoop();
     EXPECT_EQ(console.Text(), std::string("ERROR: ") + VP_METHOD("EditorManagerC::GetComponentRefById") +
                                   "\n coount not find winGui component with id: 65534 in call to method: WndProc\n");
   }
   SetMasterGuiCallQueue(nullptr);
   vptest::StdoutCapture console;
   gui::ClickButton(go.GetControlWindow());
-  RunLoop();
+  RunMessageLoop();
   EXPECT_EQ(console.Text(), std::string("Button Clicked\nERROR: ") + VP_METHOD("EditorWndProc") +
                                 "\n no master area to call: OnGo for gui component: Go\n");
   EXPECT_TRUE(queue.calls.empty());
@@ -154,7 +144,7 @@ TEST_F(EditorTest, ControlsPastSixteenBitIdsStillAnswer) {
   late.eventName = "OnLate";
   ASSERT_EQ(static_cast<unsigned int>(late.GetId()) & 0xFFFF, early & 0xFFFF);
   gui::ClickButton(late.GetControlWindow());
-  RunLoop();
+  RunMessageLoop();
   EXPECT_EQ(queue.calls, (std::vector<Call>{{"OnLate", "Late", "Late"}}));
 }
 
@@ -234,7 +224,7 @@ TEST_F(EditorTest, ClosingAToolWindowEndsTheLoop) {
   GenericEditorC& window = MakeWindow();
   const os::WindowHandle handle = window.GetWindowRecord().handle;
   gui::CloseWindow(gui::ToolWindowOf(handle));
-  EXPECT_TRUE(RunLoop());
+  EXPECT_TRUE(RunMessageLoop());
   EXPECT_FALSE(os::IsWindow(handle));
   EXPECT_EQ(gui::ToolWindowOf(handle), gui::kNoHandle);
 }

@@ -36,21 +36,7 @@ DX10GraphicsDevC& Device() { return *vptest::RenderWorld().device; }
 
 using TestAreaC = vptest::TestRenderAreaC;
 
-// Looks along +z from z = -32 with a right-angle field of view: on the plane z = 0 one world
-// unit is one pixel, as on the sprite tests' orthographic camera (the debug-shape pass makes
-// the area camera perspective).
-CameraC PlaneCamera() {
-  CameraC camera;
-  camera.SetPosition(0, 0, -32);
-  camera.SetForward(0, 0, 1);
-  camera.SetNearFar(1.0f, 100.0f);
-  camera.SetFov(1.5707964f);
-  camera.SetAspect(1.0f);
-  camera.UpdateView();
-  camera.UpdatePerspectiveProjection();
-  return camera;
-}
-
+using vptest::PlaneCamera;
 using vptest::ScreenCamera;
 
 float Brightness(const Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }

@@ -135,6 +135,21 @@ class ReadBackC {
   std::vector<uint8_t> bytes_;
 };
 
+// Looks along +z from z = -32 with a right-angle field of view: on the plane z = 0 one world
+// unit is one pixel, as on the sprite tests' orthographic camera (the debug-shape pass makes
+// the area camera perspective).
+inline CameraC PlaneCamera() {
+  CameraC camera;
+  camera.SetPosition(0, 0, -32);
+  camera.SetForward(0, 0, 1);
+  camera.SetNearFar(1.0f, 100.0f);
+  camera.SetFov(1.5707964f);
+  camera.SetAspect(1.0f);
+  camera.UpdateView();
+  camera.UpdatePerspectiveProjection();
+  return camera;
+}
+
 // The column and row of the pixel whose centre is nearest to a world point.
 inline int Column(float x) { return static_cast<int>(std::floor(x + 32.0f)); }
 inline int Row(float y) { return static_cast<int>(std::floor(32.0f - y)); }

@@ -28,7 +28,8 @@ TEST(ScriptManifest, BuildOrderPlacesEachLibraryAtItsStep) {
       {14, &kUtilityLibrary}, {20, &kGridLibrary}, {30, &kCurveLibrary},
       {32, &kNumericLibrary}, {34, &kGraphLibrary}, {26, &kSystemLibrary},
       {31, &kEnvironmentLibrary}, {6, &kEventLibrary}, {13, &kObjectLibrary},
-      {15, &kActorLibrary},       {33, &kSimProxyLibrary}};
+      {15, &kActorLibrary},       {33, &kSimProxyLibrary}, {17, &kInputLibrary},
+      {18, &kDebugLibrary},       {21, &kGuiLibrary}};
   for (const auto& [index, library] : placed) {
     SCOPED_TRACE(library->name);
     EXPECT_EQ(order[index].library, library);

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include "world/actor.h"
 #include "world/actor_set.h"
 #include "world/area.h"
+#include "platform/os/console.h"
 #include "script_api/manifest.h"
 #include "tests/script_api/sweep.h"
 #include "tests/support/lua_fixture.h"
+#include "tests/support/scripted_person.h"
 
 namespace {
 
@@ -68,6 +71,13 @@ bool NeedsTheWorld(const ScriptFunctionRowC& row) {
 namespace vptest {
 
 void SweepEveryFunction(lua_State* state, bool worldIsEmpty) {
+  // No call may wait for a person: the dialogs are cancelled and the console is at its end.
+  ScriptedPerson person;
+  std::istringstream noConsoleInput;
+  os::SetConsoleInput(&noConsoleInput);
+  struct RestoreConsoleC {
+    ~RestoreConsoleC() { os::SetConsoleInput(nullptr); }
+  } restoreConsole;
   lua_settop(state, 0);
   const std::vector<WrongValueC> values = {
       {"", true},            // nothing at all

@@ -1,0 +1,220 @@
+// Debug drawing, console printing and a few counters for scripts. Shapes go to the area's own
+// debug-shape queue and texts to its text queue, which the frame render draws and empties. No
+// function here has a failure result, and the drawing functions go on with the defaults of any
+// value they could not read.
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+
+#include "foundation/streams.h"
+#include "host/frame_counter.h"
+#include "host/timer.h"
+#include "platform/os/console.h"
+#include "scene/sprite_space.h"
+#include "script_api/manifest.h"
+#include "space/debug_shapes.h"
+#include "space/text_draw.h"
+#include "world/area.h"
+#include "world/world.h"
+
+namespace {
+
+// Reads envIndex (the first argument, read last) and returns the area; the world reports a
+// missing one.
+RefC<AreaC> DrawArea(lua_State* state, const char* label) {
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, label);
+  return WorldC::Instance()->GetArea(envIndex);
+}
+
+int PrintNoLine(lua_State* state, const char* label) {
+  std::string text;
+  if (ReadArgs(state, label, text)) std::cout << text << std::flush;
+  return 0;
+}
+
+int PushArrow(lua_State* state, const char* label) {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0, length = 0, r = 1, g = 1, b = 1, a = 1;
+  ReadArgs(state, label, x1, y1, x2, y2, width, length, r, g, b, a);
+  const RefC<AreaC> area = DrawArea(state, label);
+  if (area.IsNull()) return kScriptFailure;
+  PushDebugArrow(area->GetDebugShapes(), x1, y1, x2, y2, width, length, r, g, b, a);
+  return 0;
+}
+
+template <auto Push>
+int PushRound(lua_State* state, const char* label) {
+  float x = 0, y = 0, radius = 0, r = 1, g = 1, b = 1, a = 1;
+  ReadArgs(state, label, x, y, radius, r, g, b, a);
+  const RefC<AreaC> area = DrawArea(state, label);
+  if (area.IsNull()) return kScriptFailure;
+  Push(area->GetDebugShapes(), x, y, radius, r, g, b, a);
+  return 0;
+}
+
+int PushLine(lua_State* state, const char* label) {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0, r = 1, g = 1, b = 1, a = 1;
+  ReadArgs(state, label, x1, y1, x2, y2, r, g, b, a);
+  const RefC<AreaC> area = DrawArea(state, label);
+  if (area.IsNull()) return kScriptFailure;
+  PushDebugLine(area->GetDebugShapes(), x1, y1, x2, y2, r, g, b, a);
+  return 0;
+}
+
+int PushQuad(lua_State* state, const char* label) {
+  float x = 0, y = 0, rotation = 0, sx = 0, sy = 0, px = 0, py = 0, r = 1, g = 1, b = 1, a = 1;
+  ReadArgs(state, label, x, y, rotation, sx, sy, px, py, r, g, b, a);
+  const RefC<AreaC> area = DrawArea(state, label);
+  if (area.IsNull()) return kScriptFailure;
+  PushDebugQuad(area->GetDebugShapes(), x, y, rotation, sx, sy, px, py, r, g, b, a);
+  return 0;
+}
+
+// Truncation toward zero that stays defined for any float: NaN gives 0, and values beyond the
+// range of a 32-bit integer give its nearest end.
+int32_t TruncateToInt32(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+// The characters to draw: the fraction of the text's length, kept within the text.
+int32_t CharacterCount(const std::string& text, float fraction) {
+  const auto length = static_cast<double>(text.size());
+  const double count = length * static_cast<double>(fraction);
+  if (!(count > 0.0)) return 0;
+  return count >= length ? static_cast<int32_t>(length) : static_cast<int32_t>(count);
+}
+
+bool QueueText(lua_State* state, const char* label, const std::string& text, float fraction,
+               const float (&box)[4], const std::string& fontName, const float (&colour)[4]) {
+  const RefC<AreaC> area = DrawArea(state, label);
+  if (area.IsNull()) return false;
+  TextEntryC entry;
+  entry.fontName = fontName;
+  entry.text = text;
+  entry.count = CharacterCount(text, fraction);
+  entry.rect = {TruncateToInt32(box[0]), TruncateToInt32(box[1]), TruncateToInt32(box[2]),
+                TruncateToInt32(box[3])};
+  for (int i = 0; i < 4; ++i) entry.colour[i] = colour[i];
+  area->GetTextDraw().PushText(entry);
+  return true;
+}
+
+int DrawTextWhite(lua_State* state, const char* label) {
+  std::string text, fontName;
+  float fraction = 0;
+  float box[4] = {0, 0, 0, 0};
+  ReadArgs(state, label, text, fraction, box[0], box[1], box[2], box[3], fontName);
+  return QueueText(state, label, text, fraction, box, fontName, {1, 1, 1, 1}) ? 0 : kScriptFailure;
+}
+
+int DrawText(lua_State* state, const char* label) {
+  std::string text, fontName;
+  float fraction = 0;
+  float box[4] = {0, 0, 0, 0};
+  float colour[4] = {0, 0, 0, 0};
+  ReadArgs(state, label, text, fraction, box[0], box[1], box[2], box[3], fontName, colour[0],
+           colour[1], colour[2], colour[3]);
+  return QueueText(state, label, text, fraction, box, fontName, colour) ? 0 : kScriptFailure;
+}
+
+// The counters read their one argument and answer whatever it was.
+template <class Ignored, auto Answer>
+int Counter(lua_State* state, const char* label) {
+  Ignored ignored{};
+  ReadArgs(state, label, ignored);
+  return Push(state, Answer(state));
+}
+
+constexpr auto kDrawCalls = [](lua_State*) { return GetFrameCounter(); };
+constexpr auto kVmMemory = [](lua_State* state) { return lua_gc(state, LUA_GCCOUNT, 0); };
+constexpr auto kTime = [](lua_State*) {
+  const std::int64_t frequency = GetPerformanceFrequency();
+  if (frequency <= 0) return 0.0;
+  return static_cast<double>(GetPerformanceCount()) / static_cast<double>(frequency);
+};
+constexpr auto kActorDependencies = [](lua_State*) { return -100; };
+
+int NumSprites(lua_State* state, const char* label) {
+  int envIndex = 0;
+  ReadArgs(state, label, envIndex);
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(envIndex));
+  if (area.IsNull()) return kScriptFailure;
+  return Push(state, area->GetSpriteSpace()->GetNumSprites());
+}
+
+// b1 ends at bit 0 and b8 at bit 7; each bit names one part of the console attribute.
+int SetConsoleColor(lua_State* state, const char* label) {
+  bool bits[8] = {};
+  ReadArgs(state, label, bits[0], bits[1], bits[2], bits[3], bits[4], bits[5], bits[6], bits[7]);
+  constexpr unsigned short kAttributeOfBit[8] = {
+      0x10,  // b1: background blue
+      0x20,  // b2: background green
+      0x40,  // b3: background red
+      0x80,  // b4: background intensity
+      0x08,  // b5: foreground intensity
+      0x01,  // b6: foreground blue
+      0x02,  // b7: foreground green
+      0x04,  // b8: foreground red
+  };
+  unsigned short attribute = 0;
+  for (int i = 0; i < 8; ++i)
+    if (bits[i]) attribute = static_cast<unsigned short>(attribute | kAttributeOfBit[i]);
+  if (!os::SetConsoleTextAttribute(attribute)) std::cout << "FAILED TO SET ATTRIBUTES" << std::endl;
+  return 0;
+}
+
+constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
+// The drawing functions have no failure result: without the area they queue nothing.
+constexpr ScriptFamilyE kSilentAction = ScriptFamilyE::kSilentAction;
+
+constexpr const char* kRoundArguments =
+    "envIndex unsigned, x number, y number, radius number, r number, g number, b number, a number";
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppPrintNoLine", PrintNoLine, kNoFailure, "text string", ""},
+    {"CppDebugDrawPushArrow", PushArrow, kSilentAction,
+     "envIndex unsigned, x1 number, y1 number, x2 number, y2 number, headWidth number, "
+     "headLength number, r number, g number, b number, a number",
+     ""},
+    {"CppDebugDrawPushCircle", PushRound<PushDebugCircle>, kSilentAction, kRoundArguments, ""},
+    {"CppDebugDrawPushFilledCircle", PushRound<PushDebugFilledCircle>, kSilentAction,
+     kRoundArguments, ""},
+    {"CppDebugDrawPushLine", PushLine, kSilentAction,
+     "envIndex unsigned, x1 number, y1 number, x2 number, y2 number, r number, g number, "
+     "b number, a number",
+     ""},
+    {"CppDrawTextWhite", DrawTextWhite, kSilentAction,
+     "envIndex unsigned, text string, fraction number, left number, top number, right number, "
+     "bottom number, fontName string",
+     ""},
+    {"CppDrawText", DrawText, kSilentAction,
+     "envIndex unsigned, text string, fraction number, left number, top number, right number, "
+     "bottom number, fontName string, r number, g number, b number, a number",
+     ""},
+    {"CppDebugDrawPushQuad", PushQuad, kSilentAction,
+     "envIndex unsigned, x number, y number, rotation number, sx number, sy number, px number, "
+     "py number, r number, g number, b number, a number",
+     ""},
+    {"CppGetNumDrawCalls", Counter<int, kDrawCalls>, kNoFailure, "unused integer",
+     "count number"},
+    {"CppGetNumSprites", NumSprites, ScriptFamilyE::kGetter, "envIndex integer", "count number"},
+    {"CppSetConsoleColor", SetConsoleColor, kNoFailure,
+     "b1 boolean, b2 boolean, b3 boolean, b4 boolean, b5 boolean, b6 boolean, b7 boolean, "
+     "b8 boolean",
+     ""},
+    {"CppGetVmMemoryUse", Counter<int, kVmMemory>, kNoFailure, "unused integer",
+     "kilobytes number"},
+    {"CppGetHighPrecisionTime", Counter<unsigned int, kTime>, kNoFailure, "unused unsigned",
+     "seconds number"},
+    {"CppGetNumActorDependencies", Counter<int, kActorDependencies>, kNoFailure,
+     "unused integer", "count number"},
+};
+
+}  // namespace
+
+const ScriptLibraryC kDebugLibrary = {"debug", "RegisterDebugLibrary", kFunctions};
