@@ -13,6 +13,7 @@
 #include "foundation/date_time.h"
 #include "foundation/grid.h"
 #include "foundation/ref.h"
+#include "foundation/streams.h"
 #include "foundation/vector.h"
 #include "world/extensions.h"
 #include "world/area.h"
@@ -38,6 +39,10 @@ class WorldC {
     RefC<AreaExtC> prototype(new T(), true);
     const std::string name = prototype->GetTypeName();
     if (areaTypes_.count(name) != 0) {
+      {
+        StreamLockC lock(StreamMutex());
+        gErrorStream << "ERROR: already added area ext type: " << name << LineEnd;
+      }
       prototype.Delete();
       return;
     }
