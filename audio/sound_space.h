@@ -73,3 +73,4 @@ class SoundSpaceC : public MinimalSubsystemC, public ChannelDirectoryC {
   SoundSystemRefC system_;
   DatabaseC<SoundC, std::string> soundDatabase_;
 };
+VP_CLASS_NAME(SoundSpaceC)

@@ -148,6 +148,7 @@ class EventSpaceC : public MinimalSubsystemC {
   std::vector<Handle> receivers_;
   SpatialHashC hash_;
 };
+VP_CLASS_NAME(EventSpaceC)
 
 // A filled circle at the component's position and radius: red while events wait in its
 // received queue, else blue.

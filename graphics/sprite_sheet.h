@@ -169,6 +169,7 @@ class SpriteSheetDatabaseC : public DatabaseC<SpriteSheetC, std::string> {
 
   SpriteSheetC emptySheet_;
 };
+VP_CLASS_NAME(SpriteSheetDatabaseC)
 
 // The image path with its first ".png" made "Normal.png", then its first ".PNG" made
 // "Normal.PNG". A path with neither stays as it is.

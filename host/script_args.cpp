@@ -285,15 +285,6 @@ bool ScriptPop(lua_State* state, Vector2& out, const char* caller) {
   return PopFloat(state, out.y, caller) && PopFloat(state, out.x, caller);
 }
 
-void ScriptPush(lua_State* state, bool value) { lua_pushboolean(state, value ? 1 : 0); }
-void ScriptPush(lua_State* state, int value) { lua_pushnumber(state, value); }
-void ScriptPush(lua_State* state, const std::pair<int, int>& value) {
-  lua_pushnumber(state, value.first);
-  lua_pushnumber(state, value.second);
-}
-void ScriptPush(lua_State* state, const Vector2& value) { PushVector2(state, value); }
-void ScriptPush(lua_State* state, const std::string& value) { PushString(state, value); }
-
 void ScriptStoreTableEntry(lua_State* state) { lua_settable(state, -3); }
 
 // ---- Type lists ------------------------------------------------------------------------------

@@ -46,7 +46,7 @@ void PushUintVector(lua_State* state, const std::vector<unsigned int>& values);
 // (created on first use) unless the name is empty.
 void* NewUserDataWithMetatable(std::size_t size, const std::string& name, lua_State* state);
 
-// ---- Typed forms, so generated glue can pop and push by type --------------------------------
+// ---- Typed forms, so generated glue can pop by type --------------------------------
 
 bool ScriptPop(lua_State* state, float& out, const char* caller);
 bool ScriptPop(lua_State* state, double& out, const char* caller);  // float precision
@@ -55,12 +55,6 @@ bool ScriptPop(lua_State* state, unsigned int& out, const char* caller);
 bool ScriptPop(lua_State* state, bool& out, const char* caller);
 bool ScriptPop(lua_State* state, std::string& out, const char* caller);
 bool ScriptPop(lua_State* state, Vector2& out, const char* caller);  // y first
-
-void ScriptPush(lua_State* state, bool value);
-void ScriptPush(lua_State* state, int value);
-void ScriptPush(lua_State* state, const std::pair<int, int>& value);
-void ScriptPush(lua_State* state, const Vector2& value);
-void ScriptPush(lua_State* state, const std::string& value);
 
 // Stores the key and value on top of the stack into the table below them, popping both.
 void ScriptStoreTableEntry(lua_State* state);

@@ -1,5 +1,8 @@
 #include "script_api/binding.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "foundation/streams.h"
 #include "host/error_line.h"
 #include "world/actor.h"
@@ -24,8 +27,78 @@ void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const
   return nullptr;
 }
 
+namespace {
+
+constexpr ScriptFamilyC kFamilies[] = {
+    {ScriptFamilyE::kAction, "action", ScriptFailureE::kZero, "0"},
+    {ScriptFamilyE::kSilentAction, "action without a failure result", ScriptFailureE::kNothing,
+     "nothing"},
+    {ScriptFamilyE::kGetter, "getter", ScriptFailureE::kNothing, "nothing"},
+    {ScriptFamilyE::kGetterZero, "getter", ScriptFailureE::kZero, "0"},
+    {ScriptFamilyE::kGetterPlaceholders, "getter", ScriptFailureE::kPlaceholders,
+     "placeholders (0, false, \"\")"},
+    {ScriptFamilyE::kTrueOnFailure, "true on failure", ScriptFailureE::kTrue, "true"},
+    {ScriptFamilyE::kMinusOneOnFailure, "-1 on failure", ScriptFailureE::kMinusOne, "-1"},
+    {ScriptFamilyE::kNoFailure, "no failure", ScriptFailureE::kNever, nullptr},
+};
+
+// One placeholder for each result of a "name type, ..." list: false for booleans, "" for
+// strings, 0 for everything else.
+int PushPlaceholders(lua_State* state, const char* results) {
+  int count = 0;
+  for (const char* entry = results; *entry != '\0';) {
+    const char* end = std::strchr(entry, ',');
+    const std::string_view item(entry, end ? static_cast<std::size_t>(end - entry)
+                                           : std::strlen(entry));
+    const std::string_view type = item.substr(item.rfind(' ') + 1);
+    if (type == "boolean") {
+      lua_pushboolean(state, 0);
+    } else if (type == "string") {
+      lua_pushstring(state, "");
+    } else {
+      lua_pushnumber(state, 0);
+    }
+    ++count;
+    entry = end ? end + 2 : entry + item.size();
+  }
+  return count;
+}
+
+}  // namespace
+
+std::span<const ScriptFamilyC> ScriptFamilies() { return kFamilies; }
+
+const ScriptFamilyC& FamilyOf(ScriptFamilyE family) {
+  return kFamilies[static_cast<std::size_t>(family)];
+}
+
+int PushFailureResult(lua_State* state, ScriptFamilyE family, const char* results) {
+  switch (FamilyOf(family).failure) {
+    case ScriptFailureE::kZero: lua_pushnumber(state, 0); return 1;
+    case ScriptFailureE::kTrue: lua_pushboolean(state, 1); return 1;
+    case ScriptFailureE::kMinusOne: lua_pushnumber(state, -1); return 1;
+    case ScriptFailureE::kPlaceholders: return PushPlaceholders(state, results);
+    case ScriptFailureE::kNothing:
+    case ScriptFailureE::kNever: return 0;
+  }
+  return 0;
+}
+
+int PushPairTable(lua_State* state, std::span<const ScriptHitPairC> pairs) {
+  lua_createtable(state, static_cast<int>(pairs.size() * 2), 1);
+  int key = 0;
+  for (const ScriptHitPairC& pair : pairs) {
+    lua_pushnumber(state, pair.actIndex);
+    lua_rawseti(state, -2, key++);
+    lua_pushnumber(state, pair.obIndex);
+    lua_rawseti(state, -2, key++);
+  }
+  SetField(state, "numHits", static_cast<unsigned int>(pairs.size()));
+  return 1;
+}
+
 int NoResultWithStackCheck(lua_State* state, bool applied) {
-  if (!applied) return PushFailureZero(state);
+  if (!applied) return kScriptFailure;
   if (lua_gettop(state) != 0) WriteErrorLine("STOP: top not equal to ");
   return 0;
 }

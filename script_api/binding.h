@@ -1,6 +1,6 @@
 #pragma once
 // The one helper header of the script bindings: reading arguments, reading the script userdata,
-// and the result families. A binding is a plain body `int Body(lua_State*, const char* label)`;
+// pushing results and tables, and the result families. A binding is a plain body `int Body(lua_State*, const char* label)`;
 // its Lua name, its report label and its family are a row of its library's table
 // (script_api/manifest.h), so per-function quirks stay data.
 //
@@ -13,6 +13,8 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -21,6 +23,7 @@
 
 #include "foundation/handle.h"
 #include "foundation/ref.h"
+#include "foundation/vector.h"
 #include "host/script_args.h"
 
 class ActorC;
@@ -29,13 +32,43 @@ class ObjectC;
 
 using ScriptBodyFn = int (*)(lua_State* state, const char* label);
 
-// What a function leaves as its results (the count it returns).
+// What a body returns when it failed: the caller then pushes its row's failure result, so a
+// body never decides that result itself and cannot disagree with its row.
+inline constexpr int kScriptFailure = -1;
+
+// What a function leaves as its results (the count it returns). The table of families
+// (ScriptFamilies) says what each pushes on failure; bodies, the reference and the sweep read it.
 enum class ScriptFamilyE {
-  kAction,      // nothing on success, the number 0 on failure
-  kGetter,      // its results on success, nothing on failure
-  kGetterZero,  // its results on success, the number 0 on failure
-  kNoFailure,   // always its results, computed from whatever was read
+  kAction,              // nothing on success, the number 0 on failure
+  kSilentAction,        // nothing on success and on failure
+  kGetter,              // its results on success, nothing on failure
+  kGetterZero,          // its results on success, the number 0 on failure
+  kGetterPlaceholders,  // its results on success, as many placeholders (0, false, "") on failure
+  kTrueOnFailure,       // its results (often none) on success, the boolean true on failure
+  kMinusOneOnFailure,   // its results (an index, or none) on success, the number -1 on failure
+  kNoFailure,           // always its results, computed from whatever was read
 };
+
+// The value a family pushes on failure.
+enum class ScriptFailureE { kNothing, kZero, kTrue, kMinusOne, kPlaceholders, kNever };
+
+struct ScriptFamilyC {
+  ScriptFamilyE family;
+  const char* name;       // as the reference names it
+  ScriptFailureE failure;
+  const char* reference;  // the failure result in the reference; null when there is none
+};
+
+// Every family, in the order of ScriptFamilyE.
+std::span<const ScriptFamilyC> ScriptFamilies();
+const ScriptFamilyC& FamilyOf(ScriptFamilyE family);
+
+// Pushes the family's failure result and returns its count. `results` is the row's result
+// list ("name type, ..."), from which placeholders take their types.
+int PushFailureResult(lua_State* state, ScriptFamilyE family, const char* results);
+
+// An action's ending: nothing when it was applied, the failure result when not.
+inline int ActionResult(bool applied) { return applied ? 0 : kScriptFailure; }
 
 // ---- Reading ---------------------------------------------------------------------------------
 
@@ -96,40 +129,160 @@ T* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const ch
 
 // ---- Pushing ---------------------------------------------------------------------------------
 
-inline void PushValue(lua_State* state, float value) { lua_pushnumber(state, value); }
-inline void PushValue(lua_State* state, double value) { lua_pushnumber(state, value); }
-inline void PushValue(lua_State* state, int value) { lua_pushnumber(state, value); }
-inline void PushValue(lua_State* state, unsigned int value) { lua_pushnumber(state, value); }
-inline void PushValue(lua_State* state, bool value) { lua_pushboolean(state, value); }
-inline void PushValue(lua_State* state, const std::string& value) { PushString(state, value); }
-// A list, as a table with the keys 1 to n.
-inline void PushValue(lua_State* state, const std::vector<unsigned int>& values) {
+// The one push API of the bindings. Each PushValue pushes one value or, for the point and pair
+// forms, its two numbers, and returns how many it pushed. Lists become tables with keys 1 to n.
+inline int PushValue(lua_State* state, float value) {
+  lua_pushnumber(state, value);
+  return 1;
+}
+inline int PushValue(lua_State* state, double value) {
+  lua_pushnumber(state, value);
+  return 1;
+}
+inline int PushValue(lua_State* state, int value) {
+  lua_pushnumber(state, value);
+  return 1;
+}
+inline int PushValue(lua_State* state, unsigned int value) {
+  lua_pushnumber(state, value);
+  return 1;
+}
+inline int PushValue(lua_State* state, bool value) {
+  lua_pushboolean(state, value);
+  return 1;
+}
+inline int PushValue(lua_State* state, const char* value) {
+  lua_pushstring(state, value);
+  return 1;
+}
+inline int PushValue(lua_State* state, const std::string& value) {
+  PushString(state, value);
+  return 1;
+}
+inline int PushValue(lua_State* state, const Vector2& value) {
+  PushVector2(state, value);
+  return 2;
+}
+template <class A, class B>
+int PushValue(lua_State* state, const std::pair<A, B>& value) {
+  return PushValue(state, value.first) + PushValue(state, value.second);
+}
+template <class... Ts>
+int PushValue(lua_State* state, const std::tuple<Ts...>& values) {
+  return std::apply([&](const Ts&... v) { return (0 + ... + PushValue(state, v)); }, values);
+}
+// Unsigned lists are ids: they arrive as signed 32-bit numbers, as PushUintVector writes them.
+inline int PushValue(lua_State* state, const std::vector<unsigned int>& values) {
   lua_createtable(state, static_cast<int>(values.size()), 0);
   PushUintVector(state, values);
+  return 1;
 }
+template <class T>
+int PushValue(lua_State* state, const std::vector<T>& values);
 
 // Pushes the results in order and returns their count.
 template <class... Rs>
 int Push(lua_State* state, const Rs&... results) {
-  (PushValue(state, results), ...);
-  return static_cast<int>(sizeof...(Rs));
+  return (0 + ... + PushValue(state, results));
 }
 
-// ---- Result families -------------------------------------------------------------------------
+// ---- Tables ----------------------------------------------------------------------------------
 
-// The failure result of actions and of getters in the kGetterZero family.
-inline int PushFailureZero(lua_State* state) {
-  lua_pushnumber(state, 0);
+// A list (keys 1 to n) of numbers, booleans or strings.
+template <class T>
+int PushList(lua_State* state, std::span<const T> values) {
+  lua_createtable(state, static_cast<int>(values.size()), 0);
+  int key = 0;
+  for (const T& value : values) {
+    PushValue(state, value);
+    lua_rawseti(state, -2, ++key);
+  }
+  return 1;
+}
+template <class T>
+int PushValue(lua_State* state, const std::vector<T>& values) {
+  return PushList<T>(state, values);
+}
+inline int PushStringList(lua_State* state, const std::vector<std::string>& values) {
+  return PushList<std::string>(state, values);
+}
+
+// Sets table.key = value in the table on top (value one Lua value).
+template <class T>
+void SetField(lua_State* state, const char* key, const T& value) {
+  PushValue(state, value);
+  lua_setfield(state, -2, key);
+}
+
+// A record table: PushRecord(state, "pointX", x, "isEntry", true, ...).
+template <class... KeysAndValues>
+int PushRecord(lua_State* state, const KeysAndValues&... fields) {
+  static_assert(sizeof...(fields) % 2 == 0, "keys and values come in pairs");
+  lua_createtable(state, 0, static_cast<int>(sizeof...(fields) / 2));
+  const char* key = nullptr;
+  auto one = [&](const auto& item) {
+    if constexpr (std::is_convertible_v<decltype(item), const char*>) {
+      if (key == nullptr) {
+        key = item;
+        return;
+      }
+    }
+    SetField(state, key, item);
+    key = nullptr;
+  };
+  (one(fields), ...);
   return 1;
 }
 
-// An action's results: nothing when it was applied, the number 0 when it was not.
-inline int ActionResult(lua_State* state, bool applied) {
-  return applied ? 0 : PushFailureZero(state);
+// The host address of a hit: an actor index and an object index.
+struct ScriptHitPairC {
+  int actIndex = 0;
+  int obIndex = 0;
+};
+
+// The pair table of the physics queries: the k-th pair (k from 0) at keys 2k (actor index) and
+// 2k + 1 (object index), so the first pair sits at keys 0 and 1; "numHits" holds the count.
+int PushPairTable(lua_State* state, std::span<const ScriptHitPairC> pairs);
+
+// A numbered list of records: key n (from 1) holds the table `pushRecord(n - 1)` pushes, and
+// "numHits" the count.
+template <class PushRecordFn>
+int PushHitList(lua_State* state, std::size_t count, PushRecordFn pushRecord) {
+  lua_createtable(state, static_cast<int>(count), 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    pushRecord(i);
+    lua_rawseti(state, -2, static_cast<int>(i + 1));
+  }
+  SetField(state, "numHits", static_cast<unsigned int>(count));
+  return 1;
+}
+
+// One run of records of one unique id (a projectile's hits in one step): records `first` to
+// `first + count - 1` of the caller's record list.
+struct ScriptRunC {
+  uint32_t uniqueId = 0;
+  uint32_t index = 0;
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+
+// The run tables: an outer table keyed by each run's unique id, whose run table holds the run's
+// records at keys 1 to n (each the table `pushRecord(recordIndex)` pushes), "index" the run's
+// index and "numHits" n.
+template <class PushRecordFn>
+int PushRunTables(lua_State* state, std::span<const ScriptRunC> runs, PushRecordFn pushRecord) {
+  lua_createtable(state, 0, static_cast<int>(runs.size()));
+  for (const ScriptRunC& run : runs) {
+    lua_pushnumber(state, run.uniqueId);
+    PushHitList(state, run.count, [&](std::size_t i) { pushRecord(run.first + i); });
+    SetField(state, "index", run.index);
+    lua_settable(state, -3);
+  }
+  return 1;
 }
 
 // The ending of the no-result bodies that check the stack: applied, they print the "STOP" line
-// when any value is left below and return nothing; otherwise the number 0.
+// when any value is left below and return nothing; otherwise the failure result.
 int NoResultWithStackCheck(lua_State* state, bool applied);
 
 // ---- Area shapes -----------------------------------------------------------------------------
@@ -145,7 +298,7 @@ int AreaSetter(lua_State* state, const char* label) {
   T value{};
   const bool read = ReadArgs(state, label, value);
   const RefC<AreaC> area = GetAreaSafe(state, label);
-  if (!read || area.IsNull()) return PushFailureZero(state);
+  if (!read || area.IsNull()) return kScriptFailure;
   Operation(*area, value);
   return 0;
 }
@@ -154,16 +307,16 @@ int AreaSetter(lua_State* state, const char* label) {
 template <auto Operation>
 int AreaAction(lua_State* state, const char* label) {
   const RefC<AreaC> area = GetAreaSafe(state, label);
-  if (area.IsNull()) return PushFailureZero(state);
+  if (area.IsNull()) return kScriptFailure;
   Operation(*area);
   return 0;
 }
 
-// An area text getter: a copy of the text, or nothing when the area does not exist.
+// An area text getter: a copy of the text, or the failure result when the area does not exist.
 template <auto Getter>
 int AreaText(lua_State* state, const char* label) {
   const RefC<AreaC> area = GetAreaSafe(state, label);
-  if (area.IsNull()) return 0;
+  if (area.IsNull()) return kScriptFailure;
   return Push(state, std::string(Getter(*area)));
 }
 

@@ -25,7 +25,7 @@ int GetCurvePosAtTime(lua_State* state, const char* label) {
   float t = 0.0f;
   ReadArgs(state, label, t);
   const Curve* curve = PopScriptUserData<Curve>(state, kCurveKind, label);
-  if (curve == nullptr) return PushFailureZero(state);
+  if (curve == nullptr) return kScriptFailure;
   // y comes from the x that the script receives, not from the unrounded one.
   const float x = static_cast<float>(curve->speed * t + curve->startX);
   const double xd = x;
@@ -33,7 +33,7 @@ int GetCurvePosAtTime(lua_State* state, const char* label) {
 }
 
 int KillCurve(lua_State* state, const char* label) {
-  return ActionResult(state, PopScriptUserData<Curve>(state, kCurveKind, label) != nullptr);
+  return ActionResult(PopScriptUserData<Curve>(state, kCurveKind, label) != nullptr);
 }
 
 constexpr ScriptFunctionRowC kFunctions[] = {

@@ -68,7 +68,7 @@ int NodesWithInDegree(lua_State* state, const char* label) {
   unsigned int n = 0;
   ReadArgs(state, label, n);
   const ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return 0;
+  if (graph == nullptr) return kScriptFailure;
   IdList ids;
   ScriptGraphC::GetNodesWithInDegree(ids, *graph, n);
   return Push(state, ids);
@@ -79,7 +79,7 @@ int AddNode(lua_State* state, const char* label) {
   ReadArgs(state, label, id);
   ScriptGraphC* graph = PopGraph(state, label);
   if (graph != nullptr) graph->InsertNode(id, id);
-  return ActionResult(state, graph != nullptr);
+  return ActionResult(graph != nullptr);
 }
 
 int AddEdge(lua_State* state, const char* label) {
@@ -88,13 +88,13 @@ int AddEdge(lua_State* state, const char* label) {
   ReadArgs(state, label, from, to);
   ScriptGraphC* graph = PopGraph(state, label);
   if (graph != nullptr) graph->AddEdge(from, to, 1u);
-  return ActionResult(state, graph != nullptr);
+  return ActionResult(graph != nullptr);
 }
 
 int Compare(lua_State* state, const char* label) {
   GraphBoxC* b = PopGraphBox(state, label);
   GraphBoxC* a = PopGraphBox(state, label);
-  if (a == nullptr || b == nullptr) return 0;
+  if (a == nullptr || b == nullptr) return kScriptFailure;
   WriteErrorLine(a == b ? "1" : "0");
   return Push(state, CompareGraphs(a->graph, b->graph));
 }
@@ -104,18 +104,18 @@ int RemoveEdge(lua_State* state, const char* label) {
   unsigned int to = 0;
   ReadArgs(state, label, from, to);
   ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return PushFailureZero(state);
+  if (graph == nullptr) return kScriptFailure;
   if (graph->RemoveEdge(from, to)) return 0;
   WriteErrorLine("ERROR: cout not remove edge from Lua graph (no edge existed): ", from, " --> ",
                  to);
-  return PushFailureZero(state);
+  return kScriptFailure;
 }
 
 int NodeAdjacent(lua_State* state, const char* label) {
   unsigned int id = 0;
   ReadArgs(state, label, id);
   const ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return 0;
+  if (graph == nullptr) return kScriptFailure;
   IdList ids;
   graph->GetAdjacentNodes(id, ids);
   return Push(state, ids);
@@ -125,7 +125,7 @@ int NodeConnected(lua_State* state, const char* label) {
   unsigned int id = 0;
   ReadArgs(state, label, id);
   ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return 0;
+  if (graph == nullptr) return kScriptFailure;
   IdList ids;
   GraphGetConnectedNodes(*graph, id, ids);
   return Push(state, ids);
@@ -136,7 +136,7 @@ int HasEdge(lua_State* state, const char* label) {
   unsigned int to = 0;
   ReadArgs(state, label, from, to);
   const ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return 0;
+  if (graph == nullptr) return kScriptFailure;
   return Push(state, graph->HasEdge(from, to));
 }
 
@@ -144,7 +144,7 @@ int BreadthFirst(lua_State* state, const char* label) {
   unsigned int start = 0;
   ReadArgs(state, label, start);
   ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return 0;
+  if (graph == nullptr) return kScriptFailure;
   IdList nodes, sources, targets;
   std::unordered_set<unsigned int> visitedNodes;
   EdgeKeySet visitedEdges;
@@ -156,12 +156,12 @@ int BreadthFirst(lua_State* state, const char* label) {
 int Clear(lua_State* state, const char* label) {
   ScriptGraphC* graph = PopGraph(state, label);
   if (graph != nullptr) graph->Clear();
-  return ActionResult(state, graph != nullptr);
+  return ActionResult(graph != nullptr);
 }
 
 int Kill(lua_State* state, const char* label) {
   GraphBoxC* box = PopGraphBox(state, label);
-  if (box == nullptr) return PushFailureZero(state);
+  if (box == nullptr) return kScriptFailure;
   box->Release();
   std::cout << "Deleting graph" << std::endl;
   return 0;

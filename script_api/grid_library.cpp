@@ -50,11 +50,11 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 };
 
 // The wrapper passes the script's envIndex in front; the native function reads only x and y.
-constexpr const char* kWrapperText =
-    "function GetClosestCellWorldCooridnates(wx, wy)\n"
-    "  return CppGetClosestCellWorldCooridnates(envIndex, wx, wy)\n"
-    "end\n";
+constexpr ScriptWrapperRowC kWrappers[] = {
+    {"GetClosestCellWorldCooridnates", "wx, wy",
+     "CppGetClosestCellWorldCooridnates(envIndex, wx, wy)", true},
+};
 
 }  // namespace
 
-const ScriptLibraryC kGridLibrary = {"grid", "BuildGridLibrary", kFunctions, kWrapperText};
+const ScriptLibraryC kGridLibrary = {"grid", "BuildGridLibrary", kFunctions, kWrappers};

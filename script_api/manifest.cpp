@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
+#include <cctype>
 #include <cstring>
+#include <string_view>
 #include <sstream>
 
 #include "foundation/streams.h"
@@ -22,16 +24,16 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"BuildLightObjectLibrary", nullptr, nullptr},
     {"RegisterLightLibrary", nullptr, nullptr},
     {"RegisterProjectileLibrary", nullptr, nullptr},
-    {"RegisterEventLibrary", nullptr, nullptr},
+    {"RegisterEventLibrary", &kEventLibrary, nullptr},
     {"RegisterSoundEmitterLibrary", nullptr, nullptr},
     {"RegisterSoundOcclusionLibrary", nullptr, nullptr},
     {"RegisterAiLibrary", nullptr, nullptr},
     {"CppSetEnableParticleDebugDraw", nullptr, nullptr},
     {"BuildConstraintLibrary", nullptr, nullptr},
     {"RegisterNavZoneLibrary", nullptr, nullptr},
-    {"RegisterObjectLibrary", nullptr, nullptr},
+    {"RegisterObjectLibrary", &kObjectLibrary, nullptr},
     {"BuildUtilityLibrary", &kUtilityLibrary, nullptr},
-    {"RegisterActorLibrary", nullptr, nullptr},
+    {"RegisterActorLibrary", &kActorLibrary, nullptr},
     {"RunEmptyScriptChunk", nullptr, RunEmptyScriptChunk},
     {"BuildInputLibrary", nullptr, nullptr},
     {"RegisterDebugLibrary", nullptr, nullptr},
@@ -49,7 +51,7 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RegisterCurveLibrary", &kCurveLibrary, nullptr},
     {"RegisterEnvironmentLibrary", &kEnvironmentLibrary, nullptr},
     {"RegisterNumericLibrary", &kNumericLibrary, nullptr},
-    {"RegisterSimProxyLibrary", nullptr, nullptr},
+    {"RegisterSimProxyLibrary", &kSimProxyLibrary, nullptr},
     {"RegisterGraphLibrary", &kGraphLibrary, nullptr},
 };
 
@@ -58,11 +60,14 @@ std::string DefaultLabel(const char* name) {
   return std::strncmp(name, "Lua", 3) == 0 ? std::string(name) : "Lua" + std::string(rest);
 }
 
-// Every registered function is this closure; its upvalue is the function's manifest entry.
+// Every registered function is this closure; its upvalue is the function's manifest entry. A
+// body that failed leaves its failure result to its row's family.
 int CallScriptFunction(lua_State* state) {
   const auto* function =
       static_cast<const ScriptFunctionC*>(lua_touserdata(state, lua_upvalueindex(1)));
-  return function->row->body(state, function->label.c_str());
+  const ScriptFunctionRowC& row = *function->row;
+  const int results = row.body(state, function->label.c_str());
+  return results >= 0 ? results : PushFailureResult(state, row.family, row.results);
 }
 
 const ScriptFunctionC* FindFunction(const ScriptFunctionRowC& row) {
@@ -71,15 +76,9 @@ const ScriptFunctionC* FindFunction(const ScriptFunctionRowC& row) {
   return nullptr;
 }
 
-const char* FailureText(ScriptFamilyE family) {
-  switch (family) {
-    case ScriptFamilyE::kAction: return "0";
-    case ScriptFamilyE::kGetter: return "nothing";
-    case ScriptFamilyE::kGetterZero: return "0";
-    case ScriptFamilyE::kNoFailure: return nullptr;
-  }
-  return nullptr;
-}
+constexpr const char* kArgumentTypes[] = {"number",  "integer", "unsigned", "boolean",
+                                           "string",  "table",   "userdata", "GraphMt",
+                                           "CurveMt", "NavPathRefMeta"};
 
 }  // namespace
 
@@ -114,7 +113,7 @@ void RegisterScriptLibrary(ScriptVmC& vm, const ScriptLibraryC& library) {
                   library.name, " function: ", row.name);
     }
   }
-  if (library.wrapperText != nullptr) vm.DoString(library.wrapperText);
+  if (!library.wrappers.empty()) vm.DoString(ScriptWrapperText(library));
 }
 
 void BuildAreaScriptLibraries(ScriptVmC& vm) {
@@ -133,8 +132,54 @@ int ListCount(const char* list) {
 }
 }  // namespace
 
+std::span<const char* const> ScriptArgumentTypes() { return kArgumentTypes; }
+
+bool IsScriptArgumentText(const char* text) {
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(", ");
+    const std::string_view entry = rest.substr(0, comma);
+    const std::size_t space = entry.find(' ');
+    if (space == 0 || space == std::string_view::npos) return false;
+    const std::string_view name = entry.substr(0, space);
+    std::string_view type = entry.substr(space + 1);
+    if (!type.empty() && type.back() == '?') type.remove_suffix(1);
+    for (char c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    bool known = false;
+    for (const char* word : kArgumentTypes) known = known || type == word;
+    if (!known) return false;
+    if (comma == std::string_view::npos) break;
+    rest = rest.substr(comma + 2);
+    if (rest.empty()) return false;
+  }
+  return true;
+}
+
+namespace {
+std::string WrapperCall(const ScriptWrapperRowC& wrapper) {
+  if (std::strchr(wrapper.call, '(') != nullptr) return wrapper.call;
+  return std::string(wrapper.call) + "(" + wrapper.parameters + ")";
+}
+}  // namespace
+
+std::string ScriptWrapperText(const ScriptLibraryC& library) {
+  std::string text;
+  for (const ScriptWrapperRowC& wrapper : library.wrappers) {
+    text += std::string("function ") + wrapper.name + "(" + wrapper.parameters + ")\n  " +
+            (wrapper.returns ? "return " : "") + WrapperCall(wrapper) + "\nend\n";
+  }
+  return text;
+}
+
 int ArgumentCount(const ScriptFunctionRowC& row) { return ListCount(row.arguments); }
 int ResultCount(const ScriptFunctionRowC& row) { return ListCount(row.results); }
+
+int RequiredResultCount(const ScriptFunctionRowC& row) {
+  int optional = 0;
+  for (const char* c = row.results; *c != '\0'; ++c) optional += *c == '?';
+  return ResultCount(row) - optional;
+}
 
 std::string ScriptApiReference() {
   std::ostringstream out;
@@ -148,12 +193,17 @@ std::string ScriptApiReference() {
     const ScriptLibraryC& library = *step.library;
     out << "\n## " << library.name << " (" << library.routine << ")\n\n";
     for (const ScriptFunctionRowC& row : library.functions) {
-      const char* failure = FailureText(row.family);
+      const char* failure = FamilyOf(row.family).reference;
       out << "- `" << row.name << "(" << row.arguments << ")` -> "
           << (*row.results ? row.results : "nothing");
       if (failure != nullptr) out << "; on failure " << failure;
-      if (row.actsOnDefaults) out << "; a failed read goes on with its default";
       out << "; label " << FindFunction(row)->label << "\n";
+    }
+    if (!library.wrappers.empty()) out << "\nLua wrappers:\n\n";
+    for (const ScriptWrapperRowC& wrapper : library.wrappers) {
+      out << "- `" << wrapper.name << "(" << wrapper.parameters << ")` calls `"
+          << WrapperCall(wrapper) << "`" << (wrapper.returns ? " and returns its results" : "")
+          << "\n";
     }
   }
   return out.str();

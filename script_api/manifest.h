@@ -5,9 +5,12 @@
 // these tables, so a function is declared once.
 //
 // A row names the Lua global, the body, its result family, its arguments and results (Lua order,
-// for the reference and the sweep) and only where the library deviates: its report label
-// (otherwise "Lua" + the name without "Cpp") and whether it goes on with the readers' defaults
-// when a read fails.
+// for the reference and the sweep) and, only where the library deviates, its report label
+// (otherwise "Lua" + the name without "Cpp"). A body returns its count of results, or
+// kScriptFailure, on which the row's family pushes the failure result.
+//
+// Argument and result texts are "name type" entries separated by ", ", the types taken from
+// ScriptArgumentTypes(); the identity triple is always written VP_SCRIPT_IDENTITY.
 
 #include <span>
 #include <string>
@@ -17,6 +20,10 @@
 
 class ScriptVmC;
 
+// The script address of a component, and of an actor, in argument texts.
+#define VP_SCRIPT_IDENTITY "envIndex integer, actIndex integer, obIndex integer"
+#define VP_SCRIPT_ACTOR "envIndex integer, actIndex integer"
+
 struct ScriptFunctionRowC {
   const char* name;
   ScriptBodyFn body;
@@ -24,15 +31,33 @@ struct ScriptFunctionRowC {
   const char* arguments;  // "name type" entries separated by ", "; "" when none
   const char* results;    // on success; "" when none
   const char* label = nullptr;
-  bool actsOnDefaults = false;
+};
+
+// A Lua function a library defines in the state after its registration. `call` is the native
+// function it forwards its parameters to unchanged, or a whole call expression when it passes
+// something else ("CppSetWindowEnabled(window, true)").
+struct ScriptWrapperRowC {
+  const char* name;
+  const char* parameters;  // Lua parameter names separated by ", "
+  const char* call;
+  bool returns = false;    // whether it returns the call's results
 };
 
 struct ScriptLibraryC {
   const char* name;
   const char* routine;  // the registration routine's name, as the build order lists it
   std::span<const ScriptFunctionRowC> functions;
-  const char* wrapperText = nullptr;  // Lua run in the state after the registration
+  std::span<const ScriptWrapperRowC> wrappers = {};
 };
+
+// The types argument and result texts may name.
+std::span<const char* const> ScriptArgumentTypes();
+// True when a text is empty or a list of "name type" entries with types of that vocabulary (a
+// result's type may end in "?").
+bool IsScriptArgumentText(const char* text);
+
+// The Lua text that defines a library's wrappers.
+std::string ScriptWrapperText(const ScriptLibraryC& library);
 
 // One step of an area's library build: a library of rows, or a routine of its own (the Lua
 // utility chunk, the file-system library, the argument checker). A step with neither belongs to
@@ -51,6 +76,10 @@ extern const ScriptLibraryC kNumericLibrary;
 extern const ScriptLibraryC kGraphLibrary;
 extern const ScriptLibraryC kSystemLibrary;
 extern const ScriptLibraryC kEnvironmentLibrary;
+extern const ScriptLibraryC kEventLibrary;
+extern const ScriptLibraryC kObjectLibrary;
+extern const ScriptLibraryC kActorLibrary;
+extern const ScriptLibraryC kSimProxyLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();
@@ -74,9 +103,12 @@ void RegisterScriptLibrary(ScriptVmC& vm, const ScriptLibraryC& library);
 // Runs every step of the build order on the state.
 void BuildAreaScriptLibraries(ScriptVmC& vm);
 
-// The number of arguments a row lists, and of results on success.
+// The number of arguments a row lists, and of results on success. A result whose type ends in
+// "?" may be left out ("actors table?": a table, or nothing when there is none to list);
+// RequiredResultCount leaves those out.
 int ArgumentCount(const ScriptFunctionRowC& row);
 int ResultCount(const ScriptFunctionRowC& row);
+int RequiredResultCount(const ScriptFunctionRowC& row);
 
 // The script API reference (Markdown), one line per function.
 std::string ScriptApiReference();

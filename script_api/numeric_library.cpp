@@ -38,7 +38,7 @@ int CirclePortionOverLine(lua_State* state, const char* label) {
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppComposeIntegers", ComposeIntegers, ScriptFamilyE::kNoFailure, "a unsigned, b unsigned",
-     "0"},
+     "zero number"},
     {"CppGetCirclePortionOverLine", CirclePortionOverLine, ScriptFamilyE::kNoFailure,
      "x number, y number, radius number, startX number, startY number, endX number, "
      "endY number, side integer",

@@ -27,7 +27,7 @@ int GetNewId(lua_State* state, const char* label) {
   if (envIndex < 0 || envIndex >= static_cast<int>(WorldC::kMaxAreas)) {
     ReportError(label, " environment index out of range in call to: ", label,
                 " envIndex: ", envIndex);
-    return 0;
+    return kScriptFailure;
   }
   return Push(state, GetNewUniqueId(envIndex));
 }
@@ -35,8 +35,7 @@ int GetNewId(lua_State* state, const char* label) {
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSaveStringToFile", SaveStringToFile, ScriptFamilyE::kNoFailure,
      "fileName string, text string", ""},
-    {"CppGetNewUniqueId", GetNewId, ScriptFamilyE::kGetter, "envIndex integer", "id number",
-     nullptr, true},
+    {"CppGetNewUniqueId", GetNewId, ScriptFamilyE::kGetter, "envIndex integer", "id number"},
 };
 
 }  // namespace

@@ -272,10 +272,23 @@ uint32_t AreaC::CreateActor(const std::string& typeName) {
     if (prototype.IsNull()) {
       ReportError(VP_METHOD("AreaC::CreateActor"), "ERROR: actor creation failed because type: ",
                   typeName, " was not found");
-      return 0;
+      return kNoActor;
     }
   }
   return actorSet_.CreateActor(prototype);
+}
+
+ObjectSpacesC AreaC::GetObjectSpaces() {
+  ObjectSpacesC spaces;
+  spaces.lights = &lightSpace_;
+  spaces.sprites = &spriteSpace_;
+  spaces.collision = &collisionSpace_;
+  spaces.events = &eventSpace_;
+  spaces.sound = soundSpace_.get();
+  spaces.ai = &aiSpace_;
+  spaces.particles = &particleSpace_;
+  spaces.navigation = &navSpace_;
+  return spaces;
 }
 
 RefC<EventSpaceC> AreaC::GetEventSpace() {
@@ -395,16 +408,7 @@ void AreaC::DeleteThreadResources(AreaC& area) {
     std::cout << "\t\tERROR: lua VM is already released or never existed!" << std::endl;
   }
   if (!area.spacesReleased_) {
-    ObjectSpacesC spaces;
-    spaces.lights = &area.lightSpace_;
-    spaces.sprites = &area.spriteSpace_;
-    spaces.collision = &area.collisionSpace_;
-    spaces.events = &area.eventSpace_;
-    spaces.sound = area.soundSpace_.get();
-    spaces.ai = &area.aiSpace_;
-    spaces.particles = &area.particleSpace_;
-    spaces.navigation = &area.navSpace_;
-    area.actorSet_.ReleaseAllActors(spaces);
+    area.actorSet_.ReleaseAllActors(area.GetObjectSpaces());
     area.lightSpace_.Release();
     area.collisionSpace_.Release();
     area.soundSpace_->Release();

@@ -140,7 +140,11 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   void AddGuiCall(const GuiCallC& call) override { pendingGuiCalls_.push_back(call); }
   void RequestTextures(TextureDatabaseC& textures) { spriteSheets_.RequestTextures(textures); }
   RefC<AreaExtC> GetExtension() const { return extension_; }
-  // The new actor's index; 0 after a report when the type is unknown.
+  // The spaces that hold object components, for creating and releasing them.
+  ObjectSpacesC GetObjectSpaces();
+  // The new actor's index; kNoActor after a report when the type is unknown (never an index of
+  // another actor, which a caller would take for the new one).
+  static constexpr uint32_t kNoActor = 0xFFFFFFFFu;
   uint32_t CreateActor(const std::string& typeName);
   void ReleaseExtension();
   // Areas never issue worker-phase ids; the world counts completed phases here.

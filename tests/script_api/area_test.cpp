@@ -9,7 +9,8 @@
 #include "foundation/config.h"
 #include "script_api/environment_library.h"
 #include "script_api/manifest.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/script_api/sweep.h"
+#include "tests/support/lua_fixture.h"
 #include "world/world.h"
 
 namespace {
@@ -126,7 +127,7 @@ TEST_F(AreaScriptTest, GroundRemapAnnouncesItself) {
 // Here the defaults address a real area 0: kills, remaps and shutdowns happen, and must not
 // crash either.
 TEST_F(AreaScriptTest, SweepInAnAreaState) {
-  vptest::SweepEveryFunction(Area(second_).GetVm().GetVm());
+  vptest::SweepEveryFunction(Area(second_).GetVm().GetVm(), false);
   EXPECT_TRUE(Area(first_).IsKilled());
   EXPECT_TRUE(gShutdownRequested);
 }

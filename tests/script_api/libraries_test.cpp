@@ -10,7 +10,7 @@
 #include "foundation/config.h"
 #include "script_api/manifest.h"
 #include "world/world.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "script_api/manifest.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST(ScriptManifest, BuildOrderPlacesEachLibraryAtItsStep) {
   const std::vector<std::pair<std::size_t, const ScriptLibraryC*>> placed = {
       {14, &kUtilityLibrary}, {20, &kGridLibrary}, {30, &kCurveLibrary},
       {32, &kNumericLibrary}, {34, &kGraphLibrary}, {26, &kSystemLibrary},
-      {31, &kEnvironmentLibrary}};
+      {31, &kEnvironmentLibrary}, {6, &kEventLibrary}, {13, &kObjectLibrary},
+      {15, &kActorLibrary},       {33, &kSimProxyLibrary}};
   for (const auto& [index, library] : placed) {
     SCOPED_TRACE(library->name);
     EXPECT_EQ(order[index].library, library);

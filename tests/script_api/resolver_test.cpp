@@ -11,7 +11,7 @@
 
 #include "foundation/config.h"
 #include "script_api/binding.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/support/lua_fixture.h"
 #include "tests/support/report_text.h"
 #include "world/actor.h"
 #include "world/area.h"

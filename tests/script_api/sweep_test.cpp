@@ -11,70 +11,58 @@
 
 #include "foundation/config.h"
 #include "script_api/manifest.h"
-#include "tests/script_api/script_api_fixture.h"
+#include "tests/script_api/sweep.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
-
-using vptest::ScriptApiTest;
 
 struct WrongValueC {
   const char* lua;       // pushed for every argument
   bool failsEveryRead;   // every reader of the functions here refuses it
 };
 
-int FailureCount(const ScriptFunctionRowC& row) {
-  switch (row.family) {
-    case ScriptFamilyE::kAction: return 1;
-    case ScriptFamilyE::kGetter: return 0;
-    case ScriptFamilyE::kGetterZero: return 1;
-    case ScriptFamilyE::kNoFailure: return ResultCount(row);
-  }
-  return -1;
-}
-
-// With no arguments or with values no reader takes, the family decides the results. A function
-// that goes on with its defaults may still fail on what they address (no area 0 here).
-int ExpectedCount(const ScriptFunctionRowC& row) {
-  if (ArgumentCount(row) == 0) return ResultCount(row);
-  return FailureCount(row);
-}
-
-// Returns the number of results of name(args...) with `count` copies of the value, or -1 when
-// the call raised.
+// Runs name(value, value, ...) with `count` copies; the results stay on the stack above `top`.
+// -1 when the call raised.
 int CallWith(lua_State* state, const std::string& name, const char* value, int count) {
   std::string code = "return " + name + "(";
   for (int i = 0; i < count; ++i) code += (i ? ", " : "") + std::string(value);
   code += ")";
   const int top = lua_gettop(state);
-  if (luaL_loadstring(state, code.c_str()) != LUA_OK) return -2;
+  if (luaL_loadstring(state, code.c_str()) != LUA_OK) {
+    ADD_FAILURE() << "cannot load " << code;
+    lua_settop(state, top);
+    return -1;
+  }
   if (lua_pcall(state, 0, LUA_MULTRET, 0) != LUA_OK) {
     ADD_FAILURE() << name << " raised: " << lua_tostring(state, -1);
     lua_settop(state, top);
     return -1;
   }
-  const int results = lua_gettop(state) - top;
-  lua_settop(state, top);
-  return results;
+  return lua_gettop(state) - top;
 }
 
-bool LastResultIsZero(lua_State* state, const std::string& name, const char* value, int count) {
-  std::string code = "local r = table.pack(" + name + "(";
-  for (int i = 0; i < count; ++i) code += (i ? ", " : "") + std::string(value);
-  code += ")) return r.n == 1 and r[1] == 0";
-  const int top = lua_gettop(state);
-  const bool zero = luaL_dostring(state, code.c_str()) == LUA_OK && lua_toboolean(state, -1);
-  lua_settop(state, top);
-  return zero;
+// True when the `count` values on top are the row's failure result, as its family pushes it.
+bool IsFailureResult(lua_State* state, const ScriptFunctionRowC& row, int count) {
+  const int first = lua_gettop(state) - count + 1;
+  const int expected = PushFailureResult(state, row.family, row.results);
+  bool same = expected == count && FamilyOf(row.family).failure != ScriptFailureE::kNever;
+  for (int i = 0; same && i < count; ++i) same = lua_rawequal(state, first + i, first + count + i);
+  lua_pop(state, expected);
+  return same;
+}
+
+// Arguments that begin with an area, actor or object address, in a function that can fail.
+bool NeedsTheWorld(const ScriptFunctionRowC& row) {
+  if (FamilyOf(row.family).failure == ScriptFailureE::kNever) return false;
+  const std::string arguments = row.arguments;
+  return arguments.rfind(VP_SCRIPT_ACTOR, 0) == 0 || arguments.rfind("envIndex unsigned", 0) == 0;
 }
 
 }  // namespace
 
 namespace vptest {
 
-void SweepEveryFunction(lua_State* state) {
-  // Lua 5.2 has no table.pack in every build; give the sweep its own.
-  luaL_dostring(state,
-                "table.pack = table.pack or function(...) return {n = select('#', ...), ...} end");
+void SweepEveryFunction(lua_State* state, bool worldIsEmpty) {
   lua_settop(state, 0);
   const std::vector<WrongValueC> values = {
       {"", true},            // nothing at all
@@ -96,19 +84,16 @@ void SweepEveryFunction(lua_State* state) {
       const int count = *value.lua ? arguments : 0;
       const int results = CallWith(state, row.name, value.lua, count);
       ASSERT_GE(results, 0);
+      const bool failed = IsFailureResult(state, row, results);
+      lua_pop(state, results);
       EXPECT_EQ(lua_gettop(state), 0);
       // The release build's readers skip their type tests, so only an empty stack fails there.
       const bool refused = value.failsEveryRead && (kChecked || *value.lua == '\0');
-      if (refused && !row.actsOnDefaults) {
-        EXPECT_EQ(results, ExpectedCount(row));
-        const bool zeroFamily = row.family == ScriptFamilyE::kAction ||
-                                row.family == ScriptFamilyE::kGetterZero;
-        if (zeroFamily && ExpectedCount(row) == 1) {
-          EXPECT_TRUE(LastResultIsZero(state, row.name, value.lua, count));
-        }
+      if (refused && worldIsEmpty && NeedsTheWorld(row)) {
+        EXPECT_TRUE(failed) << results << " results";
       } else {
-        // Some reads may succeed: either the success or the failure result, nothing else.
-        EXPECT_TRUE(results == ResultCount(row) || results == FailureCount(row)) << results;
+        const bool succeeded = results >= RequiredResultCount(row) && results <= ResultCount(row);
+        EXPECT_TRUE(failed || succeeded) << results << " results";
       }
     }
   }
@@ -118,8 +103,10 @@ void SweepEveryFunction(lua_State* state) {
 
 namespace {
 
+using vptest::ScriptApiTest;
+
 TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
-  vptest::SweepEveryFunction(L());
+  vptest::SweepEveryFunction(L(), true);
 }
 
 }  // namespace

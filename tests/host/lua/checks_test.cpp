@@ -8,7 +8,7 @@
 
 #include "host/checks.h"
 #include "host/script_args.h"
-#include "tests/host/lua/lua_fixture.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/script_args.h"
-#include "tests/host/lua/lua_fixture.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
 
@@ -277,17 +277,12 @@ TEST_F(PusherTest, ValuesInOrder) {
   PushString(L(), std::string("a\0b", 3));
   PushStringCopy(L(), "c");
   PushStringOwned(L(), "d");
-  ScriptPush(L(), true);
-  ScriptPush(L(), -4);
-  ScriptPush(L(), std::pair<int, int>(5, 6));
-  ScriptPush(L(), Vector2{7.0f, 8.0f});
-  ScriptPush(L(), std::string("e"));
   const int count = lua_gettop(L());
   lua_createtable(L(), count, 0);
   lua_insert(L(), 1);
   for (int key = count; key >= 1; --key) lua_rawseti(L(), 1, key);
   lua_setglobal(L(), "pushed");
-  EXPECT_EQ(Eval("pushed"), "{1.5, 2, 3, \"a\\0b\", \"c\", \"d\", true, -4, 5, 6, 7, 8, \"e\"}");
+  EXPECT_EQ(Eval("pushed"), "{1.5, 2, 3, \"a\\0b\", \"c\", \"d\"}");
 }
 
 TEST_F(PusherTest, StoreTableEntryPopsKeyAndValue) {

@@ -7,7 +7,7 @@
 
 #include "host/script_class.h"
 #include "platform/os/console.h"
-#include "tests/host/lua/lua_fixture.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "foundation/config.h"
 
 #include "host/script_file.h"
-#include "tests/host/lua/lua_fixture.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
 

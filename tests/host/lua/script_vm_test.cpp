@@ -10,7 +10,7 @@
 #include "host/script_args.h"
 #include "host/script_vm.h"
 #include "platform/os/console.h"
-#include "tests/host/lua/lua_fixture.h"
+#include "tests/support/lua_fixture.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
-#include "tests/script_api/script_api_fixture.h"
+// The script API part of the Lua fixture (tests/support/lua_fixture.h).
 
 #include <lua.hpp>
 
 #include <fstream>
 
-#include "foundation/config.h"
 #include "foundation/date_time.h"
 #include "script_api/area_environment.h"
 #include "script_api/manifest.h"
+#include "tests/support/lua_fixture.h"
+#include "world/area.h"
 #include "world/world.h"
 
 namespace vptest {
@@ -23,47 +24,16 @@ void ResetScriptGrid() {
 
 ScriptApiTest::ScriptApiTest() {
   ResetScriptGrid();
-  vm_.Initialize();
   BuildAreaScriptLibraries(vm_);
-  Run("dofile('" + std::string(VORPANE_SCRIPT_API_LUA) + "/expect.lua')");
+  UseExpectations();
   // The release build's readers skip the type tests; scripts guard those cases with it.
   Run(std::string("checked = ") + (kChecked ? "true" : "false"));
   TakeConsole();
 }
 
-ScriptApiTest::~ScriptApiTest() {
-  vm_.Release();
-  ResetScriptGrid();
-}
+ScriptApiTest::~ScriptApiTest() { ResetScriptGrid(); }
 
-void ScriptApiTest::Run(const std::string& code) {
-  const int top = lua_gettop(L());
-  if (luaL_dostring(L(), code.c_str()) != LUA_OK)
-    ADD_FAILURE() << "chunk failed: " << lua_tostring(L(), -1);
-  lua_settop(L(), top);
-}
-
-std::string ScriptApiTest::RunScript(const std::string& name) {
-  const int top = lua_gettop(L());
-  std::string failures;
-  const std::string path = std::string(VORPANE_SCRIPT_API_LUA) + "/" + name;
-  if (luaL_dofile(L(), path.c_str()) != LUA_OK) {
-    failures = std::string("script failed: ") + lua_tostring(L(), -1);
-  } else {
-    luaL_dostring(L(), "return table.concat(failures, '\\n')");
-    failures = lua_tostring(L(), -1);
-  }
-  lua_settop(L(), top);
-  return failures;
-}
-
-std::string ScriptApiTest::TakeConsole() {
-  std::string text = out_.Text();
-  out_.Clear();
-  return text;
-}
-
-AreaWorldTest::AreaWorldTest() {
+AreaWorldTest::AreaWorldTest() : world_(WorldC::Instance()) {
   std::ofstream("Config.lua") << "workspace = 'C:\\\\Work'\ndefaultProj = 'Game'\n"
                                  "recycleDirectory = 'Recycle'\n";
   DateTimeC start;
@@ -71,6 +41,10 @@ AreaWorldTest::AreaWorldTest() {
   InstallAreaScriptHooks();
   first_ = world_->CreateArea("", nullptr);
   second_ = world_->CreateArea("", nullptr);
+  for (uint32_t id : {first_, second_}) {
+    RunLua(AreaState(id), "dofile('" + std::string(VORPANE_SUPPORT_LUA) + "/expect.lua')");
+    RunLua(AreaState(id), std::string("checked = ") + (kChecked ? "true" : "false"));
+  }
   out_.Clear();
 }
 
@@ -78,6 +52,10 @@ AreaWorldTest::~AreaWorldTest() {
   world_->RemoveAllAreas();
   ResetScriptGrid();
 }
+
+AreaC& AreaWorldTest::Area(uint32_t id) { return *world_->GetArea(id); }
+
+lua_State* AreaWorldTest::AreaState(uint32_t id) { return Area(id).GetVm().GetVm(); }
 
 std::string AreaWorldTest::Run(uint32_t id, const std::string& code) {
   lua_State* state = AreaState(id);
@@ -94,6 +72,10 @@ std::string AreaWorldTest::Run(uint32_t id, const std::string& code) {
   }
   lua_settop(state, top);
   return text;
+}
+
+std::string AreaWorldTest::RunScript(uint32_t id, const std::string& name) {
+  return RunExpectScript(AreaState(id), std::string(VORPANE_TEST_LUA) + "/" + name);
 }
 
 std::string AreaWorldTest::TakeConsole() {

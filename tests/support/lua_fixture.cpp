@@ -1,4 +1,4 @@
-#include "tests/host/lua/lua_fixture.h"
+#include "tests/support/lua_fixture.h"
 
 #include <lua.hpp>
 
@@ -9,20 +9,20 @@ namespace vptest {
 namespace {
 
 // Lua shortens long chunk names in its messages, and the tests compare whole messages: reach the
-// fixtures through a short link in the temporary folder, whatever the depth of the checkout.
+// Lua files through a short link in the temporary folder, whatever the depth of the checkout.
 class ShortFixtureLinkC {
  public:
   ShortFixtureLinkC() {
     char pattern[] = "/tmp/vplXXXXXX";
     if (mkdtemp(pattern) == nullptr) {
-      path_ = VORPANE_LUA_FIXTURES;
+      path_ = VORPANE_TEST_LUA;
       return;
     }
     dir_ = pattern;
     path_ = dir_ + "/f";
     std::error_code error;
-    std::filesystem::create_directory_symlink(VORPANE_LUA_FIXTURES, path_, error);
-    if (error) path_ = VORPANE_LUA_FIXTURES;
+    std::filesystem::create_directory_symlink(VORPANE_TEST_LUA, path_, error);
+    if (error) path_ = VORPANE_TEST_LUA;
   }
   ~ShortFixtureLinkC() {
     if (dir_.empty()) return;
@@ -37,6 +37,10 @@ class ShortFixtureLinkC {
   std::string path_;
 };
 
+std::string SupportScript(const std::string& name) {
+  return std::string(VORPANE_SUPPORT_LUA) + "/" + name;
+}
+
 }  // namespace
 
 std::string LuaFixture(const std::string& name) {
@@ -44,20 +48,20 @@ std::string LuaFixture(const std::string& name) {
   return link.Path() + "/" + name;
 }
 
+void RunLua(lua_State* state, const std::string& code) {
+  const int top = lua_gettop(state);
+  if (luaL_dostring(state, code.c_str()) != LUA_OK) {
+    ADD_FAILURE() << "chunk failed: " << lua_tostring(state, -1);
+  }
+  lua_settop(state, top);
+}
+
 LuaTest::LuaTest() {
   vm_.Initialize();
-  Run("dofile('" + LuaFixture("dump.lua") + "')");
+  Run("dofile('" + SupportScript("dump.lua") + "')");
 }
 
 LuaTest::~LuaTest() { vm_.Release(); }
-
-void LuaTest::Run(const std::string& code) {
-  const int top = lua_gettop(L());
-  if (luaL_dostring(L(), code.c_str()) != LUA_OK) {
-    ADD_FAILURE() << "chunk failed: " << lua_tostring(L(), -1);
-  }
-  lua_settop(L(), top);
-}
 
 std::string LuaTest::Eval(const std::string& expression) {
   const int top = lua_gettop(L());
@@ -69,6 +73,25 @@ std::string LuaTest::Eval(const std::string& expression) {
   }
   lua_settop(L(), top);
   return text;
+}
+
+void LuaTest::UseExpectations() { Run("dofile('" + SupportScript("expect.lua") + "')"); }
+
+std::string RunExpectScript(lua_State* state, const std::string& path) {
+  const int top = lua_gettop(state);
+  std::string failures;
+  if (luaL_dofile(state, path.c_str()) != LUA_OK) {
+    failures = std::string("script failed: ") + lua_tostring(state, -1);
+  } else {
+    luaL_dostring(state, "return table.concat(failures or {'expect.lua not loaded'}, '\\n')");
+    failures = lua_tostring(state, -1);
+  }
+  lua_settop(state, top);
+  return failures;
+}
+
+std::string LuaTest::RunScript(const std::string& name) {
+  return RunExpectScript(L(), std::string(VORPANE_TEST_LUA) + "/" + name);
 }
 
 std::string LuaTest::TakeConsole() {

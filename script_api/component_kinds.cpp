@@ -1,0 +1,90 @@
+#include "script_api/component_kinds.h"
+
+#include "foundation/streams.h"
+
+void ReportComponentLookup(const char* lookup, const char* message, const char* label,
+                           const ScriptAddressC& address, QuotedIndicesE quotes) {
+  if (quotes == QuotedIndicesE::kEnvAct) {
+    ReportError(VP_METHOD(lookup), message, label, " envIndex: ", address.envIndex,
+                " actIndex: ", address.actIndex);
+  } else {
+    ReportError(VP_METHOD(lookup), message, label, " envIndex: ", address.envIndex,
+                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
+  }
+}
+
+RefC<ObjectC> GetComponentObjectSafe(lua_State* state, const ComponentReportsC& reports,
+                                     const char* label, ScriptAddressC& address) {
+  const char* objectLabel = reports.objectLabel == ObjectLabelE::kLookup ? reports.lookup : label;
+  RefC<ObjectC> object = GetObjectSafe(state, objectLabel, address);
+  if (object.IsNull()) {
+    ReportComponentLookup(reports.lookup, reports.invalidObject, label, address,
+                          reports.invalidQuotes);
+  }
+  return object;
+}
+
+namespace {
+
+// The live object's components: plain ones, with the defaults a script would start from.
+constexpr ComponentAttachC kKinds[] = {
+    {kCollisionKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateCollisionShape(*spaces.collision, 1.0f, 1.0f, false);
+     }},
+    {kSpriteKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateSprite(*spaces.sprites);
+     }},
+    {kFluidEmitterKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateFluidEmitter(*spaces.particles);
+     }},
+    {kLightKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateLight(*spaces.lights);
+     }},
+    {kLightObjectKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateLightObject(*spaces.lights);
+     }},
+    {kAiAgentKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateAiAgent(*spaces.ai);
+     }},
+    {kSoundEmitterKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateSoundEmitter(*spaces.sound);
+     }},
+    {kSoundOccluderKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateSoundOccluder(*spaces.sound);
+     }},
+    {kNavZoneKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateNavZone(*spaces.navigation);
+     }},
+    {kNavOccluderKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateNavOccluder(*spaces.navigation);
+     }},
+    {kParticleOccluderKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateParticleOccluder(*spaces.particles);
+     }},
+    {kNavAgentKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateNavAgent(*spaces.navigation, "ground");
+     }},
+    {kEventObjectKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC& spaces) {
+       return object.CreateEventObject(*spaces.events);
+     }},
+    // The same slot as the kind above.
+    {kEventZorvelKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC&) { return object.eventObject.IsValid(); }},
+};
+
+}  // namespace
+
+std::span<const ComponentAttachC> ComponentKinds() { return kKinds; }

@@ -1,0 +1,165 @@
+// Event components for scripts: give an object one, place it and size its reach, broadcast
+// integer events from it, block tags, find the components near a point, and switch debug
+// drawing. Events pushed here are routed by the area's event space in its next worker phase and
+// reach the receiving actors' scripts in the script phase after that.
+
+#include "script_api/component_binding.h"
+#include "script_api/manifest.h"
+#include "world/actor_set.h"
+#include "world/area.h"
+#include "world/world.h"
+
+namespace {
+
+// The radius a script passes covers both axes of the component's reach.
+constexpr auto kMove = [](EventSpaceObjectC& events, float x, float y) {
+  events.SetPosition(x, y);
+};
+constexpr auto kSetDebugDraw = [](EventSpaceObjectC& events, bool enabled) {
+  events.debugDraw = enabled ? 1 : 0;
+};
+constexpr auto kGetDebugDraw = [](const EventSpaceObjectC& events) {
+  return events.debugDraw != 0;
+};
+
+// The host pairs of the components near a point, as two lists: their actors' indices and their
+// objects' indices. A component whose host object has left the actor set is left out of both.
+int ProxyQuery(lua_State* state, const char* label) {
+  float x = 0.0f;
+  float y = 0.0f;
+  float radius = -1.0f;
+  ScriptPop(state, radius, label);
+  ReadPair(state, label, x, y);
+  ScriptAddressC address;
+  GetComponentSafe<kEventZorvelKind>(state, label, address);
+  std::vector<int> actors;
+  std::vector<int> objects;
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
+  if (!area.IsNull()) {
+    std::vector<EventSpaceC::HostPairC> hosts;
+    area->GetEventSpace()->ProxyQuery(hosts, x, y, radius);
+    ActorSetC& actorSet = *area->GetActorSet();
+    for (const EventSpaceC::HostPairC& host : hosts) {
+      const HandleC<ActorC> actor = actorSet.GetActorFromObjectUniqueId(
+          static_cast<uint32_t>(host.first), "LuaProxyQueryEventZorvels");
+      if (!actor.IsValid()) continue;
+      actors.push_back(static_cast<int>(actor.index));
+      objects.push_back(host.second);
+    }
+  }
+  return Push(state, actors, objects);
+}
+
+// The reads are not tested: a failed one places the component at 0 or gives it radius 0.
+int CreateEventZorvel(lua_State* state, const char* label) {
+  float x = 0.0f;
+  float y = 0.0f;
+  float radius = 0.0f;
+  ReadArgs(state, label, x, y, radius);
+  ScriptAddressC address;
+  const RefC<ObjectC> object = GetObjectSafe(state, label, address);
+  if (object.IsNull()) {
+    ReportError(VP_METHOD(label), " object accessed was not valid in call to: ", label,
+                " envIndex: ", address.envIndex, " actIndex: ", address.actIndex,
+                " obIndex: ", address.obIndex);
+    return kScriptFailure;
+  }
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
+  // The object checks its slot before asking the space, so a refusal leaves nothing behind.
+  if (!object->CreateEventObject(*area->GetEventSpace())) {
+    ReportError(VP_METHOD(label), " zorvel allocation failed for object. Object was:",
+                address.envIndex, " actIndex: ", address.actIndex, " obIndex: ",
+                address.obIndex);
+    return kScriptFailure;
+  }
+  EventSpaceObjectC& events = *object->eventObject.operator->();
+  events.SetPosition(x, y);
+  events.SetRadius(radius);
+  return 0;
+}
+
+// The three messages below quote the indices as 0, as scripts have always seen them.
+void ReportZorvel(const char* label, const char* what, const char* call) {
+  ReportError(VP_METHOD(label), what, call, " envIndex: ", 0, " actIndex: ", 0, " obIndex: ", 0);
+}
+
+// An unreadable radius is -1, which reaches every event component of the area.
+int PushEvent(lua_State* state, const char* label) {
+  int payload = 0;
+  float radius = -1.0f;
+  int filterTag = 0;
+  ReadArgs(state, label, payload, radius, filterTag);
+  EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label);
+  if (events == nullptr) {
+    ReportZorvel(label, " object accessed was not valid in call to: ",
+                 "LuaPushEventToEventZorvel()");
+    return kScriptFailure;
+  }
+  events->PushEvent(static_cast<uint32_t>(filterTag), radius, payload);
+  return 0;
+}
+
+int SetRadius(lua_State* state, const char* label) {
+  float radius = -1.0f;
+  ReadArgs(state, label, radius);
+  EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label);
+  if (events == nullptr) {
+    ReportZorvel(label, " event zorvel accessed was not valid in call to: ", "LuaSetRadiusEvent()");
+    return kScriptFailure;
+  }
+  events->SetRadius(radius);
+  return 0;
+}
+
+// A tag that could not be read blocks nothing: adding tag 0 for it would silence the events
+// scripts send without a tag.
+int AddFilterTag(lua_State* state, const char* label) {
+  int tag = 0;
+  const bool read = ReadArgs(state, label, tag);
+  EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label);
+  if (events == nullptr) {
+    ReportZorvel(label, " event zorvel accessed was not valid in call to: ",
+                 "LuaAddFilterTagToEvent()");
+    return kScriptFailure;
+  }
+  if (!read) return kScriptFailure;
+  events->AddFilterTag(static_cast<uint32_t>(tag));
+  return 0;
+}
+
+int EnableDebugDraw(lua_State* state, const char* label) {
+  bool enabled = false;
+  const bool read = ReadArgs(state, label, enabled);
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, label);
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
+  if (area.IsNull() || !read) return kScriptFailure;
+  area->SetEventDebugDraw(enabled);
+  return 0;
+}
+
+constexpr ScriptFamilyE kSilent = ScriptFamilyE::kSilentAction;
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppSetEventDebugDraw", ComponentAction<kEventZorvelKind, kSetDebugDraw, bool>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", enabled boolean", ""},
+    {"CppGetEventDebugDraw", ComponentGetter<kEventZorvelKind, kGetDebugDraw>,
+     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "enabled boolean"},
+    {"CppProxyQueryEventZorvels", ProxyQuery, ScriptFamilyE::kNoFailure,
+     VP_SCRIPT_IDENTITY ", x number, y number, radius number",
+     "actIndices table, obIndices table"},
+    {"CppSetEventObjectPosition", ComponentNoRet<kEventObjectKind, kMove, float, float>,
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "", kNoRetLabel},
+    {"CppCreateEventZorvel", CreateEventZorvel, ScriptFamilyE::kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number, radius number", ""},
+    {"CppPushEventToEventZorvel", PushEvent, kSilent,
+     VP_SCRIPT_IDENTITY ", payload integer, radius number, filterTag integer", ""},
+    {"CppSetRadiusEvent", SetRadius, kSilent, VP_SCRIPT_IDENTITY ", radius number", ""},
+    {"CppAddFilterTagToEvent", AddFilterTag, kSilent, VP_SCRIPT_IDENTITY ", tag integer", ""},
+    {"CppEnableDebugDrawEvent", EnableDebugDraw, kSilent, "envIndex unsigned, enabled boolean",
+     ""},
+};
+
+}  // namespace
+
+const ScriptLibraryC kEventLibrary = {"event", "RegisterEventLibrary", kFunctions};
