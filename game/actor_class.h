@@ -117,15 +117,6 @@ constexpr int ResultCountOf() {
   else return 1;
 }
 
-inline void PushResult(lua_State* state, float value) { lua_pushnumber(state, value); }
-inline void PushResult(lua_State* state, double value) { lua_pushnumber(state, value); }
-inline void PushResult(lua_State* state, bool value) { lua_pushboolean(state, value); }
-inline void PushResult(lua_State* state, const Vector2& value) { PushVector2(state, value); }
-inline void PushResult(lua_State* state, const std::pair<int, int>& value) {
-  lua_pushnumber(state, value.first);
-  lua_pushnumber(state, value.second);
-}
-
 // Every argument is attempted, the last first; a vector's x is read only when its y was.
 template <class Tuple>
 bool ReadArguments(lua_State* state, const char* caller, Tuple& values) {
@@ -141,7 +132,9 @@ int LuaFuncNoRet(lua_State* state) {
   if (applied) {
     std::apply([&](auto&... value) { std::invoke(Method, *extension, value...); }, values);
   }
-  return NoResultWithStackCheck(state, applied);
+  if (!applied) return PushValue(state, 0);
+  CheckStackTop(state, 0);
+  return 0;
 }
 
 template <class T, auto Method>
@@ -151,9 +144,9 @@ int LuaCallFunc(lua_State* state) {
   const bool read = ReadArguments(state, "LuaCallFunc", values);
   const RefC<T> extension = GetActorExtCastSafe<T>(state, "LuaCallFunc");
   if (!read || extension.IsNull()) return 0;
-  PushResult(state, std::apply([&](auto&... value) { return std::invoke(Method, *extension, value...); },
-                               values));
-  constexpr int count = ResultCountOf<typename Traits::Result>();
+  const int count = PushValue(
+      state, std::apply([&](auto&... value) { return std::invoke(Method, *extension, value...); },
+                        values));
   CheckStackTop(state, count);
   return count;
 }

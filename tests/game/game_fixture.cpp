@@ -9,6 +9,7 @@
 #include "game/wobrin_world.h"
 #include "host/script_vm.h"
 #include "script_api/area_environment.h"
+#include "tests/support/lua_fixture.h"
 
 namespace vptest {
 namespace {
@@ -78,16 +79,10 @@ void GameWorldTest::Frame(double dt) {
 
 std::string GameWorldTest::RunScript(uint32_t area, const std::string& name,
                                      const std::string& setup) {
-  ScriptVmC& vm = Area(area).GetVm();
-  vm.DoString("failures = nil gameLua = '" + std::string(VORPANE_GAME_LUA) + "' envIndex = " +
-              std::to_string(area) + " " + setup);
-  if (!vm.DoFile(std::string(VORPANE_GAME_LUA) + "/" + name)) return "script failed: " + name;
-  lua_State* state = vm.GetVm();
-  lua_getglobal(state, "failures");
-  const char* failures = lua_tostring(state, -1);
-  std::string text = failures != nullptr ? failures : "no failures global in " + name;
-  lua_pop(state, 1);
-  return text;
+  lua_State* state = Area(area).GetVm().GetVm();
+  RunLua(state, "dofile('" + std::string(VORPANE_SUPPORT_LUA) + "/expect.lua')");
+  RunLua(state, "envIndex = " + std::to_string(area) + " " + setup);
+  return RunExpectScript(state, LuaFixture(name));
 }
 
 std::string GameWorldTest::LogText() const { return ReadFile(dir_.Path() / ErrorLogPath()); }

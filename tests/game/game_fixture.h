@@ -25,8 +25,8 @@ class GameWorldTest : public ::testing::Test {
   uint32_t CreateActor(uint32_t area, const std::string& typeName);
   // One frame of the world: script phase, then the workers' phase.
   void Frame(double dt);
-  // Runs a Lua test script of tests/game/lua in the area's state, with envIndex set; answers
-  // the failures it collected in its global "failures", one a line.
+  // Runs a Lua test script of tests/game/lua, written with expect.lua, in the area's state
+  // after `setup` and with envIndex set; answers the failures it collected, one a line.
   std::string RunScript(uint32_t area, const std::string& name, const std::string& setup);
   // The console since the last call, cleared.
   std::string TakeConsole();
