@@ -80,6 +80,7 @@ extern const ScriptLibraryC kEventLibrary;
 extern const ScriptLibraryC kObjectLibrary;
 extern const ScriptLibraryC kActorLibrary;
 extern const ScriptLibraryC kSimProxyLibrary;
+extern const ScriptLibraryC kFoliageLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();
