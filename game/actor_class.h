@@ -70,8 +70,8 @@ RefC<T> GetActorExtCastSafe(lua_State* state, const char* caller) {
   ScriptAddressC address;
   const HandleC<ActorC> actor = GetActorSafe(state, caller, address);
   if (!actor.IsValid()) {
-    ReportError(VP_METHOD("GetActorExtCastSafe"), " actor accessed was not valid in call to: ", caller,
-                " envIndex: ", address.envIndex, " actIndex: ", address.actIndex);
+    ReportError(VP_METHOD("GetActorExtCastSafe"), " actor accessed was not valid in call to: ",
+                caller, " envIndex: ", address.envIndex, " actIndex: ", address.actIndex);
     return RefC<T>();
   }
   return GetActorExtension(actor, caller, address).template Cast<T>();

@@ -5,25 +5,18 @@
 
 #include "foundation/type_name.h"
 #include "game/actor_class.h"
+#include "game/constant_actor.h"
 
-class CrystalC : public ActorExtC {
+class CrystalC : public ConstantActorC {
  public:
   static constexpr const char* kTypeName = "CrystalCpp";
 
-  CrystalC() : ActorExtC(kTypeName) {}
+  CrystalC() : ConstantActorC(kTypeName) {}
 
-  void Initialize() override {}
-  void StaticUpdate() override {}
-  void SyncProperties() override {}
   void SetPosition(float x, float y) override;
   void SetRotation(float angle) override;
   void SetScale(float x, float y) override;
   void SetOffset(float x, float y) override;
-  Vector2 GetPosition() override { return Vector2(7.0f, 0.0f); }
-  float GetRotation() override { return 1.0f; }
-  Vector2 GetScale() override { return Vector2(1.0f, 1.0f); }
-  Vector2 GetOffset() override { return Vector2(-60.0f, 0.0f); }
-  void Stabilize() override {}
   RefC<ActorExtC> Clone() override;
   void RegisterScriptMethods(ScriptVmC* vm) override;
   void Update(float dt) override;

@@ -5,28 +5,16 @@
 
 #include "foundation/type_name.h"
 #include "game/actor_class.h"
+#include "game/constant_actor.h"
 
-class MyActorC : public ActorExtC {
+class MyActorC : public ConstantActorC {
  public:
   static constexpr const char* kTypeName = "MyActorC";
 
-  MyActorC() : ActorExtC(kTypeName) {}
+  MyActorC() : ConstantActorC(kTypeName) {}
 
-  void Initialize() override {}
-  void StaticUpdate() override {}
-  void SyncProperties() override {}
-  void SetPosition(float, float) override {}
-  void SetRotation(float) override {}
-  void SetScale(float, float) override {}
-  void SetOffset(float, float) override {}
-  Vector2 GetPosition() override { return Vector2(7.0f, 0.0f); }
-  float GetRotation() override { return 1.0f; }
-  Vector2 GetScale() override { return Vector2(1.0f, 1.0f); }
-  Vector2 GetOffset() override { return Vector2(-60.0f, 0.0f); }
-  void Stabilize() override {}
   RefC<ActorExtC> Clone() override;
   void RegisterScriptMethods(ScriptVmC* vm) override;
-  void Update(float) override {}
 
   // The dot product of (a, b) and (c, d), given twice: the script receives it as two results.
   Vector2 Dot(Vector2 ab, Vector2 cd);

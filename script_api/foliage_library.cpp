@@ -58,9 +58,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 };
 
 constexpr ScriptWrapperRowC kWrappers[] = {
-    {"UpdateFoluageHostInfluence", "host", "CppUpdateFoliageHostInfluence(envIndex, host.actorIndex)"},
+    {"UpdateFoluageHostInfluence", "host",
+     "CppUpdateFoliageHostInfluence(envIndex, host.actorIndex)"},
 };
 
 }  // namespace
 
-const ScriptLibraryC kFoliageLibrary{"Foliage", "BuildFoliageLibrary", kFunctions, kWrappers};
+const ScriptLibraryC kFoliageLibrary = {"foliage", "BuildFoliageLibrary", kFunctions, kWrappers};

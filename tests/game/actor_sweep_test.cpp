@@ -34,7 +34,8 @@ CallResultC Call(lua_State* state, const std::string& call) {
     result.n = -1;
   } else {
     result.n = lua_gettop(state) - top;
-    result.zero = result.n == 1 && lua_type(state, -1) == LUA_TNUMBER && lua_tonumber(state, -1) == 0;
+    result.zero =
+        result.n == 1 && lua_type(state, -1) == LUA_TNUMBER && lua_tonumber(state, -1) == 0;
   }
   lua_settop(state, top);
   return result;
@@ -42,9 +43,13 @@ CallResultC Call(lua_State* state, const std::string& call) {
 
 int ValueCount(const ActorMethodC& method) {
   int count = 0;
-  for (ActorArgumentE argument : method.arguments) count += argument == ActorArgumentE::kVector ? 2 : 1;
+  for (ActorArgumentE argument : method.arguments)
+    count += argument == ActorArgumentE::kVector ? 2 : 1;
   return count;
 }
+
+// Methods without results fail with the number 0, the others with nothing.
+int FailureCount(const ActorMethodC& method) { return method.resultCount == 0 ? 1 : 0; }
 
 std::string Arguments(const std::string& address, const char* value, int count) {
   std::string text = address;
@@ -58,7 +63,8 @@ TEST_F(GameWorldTest, SweepEveryLibMethodKeepsItsFamily) {
   const auto classes = GameActorClasses();
   ASSERT_GE(classes.size(), 2u);
   std::vector<uint32_t> actors;
-  for (const ActorClassC* actorClass : classes) actors.push_back(CreateActor(area, actorClass->typeName));
+  for (const ActorClassC* actorClass : classes)
+    actors.push_back(CreateActor(area, actorClass->typeName));
 
   struct WrongValueC {
     const char* lua;
@@ -74,10 +80,14 @@ TEST_F(GameWorldTest, SweepEveryLibMethodKeepsItsFamily) {
     const std::string own = env + ", " + std::to_string(actors[c]);
     const std::string other = env + ", " + std::to_string(actors[(c + 1) % actors.size()]);
     for (const ActorMethodC& method : classes[c]->methods) {
-      const std::string function = std::string("lib_") + classes[c]->typeName + ".Cpp" + method.name;
+      const std::string function =
+          std::string("lib_") + classes[c]->typeName + ".Cpp" + method.name;
+      auto call = [&](const std::string& address, const char* value, int count) {
+        return Call(state, function + "(" + Arguments(address, value, count) + ")");
+      };
       SCOPED_TRACE(function);
       const int count = ValueCount(method);
-      auto expectFailure = [&](const CallResultC& result) {
+      auto expectFailure = [&](const CallResultC& result) {  // the number 0, or nothing
         if (method.resultCount == 0) EXPECT_TRUE(result.zero);
         else EXPECT_EQ(result.n, 0);
       };
@@ -85,15 +95,15 @@ TEST_F(GameWorldTest, SweepEveryLibMethodKeepsItsFamily) {
       // actor 0, which this area's first actor answers: only a method with arguments fails.
       const CallResultC bare = Call(state, function + "()");
       if (count > 0) expectFailure(bare);
-      expectFailure(Call(state, function + "(" + Arguments(other, "1", count) + ")"));
-      EXPECT_EQ(Call(state, function + "(" + Arguments(own, "1", count) + ")").n, method.resultCount);
+      expectFailure(call(other, "1", count));
+      EXPECT_EQ(call(own, "1", count).n, method.resultCount);
       for (const WrongValueC& value : values) {
         SCOPED_TRACE(value.lua);
-        const CallResultC result = Call(state, function + "(" + Arguments(own, value.lua, count) + ")");
+        const CallResultC result = call(own, value.lua, count);
         ASSERT_GE(result.n, 0);
         EXPECT_EQ(lua_gettop(state), 0);
         if (value.refused && count > 0) expectFailure(result);
-        else EXPECT_TRUE(result.n == method.resultCount || result.n == (method.resultCount == 0 ? 1 : 0));
+        else EXPECT_TRUE(result.n == method.resultCount || result.n == FailureCount(method));
       }
     }
   }

@@ -67,7 +67,8 @@ TEST_F(GameWorldTest, EveryAreaHasItsOwnCloneSnowAndGround) {
   AreaC& a = Area(first);
   AreaC& b = Area(second);
   EXPECT_NE(a.GetExtension().GetPtr(), b.GetExtension().GetPtr());
-  EXPECT_NE(a.Particles().GetBuffer("testCpu").GetPtr(), b.Particles().GetBuffer("testCpu").GetPtr());
+  EXPECT_NE(a.Particles().GetBuffer("testCpu").GetPtr(),
+            b.Particles().GetBuffer("testCpu").GetPtr());
   EXPECT_NE(a.GetNavSpace()->GetBuffer("ground").GetPtr(),
             b.GetNavSpace()->GetBuffer("ground").GetPtr());
   // Actor-type prototypes are the area's own too: removing one area leaves the other's intact.
@@ -90,7 +91,8 @@ TEST_F(GameWorldTest, ActorsAreMadeOnlyByTheRegisteredNames) {
   const uint32_t id = LoadGameArea();
   AreaC& area = Area(id);
   const uint32_t crystal = CreateActor(id, "CrystalCpp");
-  EXPECT_FALSE(area.GetActorSet()->GetActor(crystal, "test")->GetExtension().Cast<CrystalC>().IsNull());
+  EXPECT_FALSE(
+      area.GetActorSet()->GetActor(crystal, "test")->GetExtension().Cast<CrystalC>().IsNull());
   for (const char* name : {"myactorc", "Crystal", "WobrinWorldC"}) {
     SCOPED_TRACE(name);
     TakeConsole();

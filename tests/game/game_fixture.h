@@ -1,7 +1,8 @@
 #pragma once
 // The game's world on a project written into a temporary folder: the game's area type
 // registered, its areas loaded from an area file and run frame by frame, with the console
-// and the error log captured. The domain start-up script records what each actor class declared to the scripts.
+// and the error log captured. The domain start-up script records what each actor class
+// declared to the scripts.
 
 #include <gtest/gtest.h>
 

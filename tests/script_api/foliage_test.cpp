@@ -108,9 +108,10 @@ TEST_F(FoliageTest, OddObjectCountIsReportedAndChangesNothing) {
   AddObject(1.0f, 1.0f, 0.0f, false);
   TakeConsole();
   EXPECT_EQ(Update(), "0\n");
-  EXPECT_EQ(TakeConsole(), vptest::ErrorText("LuaUpdateFoliageHostInfluence",
-                                             " number of objects in foliage host was an odd number, "
-                                             "meaning that pairs are not balanced"));
+  EXPECT_EQ(TakeConsole(),
+            vptest::ErrorText("LuaUpdateFoliageHostInfluence",
+                              " number of objects in foliage host was an odd number, meaning "
+                              "that pairs are not balanced"));
   EXPECT_EQ(Sprite(first).GetSecondsPlayed(), 0.0);
 }
 
