@@ -1,4 +1,9 @@
 #include "app/startup.h"
+#include "game/wobrin_world.h"
 
 // The command line is ignored: everything comes from "Config.lua" in the working directory.
-int main() { return RunEngine(nullptr, os::ShowCommand::kShowNormal); }
+int main() {
+  GameRegistrationC game;
+  game.addAreaTypes = &AddGameAreaTypes;
+  return RunEngine(nullptr, os::ShowCommand::kShowNormal, game);
+}

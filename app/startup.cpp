@@ -70,7 +70,7 @@ StartupConfigC ReadStartupConfig(ScriptFileC& config) {
   return result;
 }
 
-void InitializeGame() {
+void InitializeGame(const GameRegistrationC& game) {
   DateTimeC startTime;
   GetLocalDateTime(startTime);
   EnsureTextureDatabase();
@@ -80,7 +80,7 @@ void InitializeGame() {
   world->Initialize(-1000.0f, -1000.0f, 10, 10, startTime);
   world->MakeRecycleDirectory();
   gDebugStream << "DEBUG: adding area prototypes to WorldC" << LineEnd;
-  // The game registers its area types here once it exists; areas without a type need none.
+  if (game.addAreaTypes != nullptr) game.addAreaTypes(*world);
   ScriptFileC config("Config.lua");
   std::string defaultArea;
   config.GetString("defaultArea", defaultArea);
@@ -88,7 +88,8 @@ void InitializeGame() {
   world->LoadArea(gTextureDatabase, defaultArea);
 }
 
-int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
+int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
+              const GameRegistrationC& game) {
   AttachStdinToConsole();
   AttachStdoutToConsole();
   RenderResourcesC& resources = GetRenderResources();
@@ -135,7 +136,7 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand) {
   desc.screenHeight = GetScreenHeight();
   CreateRenderEffects(resources, *device, desc);
 
-  InitializeGame();
+  InitializeGame(game);
   std::cout << "DEBUG: done initializing game" << std::endl;
   CreateRenderPipelineObjects(resources, *device);
 

@@ -20,8 +20,17 @@ struct StartupConfigC {
 // The start-up keys with the defaults rule and warnings; the screen size lands in gHostSettings.
 StartupConfigC ReadStartupConfig(ScriptFileC& config);
 
+class WorldC;
+
+// What a game hands the engine at start-up: the registration of its area types with the world.
+// Without one the engine runs areas without a type.
+struct GameRegistrationC {
+  void (*addAreaTypes)(WorldC& world) = nullptr;
+};
+
 // The game part of start-up: texture database, world, area types, default area.
-void InitializeGame();
+void InitializeGame(const GameRegistrationC& game = {});
 
 // The whole run; 1 when "Config.lua" cannot be loaded, else 0 after the loop.
-int RunEngine(InstanceHandle instance, os::ShowCommand showCommand);
+int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
+              const GameRegistrationC& game = {});

@@ -85,7 +85,12 @@ void CpuParticleBufferC::Initialize() {
   }
 }
 
-void CpuParticleBufferC::Release() { sheet_.Release(); }
+void CpuParticleBufferC::Release() {
+  sheet_.Release();
+  // A render policy handed over as owned goes with its buffer; a shared one stays its maker's.
+  if (!render_.IsNull() && render_.IsOwned()) render_.Delete();
+  render_ = RefC<TestRenderC>();
+}
 
 void CpuParticleBufferC::GetDebugShapes(DebugShapeQueueC& queue) {
   while (!ownDebugShapes_.empty()) {

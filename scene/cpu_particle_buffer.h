@@ -176,6 +176,8 @@ class TestUpdateC {
                       const std::string& bufferName, bool& gravityReported, bool& spaceReported);
 };
 
+// A render policy given as an owned reference belongs to the buffer from then on: the buffer's
+// Release deletes it.
 struct CpuParticleBufferDescC {
   CpuParticleBufferDescC() = default;
   ParticleSheetRefC sheet;

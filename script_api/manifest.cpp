@@ -46,7 +46,7 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RegisterChecks", nullptr, OpenChecks},
     {"RegisterSystemLibrary", &kSystemLibrary, nullptr},
     {"RegisterParticleOccluderLibrary", &kParticleOccluderLibrary, nullptr},
-    {"BuildFoliageLibrary", nullptr, nullptr},
+    {"BuildFoliageLibrary", &kFoliageLibrary, nullptr},
     {"RegisterFluidEmitterLibrary", nullptr, nullptr},
     {"RegisterCurveLibrary", &kCurveLibrary, nullptr},
     {"RegisterEnvironmentLibrary", &kEnvironmentLibrary, nullptr},

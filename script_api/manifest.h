@@ -91,6 +91,7 @@ extern const ScriptLibraryC kCollisionLibrary;
 extern const ScriptLibraryC kInputLibrary;
 extern const ScriptLibraryC kDebugLibrary;
 extern const ScriptLibraryC kGuiLibrary;
+extern const ScriptLibraryC kFoliageLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();

@@ -34,7 +34,7 @@ class ActorDirectoryC {
 class ActorHostC {
  public:
   ActorHostC() = default;
-  ActorHostC(const HostIdC& actor, const ActorDirectoryC* directory)
+  ActorHostC(const HostIdC& actor, ActorDirectoryC* directory)
       : actor(actor), directory(directory) {}
 
   bool IsValid() const { return directory != nullptr && directory->IsLiveActor(actor); }
@@ -42,7 +42,7 @@ class ActorHostC {
   std::string GetName() const { return IsValid() ? directory->GetActorName(actor) : std::string(); }
 
   HostIdC actor;
-  const ActorDirectoryC* directory = nullptr;
+  ActorDirectoryC* directory = nullptr;
 };
 
 // The three states of a collision component that actors' event listeners watch: awake, records

@@ -1,6 +1,7 @@
 #include "world/extensions.h"
 
 #include "foundation/config.h"
+#include "world/actor_set.h"
 
 void ActorExtC::SetHost(const ActorHostC& host) {
   if (host_.IsValid()) {
@@ -9,6 +10,12 @@ void ActorExtC::SetHost(const ActorHostC& host) {
     return;
   }
   host_ = host;
+}
+
+HandleC<ActorC> ActorExtC::GetHostActor() const {
+  auto* actors = dynamic_cast<ActorSetC*>(host_.directory);
+  if (actors == nullptr) return HandleC<ActorC>();
+  return actors->GetActorHandleWithHostId(host_.actor);
 }
 
 RefC<ActorExtC> AreaExtC::GetActorExtensionType(const std::string& name) {

@@ -14,6 +14,7 @@
 #include "foundation/vector.h"
 #include "space/world_links.h"
 
+class ActorC;
 class ScriptVmC;
 class ParticleSpaceC;
 class NavSpaceC;
@@ -47,6 +48,10 @@ class ActorExtC {
 
   const std::string& GetTypeName() const { return typeName_; }
   const ActorHostC& GetHost() const { return host_; }
+  // The actor this extension is hosted on, looked up through its actor set on every call, so
+  // an extension never holds a pointer that could outlive its actor: the null handle once the
+  // actor is released or before a host is set.
+  HandleC<ActorC> GetHostActor() const;
 
  protected:
   ActorHostC host_;

@@ -13,6 +13,7 @@
 #include "foundation/date_time.h"
 #include "foundation/grid.h"
 #include "foundation/ref.h"
+#include "foundation/streams.h"
 #include "foundation/vector.h"
 #include "world/extensions.h"
 #include "world/area.h"

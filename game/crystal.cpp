@@ -1,0 +1,31 @@
+#include "game/crystal.h"
+
+#include <iostream>
+
+namespace {
+
+constexpr auto kMethods = ActorMethodTable<CrystalC>();
+
+void PrintPair(const char* what, float x, float y) {
+  std::cout << what << static_cast<double>(x) << " " << static_cast<double>(y) << " " << std::endl;
+}
+
+}  // namespace
+
+const ActorClassC CrystalC::kScriptClass{CrystalC::kTypeName, kMethods};
+
+void CrystalC::SetPosition(float x, float y) { PrintPair("SetPosition: ", x, y); }
+void CrystalC::SetScale(float x, float y) { PrintPair("SetScale: ", x, y); }
+void CrystalC::SetOffset(float x, float y) { PrintPair("SetOffset: ", x, y); }
+
+void CrystalC::SetRotation(float angle) {
+  std::cout << "DEBUG: CALLING SET ROTATION with: " << static_cast<double>(angle) << std::endl;
+}
+
+RefC<ActorExtC> CrystalC::Clone() { return RefC<ActorExtC>(new CrystalC()); }
+
+void CrystalC::RegisterScriptMethods(ScriptVmC* vm) {
+  RegisterActorScriptClass(*this, vm, kMethods);
+}
+
+void CrystalC::Update(float) { std::cout << ">" << std::endl; }

@@ -1,0 +1,96 @@
+#include "tests/game/game_fixture.h"
+
+#include <lua.hpp>
+
+#include <filesystem>
+
+#include "foundation/date_time.h"
+#include "foundation/streams.h"
+#include "game/wobrin_world.h"
+#include "host/script_vm.h"
+#include "script_api/area_environment.h"
+#include "tests/support/lua_fixture.h"
+
+namespace vptest {
+namespace {
+
+const char* const kConfig = R"(
+workspace = "ws"
+defaultProj = "proj"
+areaBuildFile = "Build.lua"
+recycleDirectory = "Recycle"
+)";
+
+const char* const kDomain = R"(
+declared = {}
+function _DeclareCppExtActors(typeName, tableName, argumentTypes, resultCounts, extra)
+  declared[typeName] = {tableName = tableName, arguments = argumentTypes,
+                        results = resultCounts, extra = extra}
+end
+function UpdateCamera(dt) end
+function UpdateArea(dt) end
+function UpdateActors() end
+function UpdateDeletion() end
+function SwapBroadcastAndReceivedBuffers() end
+function ClearReceivedBuffer() end
+function OnLoad() end
+)";
+
+}  // namespace
+
+GameWorldTest::GameWorldTest() {
+  std::filesystem::create_directory(dir_.Path() / "Engine Error Logs");
+  dir_.WriteFile("Config.lua", kConfig);
+  dir_.WriteFile("Areas/Game.lua",
+                 "extType = 'WobrinWorldC'\nfile = 'Area.lua'\ntempFolder = 'Tmp'\n"
+                 "homeFolder = 'Home'\nchunksFolder = 'Chunks'\n");
+  dir_.WriteFile("Scripts/src/Domain/Domain_Startup.lua", kDomain);
+  dir_.WriteFile("Build.lua", "");
+  dir_.WriteFile("Area.lua", "");
+  DateTimeC start;
+  world_->Initialize(-1000.0f, -1000.0f, 10, 10, start);
+  InstallAreaScriptHooks();
+  // The world lives as long as the process: the type is registered by the first test only.
+  static const bool registered = [] {
+    AddGameAreaTypes(*WorldC::Instance());
+    return true;
+  }();
+  (void)registered;
+}
+
+GameWorldTest::~GameWorldTest() { world_->RemoveAllAreas(); }
+
+uint32_t GameWorldTest::LoadGameArea() {
+  const uint32_t before = static_cast<uint32_t>(world_->GetAreaCount());
+  const uint32_t id = world_->LoadArea(nullptr, "Areas\\Game.lua");
+  EXPECT_EQ(world_->GetAreaCount(), before + 1u) << out_.Text();
+  return id;
+}
+
+uint32_t GameWorldTest::CreateActor(uint32_t area, const std::string& typeName) {
+  return Area(area).CreateActor(typeName);
+}
+
+void GameWorldTest::Frame(double dt) {
+  world_->Update(dt);
+  world_->StartAreaWorkerPhase();
+  world_->EndAreaWorkerPhase();
+}
+
+std::string GameWorldTest::RunScript(uint32_t area, const std::string& name,
+                                     const std::string& setup) {
+  lua_State* state = Area(area).GetVm().GetVm();
+  RunLua(state, "dofile('" + std::string(VORPANE_SUPPORT_LUA) + "/expect.lua')");
+  RunLua(state, "envIndex = " + std::to_string(area) + " " + setup);
+  return RunExpectScript(state, LuaFixture(name));
+}
+
+std::string GameWorldTest::LogText() const { return ReadFile(dir_.Path() / ErrorLogPath()); }
+
+std::string GameWorldTest::TakeConsole() {
+  std::string text = out_.Text();
+  out_.Clear();
+  return text;
+}
+
+}  // namespace vptest

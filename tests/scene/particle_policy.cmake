@@ -1,0 +1,1 @@
+vorpane_test(scene_particle_policy_test SOURCES particle_policy_test.cpp DEPS vorpane_scene)
