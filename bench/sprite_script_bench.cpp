@@ -1,7 +1,8 @@
 // Bunny bounce: a Lua script moves 10,000 sprites every frame, each by one CppSetSpritePosition
 // call. One iteration is one frame of the script: the interpreted movement loop and the binding
 // calls together (the identity lookup, the reads, the sprite's hash move), as a script of a real
-// area runs it. Drawing is measured by the sprite benchmarks, not here.
+// area runs it. Drawing is measured by the sprite benchmarks, not here. The same loop over a bare
+// function that only drops its five arguments gives the share of the interpreted loop alone.
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,7 @@ namespace {
 constexpr int kBunnies = 10000;
 
 const char* kBunnyScript = R"(
-local env = ...
+local env, setter = ...
 local act = CppCreateActor(env, '')
 bunnies = {}
 for i = 1, %d do
@@ -32,7 +33,7 @@ for i = 1, %d do
   bunnies[i] = {ob = ob, x = (i * 37) %% 800, y = (i * 91) %% 600,
                 vx = (i %% 7) - 3.5, vy = (i %% 5) - 2}
 end
-local set = CppSetSpritePosition
+local set = _G[setter]
 function frame()
   for i = 1, #bunnies do
     local b = bunnies[i]
@@ -46,7 +47,12 @@ function frame()
 end
 )";
 
-void BM_BunnyBounceScriptFrame(benchmark::State& bench) {
+int BareSetPosition(lua_State* state) {
+  lua_settop(state, 0);
+  return 0;
+}
+
+void RunBunnies(benchmark::State& bench, const char* setter) {
   char folder[] = "/tmp/vorpane_bunnyXXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
     bench.SkipWithError("no working folder");
@@ -67,8 +73,10 @@ void BM_BunnyBounceScriptFrame(benchmark::State& bench) {
     bench.SkipWithError(lua_tostring(state, -1));
     return;
   }
+  lua_register(state, "BareSetPosition", BareSetPosition);
   lua_pushinteger(state, env);
-  if (lua_pcall(state, 1, 0, 0) != LUA_OK) {
+  lua_pushstring(state, setter);
+  if (lua_pcall(state, 2, 0, 0) != LUA_OK) {
     bench.SkipWithError(lua_tostring(state, -1));
     return;
   }
@@ -82,6 +90,12 @@ void BM_BunnyBounceScriptFrame(benchmark::State& bench) {
   world->RemoveAllAreas();
 }
 
+void BM_BunnyBounceScriptFrame(benchmark::State& bench) {
+  RunBunnies(bench, "CppSetSpritePosition");
+}
+void BM_BunnyBounceLoopOnly(benchmark::State& bench) { RunBunnies(bench, "BareSetPosition"); }
+
 BENCHMARK(BM_BunnyBounceScriptFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BunnyBounceLoopOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
