@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/config.h"
 #include "foundation/streams.h"
 #include "physics/collision_space.h"
 #include "script_api/collision_library.h"
@@ -50,7 +51,7 @@ int SetOnPart(lua_State* state, const char* label, Set set) {
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
   if (!read || zorvel == nullptr) return kScriptFailure;
   if (index < 0) {
-    ReportError(label, " component index cannot be negative in call to: ", label, " index: ", index);
+    ReportError(VP_METHOD(label), " component index cannot be negative in call to: ", label, " index: ", index);
     return kScriptFailure;
   }
   return ActionResult(set(*zorvel, index, value));
@@ -67,7 +68,9 @@ int ChangePartThenReindex(lua_State* state, const char* label, Change change) {
   const bool read = ReadArgs(state, shared, index, first, second);
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, shared);
   const bool refused = read && zorvel != nullptr && index < 0;
-  if (refused) ReportError(shared, " component index cannot be negative in call to: ", label, " index: ", index);
+  if (refused) {
+    ReportError(VP_METHOD(shared), " component index cannot be negative in call to: ", label, " index: ", index);
+  }
   const bool applied = read && zorvel != nullptr && !refused && change(*zorvel, index, first, second);
   unsigned int staticEnvIndex = 0;
   ScriptPop(state, staticEnvIndex, label);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/config.h"
 #include "foundation/streams.h"
 #include "physics/collision_space.h"
 #include "script_api/collision_library.h"
@@ -75,7 +76,7 @@ CollisionConstraintHandleC JointAt(lua_State* state, const char* label, RefC<Rig
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label, address);
   if (!read || zorvel == nullptr) return {};
   if (index < 0) {
-    ReportError(label, " joint index cannot be negative in call to: ", label, " index: ", index);
+    ReportError(VP_METHOD(label), " joint index cannot be negative in call to: ", label, " index: ", index);
     return {};
   }
   space = AreaOfIndex(address.envIndex)->GetCollisionSpace();
@@ -89,7 +90,8 @@ int GetCollisionEventsFromZorvel(lua_State* state, const char* label) {
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label, address);
   const RefC<AreaC> area = AreaOfIndex(address.envIndex);
   if (area.IsNull()) {
-    ReportError("LuaGetCollisionEventsFromZorvel", " could not find area in call to: LuaGetCollisionEventsFromZorvel");
+    ReportError(VP_METHOD("LuaGetCollisionEventsFromZorvel"),
+                " could not find area in call to: LuaGetCollisionEventsFromZorvel");
     return kScriptFailure;
   }
   if (zorvel == nullptr) return kScriptFailure;

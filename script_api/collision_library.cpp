@@ -5,6 +5,7 @@
 
 #include "script_api/collision_library.h"
 
+#include "foundation/config.h"
 #include "foundation/streams.h"
 #include "physics/collision_space.h"
 #include "script_api/manifest.h"
@@ -28,7 +29,7 @@ int CreateZorvel(lua_State* state, const char* label, bool isStatic) {
   ScriptAddressC address;
   const RefC<ObjectC> object = GetObjectSafe(state, label, address);
   if (object.IsNull()) {
-    ReportError(label, " object accessed was not valid in call to: ",
+    ReportError(VP_METHOD(label), " object accessed was not valid in call to: ",
                 isStatic ? "LuaCreateStaticCollisionZorvel()" : "LuaCreateCollisionZorvel()",
                 " envIndex: ", address.envIndex, " actIndex: ", address.actIndex,
                 " obIndex: ", address.obIndex);
@@ -37,7 +38,7 @@ int CreateZorvel(lua_State* state, const char* label, bool isStatic) {
   // A taken slot is refused before the space makes a body that nothing would own.
   if (!object->collisionShape.IsNull()) {
     object->CheckSetRedundancy(object->collisionShape, RefC<CollisionShapeC>());
-    ReportError(label, " zorvel allocation failed for object. Object was:", address.envIndex,
+    ReportError(VP_METHOD(label), " zorvel allocation failed for object. Object was:", address.envIndex,
                 " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
     return kScriptFailure;
   }

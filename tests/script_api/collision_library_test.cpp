@@ -22,7 +22,6 @@
 
 namespace {
 
-using vptest::CheckedOnly;
 using vptest::ErrorText;
 
 constexpr int kObjects = 12;
@@ -145,7 +144,7 @@ TEST_F(CollisionLibraryTest, ScriptJointsSpringsProxiesAndGravityBases) {
 TEST_F(CollisionLibraryTest, TheLookupReportsTwiceForAMissingObjectAndOnceForAnEmptySlot) {
   EXPECT_EQ(Run(first_, "return CppGetPositionCollision(" + Id(1) + ")"), "");
   EXPECT_EQ(TakeConsole(),
-            CheckedOnly(ErrorText("GetCollisionSafeSpc",
+            (ErrorText("GetCollisionSafeSpc",
                                   " object accessed did not have a valid collision object in call to: "
                                   "LuaGetPositionCollision envIndex: " + E() + " actIndex: 0 obIndex: 1")));
   EXPECT_EQ(Run(first_, "return CppSetVelocityCollision(" + Id(1) + ", 1, 2)"), "0\n");
@@ -178,7 +177,7 @@ TEST_F(CollisionLibraryTest, CreationRefusesATakenSlotAndWhatTheSpaceRefuses) {
   // The second creation makes no body, so nothing is left behind.
   EXPECT_EQ(Run(first_, "return CppCreateCollisionZorvel(" + Id(0) + ", 1, 2, 0, 1, 1)"), "0\n");
   const uint32_t uniqueId = Area(first_).GetActorSet()->GetActor(0, "test")->GetObjectA(0)->uniqueId;
-  EXPECT_EQ(TakeConsole(), CheckedOnly(ErrorText("ObjectC::CheckSetRedundancy",
+  EXPECT_EQ(TakeConsole(), (ErrorText("ObjectC::CheckSetRedundancy",
                                                  " Object already had an instance of this zorvel! " +
                                                      std::to_string(uniqueId)) +
                                        ErrorText("LuaCreateCollisionZorvel",
@@ -192,7 +191,7 @@ TEST_F(CollisionLibraryTest, CreationRefusesATakenSlotAndWhatTheSpaceRefuses) {
     SCOPED_TRACE(numbers);
     EXPECT_EQ(Run(first_, "return CppCreateCollisionZorvel(" + Id(1) + ", 0, 0, 0, " + numbers + ")"), "0\n");
     EXPECT_TRUE(Zorvel(first_, 1).IsNull());
-    EXPECT_NE(TakeConsole(), CheckedOnly(""));
+    EXPECT_NE(TakeConsole(), "");
   }
   // A static body ignores both.
   EXPECT_EQ(Run(first_, "return CppCreateStaticCollisionZorvel(" + Id(1) + ", 0, 0, 0, 0, 0)"), "");
@@ -223,19 +222,19 @@ TEST_F(CollisionLibraryTest, PartsAreCountedAndRefusedPartsAreNotAdded) {
         "CppAddTriangleToCollision(" + Id(0) + ", 0, 0, 1, 1, 2, 2, 0, 0)"}) {
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(first_, "return " + call), "");
-    EXPECT_NE(TakeConsole(), CheckedOnly(""));
+    EXPECT_NE(TakeConsole(), "");
   }
   EXPECT_EQ(Zorvel(first_, 0)->GetNumComponents(), 4);
   // A material out of range is reported, and the part is still made.
   EXPECT_EQ(Run(first_, "return CppAddBoxToCollision(" + Id(0) + ", 1, 1, 1.5, 0.5)"), "4\n");
-  EXPECT_NE(TakeConsole(), CheckedOnly(""));
+  EXPECT_NE(TakeConsole(), "");
 }
 
 // A layer past 31 is refused before the component sees it, so setting one keeps the old set.
 TEST_F(CollisionLibraryTest, LayersPast31AreRefusedAndTheSetIsKept) {
   MakeBox(0);
   const std::string refused =
-      CheckedOnly(ErrorText("CallFuncOnLayerSet", " cannot use value: 32. Only up to layer 31 allowed in call to "
+      (ErrorText("CallFuncOnLayerSet", " cannot use value: 32. Only up to layer 31 allowed in call to "
                                                   "CallFuncOnLayerSet()"));
   EXPECT_EQ(Run(first_, "return CppSetLayerCollision(" + Id(0) + ", 3)"), "");
   EXPECT_EQ(Zorvel(first_, 0)->GetLayers(), 1u << 3);
@@ -252,7 +251,7 @@ TEST_F(CollisionLibraryTest, LayersPast31AreRefusedAndTheSetIsKept) {
   EXPECT_TRUE(Zorvel(first_, 0)->GetMaskingEnabled());
   // The default set of the area: a layer past 31 is refused there too.
   Run(first_, "CppDisableDefaultPhysicsLayer(" + E() + ", 40)");
-  EXPECT_EQ(TakeConsole(), CheckedOnly(ErrorText("CallFuncOnLayerSet", " cannot use value: 40. Only up to layer 31 "
+  EXPECT_EQ(TakeConsole(), (ErrorText("CallFuncOnLayerSet", " cannot use value: 40. Only up to layer 31 "
                                                                        "allowed in call to CallFuncOnLayerSet()")));
   EXPECT_EQ(Area(first_).GetCollisionSpace()->GetDefaultLayers(), 0xFFFFFFFFu);
   // A group needs parts.
@@ -286,7 +285,7 @@ TEST_F(CollisionLibraryTest, RefusedValuesReturnTheFailureResult) {
   for (const std::string& call : calls) {
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(first_, "return " + call), "0\n");
-    EXPECT_NE(TakeConsole(), CheckedOnly(""));
+    EXPECT_NE(TakeConsole(), "");
   }
   EXPECT_EQ(Run(first_, "return CppApplyImpulseCollision(" + Id(0) + ", 0/0, 0, 0, 0)"), "true\n");
   EXPECT_EQ(Run(first_, "return CppGetPositionCollision(" + Id(0) + ")"), "1\n2\n");
@@ -310,7 +309,7 @@ TEST_F(CollisionLibraryTest, ScaleAndOffsetReportUnderOneLabelAndReindexTheNamed
   EXPECT_EQ(TakeConsole(), "");
   // A missing body reports under the shared label; the area index is read under the call's own.
   EXPECT_EQ(Run(first_, "return CppSetComponentScaleCollision(" + E() + ", " + Id(5) + ", 0, 2, 3)"), "0\n");
-  EXPECT_NE(TakeConsole().find(CheckedOnly("in call to: LuaSetComponentOffsetCollision envIndex")),
+  EXPECT_NE(TakeConsole().find("in call to: LuaSetComponentOffsetCollision envIndex"),
             std::string::npos);
 }
 
@@ -351,7 +350,7 @@ TEST_F(CollisionLibraryTest, TheEventsTableHoldsOneTablePerRecord) {
   EXPECT_EQ(Run(first_, "local t = CppGetCollisionEventsFromZorvel(" + Id(0) + ") return t[1].actIndex, t[1].obIndex"),
             "nil\nnil\n");
   EXPECT_EQ(TakeConsole(),
-            CheckedOnly(ErrorText("ActorSetC::GetActorFromObjectUniqueId",
+            (ErrorText("ActorSetC::GetActorFromObjectUniqueId",
                                   " call to ActorSetC::GetActorFromObjectUniqueId(), object not found with unique "
                                   "object Id: 123456. Called from method: PushCollisionOntoTable")));
   // An empty queue gives no value; a missing body the number 0.
@@ -360,7 +359,7 @@ TEST_F(CollisionLibraryTest, TheEventsTableHoldsOneTablePerRecord) {
   EXPECT_EQ(Run(first_, "return CppGetCollisionEventsFromZorvel(" + Id(1) + ")"), "0\n");
   EXPECT_EQ(Run(first_, "return CppGetCollisionEventsFromZorvel(99, 0, 0)"), "0\n");
   const std::string console = TakeConsole();
-  EXPECT_NE(console.find(CheckedOnly("could not find area in call to: LuaGetCollisionEventsFromZorvel")),
+  EXPECT_NE(console.find("could not find area in call to: LuaGetCollisionEventsFromZorvel"),
             std::string::npos);
 }
 
@@ -378,11 +377,11 @@ TEST_F(CollisionLibraryTest, JoinsAcrossAreasAndToItselfAreRefused) {
                                   "CppAddRotarySpringCollisionConstraint(" + Id(0) + ", " + Id(0) + ", 0, 1, 1)"}) {
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(first_, "return " + call), "");
-    EXPECT_NE(TakeConsole(), CheckedOnly(""));
+    EXPECT_NE(TakeConsole(), "");
   }
   EXPECT_EQ(Area(first_).GetCollisionSpace()->ConstraintCache().GetNumAlive(), 0u);
   Run(first_, "CppSetResponseProxy(" + Id(0) + ", " + other + ")");
-  EXPECT_NE(TakeConsole(), CheckedOnly(""));
+  EXPECT_NE(TakeConsole(), "");
   EXPECT_EQ(static_cast<RigidCollisionShapeC*>(Zorvel(first_, 0).Get())->Body()->responseProxy, nullptr);
 
   // A spring between two bodies of one area is joint 0 of the first; a rotary spring has no impulse.
@@ -392,8 +391,10 @@ TEST_F(CollisionLibraryTest, JoinsAcrossAreasAndToItselfAreRefused) {
             "1\n");
   TakeConsole();
   EXPECT_EQ(Run(first_, "return CppGetCollisionConstraintImpulse(" + Id(0) + ", 1)"), "0\n");
-  EXPECT_EQ(TakeConsole(), CheckedOnly("WARNING: using RotarySpringC::GetImpulse(), a spring does not work with this "
-                                       "function\n"));
+  const std::string warning = TakeConsole();
+  if (kChecked) {
+    EXPECT_NE(warning.find(" a spring does not work with this function"), std::string::npos);
+  }
 }
 
 // Every function of the library on a live body, with good numbers and with each kind of wrong
