@@ -203,9 +203,12 @@ TEST_F(DebugLibraryTest, ConsolePrintingAndColours) {
     Run(0, std::string("CppSetConsoleColor(") + c.arguments + ")");
     EXPECT_EQ(TakeConsole(), c.escape) << c.arguments;
   }
-  // Booleans that cannot be read count as false: black on black.
-  Run(0, "CppSetConsoleColor(1, 2, 3, 4, 5, 6, 7, 8)");
-  EXPECT_NE(TakeConsole().find("\x1b[0;30;40m"), std::string::npos);
+  // Booleans that cannot be read count as false: black on black (the release build's readers
+  // take any value).
+  if (kChecked) {
+    Run(0, "CppSetConsoleColor(1, 2, 3, 4, 5, 6, 7, 8)");
+    EXPECT_NE(TakeConsole().find("\x1b[0;30;40m"), std::string::npos);
+  }
   os::ForceStdoutTerminal(std::nullopt);
   Run(0, "CppSetConsoleColor(false, false, false, false, true, false, false, true)");
   EXPECT_EQ(TakeConsole(), "") << "no escapes into a pipe";

@@ -174,8 +174,11 @@ TEST_F(InputLibraryTest, InputFlagOffAndLostFocus) {
   EXPECT_EQ(Run(1, "return CppGetInputEnabled()"), "false\n");
   EXPECT_EQ(Run(1, "CppOverrideInputEnable(true) return CppGetInputEnabled()"), "true\n");
   EXPECT_EQ(Run(1, ask), "true\ntrue\ntrue\n") << "overridden for the rest of the pass";
-  EXPECT_EQ(Run(1, "CppOverrideInputEnable('yes') return CppGetInputEnabled()"), "false\n")
-      << "a failed read clears the flag";
+  // The release build's readers take any value, so only the checked one refuses the text.
+  if (kChecked) {
+    EXPECT_EQ(Run(1, "CppOverrideInputEnable('yes') return CppGetInputEnabled()"), "false\n")
+        << "a failed read clears the flag";
+  }
   Pass(/*focused=*/true);
   EXPECT_EQ(Run(1, "return CppGetInputEnabled()"), "true\n") << "the next pass sets it again";
 }
