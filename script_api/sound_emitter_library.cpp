@@ -113,12 +113,12 @@ EmitterAndActorC GetSoundEmitterAndActorSafe(lua_State* state) {
   ScriptAddressC address;
   const RefC<ObjectC> object = GetObjectActorPairSafe(state, reports.lookup, address, found.actor);
   if (object.IsNull()) {
-    ReportComponentLookup(kLookup, reports.invalidObject, kLabel, address, reports.invalidQuotes);
+    ReportAddress(kLookup, reports.invalidObject, kLabel, address, reports.invalidQuotes);
     return found;
   }
   found.emitter = kSoundEmitterKind.Get(object.Get()->soundEmitter);
   if (found.emitter == nullptr) {
-    ReportComponentLookup(kLookup, reports.missing, kLabel, address, reports.missingQuotes);
+    ReportAddress(kLookup, reports.missing, kLabel, address, reports.missingQuotes);
   }
   return found;
 }

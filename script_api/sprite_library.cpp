@@ -36,7 +36,7 @@ HandleC<SpriteC> GetSpriteHandleSafe(lua_State* state, const char* label, Script
   if (object.IsNull()) return {};
   const HandleC<SpriteC>& sprite = object.Get()->*kSpriteKind.slot;
   if (!sprite.IsValid()) {
-    ReportComponentLookup(kSpriteKind.reports.lookup, kSpriteKind.reports.missing, label, address,
+    ReportAddress(kSpriteKind.reports.lookup, kSpriteKind.reports.missing, label, address,
                           kSpriteKind.reports.missingQuotes);
     return {};
   }

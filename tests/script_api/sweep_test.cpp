@@ -197,6 +197,14 @@ class LiveSweepTest : public vptest::AreaWorldTest {
 
 TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailure) {
   lua_State* state = AreaState(first_);
+  // No call may wait for a person: the dialogs are cancelled and the console is at its end.
+  {
+    vptest::ScriptedPerson person;
+    std::istringstream noConsoleInput;
+    os::SetConsoleInput(&noConsoleInput);
+    struct RestoreConsoleC {
+      ~RestoreConsoleC() { os::SetConsoleInput(nullptr); }
+    } restoreConsole;
   for (const ScriptFunctionC& function : ScriptFunctions()) {
     const ScriptFunctionRowC& row = *function.row;
     // Ending the program or the area would end the sweep's own world.
@@ -215,6 +223,7 @@ TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailur
     const bool succeeded = results >= RequiredResultCount(row) && results <= ResultCount(row);
     EXPECT_TRUE(failed || succeeded) << results << " results";
     lua_settop(state, 0);
+  }
   }
   KeepLiveObject();
   // Values no reader takes, with the live object at hand for the readers' defaults.
