@@ -18,6 +18,7 @@
 
 #include "script_api/manifest.h"
 #include "tests/support/lua_fixture.h"
+#include "tests/support/scripted_person.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST(ScriptCatalogue, BuildOrderHasEveryStepInItsPlace) {
   std::vector<StepC> actual;
   for (const BuiltStepC& step : BuiltSteps()) actual.push_back(step.step);
   const std::string diff = Differences(Routines(expected), Routines(actual), "");
-  EXPECT_EQ(diff, "") << "build order:\n" << diff;
+  EXPECT_TRUE(diff.empty()) << "build order:\n" << diff;
 }
 
 TEST(ScriptCatalogue, EveryStepRegistersItsFunctionsInOrderWithTheirLabels) {
@@ -204,7 +205,7 @@ TEST(ScriptCatalogue, EveryStepRegistersItsFunctionsInOrderWithTheirLabels) {
   }
   ASSERT_EQ(expected.size(), actual.size());
   const std::string diff = StepDifferences(expected, actual, built);
-  EXPECT_EQ(diff, "") << diff;
+  EXPECT_TRUE(diff.empty()) << diff;
 }
 
 TEST(ScriptCatalogue, PendingStepsAreTheUnbuiltOnes) {
@@ -254,14 +255,14 @@ TEST(ScriptCatalogue, ReferenceListsEveryBuiltFunctionAndWrapper) {
   }
   const std::vector<StepC> reference = ReadReference();
   const std::string order = Differences(Routines(wanted), Routines(reference), "");
-  ASSERT_EQ(order, "") << "reference sections:\n" << order;
+  ASSERT_TRUE(order.empty()) << "reference sections:\n" << order;
   std::ostringstream out;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     const std::string diff = Differences(wanted[i].functions, reference[i].functions, "label") +
                              Differences(wanted[i].wrappers, reference[i].wrappers, "parameters");
     if (!diff.empty()) out << wanted[i].routine << ":\n" << diff;
   }
-  EXPECT_EQ(out.str(), "") << "docs/script-api.md (build the target script_api_docs):\n"
+  EXPECT_TRUE(out.str().empty()) << "docs/script-api.md (build the target script_api_docs):\n"
                            << out.str();
 }
 
@@ -278,6 +279,27 @@ TEST_F(ScriptApiTest, EveryBuiltFunctionAndWrapperIsAGlobalFunction) {
       lua_pop(L(), 1);
     }
   }
+}
+
+// A label is only as good as the reports that carry it: called with nothing, every function
+// that reads an argument reports the missing value, and its reports name the function by its
+// label (the dialogs, should one open, are cancelled). The list reader names no caller, and the
+// synced play gives up as soon as its list cannot be read.
+TEST_F(ScriptApiTest, ACallWithoutItsArgumentsReportsUnderItsLabel) {
+  const std::set<std::string> unnamed = {"CppSoundEmitPlaySyncedSounds"};
+  vptest::ScriptedPerson person;
+  std::ostringstream out;
+  for (const ScriptFunctionC& function : ScriptFunctions()) {
+    if (ArgumentCount(*function.row) == 0 || unnamed.count(function.row->name)) continue;
+    lua_settop(L(), 0);
+    if (luaL_dostring(L(), (std::string(function.row->name) + "()").c_str()) != LUA_OK)
+      out << function.row->name << " raised: " << lua_tostring(L(), -1) << "\n";
+    lua_settop(L(), 0);
+    const std::string console = TakeConsole();
+    if (console.find(function.label) == std::string::npos)
+      out << function.row->name << " did not name \"" << function.label << "\":\n" << console;
+  }
+  EXPECT_TRUE(out.str().empty()) << out.str();
 }
 
 }  // namespace
