@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config.h"
 #include "script_api/manifest.h"
 #include "tests/support/list_differences.h"
 #include "tests/support/lua_fixture.h"
@@ -219,8 +220,9 @@ TEST_F(ScriptApiTest, EveryBuiltFunctionAndWrapperIsAGlobalFunction) {
 // A label is only as good as the reports that carry it: called with nothing, every function that
 // reads an argument reports the missing value, and its reports name the function by its label (the
 // dialogs, should one open, are cancelled). The list reader names no caller, and the synced play
-// gives up as soon as its list cannot be read.
+// gives up as soon as its list cannot be read. The release build's readers report nothing.
 TEST_F(ScriptApiTest, ACallWithoutItsArgumentsReportsUnderItsLabel) {
+  if (!kChecked) GTEST_SKIP() << "the release build's readers do not report";
   const std::set<std::string> unnamed = {"CppSoundEmitPlaySyncedSounds"};
   vptest::ScriptedPerson person;
   std::ostringstream out;
