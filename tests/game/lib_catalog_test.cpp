@@ -157,7 +157,9 @@ TEST_F(LibCatalogueTest, AreaPublishesEveryClassAsCatalogued) {
     }
     std::vector<std::string> names;
     for (lua_pushnil(state); lua_next(state, -2) != 0; lua_pop(state, 1)) {
-      const std::string key = lua_tostring(state, -2);
+      // A key that is not a string is left as it is: converting it would derail lua_next.
+      const std::string key =
+          lua_type(state, -2) == LUA_TSTRING ? lua_tostring(state, -2) : "(not a string)";
       if (key.rfind("Cpp", 0) == 0 && lua_isfunction(state, -1))
         names.push_back(key.substr(3));
       else
