@@ -3,6 +3,7 @@
 // Lua wrappers it defines, the reference docs/script-api.md and the live state. A failure prints a
 // readable difference per step: missing, extra, out of order, wrong label.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -237,6 +238,32 @@ TEST_F(ScriptApiTest, ACallWithoutItsArgumentsReportsUnderItsLabel) {
       out << function.row->name << " did not name \"" << function.label << "\":\n" << console;
   }
   EXPECT_TRUE(out.str().empty()) << out.str();
+}
+
+// Where a function's reports carry two labels, each part reports under its own: the value that
+// cannot be read names the reader's label, the rest of the call the function's other label.
+TEST_F(ScriptApiTest, SplitLabelsNameEachReportByItsPart) {
+  if (!kChecked) GTEST_SKIP() << "the release build's readers do not report";
+  struct CaseC {
+    const char* call;   // the last value cannot be read; there are no areas
+    const char* read;   // the label of that value's report
+    const char* other;  // the label of the reports that follow
+  };
+  const CaseC cases[] = {
+      {"CppAddRotarySpringCollisionConstraint(0, 0, 0, 0, 0, 0, 0, 0, {})",
+       "LuaAddRotarySpringCollisionConstraint", "LuaRotaryAddSpringCollisionConstraint"},
+      {"CppSetCameraZoomOut(0, {})", "LuaSetZoomOut", "LuaSetCameraZoomOut"},
+  };
+  for (const CaseC& c : cases) {
+    Run(c.call);
+    const std::string console = TakeConsole();
+    const std::string first = "ERROR: PopFloat\n";
+    EXPECT_EQ(console.rfind(first, 0), 0u) << c.call << "\n" << console;
+    const std::size_t end = console.find('\n', first.size());
+    EXPECT_THAT(console.substr(0, end + 1), testing::EndsWith(std::string(": ") + c.read + "\n"))
+        << c.call;
+    EXPECT_NE(console.find(c.other, end), std::string::npos) << c.call << "\n" << console;
+  }
 }
 
 }  // namespace
