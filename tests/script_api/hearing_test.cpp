@@ -22,8 +22,6 @@
 #include <vector>
 
 #include "audio/sound_space.h"
-#include "foundation/date_time.h"
-#include "script_api/area_environment.h"
 #include "tests/support/lua_fixture.h"
 #include "tests/support/test_support.h"
 #include "world/area.h"
@@ -107,11 +105,7 @@ class HeardFileC {
 class HearingTest : public ::testing::Test {
  protected:
   HearingTest() {
-    std::ofstream("Config.lua") << "workspace = 'C:\\\\Work'\ndefaultProj = 'Game'\n"
-                                   "recycleDirectory = 'Recycle'\n";
-    DateTimeC start;
-    world_->Initialize(-1000.0f, -1000.0f, 10, 10, start);
-    InstallAreaScriptHooks();
+    vptest::StartScriptWorld(*world_);
     area_ = world_->CreateArea("", nullptr);
     vptest::RunLua(State(), "dofile('" + std::string(VORPANE_SUPPORT_LUA) + "/expect.lua')");
     vptest::RunLua(State(), "env = " + std::to_string(area_) + " tone = '" +
