@@ -18,7 +18,6 @@ expect("position", pack(CppSetFluidEmitPosition(env, a, o, 3, 4)), {})
 expect("scale", pack(CppSetFluidEmitScale(env, a, o, 2, 5)), {})
 expect("depth", pack(CppSetFluidEmitDepth(env, a, o, 7)), {})
 expect("tone map", pack(CppSetFluidEmitTonemap(env, a, o, 0.5, 0.25, 1, 1)), {})
-expect("unreadable depth", pack(CppSetFluidEmitDepth(env, a, o, "deep")), {0})
 expect("seconds without an emitter", pack(CppGetSecondsPlayedOfFluidEmitClip(env, a, bare)), {0})
 expect("times without an emitter", pack(CppGetNumTimesAnimationPlayedFluidEmit(env, a, bare)), {})
 expect("dimensions without a clip", pack(CppGetClipImageDimensionsFluidEmit(env, a, o)), {})
@@ -39,7 +38,12 @@ expect("seconds after stop", pack(CppGetSecondsPlayedOfFluidEmitClip(env, a, o))
 expect("debug draw", pack(CppSetEnableParticleDebugDraw(env, true)), {})
 expect("debug draw of no area", pack(CppSetEnableParticleDebugDraw(49, true)), {0})
 expect("debug draw of a negative area", pack(CppSetEnableParticleDebugDraw(-1, true)), {0})
-expect("debug draw without a flag", pack(CppSetEnableParticleDebugDraw(env, "yes")), {0})
+
+-- Only the checked build's readers refuse a value of the wrong type.
+if checked then
+  expect("unreadable depth", pack(CppSetFluidEmitDepth(env, a, o, "deep")), {0})
+  expect("debug draw without a flag", pack(CppSetEnableParticleDebugDraw(env, "yes")), {0})
+end
 
 -- The object's sync carries the emitter along.
 CppSetObjectPosition(env, a, o, -6, 9)
