@@ -4,6 +4,7 @@
 // reach the receiving actors' scripts in the script phase after that.
 
 #include "script_api/component_binding.h"
+#include "script_api/component_creator.h"
 #include "script_api/manifest.h"
 #include "world/actor_set.h"
 #include "world/area.h"
@@ -56,25 +57,13 @@ int CreateEventZorvel(lua_State* state, const char* label) {
   float y = 0.0f;
   float radius = 0.0f;
   ReadArgs(state, label, x, y, radius);
-  ScriptAddressC address;
-  const RefC<ObjectC> object = GetObjectSafe(state, label, address);
-  if (object.IsNull()) {
-    ReportAddress(label, " object accessed was not valid in call to: ", label, address,
-                  QuotedIndicesE::kEnvActOb);
-    return kScriptFailure;
-  }
-  const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
-  // The object checks its slot before asking the space, so a refusal leaves nothing behind.
-  if (!object->CreateEventObject(*area->GetEventSpace())) {
-    ReportError(VP_METHOD(label), " zorvel allocation failed for object. Object was:",
-                address.envIndex, " actIndex: ", address.actIndex, " obIndex: ",
-                address.obIndex);
-    return kScriptFailure;
-  }
-  EventSpaceObjectC& events = *object->eventObject.operator->();
-  events.SetPosition(x, y);
-  events.SetRadius(radius);
-  return 0;
+  return ActionResult(CreateOnObject(state, label, label, "", [&](ObjectC& object, AreaC& area) {
+    if (!object.CreateEventObject(*area.GetEventSpace())) return false;
+    EventSpaceObjectC& events = *object.eventObject.operator->();
+    events.SetPosition(x, y);
+    events.SetRadius(radius);
+    return true;
+  }));
 }
 
 // The three messages below quote the indices as 0, as scripts have always seen them.

@@ -2,6 +2,7 @@
 // given its quad, shadow and volumetric settings and layers; plus the world's god-ray switch
 // and an area's light debug drawing.
 
+#include "script_api/component_creator.h"
 #include "script_api/light_bodies.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
@@ -11,15 +12,15 @@ namespace {
 
 using namespace light_ops;
 
-bool CreateLight(AreaC& area, ObjectC& object) {
+constexpr auto kCreateLight = [](ObjectC& object, AreaC& area) {
   return object.CreateLight(*area.GetLightSpace());
-}
+};
 
 // Three numbers come first and are thrown away: the identity lies below them.
 int CreateLightZorvel(lua_State* state, const char* label) {
   float unused[3] = {};
   ReadArgs(state, label, unused[0], unused[1], unused[2]);
-  return ComponentCreation<CreateLight>(state, label);
+  return CreateComponentBody<kCreateLight>(state, label);
 }
 
 // God rays are one switch of the whole world; any area may turn them.

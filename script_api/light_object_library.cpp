@@ -2,6 +2,7 @@
 // lights (its outline of boxes and triangles) and receives their light (its query circle, whose
 // illumination scripts read back).
 
+#include "script_api/component_creator.h"
 #include "script_api/light_bodies.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
@@ -10,9 +11,9 @@ namespace {
 
 using namespace light_object_ops;
 
-bool CreateLightObject(AreaC& area, ObjectC& object) {
+constexpr auto kCreateLightObject = [](ObjectC& object, AreaC& area) {
   return object.CreateLightObject(*area.GetLightSpace());
-}
+};
 
 // The object's light object, or null after the object lookup's report and one naming the label
 // twice; the query-geometry rows look the slot up themselves.
@@ -63,7 +64,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ComponentActionDefaults<kLightObjectKind, kAddTriangle, float, float, float, float, float, float>,
      kAction,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", ""},
-    {"CppCreateLightObjectZorvel", ComponentCreation<CreateLightObject>, kAction,
+    {"CppCreateLightObjectZorvel", CreateComponentBody<kCreateLightObject>, kAction,
      VP_SCRIPT_IDENTITY, ""},
     {"CppSetLightObjectFrontFaceProjection",
      ComponentAction<kLightObjectKind, kSetFrontFaceProjection, bool>, kAction,

@@ -1,25 +1,14 @@
 #pragma once
-// Bodies the scene's component libraries share beyond the kit's templates: creating a component
-// in an object's slot, the shadow and stencil layer setters, and the debug-draw flag. Like the
-// kit's templates they take the kind, so the AI library's vision cone and occluder and the
-// fluid emitter run them on their own slots.
+// Bodies the scene's component libraries share beyond the kit's templates: the shadow and
+// stencil layer setters, and the debug-draw flag. Like the kit's templates they take the kind,
+// so the AI library's vision cone and occluder and the fluid emitter run them on their own
+// slots.
 
 #include <stdexcept>
 
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "script_api/component_binding.h"
-
-// Creates a component in an object's slot: `create(area, object)` makes it in the area's space
-// and stores it when the slot is free, false when refused (the object has reported a taken
-// slot). The object-not-valid and allocation-failed lines name the label; false after them.
-bool CreateComponentInSlot(lua_State* state, const char* label,
-                           bool (*create)(AreaC& area, ObjectC& object));
-
-template <bool (*Create)(AreaC&, ObjectC&)>
-int ComponentCreation(lua_State* state, const char* label) {
-  return ActionResult(CreateComponentInSlot(state, label, Create));
-}
 
 // Shadow and stencil layer setters. The layer sets raise std::out_of_range for a bit past their
 // end; that never reaches Lua: the call is reported and fails like any refused action.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/streams.h"
+#include "script_api/component_creator.h"
 #include "script_api/component_kinds.h"
 #include "script_api/manifest.h"
 #include "script_api/sprite_bodies.h"
@@ -43,9 +44,9 @@ HandleC<SpriteC> GetSpriteHandleSafe(lua_State* state, const char* label, Script
   return sprite;
 }
 
-bool CreateSprite(AreaC& area, ObjectC& object) {
+constexpr auto kCreateSprite = [](ObjectC& object, AreaC& area) {
   return object.CreateSprite(*area.GetSpriteSpace());
-}
+};
 
 // Pins a corner of the first sprite to a point of the second, in the second's area.
 int CreateJointSprite(lua_State* state, const char* label) {
@@ -154,7 +155,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "flag boolean"},
     {"CppEnableDebugDrawSprite", EnableDebugDrawSprite, ScriptFamilyE::kSilentAction,
      "envIndex unsigned, flag boolean", ""},
-    {"CppCreateSpriteZorvel", ComponentCreation<CreateSprite>, kAction, VP_SCRIPT_IDENTITY, ""},
+    {"CppCreateSpriteZorvel", CreateComponentBody<kCreateSprite>, kAction, VP_SCRIPT_IDENTITY, ""},
     {"CppSetSpriteClip", SpriteSetClip<kSpriteSlot>, kAction, VP_SCRIPT_IDENTITY ", clip integer", ""},
     {"CppSetCustomCornersSprite", SpriteFourPoints<kSpriteKind, kSetCustomCorners>,
      ScriptFamilyE::kTrueOnFailure,

@@ -66,6 +66,10 @@ class ScriptApiTest : public LuaTest {
   ~ScriptApiTest() override;
 };
 
+// Starts the world on a configuration written into the working folder, its new areas built
+// with the script libraries.
+void StartScriptWorld(WorldC& world);
+
 // A world with two real areas, each with the script state an area builds: area 0 and area 1,
 // removed again at the end, since a kill or a default index of 0 acts on them. Reports are
 // captured from the console and the error log.

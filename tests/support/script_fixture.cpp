@@ -33,12 +33,16 @@ ScriptApiTest::ScriptApiTest() {
 
 ScriptApiTest::~ScriptApiTest() { ResetScriptGrid(); }
 
-AreaWorldTest::AreaWorldTest() : world_(WorldC::Instance()) {
+void StartScriptWorld(WorldC& world) {
   std::ofstream("Config.lua") << "workspace = 'C:\\\\Work'\ndefaultProj = 'Game'\n"
                                  "recycleDirectory = 'Recycle'\n";
   DateTimeC start;
-  world_->Initialize(-1000.0f, -1000.0f, 10, 10, start);
+  world.Initialize(-1000.0f, -1000.0f, 10, 10, start);
   InstallAreaScriptHooks();
+}
+
+AreaWorldTest::AreaWorldTest() : world_(WorldC::Instance()) {
+  StartScriptWorld(*world_);
   first_ = world_->CreateArea("", nullptr);
   second_ = world_->CreateArea("", nullptr);
   for (uint32_t id : {first_, second_}) {

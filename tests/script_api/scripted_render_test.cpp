@@ -1,0 +1,84 @@
+// A frame drawn by the render pipeline from a scene a script built in a real area: a sprite, a
+// light and a light object, read back from the frame target.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scene/frame_pipeline.h"
+#include "scene/light_space.h"
+#include "scene/sprite_space.h"
+#include "tests/scene/render_fixture.h"
+#include "tests/support/lua_fixture.h"
+#include "world/area.h"
+
+namespace {
+
+float Brightness(const vptest::Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }
+
+// The test view of the pipeline, drawing with the area's own sprite sheets.
+class AreaSheetsViewC : public vptest::TestRenderAreaC {
+ public:
+  explicit AreaSheetsViewC(AreaC& area) : area_(area) {}
+  SpriteSheetDatabaseC& GetSpriteSheets() override { return area_.SpriteSheets(); }
+
+ private:
+  AreaC& area_;
+};
+
+// Works in another folder for as long as it lives.
+class InFolderC {
+ public:
+  explicit InFolderC(const std::filesystem::path& folder)
+      : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolderC() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+class ScriptedRenderTest : public vptest::AreaWorldTest {};
+
+TEST_F(ScriptedRenderTest, LightObjectPlacedFromLuaShadowsTheLitSprite) {
+  VP_REQUIRE_DEVICE();
+  const std::string white =
+      vptest::WriteImage("white4.png", 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+  // Its normal map, facing the camera everywhere.
+  vptest::WriteImage("white4Normal.png", 4, 4, std::vector<uint32_t>(16, 0x8080FFFF));
+  Run(first_, "env = " + std::to_string(first_) + " white = '" + white + "'");
+  ASSERT_EQ(RunScript(first_, "shadow_scene.lua"), "");
+
+  AreaC& area = Area(first_);
+  AreaSheetsViewC view(area);
+  view.camera = vptest::PlaneCamera();
+  // The pipeline reads its files from the content folder; the area's test runs elsewhere.
+  const vptest::ReadBackC frame = [&] {
+    InFolderC content(VORPANE_CONTENT_DIR);
+    area.SpriteSheets().LoadTextures(*gTextureDatabase);
+    // What the area's workers do each frame, seen through the test's camera.
+    area.GetSpriteSpace()->Update(0.0);
+    area.GetSpriteSpace()->BuildDrawList(view.drawList, view.camera);
+    area.GetLightSpace()->Update(view.camera, view.lights);
+    EXPECT_EQ(view.drawList.size(), 1u);
+    EXPECT_EQ(view.lights.size(), 1u);
+    RenderFrame(*vptest::RenderWorld().device, view);
+    return vptest::ReadBackC(GetRenderResources().frameTarget);
+  }();
+  auto at = [&](float x, float y) {
+    return Brightness(frame.At(vptest::Column(x), vptest::Row(y)));
+  };
+  const float lit = at(-20, 0);
+  EXPECT_GT(lit, 0.1f) << "the side away from the light object is lit";
+  EXPECT_LT(at(20, 0), lit * 0.2f) << "behind the light object, as far from the light";
+  EXPECT_GT(at(20, 8), at(20, 0) + 0.05f) << "beside the shadow, as far from the light";
+
+  view.lights.clear();
+  view.drawList.clear();
+  ReleaseFramePipeline();
+}
+
+}  // namespace
