@@ -45,7 +45,15 @@ TEST_F(NavLibrariesTest, AnAgentOnAScriptBuiltLevelWalksAndJumpsAlongItsPath) {
             std::string::npos)
       << console;
   Frame();
-  EXPECT_EQ(Script("nav_level_after.lua"), "");
+  ASSERT_EQ(Script("nav_level_after.lua"), "");
+  // The cleaned-up request is dropped at the next request pass; the agent keeps the other.
+  const RefC<ObjectC> walker = Area(first_).GetActorSet()->GetActor(1, "test")->GetObjectA(0);
+  auto& requests = walker->navAgent.Cast<GroundAgentC>()->Requests();
+  EXPECT_EQ(requests.size(), 2u);
+  Frame();
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(Script("nav_level_release.lua"), "");
+  EXPECT_NE(TakeConsole().find("WARNING: implement GroundAgentC::Release()"), std::string::npos);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ expect("no agent was stored", pack(CppPushNavRequest(env, walker, bare, 0, 0, 1,
 jump = CppPushNavRequest(env, walker, body, 0, 0, 12, 0)
 unreachable = CppPushNavRequest(env, walker, body, 0, 0, 30.5, 10)
 expect("a path handle", type(jump), "userdata")
+expect("no request to a point that is none", pack(CppPushNavRequest(env, walker, body, 0, 0, 0/0, 0)), {0})
+expect("no request to a point not read", pack(CppPushNavRequest(env, walker, body, 0, 0, 12, "up")), {0})
 expect("not processed in the frame of the request", pack(CppGetNavPathIsProcessed(jump)), {false})
 expect("nothing found yet", pack(CppGetNavPathFound(jump)), {false})
 

@@ -11,6 +11,7 @@ local track = {
   {"at the end", 12, 12, 0},
   {"beyond the end", 100, 12, 0},
   {"before the start", -1, 0, 0},
+  {"at no time", 0/0, 0, 0},
 }
 for _, row in ipairs(track) do
   local x, y = CppGetNavPathPosAtTime(jump, row[2])
