@@ -186,3 +186,15 @@ TEST_F(NavComponentsTest, VisionRowsReachTheConeAndOccluderThroughTheAgent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavLibrariesTest, NumbersThatAreNoPlaceNeverBreakTheMapsOrTheVision) {
+  ASSERT_EQ(Script("nav_non_finite.lua"), "");
+  Run(first_, "CppRemapGroundSpaceHACK(env)");
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  EXPECT_EQ(Run(first_, "return #paths"), "4\n");
+  Run(first_, "for _, p in ipairs(paths) do CppGetNavPathPosAtTime(p, 1) end");
+}
+
+}  // namespace
