@@ -41,6 +41,14 @@ bool CreateOnObject(lua_State* state, const char* label, const char* objectLabel
   return true;
 }
 
+// As a row's body, for creators that read more than the identity first: `objectLabel` is the
+// name the object lookup reports under and the null-object message quotes (followed by "()").
+template <class CreateFn>
+int CreateComponentWith(lua_State* state, const char* label, const char* objectLabel,
+                        CreateFn&& create) {
+  return ActionResult(CreateOnObject(state, label, objectLabel, "()", create));
+}
+
 // `Create(object, area)` makes and stores the component, false when the object refused it.
 // `ObjectLabel` is the name the object lookup reports under and the null-object message quotes
 // (followed by "()"); by default the function's own label.
