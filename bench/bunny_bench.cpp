@@ -5,7 +5,8 @@
 // Real time per iteration is the frame time. Counters, per frame: CPU of the script phase,
 // the sprite space's update and the draw-list build (on the sprite worker), the render
 // submission (passes, screen pass and present), the main thread's and the process's CPU; and
-// the process's peak memory so far (runs go from few sprites to many).
+// the process's peak memory so far (runs go from few sprites to many). The engine counts a frame
+// longer than 0.9 s as no time passing, so such frames skip the script phase (script_ms drops).
 //
 // The lit variant adds 8 shadow-casting lights with an occluder each and turns bloom, eye
 // adaptation and god rays on. llvmpipe's thread count is the environment's: run once more with
