@@ -4,6 +4,7 @@
 
 #include "app/area_render_view.h"
 #include "app/engine_state.h"
+#include "foundation/frame_phases.h"
 #include "foundation/vector.h"
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
@@ -67,21 +68,38 @@ void UpdateEditorCamera(CameraC& camera) {
 }
 
 void StepFrame(GraphicsDevC* device) {
-  RenderMasterArea(device);
+  {
+    FramePhaseScopeC phase(FramePhaseE::kRender);
+    RenderMasterArea(device);
+  }
   WorldC* world = WorldC::Instance();
   const double dt = FrameTimeFromElapsed(FrameTimer().GetElapsedSeconds(-1));
   if (dt > 0.0) {
+    FramePhaseScopeC phase(FramePhaseE::kScript);
     EnsureTextureDatabase();
     world->Update(dt);
   }
   const unsigned syncInterval = world->GetVSyncEnabled() ? 1 : 0;
   world->StartAreaWorkerPhase();
-  if (device != nullptr) device->Present(syncInterval, 0);
+  if (device != nullptr) {
+    FramePhaseScopeC phase(FramePhaseE::kRender);
+    device->Present(syncInterval, 0);
+  }
   world->EndAreaWorkerPhase();
   EnsureTextureDatabase();
   world->ResolveAreaTextures(*gTextureDatabase);
   FrameTimer().Stop();
   FrameTimer().Start();
+}
+
+void RunFrame(GraphicsDevC* device) {
+  if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
+  {
+    FramePhaseScopeC phase(FramePhaseE::kRender);
+    RenderMasterScreenPass(device);
+  }
+  StepFrame(device);
+  ResetFrameCounter();
 }
 
 void RunMainLoop(GraphicsDevC* device) {
@@ -105,12 +123,7 @@ void RunMainLoop(GraphicsDevC* device) {
           running = !running;
         }
         if (!input.GetKeyDown(os::vk::kF5)) f5Latch = false;
-        if (running) {
-          if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
-          RenderMasterScreenPass(device);
-          StepFrame(device);
-          ResetFrameCounter();
-        }
+        if (running) RunFrame(device);
       }
       input.SetWheel(0.0f);
       os::Sleep(0);

@@ -11,6 +11,9 @@ void RunMainLoop(GraphicsDevC* device);
 // Resets the master area's camera and puts the cursor's point on the z = 0 plane into the
 // input driver.
 void UpdateEditorCamera(CameraC& camera);
+// One running pass of the loop: the editor camera, the screen pass, the frame step, the frame
+// counter.
+void RunFrame(GraphicsDevC* device);
 // One frame: render, advance the world, worker phase around the present, textures, timer.
 void StepFrame(GraphicsDevC* device);
 // The frame time the step uses: the timer's seconds up to 0.9, else 0.

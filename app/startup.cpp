@@ -88,8 +88,11 @@ void InitializeGame(const GameRegistrationC& game) {
   world->LoadArea(gTextureDatabase, defaultArea);
 }
 
-int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
-              const GameRegistrationC& game) {
+EngineSessionC::EngineSessionC() = default;
+EngineSessionC::~EngineSessionC() = default;
+
+bool EngineSessionC::Start(InstanceHandle instance, os::ShowCommand showCommand,
+                           const GameRegistrationC& game) {
   AttachStdinToConsole();
   AttachStdoutToConsole();
   RenderResourcesC& resources = GetRenderResources();
@@ -97,8 +100,8 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
   gHostSettings.screenWidth = 800;
   gHostSettings.screenHeight = 600;
 
-  auto config = std::make_unique<ScriptFileC>("Config.lua");
-  if (!config->IsLoaded()) {
+  config_ = std::make_unique<ScriptFileC>("Config.lua");
+  if (!config_->IsLoaded()) {
     {
       StreamLockC lock(StreamMutex());
       gErrorStream << "ERROR: cannot load file: Config.lua, make sure this file is in the same "
@@ -107,9 +110,9 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
       gErrorStream << "Exiting..." << LineEnd;
     }
     os::PauseForUser();
-    return 1;
+    return false;
   }
-  const StartupConfigC startup = ReadStartupConfig(*config);
+  const StartupConfigC startup = ReadStartupConfig(*config_);
 
   gGameWindow.Create("DxWindow", startup.caption, instance, showCommand, &MainWndProc);
   if (!startup.fullscreen && gGameWindow.handle != nullptr)
@@ -125,8 +128,9 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
   ResetFrameCounter();
   InitializeScreenCamera();
 
-  auto device = std::make_unique<DX10GraphicsDevC>(GraphicsDevDescC(
+  device_ = std::make_unique<DX10GraphicsDevC>(GraphicsDevDescC(
       gGameWindow.handle, GetScreenWidth(), GetScreenHeight(), startup.fullscreen ? 1 : 0));
+  DX10GraphicsDevC* device = device_.get();
   device->Initialize();
 
   SetShutdownRequestHook(&RequestGlobalShutdown);
@@ -142,10 +146,16 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
 
   gHostSettings.minimized = false;
   InputDriverC::Instance().AllocateKeyBuffer();
-  RunMainLoop(device.get());
+  return true;
+}
 
-  // Shut-down. The areas' workers are released and joined first, so no thread is still running
-  // when the process ends.
+GraphicsDevC* EngineSessionC::GetDevice() { return device_.get(); }
+
+void EngineSessionC::Stop() {
+  // The areas' workers are released and joined first, so no thread is still running when the
+  // process ends.
+  RenderResourcesC& resources = GetRenderResources();
+  DX10GraphicsDevC* device = device_.get();
   InputDriverC::Instance().FreeKeyBuffer();
   WorldC::Instance()->RemoveAllAreas();
   ReleaseFramePipeline();
@@ -153,6 +163,14 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
   if (gTextureDatabase != nullptr) gTextureDatabase->Release();
   if (!device->GetBackBufferView().IsNull()) device->GetBackBufferView()->Release();
   device->Release();
-  config.reset();
+  config_.reset();
+}
+
+int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
+              const GameRegistrationC& game) {
+  EngineSessionC engine;
+  if (!engine.Start(instance, showCommand, game)) return 1;
+  RunMainLoop(engine.GetDevice());
+  engine.Stop();
   return 0;
 }

@@ -3,6 +3,7 @@
 // the game window, the device and the shared pipeline objects, the world with its default
 // area, then the main loop.
 
+#include <memory>
 #include <string>
 
 #include "host/window.h"
@@ -30,6 +31,27 @@ struct GameRegistrationC {
 
 // The game part of start-up: texture database, world, area types, default area.
 void InitializeGame(const GameRegistrationC& game = {});
+
+class DX10GraphicsDevC;
+class GraphicsDevC;
+
+// The engine between start-up and shut-down: RunEngine is Start, the main loop, Stop. Benchmarks
+// drive the frames of a started engine themselves.
+class EngineSessionC {
+ public:
+  EngineSessionC();
+  ~EngineSessionC();
+  // Start-up up to the main loop; false, after the report, when "Config.lua" cannot be loaded.
+  bool Start(InstanceHandle instance, os::ShowCommand showCommand,
+             const GameRegistrationC& game = {});
+  // The shut-down after the main loop; only after a Start that returned true.
+  void Stop();
+  GraphicsDevC* GetDevice();
+
+ private:
+  std::unique_ptr<ScriptFileC> config_;
+  std::unique_ptr<DX10GraphicsDevC> device_;
+};
 
 // The whole run; 1 when "Config.lua" cannot be loaded, else 0 after the loop.
 int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,

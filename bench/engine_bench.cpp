@@ -81,13 +81,21 @@ class SampleRun {
     return pid;
   }
 
-  // Waits for the engine; its peak resident memory in KB, or nothing when it did not exit 0.
-  static std::optional<long> Wait(pid_t pid) {
+  // Waits for the engine; its resource use (peak resident memory, CPU time), or nothing when it
+  // did not exit 0.
+  static std::optional<rusage> Wait(pid_t pid) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
       return std::nullopt;
-    return usage.ru_maxrss;
+    return usage;
+  }
+
+  static double CpuMs(const rusage& usage) {
+    const auto ms = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
   }
 
  private:
@@ -100,16 +108,20 @@ class SampleRun {
 void BM_SampleRunToExit(benchmark::State& state) {
   SampleRun sample;
   long peakKb = 0;
+  double cpuMs = 0.0;
   for (auto _ : state) {
     const pid_t pid = sample.Start(-1);
-    const std::optional<long> kb = pid != 0 ? SampleRun::Wait(pid) : std::nullopt;
-    if (!kb) {
+    const std::optional<rusage> usage = pid != 0 ? SampleRun::Wait(pid) : std::nullopt;
+    if (!usage) {
       state.SkipWithError("the engine did not start or did not end cleanly");
       break;
     }
-    peakKb = std::max(peakKb, *kb);
+    peakKb = std::max(peakKb, usage->ru_maxrss);
+    cpuMs += SampleRun::CpuMs(*usage);
   }
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+  state.counters["cpu_ms"] =
+      cpuMs / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 BENCHMARK(BM_SampleRunToExit)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -117,14 +129,15 @@ BENCHMARK(BM_SampleRunToExit)->Unit(benchmark::kMillisecond)->Iterations(5);
 // iteration runs from starting the process to "sample area first frame", which the area script
 // prints from its first per-frame call. Frame steps advance the world from the third one on, so
 // two frames have been rendered and presented by then; init_ms is the time to "DEBUG: done
-// initializing game" (start-up before the main loop), exit_ms the time to the process's end.
+// initializing game" (start-up before the main loop), exit_ms the time to the process's end,
+// cpu_ms the process's CPU time (all threads) to its end.
 void BM_SampleStartUp(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
   };
   SampleRun sample;
-  double initMs = 0.0, exitMs = 0.0;
+  double initMs = 0.0, exitMs = 0.0, cpuMs = 0.0;
   long peakKb = 0;
   for (auto _ : state) {
     int out[2];
@@ -152,21 +165,23 @@ void BM_SampleStartUp(benchmark::State& state) {
       }
     }
     close(out[0]);
-    const std::optional<long> kb = pid != 0 ? SampleRun::Wait(pid) : std::nullopt;
+    const std::optional<rusage> usage = pid != 0 ? SampleRun::Wait(pid) : std::nullopt;
     const Clock::time_point end = Clock::now();
-    if (!kb || !initialized || !firstFrame) {
+    if (!usage || !initialized || !firstFrame) {
       state.SkipWithError("the engine did not start, print its start-up lines or end cleanly");
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(*firstFrame - start).count());
     initMs += ms(*initialized - start);
     exitMs += ms(end - start);
-    peakKb = std::max(peakKb, *kb);
+    cpuMs += SampleRun::CpuMs(*usage);
+    peakKb = std::max(peakKb, usage->ru_maxrss);
   }
   const double runs =
       static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["init_ms"] = initMs / runs;
   state.counters["exit_ms"] = exitMs / runs;
+  state.counters["cpu_ms"] = cpuMs / runs;
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
 }
 BENCHMARK(BM_SampleStartUp)

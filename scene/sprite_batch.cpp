@@ -229,7 +229,7 @@ void FlushCustomSpriteBatch(const RefC<GpuProgramC>& program, const RefC<MeshC>&
 
 template <class T>
 int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC>& program,
-                             const RefC<MeshC>& mesh, SpriteDrawListC list,
+                             const RefC<MeshC>& mesh, const SpriteDrawListC& list,
                              SpriteSheetDatabaseC& sheets,
                              const RefC<StencilLayerDatabaseC>& stencilDatabase,
                              unsigned stencilRef) {
@@ -254,13 +254,13 @@ int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC
 
 template int RenderSpriteInstancePass<SpriteBatchStructC>(const SpriteFilterC&,
                                                           const RefC<GpuProgramC>&,
-                                                          const RefC<MeshC>&, SpriteDrawListC,
+                                                          const RefC<MeshC>&, const SpriteDrawListC&,
                                                           SpriteSheetDatabaseC&,
                                                           const RefC<StencilLayerDatabaseC>&,
                                                           unsigned);
 template int RenderSpriteInstancePass<CustomBatchStructC>(const SpriteFilterC&,
                                                           const RefC<GpuProgramC>&,
-                                                          const RefC<MeshC>&, SpriteDrawListC,
+                                                          const RefC<MeshC>&, const SpriteDrawListC&,
                                                           SpriteSheetDatabaseC&,
                                                           const RefC<StencilLayerDatabaseC>&,
                                                           unsigned);

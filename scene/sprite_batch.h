@@ -68,7 +68,7 @@ int RenderInstancedSprites(const CameraC& camera, const SpriteDrawListC& drawLis
 
 template <class T>
 int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC>& program,
-                             const RefC<MeshC>& mesh, SpriteDrawListC list,
+                             const RefC<MeshC>& mesh, const SpriteDrawListC& list,
                              SpriteSheetDatabaseC& sheets,
                              const RefC<StencilLayerDatabaseC>& stencilDatabase,
                              unsigned stencilRef);

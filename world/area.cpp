@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/config.h"
+#include "foundation/frame_phases.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 #include "graphics/graphics_device.h"
@@ -331,8 +332,12 @@ void AreaC::WorkerLoop(Work work) {
 void AreaC::SpriteSoundWorker() {
   WorkerLoop([this] {
     const double step = deltaMultiplier_ * gFrameTime * pauseFactor_;
-    spriteSpace_.Update(step);
+    {
+      FramePhaseScopeC phase(FramePhaseE::kSpriteUpdate);
+      spriteSpace_.Update(step);
+    }
     soundSpace_->Update(step);
+    FramePhaseScopeC phase(FramePhaseE::kDrawList);
     spriteSpace_.BuildDrawList(drawList_, camera_);
   });
 }

@@ -176,15 +176,4 @@ int MessageBox(const std::string& caption, const std::string& text) {
 
 void SetDialogResponder(DialogResponder* responder) { gResponder = responder; }
 
-std::string ModulePath(std::size_t maxLength, unsigned* error) {
-  std::string path(maxLength, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length < 0 || static_cast<std::size_t>(length) + 1 > maxLength) {
-    if (error) *error = length < 0 ? static_cast<unsigned>(errno) : ENAMETOOLONG;
-    return "";
-  }
-  path.resize(static_cast<std::size_t>(length));
-  return path;
-}
-
 }  // namespace gui

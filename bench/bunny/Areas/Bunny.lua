@@ -1,0 +1,5 @@
+extType = ""
+file = "Scripts\\Bunny.lua"
+tempFolder = "Temp"
+homeFolder = "Areas\\Bunny"
+chunksFolder = "Areas\\Bunny\\Chunks"

@@ -1,0 +1,33 @@
+#include "foundation/frame_phases.h"
+
+#include <time.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<uint64_t> gPhaseNanoseconds[static_cast<int>(FramePhaseE::kCount)];
+
+uint64_t ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+}  // namespace
+
+uint64_t GetFramePhaseNanoseconds(FramePhaseE phase) {
+  return gPhaseNanoseconds[static_cast<int>(phase)].load(std::memory_order_relaxed);
+}
+
+void ResetFramePhases() {
+  for (auto& total : gPhaseNanoseconds) total.store(0, std::memory_order_relaxed);
+}
+
+FramePhaseScopeC::FramePhaseScopeC(FramePhaseE phase)
+    : phase_(phase), start_(ThreadCpuNanoseconds()) {}
+
+FramePhaseScopeC::~FramePhaseScopeC() {
+  gPhaseNanoseconds[static_cast<int>(phase_)].fetch_add(ThreadCpuNanoseconds() - start_,
+                                                        std::memory_order_relaxed);
+}

@@ -1,0 +1,1 @@
+vorpane_test(foundation_frame_phases_test LABEL unit threads SOURCES frame_phases_test.cpp DEPS vorpane_foundation)

@@ -1,0 +1,47 @@
+// The frame-phase clock counts the CPU time of the thread inside a scope, whichever thread that
+// is, into its own phase only; a thread that sleeps inside a scope adds almost nothing.
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "foundation/frame_phases.h"
+
+namespace {
+
+uint64_t ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Busy until the thread has used `nanoseconds` of CPU, however loaded the machine is.
+void Spin(uint64_t nanoseconds) {
+  const uint64_t end = ThreadCpuNanoseconds() + nanoseconds;
+  while (ThreadCpuNanoseconds() < end) {
+  }
+}
+
+TEST(FramePhases, CountsThreadCpuPerPhaseAndResets) {
+  ResetFramePhases();
+  std::thread worker([] {
+    FramePhaseScopeC phase(FramePhaseE::kDrawList);
+    Spin(20'000'000);
+  });
+  worker.join();
+  {
+    FramePhaseScopeC phase(FramePhaseE::kRender);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_GE(GetFramePhaseNanoseconds(FramePhaseE::kDrawList), 20'000'000u);
+  EXPECT_LT(GetFramePhaseNanoseconds(FramePhaseE::kRender), 10'000'000u) << "sleep counted";
+  EXPECT_EQ(GetFramePhaseNanoseconds(FramePhaseE::kScript), 0u);
+  ResetFramePhases();
+  EXPECT_EQ(GetFramePhaseNanoseconds(FramePhaseE::kDrawList), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+vorpane_test(platform_gui_lazy_module_test LABEL display SOURCES lazy_module_test.cpp DEPS vorpane_gui)
