@@ -103,6 +103,15 @@ std::string GameWorldTest::RunChecks(uint32_t area, const std::string& code) {
   return failures;
 }
 
+std::string GameWorldTest::LuaResults(uint32_t area, const std::string& expressions) {
+  lua_State* state = Area(area).GetVm().GetVm();
+  RunLua(state, "lua_results = table.concat({" + expressions + "}, ' ')");
+  lua_getglobal(state, "lua_results");
+  std::string text = lua_tostring(state, -1) != nullptr ? lua_tostring(state, -1) : "";
+  lua_pop(state, 1);
+  return text;
+}
+
 uint32_t GameWorldTest::AddObject(uint32_t area, uint32_t actor, unsigned components, float x,
                                   float y) {
   AreaC& host = Area(area);

@@ -3,15 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "foundation/config.h"
 #include "tests/game/game_fixture.h"
-#include "tests/support/lua_fixture.h"
 
 namespace {
 
@@ -27,14 +24,9 @@ class SkyTest : public vptest::GameWorldTest {
 
   // One call of the class table, as a script makes it; its results as text.
   std::string Call(const std::string& method, const std::string& arguments = "") {
-    lua_State* state = Area(area_).GetVm().GetVm();
-    vptest::RunLua(state, "result = table.concat({lib_SkyCpp.Cpp" + method + "(" +
-                              std::to_string(area_) + ", " + std::to_string(sky_) +
-                              (arguments.empty() ? "" : ", " + arguments) + ")}, ' ')");
-    lua_getglobal(state, "result");
-    std::string text = lua_tostring(state, -1);
-    lua_pop(state, 1);
-    return text;
+    return LuaResults(area_, "lib_SkyCpp.Cpp" + method + "(" + std::to_string(area_) + ", " +
+                                 std::to_string(sky_) + (arguments.empty() ? "" : ", " + arguments) +
+                                 ")");
   }
 
   std::vector<float> CloudXs() {
