@@ -105,7 +105,9 @@ std::string GameWorldTest::RunChecks(uint32_t area, const std::string& code) {
 
 std::string GameWorldTest::LuaResults(uint32_t area, const std::string& expressions) {
   lua_State* state = Area(area).GetVm().GetVm();
-  RunLua(state, "lua_results = table.concat({" + expressions + "}, ' ')");
+  RunLua(state, "do local r = table.pack(" + expressions +
+                    ") for i = 1, r.n do r[i] = tostring(r[i]) end "
+                    "lua_results = table.concat(r, ' ', 1, r.n) end");
   lua_getglobal(state, "lua_results");
   std::string text = lua_tostring(state, -1) != nullptr ? lua_tostring(state, -1) : "";
   lua_pop(state, 1);

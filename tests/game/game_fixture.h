@@ -34,7 +34,8 @@ class GameWorldTest : public ::testing::Test {
   // script's checks have collected since it started.
   std::string RunChecks(uint32_t area, const std::string& code);
 
-  // The results of a Lua expression list evaluated in the area's state, joined by spaces.
+  // The results of a Lua expression list evaluated in the area's state, as text joined by
+  // spaces.
   std::string LuaResults(uint32_t area, const std::string& expressions);
 
   // The components a test object gets, combined with |.
