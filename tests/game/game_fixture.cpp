@@ -48,13 +48,7 @@ function OnLoad() end
 
 GameWorldTest::GameWorldTest() {
   std::filesystem::create_directory(dir_.Path() / "Engine Error Logs");
-  dir_.WriteFile("Config.lua", kConfig);
-  dir_.WriteFile("Areas/Game.lua",
-                 "extType = 'WobrinWorldC'\nfile = 'Area.lua'\ntempFolder = 'Tmp'\n"
-                 "homeFolder = 'Home'\nchunksFolder = 'Chunks'\n");
-  dir_.WriteFile("Scripts/src/Domain/Domain_Startup.lua", kDomain);
-  dir_.WriteFile("Build.lua", "");
-  dir_.WriteFile("Area.lua", "");
+  WriteWorldProject(dir_, {kConfig, kDomain, "", "Areas/Game.lua", "WobrinWorldC", "Area.lua", ""});
   DateTimeC start;
   world_->Initialize(-1000.0f, -1000.0f, 10, 10, start);
   InstallAreaScriptHooks();
