@@ -8,6 +8,10 @@
 
 #include "world/extensions.h"
 
+// What the game's placed actors (the hunter, the main character) answer for the parts they do
+// not keep: a scale of (1, 1) and an offset of (0, 0).
+inline const FixedActorExtC::AnswersC kPlacedActorAnswers{{}, 0.0f, {1.0f, 1.0f}, {0.0f, 0.0f}};
+
 class ConstantActorC : public FixedActorExtC {
  public:
   explicit ConstantActorC(std::string typeName)

@@ -7,28 +7,21 @@
 
 #include "foundation/type_name.h"
 #include "game/actor_class.h"
+#include "game/constant_actor.h"
 
-class HunterC : public ActorExtC {
+// Scale (1, 1) and offset (0, 0) whatever is set; nothing to do over time.
+class HunterC : public FixedActorExtC {
  public:
   static constexpr const char* kTypeName = "HunterCpp";
 
-  HunterC() : ActorExtC(kTypeName) {}
+  HunterC() : FixedActorExtC(kTypeName, kPlacedActorAnswers) {}
 
-  void Initialize() override {}
-  void StaticUpdate() override {}
-  void SyncProperties() override {}
   void SetPosition(float x, float y) override;
   void SetRotation(float angle) override;
-  void SetScale(float, float) override {}
-  void SetOffset(float, float) override {}
   Vector2 GetPosition() override;
   float GetRotation() override;
-  Vector2 GetScale() override { return Vector2(1.0f, 1.0f); }
-  Vector2 GetOffset() override { return Vector2(0.0f, 0.0f); }
-  void Stabilize() override {}
   RefC<ActorExtC> Clone() override;
   void RegisterScriptMethods(ScriptVmC* vm) override;
-  void Update(float) override {}
 
   void SetNavGoal(Vector2 goal) { goal_ = goal; }
   Vector2 GetNavGoal() { return goal_; }

@@ -13,17 +13,15 @@
 
 #include "foundation/type_name.h"
 #include "game/actor_class.h"
+#include "game/constant_actor.h"
 #include "navigation/nav_path.h"
 
-class WobrinC : public ActorExtC {
+class WobrinC : public FixedActorExtC {
  public:
   static constexpr const char* kTypeName = "WobrinCpp";
 
-  WobrinC() : ActorExtC(kTypeName) {}
+  WobrinC() : FixedActorExtC(kTypeName, kPlacedActorAnswers) {}
 
-  void Initialize() override {}
-  void StaticUpdate() override {}
-  void SyncProperties() override {}
   // Objects 1 and 0 go to (x, y); their bodies, object 0's sound emitter and event component to
   // (x, y) plus the sprite offset. The sprite is left to PositionSpriteUpdate.
   void SetPosition(float x, float y) override;
@@ -32,12 +30,8 @@ class WobrinC : public ActorExtC {
   void SetOffset(float x, float y) override;
   Vector2 GetPosition() override;
   float GetRotation() override;
-  Vector2 GetScale() override { return Vector2(1.0f, 1.0f); }
-  Vector2 GetOffset() override { return Vector2(0.0f, 0.0f); }
-  void Stabilize() override {}
   RefC<ActorExtC> Clone() override;
   void RegisterScriptMethods(ScriptVmC* vm) override;
-  void Update(float) override {}
 
   // ---- Moods and goal: kept for the scripts ----
   void SetFear(float value) { fear_ = value; }
