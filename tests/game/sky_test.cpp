@@ -79,13 +79,15 @@ TEST_F(SkyTest, CloudsScrollWrapOnceTheyPassTheLeftEdgeAndPlaceTheirSprites) {
     EXPECT_EQ(Count(TakeConsole(), "ActorC::GetObjectA"), 1u);
   }
 
-  // Unreadable indices change nothing.
+  EXPECT_EQ(Call("GetPosition"), "7 0");
+  EXPECT_EQ(Call("GetOffset"), "-60 0");
+
+  // Indices the checking reader refuses change nothing.
+  if (!kChecked) return;
   EXPECT_EQ(Call("SetCloudObjectBounds", "-1, 2"), "0");
   EXPECT_EQ(Call("SetCloudObjectBounds", "0.5, 2"), "0");
   Call("UpdateClouds", "7, 0, 0");
   EXPECT_EQ(CloudXs(), (std::vector<float>{1246.5f, 1247.0f, 983.0f, 1083.0f}));
-  EXPECT_EQ(Call("GetPosition"), "7 0");
-  EXPECT_EQ(Call("GetOffset"), "-60 0");
 }
 
 TEST_F(SkyTest, OpacityOutsideZeroToOneIsRefusedPerCloudAndNotANumberIsRefusedToo) {
