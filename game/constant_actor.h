@@ -3,23 +3,17 @@
 // scale of (1, 1) and an offset of (-60, 0), whatever a script set, and nothing to do on the
 // other operations. A type overrides what it does differently.
 
+#include <string>
+#include <utility>
+
 #include "world/extensions.h"
 
-class ConstantActorC : public ActorExtC {
- public:
-  using ActorExtC::ActorExtC;
+// What the game's placed actors (the hunter, the main character) answer for the parts they do
+// not keep: a scale of (1, 1) and an offset of (0, 0).
+inline const FixedActorExtC::AnswersC kPlacedActorAnswers{{}, 0.0f, {1.0f, 1.0f}, {0.0f, 0.0f}};
 
-  void Initialize() override {}
-  void StaticUpdate() override {}
-  void SyncProperties() override {}
-  void SetPosition(float, float) override {}
-  void SetRotation(float) override {}
-  void SetScale(float, float) override {}
-  void SetOffset(float, float) override {}
-  Vector2 GetPosition() override { return Vector2(7.0f, 0.0f); }
-  float GetRotation() override { return 1.0f; }
-  Vector2 GetScale() override { return Vector2(1.0f, 1.0f); }
-  Vector2 GetOffset() override { return Vector2(-60.0f, 0.0f); }
-  void Stabilize() override {}
-  void Update(float) override {}
+class ConstantActorC : public FixedActorExtC {
+ public:
+  explicit ConstantActorC(std::string typeName)
+      : FixedActorExtC(std::move(typeName), {{7.0f, 0.0f}, 1.0f, {1.0f, 1.0f}, {-60.0f, 0.0f}}) {}
 };

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "foundation/ref.h"
 #include "foundation/streams.h"
@@ -58,6 +59,39 @@ class ActorExtC {
   std::string typeName_;
 };
 VP_CLASS_NAME(ActorExtC)
+
+// An actor type that ignores the common setters and answers the common getters with fixed
+// values; a type overrides only what it does differently.
+class FixedActorExtC : public ActorExtC {
+ public:
+  struct AnswersC {
+    Vector2 position;
+    float rotation = 0.0f;
+    Vector2 scale;
+    Vector2 offset;
+  };
+
+  FixedActorExtC(std::string typeName, const AnswersC& answers)
+      : ActorExtC(std::move(typeName)), answers_(answers) {}
+
+  void Initialize() override {}
+  void StaticUpdate() override {}
+  void SyncProperties() override {}
+  void SetPosition(float, float) override {}
+  void SetRotation(float) override {}
+  void SetScale(float, float) override {}
+  void SetOffset(float, float) override {}
+  Vector2 GetPosition() override { return answers_.position; }
+  float GetRotation() override { return answers_.rotation; }
+  Vector2 GetScale() override { return answers_.scale; }
+  Vector2 GetOffset() override { return answers_.offset; }
+  void Stabilize() override {}
+  void Update(float) override {}
+
+ private:
+  AnswersC answers_;
+};
+VP_CLASS_NAME(FixedActorExtC)
 
 class AreaExtC {
  public:

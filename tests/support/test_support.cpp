@@ -42,6 +42,20 @@ void TempWorkDir::WriteFile(const std::string& relative, const std::string& cont
   out << contents;
 }
 
+void WriteWorldProject(const TempWorkDir& dir, const WorldProjectC& project) {
+  dir.WriteFile("Config.lua", project.config);
+  dir.WriteFile("Scripts/src/Domain/Domain_Startup.lua", project.domain);
+  dir.WriteFile("Build.lua", project.build);
+  std::string escaped;
+  for (char c : project.areaScript) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  dir.WriteFile(project.areaFile, "extType = '" + project.extType + "'\nfile = '" + escaped +
+                                      "'\ntempFolder = 'Tmp'\nhomeFolder = 'Home'\n"
+                                      "chunksFolder = 'Chunks'\n");
+  std::string scriptPath = project.areaScript;
+  for (char& c : scriptPath) c = c == '\\' ? '/' : c;
+  dir.WriteFile(scriptPath, project.areaScriptText);
+}
+
 FixedClock::FixedClock(const LocalClockReadingC& reading) {
   static LocalClockReadingC fixed;
   fixed = reading;

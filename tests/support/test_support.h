@@ -41,6 +41,21 @@ class TempWorkDir {
   std::filesystem::path saved_;
 };
 
+// The files a world reads from its working directory: the configuration, the domain start-up
+// script, the area build file, and one area file naming its extension type and its script (with
+// the folders "Tmp", "Home" and "Chunks").
+struct WorldProjectC {
+  std::string config;
+  std::string domain;
+  std::string build;
+  std::string areaFile;  // relative path of the area file
+  std::string extType;
+  std::string areaScript;  // the area file's "file" entry, written as given
+  std::string areaScriptText;
+};
+// Writes the project's files into the directory (the area script at areaScript with '\' as '/').
+void WriteWorldProject(const TempWorkDir& dir, const WorldProjectC& project);
+
 // A clock that always reads the given moment; restores the real clock when destroyed.
 class FixedClock {
  public:

@@ -50,13 +50,8 @@ class NamedAreaExtC : public AreaExtC {
 class WorldModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.WriteFile("Config.lua", kConfig);
-    dir_.WriteFile("Areas/A.lua",
-                   "extType = ''\nfile = 'Scripts\\\\A.lua'\ntempFolder = 'Tmp'\n"
-                   "homeFolder = 'Home'\nchunksFolder = 'Chunks'\n");
-    dir_.WriteFile("Scripts/src/Domain/Domain_Startup.lua", kDomain);
-    dir_.WriteFile("Build.lua", "built = true\n");
-    dir_.WriteFile("Scripts/A.lua", "areaScript = true\n");
+    vptest::WriteWorldProject(dir_, {kConfig, kDomain, "built = true\n", "Areas/A.lua", "",
+                                     "Scripts\\A.lua", "areaScript = true\n"});
     DateTimeC start;
     GetLocalDateTime(start);
     world_.Initialize(-1000.0f, -1000.0f, 10, 10, start);

@@ -9,23 +9,10 @@
 
 namespace vptest {
 
-class StubActorExtC : public ActorExtC {
+class StubActorExtC : public FixedActorExtC {
  public:
-  explicit StubActorExtC(std::string name) : ActorExtC(std::move(name)) {}
-  void Initialize() override {}
-  void StaticUpdate() override {}
-  void SyncProperties() override {}
-  void SetPosition(float, float) override {}
-  void SetRotation(float) override {}
-  void SetScale(float, float) override {}
-  void SetOffset(float, float) override {}
-  Vector2 GetPosition() override { return {}; }
-  float GetRotation() override { return 0.0f; }
-  Vector2 GetScale() override { return {}; }
-  Vector2 GetOffset() override { return {}; }
-  void Stabilize() override {}
+  explicit StubActorExtC(std::string name) : FixedActorExtC(std::move(name), {}) {}
   void RegisterScriptMethods(ScriptVmC*) override {}
-  void Update(float) override {}
 };
 
 }  // namespace vptest
