@@ -47,6 +47,12 @@ static void rbCellPush(rbGridHash* hash, uint32_t idx, rbGridHandle* handle) {
   rbGridBin* bin = rbBinFromPool(hash);
   bin->handle = handle;
   bin->next = hash->table[idx];
+  if (!bin->next && !hash->filledOverflow) {
+    if (hash->filledSlots->count < hash->numCells)
+      rbPtrArrayPush(hash->filledSlots, &hash->table[idx]);
+    else
+      hash->filledOverflow = true;
+  }
   hash->table[idx] = bin;
 }
 
@@ -56,17 +62,26 @@ static bool rbCellHolds(const rbGridBin* bin, const rbGridHandle* handle) {
   return false;
 }
 
-static void rbClearTable(rbGridHash* hash) {
-  for (int32_t i = 0; i < hash->numCells; i++) {
-    rbGridBin* bin = hash->table[i];
-    while (bin) {
-      rbGridBin* next = bin->next;
-      rbHandleRelease(hash, bin->handle);
-      rbBinRecycle(hash, bin);
-      bin = next;
-    }
-    hash->table[i] = nullptr;
+static void rbClearSlot(rbGridHash* hash, rbGridBin** slot) {
+  rbGridBin* bin = *slot;
+  while (bin) {
+    rbGridBin* next = bin->next;
+    rbHandleRelease(hash, bin->handle);
+    rbBinRecycle(hash, bin);
+    bin = next;
   }
+  *slot = nullptr;
+}
+
+// A slot emptied by a purge and filled again is listed twice; its second clear finds it empty.
+static void rbClearTable(rbGridHash* hash) {
+  if (hash->filledOverflow) {
+    for (int32_t i = 0; i < hash->numCells; i++) rbClearSlot(hash, &hash->table[i]);
+  } else {
+    for (int32_t i = 0; i < hash->filledSlots->count; i++) rbClearSlot(hash, (rbGridBin**)hash->filledSlots->items[i]);
+  }
+  hash->filledSlots->count = 0;
+  hash->filledOverflow = false;
 }
 
 // Unlinks every bin of the cell whose entry was removed.
@@ -163,10 +178,12 @@ static void rbHashRelease(rbBroadphase* index) {
   rbGridHash* hash = (rbGridHash*)index;
   rbClearTable(hash);
   std::free(hash->table);
+  rbPtrArrayDelete(hash->filledSlots);
   rbKeyedSetDelete(hash->handleSet);
   rbFreeBlocks(hash->allocatedBlocks);
   rbPtrArrayDelete(hash->pooledHandles);
   hash->table = nullptr;
+  hash->filledSlots = nullptr;
   hash->handleSet = nullptr;
   hash->allocatedBlocks = nullptr;
   hash->pooledHandles = nullptr;
@@ -312,6 +329,8 @@ rbGridHash* rbGridHashConstruct(rbGridHash* hash, double cellSize, int cells, rb
   hash->numCells = rbNextPrime(cells);
   hash->cellSize = cellSize;
   hash->table = (rbGridBin**)rbCalloc((size_t)hash->numCells, sizeof(rbGridBin*));
+  hash->filledSlots = rbPtrArrayCreate();
+  hash->filledOverflow = false;
   hash->handleSet = rbKeyedSetCreate(rbHandleEqual);
   hash->pooledBins = nullptr;
   hash->pooledHandles = rbPtrArrayCreate();

@@ -24,6 +24,10 @@ struct rbGridHash {
   int32_t numCells;
   double cellSize;
   rbGridBin** table;
+  // Slots that became non-empty since the last clear, so a sparse table is cleared without a
+  // walk over every slot; past numCells entries the clear walks the whole table instead.
+  rbPtrArray* filledSlots;
+  bool filledOverflow;
   rbKeyedSet* handleSet;
   rbGridBin* pooledBins;
   rbPtrArray* pooledHandles;

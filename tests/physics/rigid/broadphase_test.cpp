@@ -205,6 +205,34 @@ TEST(RigidGridHash, QueriesReportOnceAndPurgeRemovedEntries) {
   rbBroadphaseDelete(index);
 }
 
+// A clear must empty every slot filled since the last one, also a slot a purge emptied and an
+// insertion filled again, and also once more slots were filled than the table has.
+TEST(RigidGridHash, ClearingEmptiesRefilledSlots) {
+  for (int rounds : {0, 1, 30}) {
+    rbBroadphase* index = rbGridHashCreate(10, 1, nullptr);
+    rbGridHash* hash = (rbGridHash*)index;
+    Placed wide(Box22, rbV(0, 0));
+    Placed probe(Box2, rbV(0, 0));
+    Insert(index, wide);
+    const std::set<uint32_t> slots = CellsHolding(hash, wide.shape);
+    ASSERT_GT(slots.size(), 1u);
+    PairLog log;
+    for (int i = 0; i < rounds; i++) {
+      rbBroadphaseRemove(index, wide.shape, wide.shape->id);
+      rbBroadphaseQueryBounds(index, probe.shape, rbBoundsMake(-1e30, -1e30, 1e30, 1e30), LogQuery, &log);
+      Insert(index, wide);
+    }
+    EXPECT_TRUE(log.pairs.empty());
+    rbBroadphaseRefreshAll(index);
+    size_t bins = 0;
+    for (int32_t i = 0; i < hash->numCells; i++)
+      for (rbGridBin* bin = hash->table[i]; bin; bin = bin->next) bins++;
+    EXPECT_EQ(bins, slots.size()) << rounds;
+    EXPECT_EQ(CellsHolding(hash, wide.shape), slots) << rounds;
+    rbBroadphaseDelete(index);
+  }
+}
+
 // A segment that starts exactly on a cell border and runs toward lower cells begins in the lower
 // cell at once; walking the start cell a whole cell width first would shift the walk and miss
 // entries along it.
