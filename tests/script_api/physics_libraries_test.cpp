@@ -16,6 +16,7 @@
 #include "tests/support/lua_fixture.h"
 #include "tests/support/report_text.h"
 #include "tests/support/step_physics.h"
+#include "world/actor.h"
 #include "world/actor_set.h"
 #include "world/area.h"
 
@@ -125,6 +126,20 @@ TEST_F(PhysicsLibrariesTest, JointRefusalsNameTheirCause) {
   EXPECT_EQ(TakeConsole(), ErrorText("RigidCollisionShapeC::GetConstraint",
                                      " index: 0 passed to function: RigidCollisionShapeC::GetConstraintAsPinJoint "
                                      "was referring to a handle that was no longer valid"));
+}
+
+// Two balls joined by a pin fall asleep on a floor; changing the joint wakes both.
+TEST_F(PhysicsLibrariesTest, ChangingAJointWakesItsSleepingBodies) {
+  Run(first_, "wall(0, 0, -1, 40, 2) ball(1, 0, 0.5) ball(2, 3, 0.5) CppAddPinJointCollisionConstraint(" + Id(1) +
+                  ", " + Id(2) + ", 0, 0, 0, 0) StepPhysics(env, 600)");
+  const HandleC<ActorC> actor = Area(first_).GetActorSet()->GetActor(0, "test");
+  const RefC<CollisionShapeC> one = actor->GetObjectA(1)->collisionShape;
+  const RefC<CollisionShapeC> two = actor->GetObjectA(2)->collisionShape;
+  ASSERT_FALSE(one->IsAwake());
+  ASSERT_FALSE(two->IsAwake());
+  EXPECT_EQ(Results("CppSetLengthPinJointConstraint(" + Id(1) + ", 0, 2)"), "");
+  EXPECT_TRUE(one->IsAwake());
+  EXPECT_TRUE(two->IsAwake());
 }
 
 // The set-up names no function: its reads and lookups report with an empty name.
