@@ -102,19 +102,13 @@ void SetAddress(lua_State* state, const ScriptHitPairC& pair) {
   SetField(state, "obIndex", pair.obIndex);
 }
 
-int GetContactQuery(lua_State* state, const char*) {
+// The pair queries that take the querying component and nothing else.
+template <bool (CollisionSpaceC::*Ask)(const RefC<CollisionShapeC>&, CollisionSpaceC::ShapeListC&)>
+int ComponentPairQuery(lua_State* state, const char*) {
   QueryC query;
   if (!GetQueryParametersAndIdentityInfo(state, 0, query)) return kScriptFailure;
   CollisionSpaceC::ShapeListC hits;
-  const bool found = query.space->ContactQuery(Querying(query), hits);
-  return PairResult(state, query, found, hits);
-}
-
-int GetShapeQueryAllComponents(lua_State* state, const char*) {
-  QueryC query;
-  if (!GetQueryParametersAndIdentityInfo(state, 0, query)) return kScriptFailure;
-  CollisionSpaceC::ShapeListC hits;
-  const bool found = query.space->ShapeQueryAllComponents(Querying(query), hits);
+  const bool found = (query.space.Get()->*Ask)(Querying(query), hits);
   return PairResult(state, query, found, hits);
 }
 
@@ -185,8 +179,9 @@ int GetAABBQuery(lua_State* state, const char*) {
 constexpr auto kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppGetContactQuery", GetContactQuery, kGetter, VP_SCRIPT_IDENTITY, "hits table?"},
-    {"CppGetShapeQueryAllComponents", GetShapeQueryAllComponents, kGetter, VP_SCRIPT_IDENTITY, "hits table?"},
+    {"CppGetContactQuery", ComponentPairQuery<&CollisionSpaceC::ContactQuery>, kGetter, VP_SCRIPT_IDENTITY, "hits table?"},
+    {"CppGetShapeQueryAllComponents", ComponentPairQuery<&CollisionSpaceC::ShapeQueryAllComponents>, kGetter,
+     VP_SCRIPT_IDENTITY, "hits table?"},
     {"CppGetShapeQuery", GetShapeQuery, kGetter, VP_SCRIPT_IDENTITY ", componentIndex number", "hits table?"},
     {"CppGetSegmentQueryIntersections", GetSegmentQueryIntersections, kGetter,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "hits table"},

@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/config.h"
@@ -101,22 +102,24 @@ TEST_F(PhysicsLibrariesTest, JointRefusalsNameTheirCause) {
   Run(first_, "ball(0, 0, 0) ball(1, 5, 0) CppAddPinJointCollisionConstraint(" + Id(0) + ", " + Id(1) +
                   ", 0, 0, 0, 0)");
   TakeConsole();
-  EXPECT_EQ(Results("CppSetStiffnessSpringConstraint(" + Id(0) + ", 0, 1)"), "0\n");
-  EXPECT_EQ(TakeConsole(), ErrorText("GetConstraintAs",
-                                     " index: 0 passed to function: RigidCollisionShapeC::GetConstraintAsSpring was "
-                                     "referring to a constraint that was not correct type: type was: 4"));
-  EXPECT_EQ(Results("CppSetLengthPinJointConstraint(" + Id(0) + ", 1, 2)"), "0\n");
-  EXPECT_EQ(TakeConsole(), ErrorText("RigidCollisionShapeC::GetConstraint",
-                                     " index: 1 passed to function: RigidCollisionShapeC::GetConstraintAsPinJoint "
-                                     "was out of range"));
-  EXPECT_EQ(Results("CppSetLengthPinJointConstraint(" + Id(0) + ", 0, 1 / 0)"), "0\n");
-  EXPECT_EQ(TakeConsole(), ErrorText("LuaSetLengthPinJointConstraint",
-                                     " refused a value that is not a finite number in call to: "
-                                     "LuaSetLengthPinJointConstraint"));
-  EXPECT_EQ(Results("CppSetLengthPinJointConstraint(" + Id(2) + ", 0, 1)"), "0\n");
-  EXPECT_EQ(TakeConsole(), ErrorText("GetCollisionSafeSpc",
-                                     " object accessed did not have a valid collision object in call to: "
-                                     "LuaSetLengthPinJointConstraint envIndex: " + E() + " actIndex: 0 obIndex: 2"));
+  const std::string pin = "RigidCollisionShapeC::GetConstraintAsPinJoint";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"CppSetStiffnessSpringConstraint(" + Id(0) + ", 0, 1)",
+       ErrorText("GetConstraintAs", " index: 0 passed to function: RigidCollisionShapeC::GetConstraintAsSpring was "
+                                    "referring to a constraint that was not correct type: type was: 4")},
+      {"CppSetLengthPinJointConstraint(" + Id(0) + ", 1, 2)",
+       ErrorText("RigidCollisionShapeC::GetConstraint", " index: 1 passed to function: " + pin + " was out of range")},
+      {"CppSetLengthPinJointConstraint(" + Id(0) + ", 0, 1 / 0)",
+       ErrorText("LuaSetLengthPinJointConstraint",
+                 " refused a value that is not a finite number in call to: LuaSetLengthPinJointConstraint")},
+      {"CppSetLengthPinJointConstraint(" + Id(2) + ", 0, 1)",
+       ErrorText("GetCollisionSafeSpc", " object accessed did not have a valid collision object in call to: "
+                                        "LuaSetLengthPinJointConstraint envIndex: " + E() + " actIndex: 0 obIndex: 2")},
+  };
+  for (const auto& [call, report] : cases) {
+    EXPECT_EQ(Results(call), "0\n") << call;
+    EXPECT_EQ(TakeConsole(), report) << call;
+  }
 
   // Releasing the other body deletes the joint: the index held by the script is reported as
   // dead and reaches no freed joint.
@@ -124,8 +127,8 @@ TEST_F(PhysicsLibrariesTest, JointRefusalsNameTheirCause) {
   TakeConsole();
   EXPECT_EQ(Results("CppSetAnchor1PinJointConstraint(" + Id(0) + ", 0, 1, 1)"), "0\n");
   EXPECT_EQ(TakeConsole(), ErrorText("RigidCollisionShapeC::GetConstraint",
-                                     " index: 0 passed to function: RigidCollisionShapeC::GetConstraintAsPinJoint "
-                                     "was referring to a handle that was no longer valid"));
+                                     " index: 0 passed to function: " + pin +
+                                         " was referring to a handle that was no longer valid"));
 }
 
 // Two balls joined by a pin fall asleep on a floor; changing the joint wakes both.
