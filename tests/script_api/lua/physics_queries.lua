@@ -96,3 +96,10 @@ expect("resting on the floor", pack(contact[0], contact[1], contact.numHits), {0
 expect("NaN segment", pack(CppGetSegmentQueryIntersections(env, 0, 0, 0 / 0, 0, 40, 0)), {})
 expect("infinite radius", pack(CppGetPointQuery(env, 0, 0, 14, 0, math.huge)), {})
 expect("huge part index", pack(CppGetShapeQuery(env, 0, 5, 1e30)), {})
+
+-- Segments far longer than the world still end, with the answers of a segment over the level.
+local long = CppGetSegmentQueryIntersections(env, 0, 0, -1e5, 0, 1e5, 0)
+expect("a segment across the whole world", long.numHits, CppGetSegmentQueryIntersections(env, 0, 0, -100, 0, 100, 0).numHits)
+local farFirst = pack(CppGetSegmentQueryIntersectionFirst(env, 0, 0, -1e5, 0, 1e5, 0))
+expect("its first hit", pack(farFirst.n, farFirst[6]), {6, 1})
+expect("one of any length", type(CppGetSegmentQueryIntersections(env, 0, 0, -3e38, 0, 3e38, 3e38)), "table")

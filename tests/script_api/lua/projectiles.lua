@@ -85,3 +85,12 @@ local refused = {
 }
 for _, case in ipairs(refused) do expect(case[1], case[2], case[3]) end
 expect("the live one is untouched", pack(CppGetProjectileAlive(env, 0, 0, live[1], live[2])), {true})
+
+-- A projectile that covers more than the world in one step still ends its step.
+local fast = pack(CppSpawnProjectile(env, 0, 0, -10, 0, 1e7, 0, 1.2e7, true))
+StepPhysics(env, 1)
+local far = CppGetProjectileIntersections(env, 0, 0)[fast[1]] or {}
+expect("through the box in one step", pack(far.numHits, (far[1] or {}).isEntry, (far[2] or {}).isEntry), {2, true, false})
+CppSpawnProjectile(env, 0, 0, -3e38, 0, 3e38, 3e38, 3e38, true)
+StepPhysics(env, 2)
+expect("one of any speed", type(CppGetProjectileIntersections(env, 0, 0)), "table")
