@@ -73,7 +73,9 @@ class PhysicsLibrariesTest : public vptest::AreaWorldTest {
     const uint32_t actor = actors.CreateActor(RefC<ActorExtC>());
     for (int i = 0; i < kObjects; ++i) actors.CreateObject(actors.GetActor(actor, "test"));
     lua_register(AreaState(first_), "StepPhysics", vptest::StepPhysics);
-    Run(first_, "env = " + E() + " dofile('" + std::string(VORPANE_SUPPORT_LUA) + "/dump.lua')");
+    // `checked`: whether the readers test integers (the release build's take any number).
+    Run(first_, "env = " + E() + " checked = " + (kChecked ? "true" : "false") + " dofile('" +
+                    std::string(VORPANE_SUPPORT_LUA) + "/dump.lua')");
     EXPECT_EQ(AreaWorldTest::RunScript(first_, "physics_levels.lua"), "");
     TakeConsole();
   }

@@ -61,7 +61,6 @@ local refused = {
   {"pin setter on a pivot joint", function() return CppSetLengthPinJointConstraint(env, 0, 0, 1, 1) end},
   {"index equal to the count", function() return CppSetLengthPinJointConstraint(env, 0, 0, 2, 1) end},
   {"negative index", function() return CppSetLengthPinJointConstraint(env, 0, 0, -1, 1) end},
-  {"index not an integer", function() return CppSetLengthPinJointConstraint(env, 0, 0, 0.5, 1) end},
   {"object without collision", function() return CppSetLengthPinJointConstraint(env, 0, 11, 0, 1) end},
   {"missing object", function() return CppSetLengthPinJointConstraint(env, 0, 99, 0, 1) end},
   {"NaN length", function() return CppSetLengthPinJointConstraint(env, 0, 0, 0, 0 / 0) end},
@@ -69,6 +68,9 @@ local refused = {
   {"table for a number", function() return CppSetRestDistanceSpringConstraint(env, 0, 4, 0, {}) end},
   {"anchor without y", function() return CppSetAnchor2PivotJointConstraint(env, 0, 0, 1, 1) end},
 }
+if checked then
+  refused[#refused + 1] = {"index not an integer", function() return CppSetLengthPinJointConstraint(env, 0, 0, 0.5, 1) end}
+end
 for _, case in ipairs(refused) do expect(case[1], pack(case[2]()), {0}) end
 StepPhysics(env, 60)
 near("the upper link kept its length", distance(0, 1), 3, 0.05)

@@ -81,8 +81,10 @@ local refused = {
   {"alive at an index beyond the slots", pack(CppGetProjectileAlive(env, 0, 0, 1, 99)), {false}},
   {"NaN speed", pack(CppSetProjectileSpeed(env, 0, 0, live[1], live[2], 0 / 0)), {0}},
   {"infinite path end", pack(CppSetProjectileInitialPath(env, 0, 0, live[1], live[2], 0, -math.huge)), {0}},
-  {"uid not an integer", pack(CppSetProjectileSpeed(env, 0, 0, live[1] + 0.5, live[2], 1)), {0}},
 }
+if checked then
+  refused[#refused + 1] = {"uid not an integer", pack(CppSetProjectileSpeed(env, 0, 0, live[1] + 0.5, live[2], 1)), {0}}
+end
 for _, case in ipairs(refused) do expect(case[1], case[2], case[3]) end
 expect("the live one is untouched", pack(CppGetProjectileAlive(env, 0, 0, live[1], live[2])), {true})
 
