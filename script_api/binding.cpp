@@ -143,29 +143,34 @@ constexpr AddressFormE kActorForm = QuotedIndicesE::kEnvAct;
 constexpr AddressFormE kObjectForm = QuotedIndicesE::kEnvActOb;
 
 // The steps every resolver shares: the area from the world, then the actor from its set.
-HandleC<ActorC> ResolveActor(const char* resolver, const char* caller,
-                             const ScriptAddressC& address, const IndexReadsC& reads,
-                             AddressFormE form) {
+// The actor set's own handle, or null after the report: copying a handle counts it in and out,
+// which nearly every script call would pay for nothing. The handle lives in its area's set, and
+// nothing removes an area or an actor while a script call runs on the main thread.
+const HandleC<ActorC>* ResolveActor(const char* resolver, const char* caller,
+                                    const ScriptAddressC& address, const IndexReadsC& reads,
+                                    AddressFormE form) {
   RefC<AreaC> area;
   // A negative index wraps to an id beyond every area, which the world reports as such.
   if (reads.env) area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
   if (area.IsNull()) {
     ReportAddress(resolver, " area accessed was not valid in call to: ", caller, address, form);
-    return {};
+    return nullptr;
   }
-  HandleC<ActorC> actor;
-  if (reads.act) actor = area->GetActorSet()->GetActor(address.actIndex, resolver);
-  if (!actor.IsValid()) {
+  const HandleC<ActorC>* actor = nullptr;
+  if (reads.act) actor = &area->GetActorSet()->GetActor(address.actIndex, resolver);
+  if (actor == nullptr || !actor->IsValid()) {
     ReportAddress(resolver, " actor accessed was not valid in call to: ", caller, address, form);
-    return {};
+    return nullptr;
   }
   return actor;
 }
 
 // The value PopInteger would store for the number at `index`, when it would succeed.
 bool IntegralAt(lua_State* state, int index, int& out) {
-  const float value = static_cast<float>(lua_tonumber(state, index));
-  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return false;
+  // lua_tonumberx accepts exactly what the readers accept (numbers and numeric strings).
+  int isNumber = 0;
+  const float value = static_cast<float>(lua_tonumberx(state, index, &isNumber));
+  if (isNumber == 0 || !(value >= -2147483648.0f && value < 2147483648.0f)) return false;
   out = static_cast<int>(value);
   return static_cast<float>(out) == value;
 }
@@ -174,7 +179,7 @@ bool IntegralAt(lua_State* state, int index, int& out) {
 // would. This is nearly every call, and it keeps the lookup's cost near a bare function's.
 bool ReadAddressAtOnce(lua_State* state, ScriptAddressC& address) {
   ScriptAddressC read;
-  if (!TopAreNumbers(state, 3) || !IntegralAt(state, -1, read.obIndex) ||
+  if (lua_gettop(state) < 3 || !IntegralAt(state, -1, read.obIndex) ||
       !IntegralAt(state, -2, read.actIndex) || !IntegralAt(state, -3, read.envIndex)) {
     return false;
   }
@@ -191,18 +196,17 @@ RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* 
     reads.act = PopIndex(state, address.actIndex, caller);
     reads.env = PopIndex(state, address.envIndex, caller);
   }
-  const HandleC<ActorC> actor =
-      ResolveActor(resolver, caller, address, reads, kObjectForm);
-  if (!actor.IsValid()) return {};
-  actor.DebugAssertValid();
+  const HandleC<ActorC>* actor = ResolveActor(resolver, caller, address, reads, kObjectForm);
+  if (actor == nullptr) return {};
+  actor->DebugAssertValid();
   RefC<ObjectC> object;
-  if (reads.ob) object = actor->GetObjectA(address.obIndex);
+  if (reads.ob) object = (*actor)->GetObjectA(address.obIndex);
   if (object.IsNull()) {
     ReportAddress(resolver, " object accessed was not valid in call to: ", caller, address,
                   kObjectForm);
     return {};
   }
-  if (actorOut != nullptr) *actorOut = actor;
+  if (actorOut != nullptr) *actorOut = *actor;
   return object;
 }
 
@@ -223,7 +227,8 @@ HandleC<ActorC> GetActorSafe(lua_State* state, const char* caller, ScriptAddress
   IndexReadsC reads;
   reads.act = PopIndex(state, address.actIndex, caller);
   reads.env = PopIndex(state, address.envIndex, caller);
-  return ResolveActor("GetActorSafe", caller, address, reads, kActorForm);
+  const HandleC<ActorC>* actor = ResolveActor("GetActorSafe", caller, address, reads, kActorForm);
+  return actor != nullptr ? *actor : HandleC<ActorC>();
 }
 
 RefC<ObjectC> GetObjectSafe(lua_State* state, const char* caller, ScriptAddressC& address) {

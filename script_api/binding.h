@@ -72,14 +72,6 @@ inline int ActionResult(bool applied) { return applied ? 0 : kScriptFailure; }
 
 // ---- Reading ---------------------------------------------------------------------------------
 
-// True when the n values on top are all numbers (not strings that convert to one).
-inline bool TopAreNumbers(lua_State* state, int n) {
-  if (lua_gettop(state) < n) return false;
-  for (int i = 1; i <= n; ++i)
-    if (lua_type(state, -i) != LUA_TNUMBER) return false;
-  return true;
-}
-
 // Reads the arguments named in Lua order, the last first. Every read is attempted; true when
 // all succeeded.
 template <class... Ts>
@@ -89,11 +81,22 @@ bool ReadArgs(lua_State* state, const char* label, Ts&... values) {
   // near that of a bare function.
   if constexpr (sizeof...(Ts) > 0 && (std::is_same_v<Ts, float> && ...)) {
     constexpr int n = static_cast<int>(sizeof...(Ts));
-    if (TopAreNumbers(state, n)) {
+    if (lua_gettop(state) >= n) {
+      // lua_tonumberx accepts exactly what the readers accept (numbers and numeric strings).
       int index = -n;
-      ((values = static_cast<float>(lua_tonumber(state, index++))), ...);
-      lua_pop(state, n);
-      return true;
+      int all = 1;
+      lua_Number read[n];
+      for (lua_Number& value : read) {
+        int isNumber = 0;
+        value = lua_tonumberx(state, index++, &isNumber);
+        all &= isNumber;
+      }
+      if (all != 0) {
+        const lua_Number* next = read;
+        ((values = static_cast<float>(*next++)), ...);
+        lua_pop(state, n);
+        return true;
+      }
     }
   }
   std::tuple<Ts&...> refs(values...);

@@ -130,9 +130,11 @@ int AddPivotJointCollisionConstraint(lua_State* state, const char* label) {
   });
 }
 
+// Only the two lookups report under the row's label; the numbers are read under the function's
+// own name.
 int AddRotarySpringCollisionConstraint(lua_State* state, const char* label) {
   float restAngle = 0.0f, stiffness = 0.0f, damping = 0.0f;
-  ReadArgs(state, label, restAngle, stiffness, damping);
+  ReadArgs(state, "LuaAddRotarySpringCollisionConstraint", restAngle, stiffness, damping);
   return Join(state, label, [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
     return space.CreateRotarySpring(a, b, restAngle, stiffness, damping, ia, ib);
   });
