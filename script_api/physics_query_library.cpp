@@ -179,19 +179,19 @@ int GetAABBQuery(lua_State* state, const char*) {
 constexpr auto kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppGetContactQuery", ComponentPairQuery<&CollisionSpaceC::ContactQuery>, kGetter, VP_SCRIPT_IDENTITY, "hits table?"},
+    {"CppGetContactQuery", ComponentPairQuery<&CollisionSpaceC::ContactQuery>, kGetter, VP_SCRIPT_IDENTITY, "hits table?", kNoName},
     {"CppGetShapeQueryAllComponents", ComponentPairQuery<&CollisionSpaceC::ShapeQueryAllComponents>, kGetter,
-     VP_SCRIPT_IDENTITY, "hits table?"},
-    {"CppGetShapeQuery", GetShapeQuery, kGetter, VP_SCRIPT_IDENTITY ", componentIndex number", "hits table?"},
+     VP_SCRIPT_IDENTITY, "hits table?", kNoName},
+    {"CppGetShapeQuery", GetShapeQuery, kGetter, VP_SCRIPT_IDENTITY ", componentIndex number", "hits table?", kNoName},
     {"CppGetSegmentQueryIntersections", GetSegmentQueryIntersections, kGetter,
-     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "hits table"},
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "hits table", kNoName},
     {"CppGetSegmentQueryIntersectionFirst", GetSegmentQueryIntersectionFirst, kGetter,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number",
-     "pointX number?, pointY number?, normX number?, normY number?, actIndex integer?, obIndex integer?"},
+     "pointX number?, pointY number?, normX number?, normY number?, actIndex integer?, obIndex integer?", kNoName},
     {"CppGetPointQuery", GetPointQuery, kGetter, VP_SCRIPT_IDENTITY ", x number, y number, radius number",
-     "hits table?"},
+     "hits table?", kNoName},
     {"CppGetAABBQuery", GetAABBQuery, kGetter, VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number",
-     "hits table?"},
+     "hits table?", kNoName},
 };
 
 }  // namespace
