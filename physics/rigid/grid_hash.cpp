@@ -305,6 +305,16 @@ static void rbHashQuerySegment(rbBroadphase* index, void* probe, rbVec2 a, rbVec
                                rbBroadphaseSegmentFunc func, void* data) {
   rbGridHash* hash = (rbGridHash*)index;
   double dim = hash->cellSize;
+  // A segment across at least as many cells as the table has bins would walk bins again and
+  // again (without end once its length is not finite): every bin is visited once instead, and
+  // the candidates' own tests keep the answers those of the walk.
+  const double crossed = (rbFAbs(b.x - a.x) + rbFAbs(b.y - a.y)) / dim + 2.0;
+  if (!(crossed < (double)hash->numCells)) {
+    for (int32_t idx = 0; idx < hash->numCells; idx++)
+      exit = rbFMin(exit, rbSegmentQueryCell(hash, &hash->table[idx], probe, func, data));
+    hash->stamp++;
+    return;
+  }
   rbAxisWalk x = rbAxisWalkStart(a.x / dim, b.x / dim);
   rbAxisWalk y = rbAxisWalkStart(a.y / dim, b.y / dim);
   double t = 0.0;

@@ -26,9 +26,8 @@ namespace {
 // Steps whose libraries are still being written. They may be missing from the build order; once a
 // step is built it is compared like every other, and it must then leave this set.
 const std::set<std::string> kPendingSteps = {
-    "RegisterPhysicsQueryLibrary",   "RegisterProjectileLibrary", "RegisterAiLibrary",
-    "CppSetEnableParticleDebugDraw", "BuildConstraintLibrary",    "RegisterNavZoneLibrary",
-    "RegisterNavOccluderLibrary",    "RegisterNavLibrary",        "RegisterFluidEmitterLibrary",
+    "RegisterAiLibrary",          "CppSetEnableParticleDebugDraw", "RegisterNavZoneLibrary",
+    "RegisterNavOccluderLibrary", "RegisterNavLibrary",            "RegisterFluidEmitterLibrary",
 };
 
 // A function (name, report label) or a wrapper (name, parameters).
