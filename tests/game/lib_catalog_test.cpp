@@ -25,8 +25,7 @@ using vptest::ListEntryC;
 
 // Classes still being written: they may be missing from the game's registration; once one is
 // registered it is compared like every other, and it must then leave this set.
-const std::set<std::string> kPendingClasses = {"SwarmCpp", "WobrinCpp", "HunterCpp", "TorchCpp",
-                                               "SkyCpp"};
+const std::set<std::string> kPendingClasses = {};
 
 // A method's detail is "types<TAB>results<TAB>glue"; the glue is left off where only the rows
 // are compared.

@@ -25,10 +25,7 @@ namespace {
 
 // Steps whose libraries are still being written. They may be missing from the build order; once a
 // step is built it is compared like every other, and it must then leave this set.
-const std::set<std::string> kPendingSteps = {
-    "RegisterAiLibrary",          "CppSetEnableParticleDebugDraw", "RegisterNavZoneLibrary",
-    "RegisterNavOccluderLibrary", "RegisterNavLibrary",            "RegisterFluidEmitterLibrary",
-};
+const std::set<std::string> kPendingSteps = {};
 
 // A function (name, report label) or a wrapper (name, parameters).
 using EntryC = vptest::ListEntryC;
