@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "app/area_render_view.h"
 #include "app/engine_state.h"
@@ -41,7 +42,20 @@ void RenderMasterScreenPass(GraphicsDevC* device) {
   RenderScreenPass(*device, view, GetScreenCamera());
 }
 
+FramePhaseObserverT gPhaseObserver = nullptr;
+FramePhaseCpuC gPhases;
+
+// The main thread's CPU clock, read only while an observer wants the phases.
+double ThreadCpuSeconds() {
+  if (gPhaseObserver == nullptr) return 0.0;
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 }  // namespace
+
+void SetFramePhaseObserver(FramePhaseObserverT observer) { gPhaseObserver = observer; }
 
 double FrameTimeFromElapsed(double elapsed) {
   if (!(elapsed <= 0.9)) return 0.0;  // NaN too
@@ -67,17 +81,26 @@ void UpdateEditorCamera(CameraC& camera) {
 }
 
 void StepFrame(GraphicsDevC* device) {
+  double mark = ThreadCpuSeconds();
+  const auto lap = [&mark](double& phase) {
+    const double now = ThreadCpuSeconds();
+    phase += now - mark;
+    mark = now;
+  };
   RenderMasterArea(device);
+  lap(gPhases.render);
   WorldC* world = WorldC::Instance();
   const double dt = FrameTimeFromElapsed(FrameTimer().GetElapsedSeconds(-1));
   if (dt > 0.0) {
     EnsureTextureDatabase();
     world->Update(dt);
   }
+  lap(gPhases.script);
   const unsigned syncInterval = world->GetVSyncEnabled() ? 1 : 0;
   world->StartAreaWorkerPhase();
   if (device != nullptr) device->Present(syncInterval, 0);
   world->EndAreaWorkerPhase();
+  lap(gPhases.workers);
   EnsureTextureDatabase();
   world->ResolveAreaTextures(*gTextureDatabase);
   FrameTimer().Stop();
@@ -107,8 +130,12 @@ void RunMainLoop(GraphicsDevC* device) {
         if (!input.GetKeyDown(os::vk::kF5)) f5Latch = false;
         if (running) {
           if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
+          gPhases = FramePhaseCpuC{};
+          const double screenStart = ThreadCpuSeconds();
           RenderMasterScreenPass(device);
+          gPhases.render = ThreadCpuSeconds() - screenStart;
           StepFrame(device);
+          if (gPhaseObserver != nullptr) gPhaseObserver(gPhases);
           ResetFrameCounter();
         }
       }
