@@ -110,10 +110,13 @@ bool RigidCollisionSpaceC::ShapeQuery(const RefC<CollisionShapeC>& shape, int in
 bool RigidCollisionSpaceC::ShapeQueryAllComponents(const RefC<CollisionShapeC>& shape, ShapeListC& shapes) {
   RigidCollisionShapeC* component = Rigid(shape);
   if (component == nullptr) return !shapes.empty();
+  // Every part is queried into the list, also after one that found nothing; the answer is
+  // false once a valid part left the list empty, as callers have always read it.
   bool result = true;
   for (int index = 0; index < component->GetNumComponents(); index++) {
     if (!component->IsComponentIndexValid(index)) continue;
-    result = result && ShapeQuery(shape, index, shapes);
+    const bool found = ShapeQuery(shape, index, shapes);
+    result = result && found;
   }
   return result;
 }

@@ -20,6 +20,9 @@ constexpr ComponentAttachC kKinds[] = {
      [](ObjectC& object, const ObjectSpacesC& spaces) {
        return object.CreateCollisionShape(*spaces.collision, 1.0f, 1.0f, false);
      }},
+    // The same slot as the kind above.
+    {kProjectileOwnerKind.reports.lookup,
+     [](ObjectC& object, const ObjectSpacesC&) { return !object.collisionShape.IsNull(); }},
     {kSpriteKind.reports.lookup,
      [](ObjectC& object, const ObjectSpacesC& spaces) {
        return object.CreateSprite(*spaces.sprites);

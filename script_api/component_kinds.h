@@ -67,6 +67,14 @@ inline constexpr ComponentKindC<RefC<CollisionShapeC>> kCollisionKind = {
      QuotedIndicesE::kEnvActOb},
     &ObjectC::collisionShape};
 
+// The projectile lookup reads the collision slot too, in its own words.
+inline constexpr ComponentKindC<RefC<CollisionShapeC>> kProjectileOwnerKind = {
+    {"GetProjectileSafe", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
+     QuotedIndicesE::kEnvActOb,
+     " object accessed did not have a valid collision zorvel in call to: ",
+     QuotedIndicesE::kEnvActOb},
+    &ObjectC::collisionShape};
+
 inline constexpr ComponentKindC<HandleC<SpriteC>> kSpriteKind = {
     {"GetSpriteSafeSpc", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
      QuotedIndicesE::kEnvActOb, " object accessed did not have a valid sprite in call to: ",

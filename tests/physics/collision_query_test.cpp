@@ -166,6 +166,17 @@ TEST_F(CollisionQuery, ShapeQueriesFindOverlapsOfOneOrAllParts) {
   shapes.clear();
   EXPECT_FALSE(space.ShapeQueryAllComponents(space.GetShapeFromBody(b->Body()), shapes));
 
+  // A first part over nothing does not stop the later parts: the part over box B is listed,
+  // while the answer stays false because a part left the list empty.
+  RigidCollisionShapeC* d = Dynamic(6.0f, 20.0f, 4, 40);
+  d->AddCircleShape(0.0f, 0.0f, 0.5f, 0.0f, 0.5f);
+  d->AddCircleShape(0.0f, -15.0f, 0.5f, 0.0f, 0.5f);
+  d->EnableCollisionDetectionAndResponse();
+  shapes.clear();
+  EXPECT_FALSE(space.ShapeQueryAllComponents(space.GetShapeFromBody(d->Body()), shapes));
+  EXPECT_EQ(Hosts(), std::vector<int32_t>{2});
+  shapes.clear();
+
   StdoutCapture out;
   EXPECT_FALSE(space.ShapeQuery(RefC<CollisionShapeC>(), 0, shapes));
   EXPECT_FALSE(space.ContactQuery(RefC<CollisionShapeC>(), shapes));

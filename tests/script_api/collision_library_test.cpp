@@ -15,6 +15,7 @@
 #include "script_api/manifest.h"
 #include "tests/support/lua_fixture.h"
 #include "tests/support/report_text.h"
+#include "tests/support/step_physics.h"
 #include "world/actor_set.h"
 #include "world/area.h"
 #include "world/object.h"
@@ -26,15 +27,6 @@ using vptest::ErrorText;
 
 constexpr int kObjects = 12;
 
-// StepPhysics(envIndex, n): n steps of the area's collision space, as its physics worker runs them.
-int StepPhysics(lua_State* state) {
-  const auto envIndex = static_cast<uint32_t>(luaL_checkinteger(state, 1));
-  const int steps = static_cast<int>(luaL_checkinteger(state, 2));
-  RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
-  for (int i = 0; i < steps; ++i) area->GetCollisionSpace()->Step(1.0 / 60.0);
-  return 0;
-}
-
 // Both areas hold actor 0 with kObjects objects and no components.
 class CollisionLibraryTest : public vptest::AreaWorldTest {
  protected:
@@ -43,7 +35,7 @@ class CollisionLibraryTest : public vptest::AreaWorldTest {
       ActorSetC& actors = *Area(id).GetActorSet();
       const uint32_t actor = actors.CreateActor(RefC<ActorExtC>());
       for (int i = 0; i < kObjects; ++i) actors.CreateObject(actors.GetActor(actor, "test"));
-      lua_register(AreaState(id), "StepPhysics", StepPhysics);
+      lua_register(AreaState(id), "StepPhysics", vptest::StepPhysics);
     }
     Run(first_, "env = " + std::to_string(first_) + " other = " + std::to_string(second_));
     TakeConsole();

@@ -12,6 +12,8 @@
 
 #include "foundation/config.h"
 #include "navigation/ground_nav.h"
+#include "physics/collision_space.h"
+#include "physics/projectile.h"
 #include "script_api/component_kinds.h"
 #include "world/actor.h"
 #include "world/actor_set.h"
@@ -144,6 +146,36 @@ class LiveSweepTest : public vptest::AreaWorldTest {
     ObjectC& object = *actors.GetActor(actor_, "sweep")->GetObjectA(object_);
     for (const ComponentAttachC& kind : ComponentKinds())
       EXPECT_TRUE(kind.attach(object, spaces)) << kind.lookup;
+    MakeLiveJointsAndProjectile();
+  }
+
+  // One joint of every kind between the live object's body and a partner's, and one projectile
+  // in flight, so the joint and projectile functions reach live ones.
+  void MakeLiveJointsAndProjectile() {
+    ActorSetC& actors = *Area(first_).GetActorSet();
+    const HandleC<ActorC>& actor = actors.GetActor(actor_, "sweep");
+    const uint32_t partner = actors.CreateObject(actor);
+    const ObjectSpacesC spaces = Area(first_).GetObjectSpaces();
+    ASSERT_TRUE(actor->GetObjectA(partner)->CreateCollisionShape(*spaces.collision, 1.0f, 1.0f, false));
+    const RefC<CollisionShapeC> a = actor->GetObjectA(object_)->collisionShape;
+    const RefC<CollisionShapeC> b = actor->GetObjectA(partner)->collisionShape;
+    CollisionSpaceC& space = *spaces.collision;
+    int indexB = 0;
+    joints_[0] = space.CreateSpring(a, b, {0, 0}, {0, 0}, 1, 1, 1, jointIndex_[0], indexB);
+    joints_[1] = space.CreateRotarySpring(a, b, 0, 1, 1, jointIndex_[1], indexB);
+    joints_[2] = space.CreatePivotJoint(a, b, {0, 0}, {0, 0}, jointIndex_[2], indexB);
+    joints_[3] = space.CreatePinJoint(a, b, {0, 0}, {1, 0}, jointIndex_[3], indexB);
+    for (const CollisionConstraintHandleC& joint : joints_) EXPECT_TRUE(joint.IsValid());
+    projectile_ = static_cast<RigidCollisionShapeC*>(a.Get())->GetProjectileSpace()->SpawnProjectile(
+        {0, 0}, {100, 0}, 1, 0, 0xFFFFFFFFu, true);
+  }
+
+  bool LiveJointsAndProjectile(ObjectC& object) {
+    for (const CollisionConstraintHandleC& joint : joints_)
+      if (!joint.IsValid()) return false;
+    auto* zorvel = static_cast<RigidCollisionShapeC*>(object.collisionShape.Get());
+    return zorvel->ProjectilePool() != nullptr &&
+           zorvel->ProjectilePool()->GetProjectile(projectile_.index, projectile_.uniqueId) != nullptr;
   }
 
   // The live object, made again when a function released it, its actor or a component.
@@ -155,7 +187,8 @@ class LiveSweepTest : public vptest::AreaWorldTest {
     if (whole) {
       const RefC<ObjectC> object = actor->GetObjectA(object_);
       whole = !object.IsNull() && object->alive && object->sprite.IsValid() &&
-              !object->collisionShape.IsNull() && object->eventObject.IsValid();
+              !object->collisionShape.IsNull() && object->eventObject.IsValid() &&
+              LiveJointsAndProjectile(*object);
     }
     if (!whole) MakeLiveObject();
     TakeConsole();
@@ -176,6 +209,9 @@ class LiveSweepTest : public vptest::AreaWorldTest {
       if (name.rfind("envIndex", 0) == 0) value = std::to_string(first_);
       else if (name.rfind("actIndex", 0) == 0) value = std::to_string(actor_);
       else if (name.rfind("obIndex", 0) == 0) value = std::to_string(object_);
+      else if (name == "constraintIndex") value = std::to_string(JointIndexFor(row.name));
+      else if (name == "uid") value = std::to_string(projectile_.uniqueId);
+      else if (name == "index" && HasArgument(row, "uid")) value = std::to_string(projectile_.index);
       else if (type == "boolean") value = "true";
       else if (type == "string") value = "'sweep'";
       else if (type == "table") value = "{1, 2}";
@@ -190,9 +226,24 @@ class LiveSweepTest : public vptest::AreaWorldTest {
     return arguments;
   }
 
+  static bool HasArgument(const ScriptFunctionRowC& row, const std::string& name) {
+    return (", " + std::string(row.arguments)).find(", " + name + " ") != std::string::npos;
+  }
+
+  // The live joint of the kind a joint function's name says.
+  int JointIndexFor(const std::string& function) const {
+    if (function.find("RotarySpring") != std::string::npos) return jointIndex_[1];
+    if (function.find("PivotJoint") != std::string::npos) return jointIndex_[2];
+    if (function.find("PinJoint") != std::string::npos) return jointIndex_[3];
+    return jointIndex_[0];
+  }
+
   int actor_ = 0;
   uint32_t actorId_ = 0;
   int object_ = 0;
+  CollisionConstraintHandleC joints_[4];  // spring, rotary spring, pivot joint, pin joint
+  int jointIndex_[4] = {};
+  ProjectileIdC projectile_;
 };
 
 TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailure) {

@@ -1,0 +1,134 @@
+// The projectile library: scripts fire projectiles from a collision component, steer and kill
+// them, and read what each crossed in the last physics step. A projectile is named by its
+// component's address and the (unique id, index) pair its spawn answered; once it died or its
+// slot was reused by another, that pair names nothing and the calls answer their failure result.
+
+#include <vector>
+
+#include "foundation/config.h"
+#include "foundation/streams.h"
+#include "physics/collision_shape.h"
+#include "physics/projectile.h"
+#include "script_api/collision_library.h"
+#include "script_api/component_kinds.h"
+#include "script_api/manifest.h"
+#include "script_api/physics_scripts.h"
+#include "world/actor_set.h"
+#include "world/area.h"
+
+namespace {
+
+RigidCollisionShapeC* Rigid(CollisionShapeC* zorvel) { return static_cast<RigidCollisionShapeC*>(zorvel); }
+
+// The projectile named by (uid, index) of the component at the address, or null. `hasZorvel`
+// tells whether the object had a collision component (whose pool is then made if need be).
+ProjectileC* GetProjectileSafe(lua_State* state, const char* label, bool& read, bool& hasZorvel) {
+  int uid = 0, index = 0;
+  read = ReadArgs(state, label, uid, index) && read;
+  CollisionShapeC* zorvel = GetComponentSafe<kProjectileOwnerKind>(state, label);
+  hasZorvel = zorvel != nullptr;
+  if (zorvel == nullptr) return nullptr;
+  return Rigid(zorvel)->GetProjectileSpace()->GetProjectile(index, uid);
+}
+
+int SpawnProjectile(lua_State* state, const char* label) {
+  float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f, speed = 0.0f;
+  bool gatherAll = false;
+  ReadArgs(state, label, x1, y1, x2, y2, speed, gatherAll);  // a failed read leaves its default
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (zorvel == nullptr || !FiniteOrReport(label, label, {x1, y1, x2, y2, speed})) return kScriptFailure;
+  const ProjectileIdC id = Rigid(zorvel)->GetProjectileSpace()->SpawnProjectile(
+      {x1, y1}, {x2, y2}, speed, static_cast<int32_t>(zorvel->GetGroup()), zorvel->GetLayers(), gatherAll);
+  return Push(state, id.uniqueId, id.index);
+}
+
+// The crossings of the last step, one run table per projectile under its unique id. The pool is
+// not made for a component that never fired.
+int GetProjectileIntersections(lua_State* state, const char* label) {
+  ScriptAddressC address;
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label, address);
+  if (zorvel == nullptr) return kScriptFailure;
+  const RefC<AreaC> area = AreaOfIndex(address.envIndex);
+  const ProjectileSpaceC* pool = Rigid(zorvel)->ProjectilePool();
+  if (area.IsNull() || pool == nullptr || !pool->HasIntersections()) {
+    lua_newtable(state);
+    return 1;
+  }
+  ActorSetC& actors = *area->GetActorSet();
+  const std::vector<ProjectileHitC>& hits = pool->GetIntersections();
+  std::vector<ScriptRunC> runs;
+  for (const ProjectileRunC& run : pool->GetRuns()) {
+    const ProjectileHitC& first = hits[run.begin];
+    runs.push_back({static_cast<uint32_t>(first.projectileUniqueId), static_cast<uint32_t>(first.projectileIndex),
+                    run.begin, static_cast<std::size_t>(run.end - run.begin)});
+  }
+  return PushRunTables(state, runs, [&](std::size_t i) {
+    const ProjectileHitC& hit = hits[i];
+    const ScriptHitPairC pair = ResolveShapeHost(actors, hit.hostId1, hit.hostId2, "LuaGetProjectileIntersections");
+    PushRecord(state, "pointX", hit.point.x, "pointY", hit.point.y, "normX", hit.normal.x, "normY", hit.normal.y,
+               "actIndex", pair.actIndex, "obIndex", pair.obIndex, "isEntry", hit.entry != 0);
+  });
+}
+
+int KillProjectile(lua_State* state, const char* label) {
+  int uid = 0, index = 0;
+  const bool read = ReadArgs(state, label, uid, index);
+  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  if (zorvel == nullptr || !read) return kScriptFailure;
+  return ActionResult(Rigid(zorvel)->GetProjectileSpace()->ReleaseProjectile(uid, index));
+}
+
+int GetProjectileAlive(lua_State* state, const char* label) {
+  bool read = true, hasZorvel = false;
+  const ProjectileC* projectile = GetProjectileSafe(state, label, read, hasZorvel);
+  if (!hasZorvel) return kScriptFailure;
+  return Push(state, read && projectile != nullptr);
+}
+
+template <void (ProjectileC::*Set)(float)>
+int ProjectileNumberSetter(lua_State* state, const char* label) {
+  float value = 0.0f;
+  bool read = ReadArgs(state, label, value), hasZorvel = false;
+  ProjectileC* projectile = GetProjectileSafe(state, label, read, hasZorvel);
+  if (projectile == nullptr || !read || !FiniteOrReport(label, label, {value})) return kScriptFailure;
+  (projectile->*Set)(value);
+  return 0;
+}
+
+template <void (ProjectileC::*Set)(const Vector2&)>
+int ProjectilePointSetter(lua_State* state, const char* label) {
+  float x = 0.0f, y = 0.0f;
+  bool read = ReadArgs(state, label, x, y), hasZorvel = false;
+  ProjectileC* projectile = GetProjectileSafe(state, label, read, hasZorvel);
+  if (projectile == nullptr || !read || !FiniteOrReport(label, label, {x, y})) return kScriptFailure;
+  (projectile->*Set)(Vector2{x, y});
+  return 0;
+}
+
+constexpr auto kAction = ScriptFamilyE::kAction;
+
+#define VP_PROJECTILE VP_SCRIPT_IDENTITY ", uid integer, index integer"
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppSpawnProjectile", SpawnProjectile, ScriptFamilyE::kGetter,
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, speed number, gatherAll boolean",
+     "uid integer, index integer"},
+    {"CppGetProjectileIntersections", GetProjectileIntersections, ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY,
+     "runs table"},
+    {"CppKillProjectile", KillProjectile, kAction, VP_PROJECTILE, ""},
+    {"CppGetProjectileAlive", GetProjectileAlive, ScriptFamilyE::kGetter, VP_PROJECTILE, "alive boolean"},
+    {"CppSetProjectileSpeed", ProjectileNumberSetter<&ProjectileC::SetSpeed>, kAction, VP_PROJECTILE ", speed number",
+     ""},
+    {"CppSetProjectileDistanceTraveled", ProjectileNumberSetter<&ProjectileC::SetDistanceTraveled>, kAction,
+     VP_PROJECTILE ", distance number", ""},
+    {"CppSetProjectileInitialPath", ProjectilePointSetter<&ProjectileC::SetInitialPath>, kAction,
+     VP_PROJECTILE ", x number, y number", ""},
+    {"CppSetProjectileTerminalPath", ProjectilePointSetter<&ProjectileC::SetTerminalPath>, kAction,
+     VP_PROJECTILE ", x number, y number", ""},
+};
+
+#undef VP_PROJECTILE
+
+}  // namespace
+
+const ScriptLibraryC kProjectileLibrary = {"projectile", "RegisterProjectileLibrary", kFunctions};
