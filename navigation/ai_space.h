@@ -85,3 +85,4 @@ class AiSpaceC : public MinimalSubsystemC {
   std::vector<const HostIdC*> seen_;
   std::vector<LightSpaceC::LightHandleC> visibleCones_;
 };
+VP_CLASS_NAME(AiSpaceC)

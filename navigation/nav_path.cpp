@@ -111,6 +111,9 @@ Vector2 GroundPathC::GetItrPosition(const Itr& it) const {
 }
 
 Vector2 GroundPathC::GetPosAtTime(float time) const {
+  // Before the start (or no time at all) is the start: the track would otherwise read a fraction
+  // of the first edge from a negative progress.
+  if (!(time > 0.0f)) time = 0.0f;
   if (GetMaxTime() <= time) return GetItrPosition(End());
   return GetItrPosition(Begin().AdvanceByTime(time));
 }

@@ -10,12 +10,11 @@ StaticColShapeC::StaticColShapeC(uint32_t uniqueId, int32_t hostUniqueId, int32_
 }
 
 void StaticColShapeC::AddBox(float width, float height) {
-  if (collisionShape_.IsNull()) {
-    ReportError(VP_METHOD("StaticColShapeC::AddBox"), " cannot add a box: the component has no collision shape");
-    return;
+  // A component without a body is reported by its reference, like every other operation on it.
+  if (CollisionShapeC* body = collisionShape_.operator->()) {
+    body->AddBoxShape(width, height, 0.5f, 0.5f);
+    body->Reindex();
   }
-  collisionShape_->AddBoxShape(width, height, 0.5f, 0.5f);
-  collisionShape_->Reindex();
 }
 
 void StaticColShapeC::Release() {

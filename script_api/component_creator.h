@@ -15,12 +15,12 @@
 #include "world/object.h"
 #include "world/world.h"
 
-// `Create(object, area)` makes and stores the component, false when the object refused it.
-// `ObjectLabel` is the name the object lookup reports under and the null-object message quotes
-// (followed by "()"); by default the function's own label.
-template <auto Create, const char* ObjectLabel = nullptr>
-int CreateComponentBody(lua_State* state, const char* label) {
-  const char* objectLabel = ObjectLabel != nullptr ? ObjectLabel : label;
+// `create(object, area)` makes and stores the component, false when the object refused it.
+// `objectLabel` is the name the object lookup reports under and the null-object message quotes
+// (followed by "()").
+template <class CreateFn>
+int CreateComponentWith(lua_State* state, const char* label, const char* objectLabel,
+                        CreateFn&& create) {
   ScriptAddressC address;
   const RefC<ObjectC> object = GetObjectSafe(state, objectLabel, address);
   if (object.IsNull()) {
@@ -30,11 +30,17 @@ int CreateComponentBody(lua_State* state, const char* label) {
     return kScriptFailure;
   }
   AreaC& area = *WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
-  if (!Create(*object, area)) {
+  if (!create(*object, area)) {
     ReportError(VP_METHOD(label), " zorvel allocation failed for object. Object was:",
                 address.envIndex, " actIndex: ", address.actIndex, " obIndex: ",
                 address.obIndex);
     return kScriptFailure;
   }
   return 0;
+}
+
+// The same as a row's body; `ObjectLabel` by default the function's own label.
+template <auto Create, const char* ObjectLabel = nullptr>
+int CreateComponentBody(lua_State* state, const char* label) {
+  return CreateComponentWith(state, label, ObjectLabel != nullptr ? ObjectLabel : label, Create);
 }

@@ -172,18 +172,25 @@ RefC<ObjectC> GetComponentObjectSafe(lua_State* state, const ComponentReportsC& 
 // The component of kind `Kind` of the object at (envIndex, actIndex, obIndex), read from the
 // stack, or null after the reports. The pointer is for this call only: it reaches into the
 // space's pool, which a later creation may move.
+//
+// A kind that reaches its component through another component rather than an object slot (the
+// AI agent's vision cone) brings its own `Resolve(state, label, address)` with the same contract.
 template <const auto& Kind>
 auto* GetComponentSafe(lua_State* state, const char* label, ScriptAddressC& address) {
   using KindT = std::remove_cvref_t<decltype(Kind)>;
-  using Component = typename KindT::Component;
-  const RefC<ObjectC> object = GetComponentObjectSafe(state, Kind.reports, label, address);
-  if (object.IsNull()) return static_cast<Component*>(nullptr);
-  Component* component = KindT::Get(object.Get()->*Kind.slot);
-  if (component == nullptr) {
-    ReportAddress(Kind.reports.lookup, Kind.reports.missing, label, address,
-                          Kind.reports.missingQuotes);
+  if constexpr (requires { KindT::Resolve(state, label, address); }) {
+    return KindT::Resolve(state, label, address);
+  } else {
+    using Component = typename KindT::Component;
+    const RefC<ObjectC> object = GetComponentObjectSafe(state, Kind.reports, label, address);
+    if (object.IsNull()) return static_cast<Component*>(nullptr);
+    Component* component = KindT::Get(object.Get()->*Kind.slot);
+    if (component == nullptr) {
+      ReportAddress(Kind.reports.lookup, Kind.reports.missing, label, address,
+                    Kind.reports.missingQuotes);
+    }
+    return component;
   }
-  return component;
 }
 
 template <const auto& Kind>

@@ -95,6 +95,10 @@ extern const ScriptLibraryC kInputLibrary;
 extern const ScriptLibraryC kDebugLibrary;
 extern const ScriptLibraryC kGuiLibrary;
 extern const ScriptLibraryC kFoliageLibrary;
+extern const ScriptLibraryC kAiLibrary;
+extern const ScriptLibraryC kNavZoneLibrary;
+extern const ScriptLibraryC kNavOccluderLibrary;
+extern const ScriptLibraryC kNavLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();

@@ -351,6 +351,7 @@ void AreaC::ParticleNavWorker() {
 void AreaC::LightEventWorker() {
   WorkerLoop([this] {
     if (frameCount_ == 5) lightSpace_.Update(camera_, lightList_);
+    aiSpace_.UpdateVision();
     eventSpace_.Update();
   });
 }

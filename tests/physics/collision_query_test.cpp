@@ -244,12 +244,15 @@ TEST_F(StaticColShape, CopiesShareTheCollisionComponentAndBoxesAreQueryable) {
   space.DeleteBody(shape);
 }
 
-TEST(StaticColShapeLifetime, AddBoxWithoutACollisionShapeReportsAndChangesNothing) {
+TEST(StaticColShapeLifetime, AddBoxWithoutACollisionShapeIsReportedByTheReferenceAndGoesOn) {
   StaticColShapeC zone(1, 0, 0, RefC<CollisionShapeC>());
   StdoutCapture out;
   zone.AddBox(1.0f, 1.0f);
-  EXPECT_EQ(out.Text(), ErrorText("StaticColShapeC::AddBox",
-                                  " cannot add a box: the component has no collision shape"));
+  zone.AddBox(2.0f, 2.0f);
+  const std::string once = ErrorText("RefC<class CollisionShapeC>::operator ->",
+                                     " attempting to dereference NULL value in ObjectReferenceC!");
+  EXPECT_EQ(out.Text(), kChecked ? once + once : "");
+  EXPECT_TRUE(zone.IsAlive());
 }
 
 }  // namespace

@@ -217,6 +217,9 @@ class LiveSweepTest : public vptest::AreaWorldTest {
       else if (type == "table") value = "{1, 2}";
       else if (type == "GraphMt") value = "CppCreateGraph()";
       else if (type == "CurveMt") value = "CppCreateCurve(0, 0, 1, 1, 2, 0, 1)";
+      else if (type == "NavPathRefMeta")
+        value = "CppPushNavRequest(" + std::to_string(first_) + ", " + std::to_string(actor_) +
+                ", " + std::to_string(object_) + ", 0, 0, 1, 0)";
       else if (type == "userdata")
         value = "CppCreateSimProxy(" + std::to_string(first_) + ", " + std::to_string(actor_) +
                 ", " + std::to_string(first_) + ", " + std::to_string(actor_) + ", 'P')";

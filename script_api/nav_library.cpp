@@ -1,0 +1,174 @@
+// Navigation agents and their paths for scripts. An agent asks its map for a path; the search runs
+// on the area's navigation worker over the following frames, so scripts poll whether a path was
+// processed before reading it.
+//
+// A path reaches Lua as a userdata holding a share of the path (the agent's request map holds
+// another), so neither a clean-up nor the agent's deletion leaves a script holding a dangling
+// path. "CppKillNavItr" lets go of the userdata's share at once; the finaliser lets go of it when
+// the script forgets the userdata without killing it.
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "foundation/config.h"
+#include "foundation/streams.h"
+#include "host/error_line.h"
+#include "host/script_args.h"
+#include "navigation/nav_agent.h"
+#include "navigation/nav_space.h"
+#include "script_api/component_binding.h"
+#include "script_api/component_creator.h"
+#include "script_api/manifest.h"
+
+namespace {
+
+constexpr ScriptUserDataKindC kPathKind = {"NavPathRefMeta",
+                                           "ERROR: failed to get navigation path in: "};
+
+// The userdata's memory: empty once killed.
+struct NavPathBoxC {
+  NavPathRefC path;
+};
+
+int CollectPath(lua_State* state) {
+  if (auto* box = static_cast<NavPathBoxC*>(luaL_testudata(state, 1, kPathKind.metatable)))
+    box->~NavPathBoxC();
+  return 0;
+}
+
+int PushPath(lua_State* state, NavPathRefC path) {
+  // The finaliser must be in the metatable before the first path gets it, or Lua never marks
+  // that path for collection.
+  if (luaL_newmetatable(state, kPathKind.metatable) != 0) {
+    std::cout << "Creating new metatable: " << kPathKind.metatable << std::endl;
+    lua_pushcfunction(state, CollectPath);
+    lua_setfield(state, -2, "__gc");
+  }
+  lua_pop(state, 1);
+  new (NewUserDataWithMetatable(sizeof(NavPathBoxC), kPathKind.metatable, state))
+      NavPathBoxC{std::move(path)};
+  return 1;
+}
+
+// The path userdata on top, popped; null after the report when it is not one or was killed.
+NavPathBoxC* PopPathBox(lua_State* state, const char* label) {
+  auto* box = PopScriptUserData<NavPathBoxC>(state, kPathKind, label);
+  if (box == nullptr || box->path != nullptr) return box;
+  WriteErrorLine(kPathKind.failure, label);
+  return nullptr;
+}
+
+// The path on top, checked for being a live path (reported, and used all the same).
+NavPathC* PopPath(lua_State* state, const char* label) {
+  NavPathBoxC* box = PopPathBox(state, label);
+  if (box == nullptr) return nullptr;
+  if (box->path->checkValue != kPathCheckLive)
+    WriteErrorLine("ERROR: ", label, " sanity check failed for NavPathC");
+  return box->path.get();
+}
+
+int CreateAgent(lua_State* state, const char* label) {
+  std::string mapName;
+  ReadArgs(state, label, mapName);
+  // An unknown map is reported by the space and refused like a taken slot.
+  return CreateComponentWith(state, label, label, [&](ObjectC& object, AreaC& area) {
+    return object.CreateNavAgent(*area.GetNavSpace(), mapName);
+  });
+}
+
+int PushRequest(lua_State* state, const char* label) {
+  float startX = 0.0f, startY = 0.0f, goalX = 0.0f, goalY = 0.0f;
+  const bool goal = ReadPair(state, label, goalX, goalY);
+  const bool start = ReadPair(state, label, startX, startY);
+  NavAgentBaseC* agent = GetComponentSafe<kNavAgentKind>(state, label);
+  if (agent == nullptr) {
+    ReportError(VP_METHOD(label), " navigation agent was not valid in call to: ", label);
+    return kScriptFailure;
+  }
+  // A request from or to a point that was not read (or is no point at all) would be searched and
+  // kept in the agent for nothing.
+  const bool finite = std::isfinite(startX) && std::isfinite(startY) && std::isfinite(goalX) &&
+                      std::isfinite(goalY);
+  if (!goal || !start || !finite) {
+    ReportError(VP_METHOD(label), " request refused: start and goal must be numbers in call to: ",
+                label);
+    return kScriptFailure;
+  }
+  return PushPath(state, agent->PushRequest({startX, startY}, {goalX, goalY}, nullptr));
+}
+
+int ZoneQuery(lua_State* state, const char* label) {
+  float x = 0.0f, y = 0.0f;
+  ReadPair(state, label, x, y);
+  NavAgentBaseC* agent = GetComponentSafe<kNavAgentKind>(state, label);
+  if (agent == nullptr) {
+    ReportError(VP_METHOD(label), " agent accessed was not valid in call to: ", label,
+                "() envIndex: 0 actIndex: 0 obIndex: 0");
+    return kScriptFailure;
+  }
+  std::vector<int32_t> ids;
+  std::vector<float> depths;
+  if (NavSpaceC* space = agent->GetSpace().operator->())
+    space->ZonePointQuery({x, y}, 0.0f, ids, depths);
+  return Push(state, ids, depths);
+}
+
+int PosAtTime(lua_State* state, const char* label) {
+  float time = 0.0f;
+  ReadArgs(state, label, time);
+  const NavPathC* path = PopPath(state, label);
+  if (path == nullptr) return kScriptFailure;
+  return Push(state, path->GetPosAtTime(time));
+}
+
+template <auto Getter>
+int PathGetter(lua_State* state, const char* label) {
+  const NavPathC* path = PopPath(state, label);
+  if (path == nullptr) return kScriptFailure;
+  return Push(state, std::invoke(Getter, *path));
+}
+
+int KillPath(lua_State* state, const char* label) {
+  NavPathBoxC* box = PopPathBox(state, label);
+  if (box == nullptr) return kScriptFailure;
+  box->path.reset();
+  return 0;
+}
+
+int CleanupPath(lua_State* state, const char* label) {
+  NavPathC* path = PopPath(state, label);
+  if (path == nullptr) return kScriptFailure;
+  path->cleanUp = 1;
+  return 0;
+}
+
+constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
+constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"CppCreateNavAgentZorvel", CreateAgent, kAction, VP_SCRIPT_IDENTITY ", map string", ""},
+    {"CppPushNavRequest", PushRequest, ScriptFamilyE::kGetterZero,
+     VP_SCRIPT_IDENTITY ", startX number, startY number, goalX number, goalY number",
+     "path NavPathRefMeta"},
+    {"CppNavAgentZoneQuery", ZoneQuery, ScriptFamilyE::kGetterZero,
+     VP_SCRIPT_IDENTITY ", x number, y number", "zoneIds table, depths table"},
+    {"CppGetNavPathPosAtTime", PosAtTime, kGetter, "path NavPathRefMeta, t number",
+     "x number, y number"},
+    {"CppGetNavPathMaxTime", PathGetter<&NavPathC::GetMaxTime>, kGetter, "path NavPathRefMeta",
+     "length number"},
+    {"CppGetNavPathIsProcessed", PathGetter<&NavPathC::GetIsProcessed>, kGetter,
+     "path NavPathRefMeta", "processed boolean"},
+    {"CppGetNavPathFound", PathGetter<&NavPathC::GetFound>, kGetter, "path NavPathRefMeta",
+     "found boolean"},
+    {"CppKillNavItr", KillPath, kAction, "path NavPathRefMeta", ""},
+    {"CppCleanupPath", CleanupPath, kAction, "path NavPathRefMeta", ""},
+};
+
+}  // namespace
+
+const ScriptLibraryC kNavLibrary = {"navigation", "RegisterNavLibrary", kFunctions};
