@@ -72,6 +72,8 @@ struct AreaBuildStepC {
 extern const ScriptLibraryC kSoundEmitterLibrary;
 extern const ScriptLibraryC kSoundOcclusionLibrary;
 extern const ScriptLibraryC kParticleOccluderLibrary;
+extern const ScriptLibraryC kFluidEmitterLibrary;
+extern const ScriptLibraryC kParticleDebugLibrary;
 extern const ScriptLibraryC kUtilityLibrary;
 extern const ScriptLibraryC kGridLibrary;
 extern const ScriptLibraryC kCurveLibrary;
