@@ -4,7 +4,12 @@
 
 #include "foundation/streams.h"
 #include "game/crystal.h"
+#include "game/hunter.h"
+#include "game/sky.h"
+#include "game/swarm.h"
 #include "game/test_actor.h"
+#include "game/torch.h"
+#include "game/wobrin.h"
 #include "host/input_driver.h"
 #include "navigation/ground_nav.h"
 #include "navigation/nav_space.h"
@@ -25,11 +30,14 @@ void AddType(AreaExtC& area) {
   area.AddExtType<T>();
 }
 
-// In registration order. SwarmC ("SwarmCpp"), WobrinC ("WobrinCpp"), HunterC ("HunterCpp"),
-// TorchC ("TorchCpp") and SkyC ("SkyCpp") take the marked place, in that order, once they exist.
+// In registration order.
 constexpr GameActorTypeC kActorTypes[] = {
     {&AddType<MyActorC>, &MyActorC::kScriptClass},
-    // SwarmC, WobrinC, HunterC, TorchC, SkyC
+    {&AddType<SwarmC>, &SwarmC::kScriptClass},
+    {&AddType<WobrinC>, &WobrinC::kScriptClass},
+    {&AddType<HunterC>, &HunterC::kScriptClass},
+    {&AddType<TorchC>, &TorchC::kScriptClass},
+    {&AddType<SkyC>, &SkyC::kScriptClass},
     {&AddType<CrystalC>, &CrystalC::kScriptClass},
 };
 

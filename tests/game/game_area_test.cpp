@@ -34,6 +34,11 @@ TEST_F(GameWorldTest, AreaFileStartsAGameAreaWithItsTypesSnowAndGround) {
                                  "DEBUG: spawning new instance of WobrinWorldC\n",
                                  "DEBUG: Creatiing ext actor types for WobrinWorld\n",
                                  "DEBUG: adding new actor type: MyActorC\n",
+                                 "DEBUG: adding new actor type: SwarmCpp\n",
+                                 "DEBUG: adding new actor type: WobrinCpp\n",
+                                 "DEBUG: adding new actor type: HunterCpp\n",
+                                 "DEBUG: adding new actor type: TorchCpp\n",
+                                 "DEBUG: adding new actor type: SkyCpp\n",
                                  "DEBUG: adding new actor type: CrystalCpp\n",
                                  "DEBUG: Initializing particle system ext\n",
                              });
@@ -44,7 +49,8 @@ TEST_F(GameWorldTest, AreaFileStartsAGameAreaWithItsTypesSnowAndGround) {
   EXPECT_EQ(extension->GetHost(), &area);
   std::vector<std::string> types;
   for (const auto& [name, prototype] : extension->GetActorTypes()) types.push_back(name);
-  EXPECT_EQ(types, (std::vector<std::string>{"CrystalCpp", "MyActorC"}));
+  EXPECT_EQ(types, (std::vector<std::string>{"CrystalCpp", "HunterCpp", "MyActorC", "SkyCpp",
+                                             "SwarmCpp", "TorchCpp", "WobrinCpp"}));
 
   RefC<ParticleBufferC> snow = area.Particles().GetBuffer("testCpu");
   ASSERT_FALSE(snow.IsNull());
@@ -54,7 +60,8 @@ TEST_F(GameWorldTest, AreaFileStartsAGameAreaWithItsTypesSnowAndGround) {
 
   // Each type's script class is in the area's state.
   lua_State* state = area.GetVm().GetVm();
-  for (const char* table : {"lib_MyActorC", "lib_CrystalCpp"}) {
+  for (const char* table : {"lib_MyActorC", "lib_SwarmCpp", "lib_WobrinCpp", "lib_HunterCpp",
+                            "lib_TorchCpp", "lib_SkyCpp", "lib_CrystalCpp"}) {
     lua_getglobal(state, table);
     EXPECT_TRUE(lua_istable(state, -1)) << table;
     lua_pop(state, 1);
@@ -75,7 +82,7 @@ TEST_F(GameWorldTest, EveryAreaHasItsOwnCloneSnowAndGround) {
   EXPECT_NE(a.GetExtension()->GetActorTypes().at("MyActorC").GetPtr(),
             b.GetExtension()->GetActorTypes().at("MyActorC").GetPtr());
   world_->RemoveArea(first);
-  EXPECT_EQ(b.GetExtension()->GetActorTypes().size(), 2u);
+  EXPECT_EQ(b.GetExtension()->GetActorTypes().size(), 7u);
   const uint32_t actor = CreateActor(second, "MyActorC");
   EXPECT_FALSE(b.GetActorSet()->GetActor(actor, "test")->GetExtension().Cast<MyActorC>().IsNull());
 }

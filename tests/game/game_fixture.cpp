@@ -10,6 +10,14 @@
 #include "host/script_vm.h"
 #include "script_api/area_environment.h"
 #include "tests/support/lua_fixture.h"
+#include "audio/sound_space.h"
+#include "events/event_space.h"
+#include "navigation/nav_space.h"
+#include "physics/collision_space.h"
+#include "scene/light_space.h"
+#include "scene/sprite_space.h"
+#include "world/actor_set.h"
+#include "world/area.h"
 
 namespace vptest {
 namespace {
@@ -83,6 +91,49 @@ std::string GameWorldTest::RunScript(uint32_t area, const std::string& name,
   RunLua(state, "dofile('" + std::string(VORPANE_SUPPORT_LUA) + "/expect.lua')");
   RunLua(state, "envIndex = " + std::to_string(area) + " " + setup);
   return RunExpectScript(state, LuaFixture(name));
+}
+
+std::string GameWorldTest::RunChecks(uint32_t area, const std::string& code) {
+  lua_State* state = Area(area).GetVm().GetVm();
+  RunLua(state, code);
+  RunLua(state, "checked_failures = table.concat(failures, '\\n')");
+  lua_getglobal(state, "checked_failures");
+  std::string failures = lua_tostring(state, -1) != nullptr ? lua_tostring(state, -1) : "";
+  lua_pop(state, 1);
+  return failures;
+}
+
+std::string GameWorldTest::LuaResults(uint32_t area, const std::string& expressions) {
+  lua_State* state = Area(area).GetVm().GetVm();
+  RunLua(state, "do local r = table.pack(" + expressions +
+                    ") for i = 1, r.n do r[i] = tostring(r[i]) end "
+                    "lua_results = table.concat(r, ' ', 1, r.n) end");
+  lua_getglobal(state, "lua_results");
+  std::string text = lua_tostring(state, -1) != nullptr ? lua_tostring(state, -1) : "";
+  lua_pop(state, 1);
+  return text;
+}
+
+uint32_t GameWorldTest::AddObject(uint32_t area, uint32_t actor, unsigned components, float x,
+                                  float y) {
+  AreaC& host = Area(area);
+  const uint32_t index = host.GetActorSet()->GetActor(actor, "test")->CreateObject();
+  ObjectC& object = Object(area, actor, index);
+  object.x = x;
+  object.y = y;
+  bool made = true;
+  if (components & kBody) made &= object.CreateCollisionShape(*host.GetCollisionSpace(), 1, 1, false);
+  if (components & kSprite) made &= object.CreateSprite(*host.GetSpriteSpace());
+  if (components & kLight) made &= object.CreateLight(*host.GetLightSpace());
+  if (components & kSoundEmitter) made &= object.CreateSoundEmitter(*host.GetSoundSpace());
+  if (components & kEvent) made &= object.CreateEventObject(*host.GetEventSpace());
+  if (components & kGroundAgent) made &= object.CreateNavAgent(*host.GetNavSpace(), "ground");
+  EXPECT_TRUE(made) << "components " << components;
+  return index;
+}
+
+ObjectC& GameWorldTest::Object(uint32_t area, uint32_t actor, uint32_t index) {
+  return *Area(area).GetActorSet()->GetActor(actor, "test")->GetObjectA(index);
 }
 
 std::string GameWorldTest::LogText() const { return ReadFile(dir_.Path() / ErrorLogPath()); }

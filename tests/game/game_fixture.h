@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/test_support.h"
+#include "world/object.h"
 #include "world/world.h"
 
 namespace vptest {
@@ -29,6 +30,33 @@ class GameWorldTest : public ::testing::Test {
   // Runs a Lua test script of tests/game/lua, written with expect.lua, in the area's state
   // after `setup` and with envIndex set; answers the failures it collected, one a line.
   std::string RunScript(uint32_t area, const std::string& name, const std::string& setup);
+  // Runs a chunk in the area's state after a script of RunScript, then answers the failures the
+  // script's checks have collected since it started.
+  std::string RunChecks(uint32_t area, const std::string& code);
+
+  // The results of a Lua expression list evaluated in the area's state, as text joined by
+  // spaces.
+  std::string LuaResults(uint32_t area, const std::string& expressions);
+
+  // The components a test object gets, combined with |.
+  enum ComponentE : unsigned {
+    kSprite = 1,
+    kLight = 2,
+    kSoundEmitter = 4,
+    kEvent = 8,
+    kBody = 16,
+    kGroundAgent = 32,  // an agent of the area's "ground" map
+  };
+  // A new object of the actor at (x, y) with the components; its index.
+  uint32_t AddObject(uint32_t area, uint32_t actor, unsigned components, float x = 0.0f,
+                     float y = 0.0f);
+  // Valid until the actor's next new object.
+  ObjectC& Object(uint32_t area, uint32_t actor, uint32_t index);
+  template <class T>
+  T& Extension(uint32_t area, uint32_t actor) {
+    return *Area(area).GetActorSet()->GetActor(actor, "test")->GetExtension().template Cast<T>();
+  }
+
   // The console since the last call, cleared.
   std::string TakeConsole();
   // The error log, which alone receives the debug lines.

@@ -1,0 +1,49 @@
+#include "game/hunter.h"
+
+#include "game/host_object.h"
+
+namespace {
+
+constexpr auto kMethods = ActorMethodTable<HunterC>(
+    ActorMethod<HunterC, &HunterC::SetNavGoal>("SetNavGoal"),
+    ActorMethod<HunterC, &HunterC::GetNavGoal>("GetNavGoal"));
+
+}  // namespace
+
+const ActorClassC HunterC::kScriptClass{HunterC::kTypeName, kMethods};
+
+RefC<ActorExtC> HunterC::Clone() { return RefC<ActorExtC>(new HunterC()); }
+
+void HunterC::RegisterScriptMethods(ScriptVmC* vm) {
+  RegisterActorScriptClass(*this, vm, kMethods);
+}
+
+// Only the object, its light and its sound emitter move; a missing one is reported and skipped.
+void HunterC::SetPosition(float x, float y) {
+  const RefC<ObjectC> found = HostObject(*this, 0);
+  if (found.IsNull()) return;
+  ObjectC& object = *found;
+  object.x = x;
+  object.y = y;
+  object.z = 0.0f;
+  if (LightC* light = CheckedComponent(object.light)) light->SetPosition(Vector4{x, y, 0.0f, 1.0f});
+  if (SoundEmitterC* emitter = CheckedComponent(object.soundEmitter)) emitter->SetPosition(x, y);
+}
+
+void HunterC::SetRotation(float angle) {
+  const RefC<ObjectC> found = HostObject(*this, 0);
+  if (found.IsNull()) return;
+  found->rotation[0] = 0.0f;
+  found->rotation[1] = 0.0f;
+  found->rotation[2] = angle;
+}
+
+Vector2 HunterC::GetPosition() {
+  const RefC<ObjectC> found = HostObject(*this, 0);
+  return found.IsNull() ? Vector2(0.0f, 0.0f) : found->GetPosition();
+}
+
+float HunterC::GetRotation() {
+  const RefC<ObjectC> found = HostObject(*this, 0);
+  return found.IsNull() ? 0.0f : found->GetAngle();
+}

@@ -1,0 +1,228 @@
+#include "game/wobrin.h"
+
+#include "game/host_object.h"
+#include "navigation/nav_agent.h"
+
+namespace {
+
+constexpr auto kMethods = ActorMethodTable<WobrinC>(
+    ActorMethod<WobrinC, &WobrinC::SetFear>("SetFear"),
+    ActorMethod<WobrinC, &WobrinC::SetHunger>("SetHunger"),
+    ActorMethod<WobrinC, &WobrinC::SetSadness>("SetSadness"),
+    ActorMethod<WobrinC, &WobrinC::SetFatigue>("SetFatigue"),
+    ActorMethod<WobrinC, &WobrinC::GetFear>("GetFear"),
+    ActorMethod<WobrinC, &WobrinC::GetHunger>("GetHunger"),
+    ActorMethod<WobrinC, &WobrinC::GetSadness>("GetSadness"),
+    ActorMethod<WobrinC, &WobrinC::GetFatigue>("GetFatigue"),
+    ActorMethod<WobrinC, &WobrinC::GetSpriteOffset>("GetSpriteOffset"),
+    ActorMethod<WobrinC, &WobrinC::RequestPath>("RequestPath"),
+    ActorMethod<WobrinC, &WobrinC::SetupGroundIterator>("SetupGroundIterator"),
+    ActorMethod<WobrinC, &WobrinC::IncrimentPathItr>("IncrimentPathItr"),
+    ActorMethod<WobrinC, &WobrinC::PositionSpriteUpdate>("PositionSpriteUpdate"),
+    ActorMethod<WobrinC, &WobrinC::GetPathIsProcessed>("GetPathIsProcessed"),
+    ActorMethod<WobrinC, &WobrinC::GetPathWasFound>("GetPathWasFound"),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrBeforeEnd>("GetPathItrBeforeEnd"),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeIsJump>("GetPathItrEdgeIsJump"),
+    ActorMethod<WobrinC, &WobrinC::GetHasPathRequest>("GetHasPathRequest"),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrPos>("GetPathItrPos"),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrFuturePos>("GetPathItrFuturePos"),
+    ActorMethod<WobrinC, &WobrinC::GetPathEndPos>("GetPathEndPos"),
+    ActorMethod<WobrinC, &WobrinC::SetFrameSmoothing>("SetFrameSmoothing"),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeType>("GetPathItrEdgeType"),
+    ActorMethod<WobrinC, &WobrinC::CleanupPath>("CleanupPath"),
+    ActorMethod<WobrinC, &WobrinC::GetPathMaxTime>("GetPathMaxTime"),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrCurrentTime>("GetPathItrCurrentTime"),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrNodeIds>("GetPathItrNodeIds"),
+    ActorMethod<WobrinC, &WobrinC::SetNavGoal>("SetNavGoal"),
+    ActorMethod<WobrinC, &WobrinC::GetNavGoal>("GetNavGoal"),
+    ActorMethod<WobrinC, &WobrinC::SetSpriteOffset>("SetSpriteOffset"));
+
+constexpr const char* kNoPath = " ground path did not exist in wobrin";
+constexpr const char* kNoItr = " ground itr did not exist in wobrin";
+
+void Warn(const char* text) {
+  StreamLockC lock(StreamMutex());
+  gWarningStream << text << LineEnd;
+}
+
+// Places an object and its body; the body sits at the offset place.
+void PlaceObject(ObjectC& object, float x, float y, Vector2 body) {
+  object.x = x;
+  object.y = y;
+  object.z = 0.0f;
+  if (!object.collisionShape.IsNull()) object.collisionShape->SetPosition(body);
+}
+
+}  // namespace
+
+const ActorClassC WobrinC::kScriptClass{WobrinC::kTypeName, kMethods};
+
+RefC<ActorExtC> WobrinC::Clone() { return RefC<ActorExtC>(new WobrinC()); }
+
+void WobrinC::RegisterScriptMethods(ScriptVmC* vm) {
+  RegisterActorScriptClass(*this, vm, kMethods);
+}
+
+// ---- Transform -----------------------------------------------------------------------------------
+
+void WobrinC::SetPosition(float x, float y) {
+  const Vector2 offset(x + spriteOffset_.x, y + spriteOffset_.y);
+  const RefC<ObjectC> second = HostObject(*this, 1);
+  if (!second.IsNull()) PlaceObject(*second, x, y, offset);
+  const RefC<ObjectC> first = HostObject(*this, 0);
+  if (first.IsNull()) return;
+  PlaceObject(*first, x, y, offset);
+  if (first->soundEmitter.IsValid()) first->soundEmitter->SetPosition(offset.x, offset.y);
+  if (first->eventObject.IsValid()) first->eventObject->SetPosition(offset.x, offset.y);
+}
+
+void WobrinC::SetRotation(float angle) {
+  const RefC<ObjectC> first = HostObject(*this, 0);
+  if (first.IsNull()) return;
+  first->rotation[0] = 0.0f;
+  first->rotation[1] = 0.0f;
+  first->rotation[2] = angle;
+  if (SpriteC* sprite = CheckedComponent(first->sprite)) sprite->SetRotation(angle);
+}
+
+void WobrinC::SetScale(float, float) { Warn("WARNING: WobrinC::SetScale has no implementation"); }
+
+void WobrinC::SetOffset(float, float) {
+  Warn("WARNING: WobrinC::SetOffset has no implementation");
+}
+
+Vector2 WobrinC::GetPosition() {
+  const RefC<ObjectC> first = HostObject(*this, 0);
+  return first.IsNull() ? Vector2(0.0f, 0.0f) : first->GetPosition();
+}
+
+float WobrinC::GetRotation() {
+  const RefC<ObjectC> first = HostObject(*this, 0);
+  return first.IsNull() ? 0.0f : first->GetAngle();
+}
+
+// ---- Sprite --------------------------------------------------------------------------------------
+
+void WobrinC::SetSpriteOffset(Vector2 offset) {
+  spriteOffset_ = offset;
+  const Vector2 at = GetPosition();
+  SetPosition(at.x, at.y);
+}
+
+void WobrinC::PositionSpriteUpdate() {
+  const Vector2 now = GetPosition() + spriteOffset_;
+  // The first step has nothing recorded yet: the sprite starts where the character is.
+  Vector2 mean = now;
+  if (!recent_.empty()) {
+    Vector2 sum(0.0f, 0.0f);
+    for (const Vector2& p : recent_) sum = sum + p;
+    const float count = static_cast<float>(recent_.size());
+    mean = Vector2(sum.x / count, sum.y / count);
+  }
+  const RefC<ObjectC> first = HostObject(*this, 0);
+  if (!first.IsNull()) {
+    if (SpriteC* sprite = CheckedComponent(first->sprite)) sprite->SetPosition(mean.x, mean.y);
+  }
+  while (recent_.size() > window_) recent_.pop_back();
+  recent_.push_front(now);
+}
+
+// ---- Path ----------------------------------------------------------------------------------------
+
+bool WobrinC::HasPath(const char* method) const {
+  if (path_ != nullptr) return true;
+  ReportError(method, kNoPath);
+  return false;
+}
+
+const WobrinC::WalkC* WobrinC::Walk(const char* method) const {
+  if (walk_.has_value()) return &*walk_;
+  ReportError(method, kNoItr);
+  return nullptr;
+}
+
+void WobrinC::RequestPath(Vector2 start, Vector2 goal) {
+  const RefC<ObjectC> first = HostObject(*this, 0);
+  RefC<GroundAgentC> agent;
+  if (!first.IsNull()) agent = first->navAgent.Cast<GroundAgentC>();
+  if (agent.IsNull()) {
+    ReportError(VP_METHOD("WobrinC::RequestPath"), " could not get back ground agent for wobrin");
+    return;
+  }
+  path_ = agent->CreatePathRequest(start, goal, nullptr);
+  if (path_ == nullptr) {
+    ReportError(VP_METHOD("WobrinC::RequestPath"), " could not get back ground path for wobrin");
+  }
+}
+
+void WobrinC::SetupGroundIterator() {
+  if (!HasPath(VP_METHOD("WobrinC::SetupGroundIterator"))) return;
+  walk_ = WalkC{path_, path_->Begin()};
+}
+
+void WobrinC::IncrimentPathItr(float dt) {
+  if (Walk(VP_METHOD("WobrinC::IncrimentPathItr")) == nullptr) return;
+  walk_->at = walk_->at.AdvanceByTime(dt);
+}
+
+void WobrinC::CleanupPath() {
+  if (!HasPath(VP_METHOD("WobrinC::CleanupPath"))) return;
+  path_->cleanUp = 1;
+  path_.reset();
+  walk_.reset();
+}
+
+bool WobrinC::GetPathIsProcessed() {
+  return HasPath(VP_METHOD("WobrinC::GetPathIsProcessed")) && path_->GetIsProcessed();
+}
+
+bool WobrinC::GetPathWasFound() {
+  return HasPath(VP_METHOD("WobrinC::GetPathWasFound")) && path_->GetFound();
+}
+
+float WobrinC::GetPathMaxTime() {
+  return HasPath(VP_METHOD("WobrinC::GetPathMaxTime")) ? path_->GetMaxTime() : 0.0f;
+}
+
+Vector2 WobrinC::GetPathEndPos() {
+  if (!HasPath(VP_METHOD("WobrinC::GetPathEndPos"))) return Vector2(0.0f, 0.0f);
+  // Not processed yet, or not found: no last node to stand on.
+  if (path_->NodeIds().empty()) return Vector2(0.0f, 0.0f);
+  return path_->GetItrPosition(path_->End());
+}
+
+bool WobrinC::GetPathItrBeforeEnd() {
+  const WalkC* walk = Walk(VP_METHOD("WobrinC::GetPathItrBeforeEnd"));
+  if (walk == nullptr) return false;
+  // The end is that of the character's request; with none left, that of the walked path.
+  const GroundPathC& path = path_ != nullptr ? *path_ : *walk->path;
+  return path.End().time > walk->at.time;
+}
+
+bool WobrinC::GetPathItrEdgeIsJump() {
+  const WalkC* walk = Walk(VP_METHOD("WobrinC::GetPathItrEdgeIsJump"));
+  return walk != nullptr && walk->path->GetItrEdgeIsJump(walk->at);
+}
+
+Vector2 WobrinC::GetPathItrPos() {
+  const WalkC* walk = Walk(VP_METHOD("WobrinC::GetPathItrPos"));
+  return walk == nullptr ? Vector2(0.0f, 0.0f) : walk->path->GetItrPosition(walk->at);
+}
+
+Vector2 WobrinC::GetPathItrFuturePos(float lookAhead) {
+  const WalkC* walk = Walk(VP_METHOD("WobrinC::GetPathItrFuturePos"));
+  if (walk == nullptr) return Vector2(0.0f, 0.0f);
+  return walk->path->GetItrPosition(walk->at.AdvanceByTime(lookAhead));
+}
+
+float WobrinC::GetPathItrCurrentTime() {
+  const WalkC* walk = Walk(VP_METHOD("WobrinC::GetPathItrCurrentTime"));
+  return walk == nullptr ? 0.0f : static_cast<float>(walk->at.time);
+}
+
+std::pair<int, int> WobrinC::GetPathItrNodeIds() {
+  const WalkC* walk = Walk(VP_METHOD("WobrinC::GetPathItrNodeIds"));
+  if (walk == nullptr) return {0, 0};
+  const auto [node, next] = walk->path->GetItrNodeIds(walk->at);
+  return {static_cast<int>(node), static_cast<int>(next)};
+}
