@@ -71,31 +71,6 @@ local solids = {
   {4, 5.5, 0, 1.5},
 }
 
--- Half the wanderer's width: his feet stand on what this span touches, and his body is
--- stopped by what it would overlap, so he never stands beside a block he is falling past.
-local kHalfWidth = 0.4
-
--- The height of the ground under x for a walker at height y: the highest top at or below y + step.
-local function GroundHeight(x, y, step)
-  local best = -100
-  for _, s in ipairs(solids) do
-    if x + kHalfWidth >= s[1] and x - kHalfWidth <= s[2] and s[4] <= y + step and s[4] > best then
-      best = s[4]
-    end
-  end
-  return best
-end
-
--- Whether the walker's body, feet at x, y, would overlap a solid.
-local function Blocked(x, y)
-  for _, s in ipairs(solids) do
-    if x + kHalfWidth > s[1] and x - kHalfWidth < s[2] and y < s[4] - 0.01 and y + 2.5 > s[3] then
-      return true
-    end
-  end
-  return false
-end
-
 local function BuildGround(act)
   local top = CppCreateClipHandle(envIndex, act, "Media\\ground.sps", "top")
   local fill = CppCreateClipHandle(envIndex, act, "Media\\ground.sps", "fill")
@@ -115,35 +90,50 @@ local function BuildGround(act)
     CppCreateStaticCollisionZorvel(envIndex, act, ob, cx, cy, 0, 0, 0)
     CppAddBoxToCollision(envIndex, act, ob, s[2] - s[1], s[4] - s[3], 0, 0.9)
     CppEnableCollision(envIndex, act, ob)
-    if s[3] >= 0 or s[4] > 0 then
+    CppCreateNavOccZorvel(envIndex, act, ob)
+    CppNavOccAddBox(envIndex, act, ob, s[2] - s[1], s[4] - s[3])
+    CppSetNavOccPosition(envIndex, act, ob, cx, cy)
+    CppNavOccEnable(envIndex, act, ob)
+    if s[3] >= 0 then
       CppCreateLightObjectZorvel(envIndex, act, ob)
       CppAddBoxToLightObjectShape(envIndex, act, ob, 0, 0, s[2] - s[1], s[4] - s[3])
       CppSetLightObjectPosition(envIndex, act, ob, cx, cy)
     end
   end
+  -- the "ground" navigation map is built from the occluders at the next remap
   CppRemapGroundSpaceHACK(envIndex)
 end
 
 -- ---- the wanderer ------------------------------------------------------------------------------
 
-local hero = {x = -9, y = 0, vy = 0, grounded = true, goal = nil, jumps = 0, trail = {},
-              smoothing = 6, clip = nil}
-local kWalkSpeed, kGravity, kJumpHeight = 4.5, 30, 2.5
+-- The wanderer is the game's main character: a click asks his ground agent for a path, which the
+-- navigation worker searches; once found he walks its iterator, jumping where its edges jump, and
+-- his sprite follows the mean of his last positions.
+local hero = {x = -9, y = 0, jumps = 0, clip = nil, state = "idle"}
+local kWalkSpeed = 4.5
 
 local function BuildHero()
-  local act = NewActor()
+  local w = NewNativeActor("WobrinCpp")
+  hero.w = w
+  local act = w.actorIndex
   hero.act = act
   hero.walk = CppCreateClipHandle(envIndex, act, "Media\\wobrin.sps", "walk")
   hero.jump = CppCreateClipHandle(envIndex, act, "Media\\wobrin.sps", "jump")
   hero.idle = CppCreateClipHandle(envIndex, act, "Media\\wobrin.sps", "idle")
   hero.ob = NewSprite(act, hero.idle, hero.x, hero.y, 1)
-  CppCreateCollisionZorvel(envIndex, act, hero.ob, hero.x, hero.y + 1.5, 0, 1, 1)
-  CppAddBoxToCollision(envIndex, act, hero.ob, 1.2, 3, 0, 0.5)
-  CppEnableCollisionAsRouge(envIndex, act, hero.ob)
+  local feet = CppCreateObject(envIndex, act)
+  for _, ob in ipairs({hero.ob, feet}) do
+    CppCreateCollisionZorvel(envIndex, act, ob, hero.x, hero.y, 0, 1, 1)
+    CppAddCircleToCollision(envIndex, act, ob, 0.7, 0, 0.5, 0, ob == hero.ob and 1.6 or 0.4)
+    CppEnableCollisionAsRouge(envIndex, act, ob)
+  end
   CppCreateEventZorvel(envIndex, act, hero.ob, hero.x, hero.y + 1.5, 1.5)
   CppCreateSoundEmitZorvel(envIndex, act, hero.ob)
+  CppCreateNavAgentZorvel(envIndex, act, hero.ob, "ground")
   hero.step = CppSoundEmitAddSound(envIndex, act, "Media\\step.wav", false)
   hero.clip = hero.idle
+  w:SetFrameSmoothing(5)
+  w:SetPosition(hero.x, hero.y)
 end
 
 local function SetHeroClip(clip)
@@ -154,148 +144,133 @@ local function SetHeroClip(clip)
   end
 end
 
--- One step of the walker towards its goal: walk, jump when a rise stands ahead, fall under gravity.
-local function StepWalker(w, dt)
-  local dir = 0
-  if w.goal then
-    local dx = w.goal - w.x
-    if math.abs(dx) > 0.05 then dir = dx > 0 and 1 or -1 end
-  end
-  if w.grounded and dir ~= 0 then
-    local ahead = GroundHeight(w.x + dir * 1.4, w.y, kJumpHeight)
-    if ahead > w.y + 0.3 then
-      w.vy = math.sqrt(2 * kGravity * (ahead - w.y + 0.9))
-      w.grounded = false
-      w.jumps = w.jumps + 1
-    end
-  end
-  local nx = w.x + dir * math.min(kWalkSpeed * dt, math.abs((w.goal or w.x) - w.x))
-  if not Blocked(nx, w.y) then w.x = nx end
-  local floor = GroundHeight(w.x, w.y, 0.3)
-  if w.grounded then
-    if floor < w.y - 0.01 then w.grounded = false; w.vy = 0 else w.y = floor end
-  end
-  if not w.grounded then
-    w.vy = w.vy - kGravity * dt
-    w.y = w.y + w.vy * dt
-    floor = GroundHeight(w.x, w.y - w.vy * dt, 0.3)
-    if w.y <= floor then
-      w.y, w.vy, w.grounded = floor, 0, true
-      return "landed", dir
-    end
-  end
-  return w.grounded and "ground" or "air", dir
-end
-
--- The path the wanderer will take to its goal, found by running the walker ahead.
-local function PlanPath()
-  local w = {x = hero.x, y = hero.y, vy = hero.vy, grounded = hero.grounded, goal = hero.goal,
-             jumps = 0}
-  local points = {{w.x, w.y}}
-  for i = 1, 600 do
-    local state, dir = StepWalker(w, 1 / 30)
-    points[#points + 1] = {w.x, w.y}
-    if dir == 0 and state ~= "air" then break end
-  end
-  return points, w.jumps
-end
-
 local function UpdateHero(dt)
-  local state, dir = StepWalker(hero, dt)
-  if state == "landed" and hero.step then
-    CppSetSoundEmitPlaySound(envIndex, hero.act, hero.ob, hero.step)
+  local w = hero.w
+  if hero.state == "searching" and w:GetPathIsProcessed() then
+    if w:GetPathWasFound() then
+      w:SetupGroundIterator()
+      hero.state, hero.jumps, hero.lastJump = "walking", 0, nil
+    else
+      PrintLn("demo no path to the clicked point")
+      w:CleanupPath()
+      hero.state = "idle"
+    end
+  elseif hero.state == "walking" then
+    w:IncrimentPathItr(dt * kWalkSpeed)
+    local x, y = w:GetPathItrPos()
+    local jumping = w:GetPathItrEdgeIsJump()
+    if jumping then
+      local from, to = w:GetPathItrNodeIds()
+      local edge = from .. ">" .. to
+      if hero.lastJump ~= edge then hero.jumps, hero.lastJump = hero.jumps + 1, edge end
+    elseif hero.lastJump and hero.step then
+      CppSetSoundEmitPlaySound(envIndex, hero.act, hero.ob, hero.step)
+      hero.lastJump = nil
+    end
+    if x ~= hero.x then CppSetSpriteHorizontalFlip(envIndex, hero.act, hero.ob, x < hero.x) end
+    SetHeroClip(jumping and hero.jump or hero.walk)
+    hero.x, hero.y = x, y
+    w:SetPosition(x, y)
+    if not w:GetPathItrBeforeEnd() then
+      hero.x, hero.y = w:GetPathEndPos()
+      w:SetPosition(hero.x, hero.y)
+      w:CleanupPath()
+      hero.state = "idle"
+      PrintLn(string.format("demo wanderer reached %.2f %.2f after %d jumps", hero.x, hero.y,
+                            hero.jumps))
+    end
   end
-  if not hero.grounded then SetHeroClip(hero.jump)
-  elseif dir ~= 0 then SetHeroClip(hero.walk)
-  else SetHeroClip(hero.idle) end
-  if dir ~= 0 then CppSetSpriteHorizontalFlip(envIndex, hero.act, hero.ob, dir < 0) end
-  if hero.goal and dir == 0 and hero.grounded then
-    PrintLn(string.format("demo wanderer reached %.2f %.2f after %d jumps", hero.x, hero.y,
-                          hero.jumps))
-    hero.goal = nil
-    hero.path = nil
-  end
-  -- bodies, emitter and event follow at once; the sprite shows the mean of recent positions
-  CppSetPositionCollision(envIndex, hero.act, hero.ob, hero.x, hero.y + 1.5)
-  CppSetSoundEmitPosition(envIndex, hero.act, hero.ob, hero.x, hero.y + 1.5)
-  CppSetEventObjectPosition(envIndex, hero.act, hero.ob, hero.x, hero.y + 1.5)
-  local sx, sy, n = 0, 0, #hero.trail
-  for _, p in ipairs(hero.trail) do sx, sy = sx + p[1], sy + p[2] end
-  if n > 0 then CppSetSpritePosition(envIndex, hero.act, hero.ob, sx / n, sy / n) end
-  table.insert(hero.trail, 1, {hero.x, hero.y})
-  while #hero.trail > hero.smoothing do table.remove(hero.trail) end
+  if hero.state ~= "walking" then SetHeroClip(hero.idle) end
+  w:PositionSpriteUpdate()
+end
+
+-- The points of the path being walked, for the path debug drawing.
+local function SamplePath()
+  local w, points = hero.w, {}
+  local total = w:GetPathMaxTime()
+  local now = w:GetPathItrCurrentTime()
+  for t = 0, total - now, 0.25 do points[#points + 1] = {w:GetPathItrFuturePos(t)} end
+  return points
 end
 
 -- Sends the wanderer to the ground under a clicked point.
 function GoTo(x, y)
   if x < -15 or x > 15 then return end
-  hero.goal = x
-  hero.jumps = 0
-  hero.path, hero.plannedJumps = PlanPath()
-  PrintLn(string.format("demo wanderer goes to %.2f (%d points, %d jumps planned)", x,
-                        #hero.path, hero.plannedJumps))
+  if hero.w:GetHasPathRequest() then hero.w:CleanupPath() end
+  hero.w:SetNavGoal(x, y)
+  hero.w:RequestPath(hero.x, hero.y, x, y)
+  hero.state = "searching"
+  PrintLn(string.format("demo wanderer goes to %.2f %.2f", x, y))
 end
 
 -- ---- torches -----------------------------------------------------------------------------------
 
+-- A torch of the game: object 0 holds its light, which the torch flickers and lifts a little
+-- every frame, object 1 the flame, which it keeps 4.5 units above object 0; object 2 is the pole.
 local torches = {}
+local kFlameAbove = 4.5
 
-local function BuildTorch(x, y)
-  local act = NewActor()
-  local torch = {act = act, x = x, y = y, seed = #torches * 7.3}
+local function BuildTorch(x, lightY)
+  local t = NewNativeActor("TorchCpp")
+  local act = t.actorIndex
   local pole = CppCreateClipHandle(envIndex, act, "Media\\torch.sps", "default")
   local flame = CppCreateClipHandle(envIndex, act, "Media\\flame.sps", "burn")
-  NewSprite(act, pole, x, y, 1)
-  torch.flame = NewSprite(act, flame, x, y + 2.2, 0)
-  Play(act, torch.flame)
-  torch.light = NewLight(act, x, y + 3, 11, 1.0, 0.6, 0.25)
-  CppSetLightVolumetricOpacity(envIndex, act, torch.light, 0.35)
-  CppSetLightVolumetricRange(envIndex, act, torch.light, 6)
-  CppCreateSoundEmitZorvel(envIndex, act, torch.flame)
-  CppSetSoundEmitPosition(envIndex, act, torch.flame, x, y + 3)
-  local fire = CppSoundEmitAddSound(envIndex, act, "Media\\fire.wav", false)
-  StartLoop(act, torch.flame, fire, 0.4)
-  torches[#torches + 1] = torch
-end
-
-local function UpdateTorches()
-  for _, t in ipairs(torches) do
-    local f = 0.8 + 0.12 * math.sin(time * 13 + t.seed) + 0.08 * math.sin(time * 31 + t.seed * 2)
-    CppSetLightColor(envIndex, t.act, t.light, 1.3 * f, 0.75 * f, 0.3 * f)
-    CppSetLightRange(envIndex, t.act, t.light, 11 + f * 1.5)
-  end
+  local base = CppCreateObject(envIndex, act)
+  CppSetObjectPosition(envIndex, act, base, x, lightY)
+  CppCreateLightZorvel(envIndex, act, base, 0, 0, 0)
+  CppSetShadowOpacity(envIndex, act, base, 0.9)
+  CppSetLightSourceRadius(envIndex, act, base, 0.2)
+  CppSetLightVolumetricOpacity(envIndex, act, base, 0.35)
+  CppSetLightVolumetricRange(envIndex, act, base, 6)
+  local fire = NewSprite(act, flame, x, lightY + kFlameAbove, 0)
+  Play(act, fire)
+  local top = lightY + kFlameAbove + 0.1
+  local poleOb = NewSprite(act, pole, x, 0, 1)
+  CppSetSpriteScale(envIndex, act, poleOb, 1.4, top / 2.5)
+  t:SetRGB(2.4, 1.45, 0.6)
+  CppCreateSoundEmitZorvel(envIndex, act, fire)
+  CppSetSoundEmitPosition(envIndex, act, fire, x, top)
+  StartLoop(act, fire, CppSoundEmitAddSound(envIndex, act, "Media\\fire.wav", false), 0.4)
+  torches[#torches + 1] = t
 end
 
 -- ---- the swarm ---------------------------------------------------------------------------------
 
-local swarm = {x = -5, y = 7, bugs = {}}
+-- The game's swarm steers its bugs about its centre; each bug is an object with a sprite, a few
+-- carry a glow, and one carries the buzz. The level moves the centre slowly about.
+local swarm = {x = -9, y = 9}
 
 local function BuildSwarm()
-  local act = NewActor()
-  swarm.act = act
+  local s = NewNativeActor("SwarmCpp")
+  swarm.s = s
+  local act = s.actorIndex
   local clip = CppCreateClipHandle(envIndex, act, "Media\\bug.sps", "fly")
-  for i = 1, 14 do
+  s:SetRadius(2.2)
+  s:SetSpeed(1.2)
+  s:SetMaxSpeed(2.5)
+  s:SetMaxForce(0.3)
+  s:SetPosition(swarm.x, swarm.y)
+  for i = 1, 10 do
     local ob = NewSprite(act, clip, swarm.x, swarm.y, 0)
     Play(act, ob)
-    swarm.bugs[i] = {ob = ob, phase = i * 0.9, radius = 0.6 + (i % 4) * 0.35, speed = 1.5 + (i % 3) * 0.7}
+    if i == 1 then CppCreateEventZorvel(envIndex, act, ob, swarm.x, swarm.y, 2) end
+    -- every bug glows a little: the swarm moves each bug's light with it
+    CppCreateLightZorvel(envIndex, act, ob, 0, 0, 0)
+    CppSetLightRange(envIndex, act, ob, 1.5)
+    CppSetLightColor(envIndex, act, ob, 0.25, 0.3, 0.1)
+    local bug = s:CreateBug()
+    s:SetBugObIndex(bug, ob)
+    s:SetBugPos(bug, swarm.x + math.cos(i) * 1.5, swarm.y + math.sin(i) * 1.5)
+    s:SetBugTarget(bug, swarm.x, swarm.y)
+    if i == 2 then
+      CppCreateSoundEmitZorvel(envIndex, act, ob)
+      StartLoop(act, ob, CppSoundEmitAddSound(envIndex, act, "Media\\buzz.wav", false), 0.5)
+    end
   end
-  swarm.glow = NewLight(act, swarm.x, swarm.y, 3, 0.8, 0.9, 0.3)
-  swarm.emitter = swarm.bugs[1].ob
-  CppCreateSoundEmitZorvel(envIndex, act, swarm.emitter)
-  local buzz = CppSoundEmitAddSound(envIndex, act, "Media\\buzz.wav", false)
-  StartLoop(act, swarm.emitter, buzz, 0.5)
 end
 
 local function UpdateSwarm()
-  local cx = swarm.x + 2.5 * math.sin(time * 0.4)
-  local cy = swarm.y + 0.8 * math.sin(time * 0.7)
-  for _, b in ipairs(swarm.bugs) do
-    local a = time * b.speed + b.phase
-    CppSetSpritePosition(envIndex, swarm.act, b.ob, cx + math.cos(a) * b.radius * 1.4,
-                         cy + math.sin(a * 1.3) * b.radius)
-  end
-  CppSetLightPosition(envIndex, swarm.act, swarm.glow, cx, cy)
-  CppSetSoundEmitPosition(envIndex, swarm.act, swarm.emitter, cx, cy)
+  swarm.s:SetPosition(swarm.x + 2.5 * math.sin(time * 0.4), swarm.y + 0.8 * math.sin(time * 0.7))
 end
 
 -- ---- crystals, hunter, clouds, ferns -----------------------------------------------------------
@@ -336,53 +311,69 @@ local function UpdateCrystals(dt)
   end
 end
 
+-- The game's hunter keeps a goal for its scripts and carries its eye light along when placed;
+-- here it paces the ledge and stops to watch the wanderer when he comes near.
 local hunter = {x = 10, dir = 1}
 
 local function BuildHunter()
-  local act = NewActor()
-  hunter.act = act
+  local h = NewNativeActor("HunterCpp")
+  hunter.h = h
+  local act = h.actorIndex
   local clip = CppCreateClipHandle(envIndex, act, "Media\\hunter.sps", "prowl")
   hunter.ob = NewSprite(act, clip, hunter.x, 5.5, 1)
   Play(act, hunter.ob)
+  CppCreateLightZorvel(envIndex, act, hunter.ob, 0, 0, 0)
+  CppSetLightRange(envIndex, act, hunter.ob, 1.5)
+  CppSetLightColor(envIndex, act, hunter.ob, 0.9, 0.2, 0.1)
+  -- the hunter carries its light and emitter along; it prowls without a sound of its own
+  CppCreateSoundEmitZorvel(envIndex, act, hunter.ob)
 end
 
 local function UpdateHunter(dt)
-  hunter.x = hunter.x + hunter.dir * 1.2 * dt
+  local h = hunter.h
+  if math.abs(hero.x - hunter.x) >= 3 then hunter.x = hunter.x + hunter.dir * 1.2 * dt end
   if hunter.x > 12 then hunter.dir = -1 elseif hunter.x < 8 then hunter.dir = 1 end
-  -- it stops to watch the wanderer when he comes close
-  if math.abs(hero.x - hunter.x) < 3 then hunter.x = hunter.x - hunter.dir * 1.2 * dt end
-  CppSetSpritePosition(envIndex, hunter.act, hunter.ob, hunter.x, 5.5)
-  CppSetSpriteHorizontalFlip(envIndex, hunter.act, hunter.ob, hunter.dir < 0)
+  h:SetNavGoal(hunter.dir > 0 and 12 or 8, 5.5)
+  h:SetPosition(hunter.x, 6.2)
+  CppSetSpritePosition(envIndex, h.actorIndex, hunter.ob, hunter.x, 5.5)
+  CppSetSpriteHorizontalFlip(envIndex, h.actorIndex, hunter.ob, hunter.dir < 0)
 end
 
+-- The game's sky scrolls its run of clouds; the level brings a cloud that left its view back on
+-- the other side.
 local clouds = {}
 
 local function BuildSky()
   CppSetSkyColorTop(envIndex, 0.02, 0.03, 0.12)
   CppSetSkyColorBottom(envIndex, 0.3, 0.16, 0.25)
   CppSetAmbientColor(envIndex, 0.1, 0.1, 0.16)
-  local act = NewActor()
+  local sky = NewNativeActor("SkyCpp")
+  clouds.sky = sky
+  local act = sky.actorIndex
   local puff = CppCreateClipHandle(envIndex, act, "Media\\cloud.sps", "puff")
   local wisp = CppCreateClipHandle(envIndex, act, "Media\\cloud.sps", "wisp")
-  for i, c in ipairs({{-12, 13, puff, 0.5}, {-2, 14.5, wisp, 0.3}, {7, 12.5, puff, 0.4},
-                      {15, 14, wisp, 0.6}}) do
+  local first, last
+  for i, c in ipairs({{-12, 13, puff}, {-2, 14.5, wisp}, {7, 12.5, puff}, {15, 14, wisp}}) do
     local ob = NewSprite(act, c[3], c[1], c[2], 3)
-    CppSetSpriteOpacity(envIndex, act, ob, 0.85)
-    clouds[i] = {act = act, ob = ob, x = c[1], y = c[2], speed = c[4]}
+    CppSetObjectPosition(envIndex, act, ob, c[1], c[2])
+    first, last = first or ob, ob
+    clouds[i] = ob
   end
+  sky:SetCloudObjectBounds(first, last)
+  sky:SetCloudOpacity(0.85)
   local windAct = NewActor()
   local ob = CppCreateObject(envIndex, windAct)
   CppCreateSoundEmitZorvel(envIndex, windAct, ob)
-  local wind = CppSoundEmitAddSound(envIndex, windAct, "Media\\wind.wav", true)
-  StartLoop(windAct, ob, wind, 0.25)
+  StartLoop(windAct, ob, CppSoundEmitAddSound(envIndex, windAct, "Media\\wind.wav", true), 0.25)
 end
 
 local function UpdateSky(dt)
-  for _, c in ipairs(clouds) do
-    c.x = c.x + c.speed * dt
-    if c.x > 20 then c.x = -20 end
-    CppSetSpritePosition(envIndex, c.act, c.ob, c.x, c.y)
+  local act = clouds.sky.actorIndex
+  for _, ob in ipairs(clouds) do
+    local x, y = CppGetObjectPosition(envIndex, act, ob)
+    if x < -20 then CppSetObjectPosition(envIndex, act, ob, x + 40, y) end
   end
+  clouds.sky:UpdateClouds(0.5 * dt, 0, 0)
 end
 
 local foliage = {}
@@ -441,9 +432,10 @@ local function UpdateInput()
     local x, y = CppGetMouseWorldCoords(envIndex)
     if type(x) == "number" then GoTo(x, y) end
   end
-  if debugFlags[2] and hero.path then
-    for i = 2, #hero.path do
-      local a, b = hero.path[i - 1], hero.path[i]
+  if debugFlags[2] and hero.state == "walking" then
+    local path = SamplePath()
+    for i = 2, #path do
+      local a, b = path[i - 1], path[i]
       CppDebugDrawPushLine(envIndex, a[1], a[2] + 0.1, b[1], b[2] + 0.1, 1, 1, 0, 1)
     end
   end
@@ -459,8 +451,8 @@ function OnLoad()
   BuildGround(NewActor())
   BuildFoliage()
   BuildHero()
-  BuildTorch(-5, 0)
-  BuildTorch(7.5, 0)
+  BuildTorch(-3.5, 1.5)
+  BuildTorch(6.3, 1.5)
   BuildSwarm()
   BuildCrystals()
   BuildHunter()
@@ -489,7 +481,6 @@ function UpdateArea(dt)
     time = time + dt
     UpdateInput()
     UpdateHero(dt)
-    UpdateTorches()
     UpdateSwarm()
     UpdateCrystals(dt)
     UpdateHunter(dt)

@@ -15,15 +15,15 @@ function level.OnFrame(frame)
     PrintLn(string.format("demo test click at %d %d", Screen(kGoalX, kGoalY)))
   end
   local hero = level.hero
-  if not arrivedAt and hero.jumps > 0 and hero.goal == nil then
+  if not arrivedAt and hero.jumps > 0 and hero.state == "idle" then
     arrivedAt = frame
     level.Freeze()
   end
   if arrivedAt and frame == arrivedAt + 60 then
-    -- ground right under the left torch, and ground behind the stone block and the crate, in
-    -- the shadow of both torches
-    local lx, ly = Screen(-5, -1.5)
-    local sx, sy = Screen(2.5, -1.5)
+    -- ground under the crate, which hides it from the right torch while the stone block hides
+    -- it from the left one, and ground as far from the right torch on its open side
+    local lx, ly = Screen(7.8, -1.2)
+    local sx, sy = Screen(4.8, -1.2)
     PrintLn(string.format("demo test frozen; lit %d %d shadow %d %d", lx, ly, sx, sy))
   end
 end

@@ -193,14 +193,15 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
   const vptest::RunResult run = engine.Wait(120s);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 
-  // Reached the clicked point, jumping on the way.
+  // Reached the clicked point, jumping on the way: the path ends at the ground graph's node
+  // nearest to it, and nodes on open ground lie up to a unit apart.
   float x = 0.0f, y = 0.0f;
   int jumps = 0;
   ASSERT_EQ(std::sscanf(LineStarting(run.output, "demo wanderer reached").c_str(),
                         "demo wanderer reached %f %f after %d jumps", &x, &y, &jumps), 3)
       << run.output;
-  EXPECT_NEAR(x, 10.5f, 0.1f);
-  EXPECT_NEAR(y, 0.0f, 0.01f);
+  EXPECT_NEAR(x, 10.5f, 0.75f);
+  EXPECT_NEAR(y, 0.0f, 0.1f);
   EXPECT_GE(jumps, 1);
 
   // Nothing reported an error while the level ran. Shut-down's report of the engine's shared
