@@ -12,3 +12,7 @@ target_compile_definitions(demo_run_test PRIVATE
   VORPANE_DEMO_DIR="${PROJECT_SOURCE_DIR}/demo"
   VORPANE_DEMO_REFERENCE="${CMAKE_CURRENT_SOURCE_DIR}/data/demo_last_frame.png"
   VORPANE_DEMO_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+# It moves the X server's pointer and keyboard focus, which tests running beside it must not see.
+set(serial ${CMAKE_CURRENT_BINARY_DIR}/demo_run_test_serial.cmake)
+file(WRITE ${serial} "if(demo_run_test_TESTS)\n  set_tests_properties(\${demo_run_test_TESTS} PROPERTIES RUN_SERIAL TRUE)\nendif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${serial})
