@@ -80,19 +80,43 @@ void StepFrame(GraphicsDevC* device) {
     world->Update(dt);
   }
   const unsigned syncInterval = world->GetVSyncEnabled() ? 1 : 0;
-  world->StartAreaWorkerPhase();
+  {
+    FramePhaseScopeC phase(FramePhaseE::kWorkers);
+    world->StartAreaWorkerPhase();
+  }
   if (device != nullptr) {
     FramePhaseScopeC phase(FramePhaseE::kRender);
     device->Present(syncInterval, 0);
   }
-  world->EndAreaWorkerPhase();
+  {
+    FramePhaseScopeC phase(FramePhaseE::kWorkers);
+    world->EndAreaWorkerPhase();
+  }
   EnsureTextureDatabase();
   world->ResolveAreaTextures(*gTextureDatabase);
   FrameTimer().Stop();
   FrameTimer().Start();
 }
 
+namespace {
+
+FramePhaseObserverT gPhaseObserver = nullptr;
+
+// The main thread's phases so far, in seconds; only the main thread adds to these three.
+FramePhaseCpuC MainThreadPhases() {
+  const auto seconds = [](FramePhaseE phase) {
+    return static_cast<double>(GetFramePhaseNanoseconds(phase)) * 1e-9;
+  };
+  return {seconds(FramePhaseE::kRender), seconds(FramePhaseE::kScript),
+          seconds(FramePhaseE::kWorkers)};
+}
+
+}  // namespace
+
+void SetFramePhaseObserver(FramePhaseObserverT observer) { gPhaseObserver = observer; }
+
 void RunFrame(GraphicsDevC* device) {
+  const FramePhaseCpuC before = gPhaseObserver != nullptr ? MainThreadPhases() : FramePhaseCpuC{};
   if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
   {
     FramePhaseScopeC phase(FramePhaseE::kRender);
@@ -100,6 +124,11 @@ void RunFrame(GraphicsDevC* device) {
   }
   StepFrame(device);
   ResetFrameCounter();
+  if (gPhaseObserver != nullptr) {
+    const FramePhaseCpuC after = MainThreadPhases();
+    gPhaseObserver({after.render - before.render, after.script - before.script,
+                    after.workers - before.workers});
+  }
 }
 
 void RunMainLoop(GraphicsDevC* device) {

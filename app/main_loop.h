@@ -6,6 +6,19 @@
 
 class GraphicsDevC;
 
+// Main-thread CPU seconds of one frame by phase: render submission (the screen pass, the area's
+// frame and the present), the script phase (the world's update) and the worker phase (releasing
+// the areas' workers and waiting for them).
+struct FramePhaseCpuC {
+  double render = 0.0;
+  double script = 0.0;
+  double workers = 0.0;
+};
+// Called after every frame the loop runs, with that frame's phases; null (the default) for none.
+// Benchmarks read the main thread's cost through it.
+using FramePhaseObserverT = void (*)(const FramePhaseCpuC& phases);
+void SetFramePhaseObserver(FramePhaseObserverT observer);
+
 // Runs until the window closes, a script asks for shut-down or ESC is down.
 void RunMainLoop(GraphicsDevC* device);
 // Resets the master area's camera and puts the cursor's point on the z = 0 plane into the

@@ -10,6 +10,7 @@ enum class FramePhaseE : uint8_t {
   kSpriteUpdate,  // the sprite space's update (sprite worker)
   kDrawList,      // building the draw list (sprite worker)
   kRender,        // render passes, screen pass and present (main thread)
+  kWorkers,       // releasing the areas' workers and waiting for them (main thread)
   kCount
 };
 

@@ -5,6 +5,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "foundation/path.h"
 #include "foundation/streams.h"
 #include "graphics/texture_files.h"
 
@@ -48,7 +49,7 @@ std::string MakeNormalMapName(const std::string& imagePath) {
 
 bool FileExists(const std::string& path) {
   boost::system::error_code ignored;
-  return boost::filesystem::exists(path, ignored);
+  return boost::filesystem::exists(ToOpenPath(path), ignored);
 }
 
 std::string GetNormalMapPath(const std::string& imagePath) {

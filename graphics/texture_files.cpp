@@ -50,9 +50,11 @@ int ReadWholeFile(std::vector<std::uint8_t>& bytes, const std::string& fileName)
 
 Vector2 GetImageFileDimensions(const std::string& fileName, bool& success) {
   success = false;
+  // Reports name the file as the script wrote it; only the query sees the opened form.
+  const std::string openPath = ToOpenPath(fileName);
   if (fileName.find(".pcx") != std::string::npos) {
     PcxImageC image;
-    const int result = ReadPcxHeader(image, fileName);
+    const int result = ReadPcxHeader(image, openPath);
     if (result != kPcxSuccess) {
       gErrorStream << "ERROR: loading header data for: " << fileName << LineEnd << "   "
                    << PcxErrorText(result) << LineEnd;
@@ -62,7 +64,7 @@ Vector2 GetImageFileDimensions(const std::string& fileName, bool& success) {
     return Vector2{static_cast<float>(image.width), static_cast<float>(image.height)};
   }
   fx::ImageInfo info;
-  if (!fx::GetImageInfoFromFile(fileName, &info)) {
+  if (!fx::GetImageInfoFromFile(openPath, &info)) {
     ReportError(VP_METHOD("GetImageFileDimensions"), " failed to get info for file: ", fileName);
     return Vector2{1.0f, 1.0f};
   }

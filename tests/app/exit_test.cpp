@@ -13,46 +13,19 @@
 #include <vector>
 
 #include "tests/app/engine_process.h"
+#include "tests/app/x11_window.h"
 
 namespace {
 
 using vptest::Contains;
 using vptest::EngineProcessC;
 using vptest::EngineRunTest;
+using vptest::FindWindowOf;
 using vptest::RunEngine;
 using vptest::RunResult;
 using namespace std::chrono_literals;
 
 const char* const kFirstFrame = "sample area first frame";
-
-// The top-level window whose _NET_WM_PID is `pid`, or 0.
-Window FindWindowOf(Display* display, Window window, pid_t pid) {
-  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-  if (pidAtom != None) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr) {
-      const bool match = format == 32 && count == 1 &&
-                         static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
-      XFree(data);
-      if (match) return window;
-    }
-  }
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int childCount = 0;
-  Window found = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &childCount) != 0) {
-    for (unsigned int i = 0; i < childCount && found == 0; ++i)
-      found = FindWindowOf(display, children[i], pid);
-    if (children != nullptr) XFree(children);
-  }
-  return found;
-}
 
 // What a window manager sends when the close button is pressed.
 bool SendCloseTo(pid_t pid) {

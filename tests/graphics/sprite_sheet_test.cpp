@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/config.h"
@@ -142,6 +143,22 @@ TEST(SpriteSheet, NormalMapOnlyWhenItExists) {
       {"d.pcx", "d.pcx"},
   };
   for (const auto& [image, normal] : names) EXPECT_EQ(MakeNormalMapName(image), normal) << image;
+}
+
+// Scripts write paths with backslashes; the size probe and the normal-map check open the file
+// as the loader does, so the sheet keeps its image, its size and its normal map.
+TEST(SpriteSheet, BackslashPathsFindImageAndNormalMap) {
+  vptest::TempWorkDir dir;
+  vptest::StdoutCapture out;
+  std::filesystem::create_directories("Media/Sub");
+  WriteImageHeader("Media/Sub/hero.png", 24, 8);
+  WriteImageHeader("Media/Sub/heroNormal.png", 24, 8);
+  SpriteSheetC sheet;
+  sheet.LoadFromImage("Media\\Sub\\hero.png", 0.5f, 0.5f, 16.0f);
+  EXPECT_EQ(sheet.GetTexturePath(), "Media\\Sub\\hero.png");
+  EXPECT_EQ(sheet.GetNormalMapPath(), "Media\\Sub\\heroNormal.png");
+  EXPECT_EQ(sheet.GetImageSize().x, 24.0f);
+  EXPECT_EQ(out.Text(), "");
 }
 
 TEST(SpriteSheet, MissingImageFallsBackToTheDefaultTexture) {

@@ -1,0 +1,99 @@
+// The demo level run in this process for 600 frames, headless: the main thread's CPU time per
+// frame in each phase (render submission, script phase, worker phase with the present), and the
+// process's peak resident memory. The engine runs once per process, so this is one iteration.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/startup.h"
+#include "game/wobrin_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFrames = 600;
+// Frames at the start left out of the figures: the first ones load every texture.
+constexpr std::size_t kWarmUp = 10;
+
+std::vector<FramePhaseCpuC> gFrames;
+
+void RecordFrame(const FramePhaseCpuC& phases) { gFrames.push_back(phases); }
+
+double Mean(const std::vector<double>& values) {
+  double sum = 0.0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+void BM_DemoLevelFrames(benchmark::State& state) {
+  const fs::path saved = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("vorpane_demo_bench_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::copy(VORPANE_DEMO_DIR, dir, fs::copy_options::recursive);
+  fs::current_path(dir);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  setenv("VORPANE_SAMPLE_FRAMES", std::to_string(kFrames).c_str(), 1);
+  gFrames.reserve(kFrames + 16);
+  SetFramePhaseObserver(&RecordFrame);
+
+  int result = -1;
+  for (auto _ : state) {
+    // The engine's own lines would bury the figures.
+    fflush(stdout);
+    const int out = dup(1);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    close(quiet);
+    GameRegistrationC game;
+    game.addAreaTypes = &AddGameAreaTypes;
+    result = RunEngine(nullptr, os::ShowCommand::kShowNormal, game);
+    fflush(stdout);
+    dup2(out, 1);
+    close(out);
+  }
+  SetFramePhaseObserver(nullptr);
+  fs::current_path(saved);
+  fs::remove_all(dir);
+  if (result != 0 || gFrames.size() <= kWarmUp) {
+    state.SkipWithError("the demo did not run to its end");
+    return;
+  }
+
+  std::vector<double> render, script, workers, total;
+  for (std::size_t i = kWarmUp; i < gFrames.size(); ++i) {
+    const FramePhaseCpuC& f = gFrames[i];
+    render.push_back(f.render * 1e3);
+    script.push_back(f.script * 1e3);
+    workers.push_back(f.workers * 1e3);
+    total.push_back((f.render + f.script + f.workers) * 1e3);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["frames"] = static_cast<double>(gFrames.size());
+  state.counters["render_ms"] = Mean(render);
+  state.counters["script_ms"] = Mean(script);
+  state.counters["workers_ms"] = Mean(workers);
+  state.counters["cpu_ms"] = Mean(total);
+  state.counters["cpu_p95_ms"] = Percentile(total, 0.95);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_DemoLevelFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,1 @@
+../../../../content/Scripts/src/Domain/Domain_Startup.lua

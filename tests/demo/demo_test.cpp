@@ -1,0 +1,264 @@
+// The demo level run through the Vorpane executable on the test's X server: a click made through
+// the window system sends the wanderer across the level, over the stone block; the frame he
+// stops in is read back from the window and compared with the checked-in picture of the lit
+// level, and a patch of ground in a light object's shadow must be darker than an open one.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fx/image.h"
+#include "tests/app/engine_process.h"
+#include "tests/app/x11_window.h"
+#include "tests/support/png_writer.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vptest::Contains;
+using vptest::EngineProcessC;
+
+// The picture is compared in blocks of this many pixels a side, which absorbs a sprite's frame
+// or a pixel's shift without hiding a missing light or shadow.
+constexpr int kBlock = 8;
+// The test script clicks and the frame limit is only a backstop for a run the test lost.
+constexpr const char* kFrameLimit = "VORPANE_SAMPLE_FRAMES=20000";
+
+struct Rgb {
+  std::vector<std::uint8_t> pixels;  // 3 bytes a pixel, rows top first
+  int width = 0;
+  int height = 0;
+  float Luma(int x, int y, int radius) const {
+    float sum = 0.0f;
+    int count = 0;
+    for (int j = y - radius; j <= y + radius; ++j) {
+      for (int i = x - radius; i <= x + radius; ++i) {
+        if (i < 0 || j < 0 || i >= width || j >= height) continue;
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(j) * width + i) * 3];
+        sum += 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+        ++count;
+      }
+    }
+    return count == 0 ? 0.0f : sum / static_cast<float>(count);
+  }
+};
+
+// The last line of `output` that starts with `prefix`, or "".
+std::string LineStarting(const std::string& output, const std::string& prefix) {
+  std::istringstream in(output);
+  std::string line, found;
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) == 0) found = line;
+  }
+  return found;
+}
+
+// The X display with the engine's window, closed with the test.
+class EngineWindow {
+ public:
+  EngineWindow() : display_(XOpenDisplay(nullptr)) {}
+  ~EngineWindow() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  EngineWindow(const EngineWindow&) = delete;
+  EngineWindow& operator=(const EngineWindow&) = delete;
+
+  bool Find(pid_t pid) {
+    if (display_ == nullptr) return false;
+    window_ = vptest::FindWindowOf(display_, DefaultRootWindow(display_), pid);
+    return window_ != 0;
+  }
+
+  // Focus, pointer onto the window point, then a press and release of the left button.
+  void Click(int x, int y) {
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XWarpPointer(display_, None, window_, 0, 0, 0, 0, x, y);
+    XSync(display_, False);
+    std::this_thread::sleep_for(100ms);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(100ms);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+  void PressEscape() {
+    const KeyCode key = XKeysymToKeycode(display_, XK_Escape);
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(200ms);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+  Rgb Capture() {
+    Rgb out;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return out;
+    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return out;
+    out.width = attributes.width;
+    out.height = attributes.height;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+      int shift = 0;
+      while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+      }
+      return static_cast<std::uint8_t>(((pixel >> shift) & mask) * 255 / (mask == 0 ? 1 : mask));
+    };
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        std::uint8_t* p = &out.pixels[(static_cast<std::size_t>(y) * out.width + x) * 3];
+        p[0] = channel(pixel, image->red_mask);
+        p[1] = channel(pixel, image->green_mask);
+        p[2] = channel(pixel, image->blue_mask);
+      }
+    }
+    XDestroyImage(image);
+    return out;
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+// Block means of a picture, as RGBA rows for a PNG.
+std::vector<std::uint8_t> BlockMeans(const Rgb& picture, int& width, int& height) {
+  width = picture.width / kBlock;
+  height = picture.height / kBlock;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4, 255);
+  for (int by = 0; by < height; ++by) {
+    for (int bx = 0; bx < width; ++bx) {
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int y = 0; y < kBlock; ++y)
+          for (int x = 0; x < kBlock; ++x)
+            sum += picture.pixels[((static_cast<std::size_t>(by) * kBlock + y) * picture.width +
+                                   bx * kBlock + x) * 3 + c];
+        out[(static_cast<std::size_t>(by) * width + bx) * 4 + c] =
+            static_cast<std::uint8_t>(sum / (kBlock * kBlock));
+      }
+    }
+  }
+  return out;
+}
+
+class DemoRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display";
+    // The demo's shared folders are links into content/: copying follows them.
+    fs::copy(VORPANE_DEMO_DIR, dir_.Path(), fs::copy_options::recursive);
+  }
+  vptest::TempWorkDir dir_;
+};
+
+TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
+  EngineProcessC engine;
+  ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11", "VORPANE_DEMO_TEST=1", kFrameLimit}));
+  // Sanitized builds start slowly.
+  ASSERT_TRUE(engine.WaitForOutput("demo test click at", 240s)) << engine.Output();
+  int clickX = 0, clickY = 0;
+  ASSERT_EQ(std::sscanf(LineStarting(engine.Output(), "demo test click at").c_str(),
+                        "demo test click at %d %d", &clickX, &clickY), 2);
+  EngineWindow window;
+  ASSERT_TRUE(window.Find(engine.Pid()));
+  window.Click(clickX, clickY);
+
+  ASSERT_TRUE(engine.WaitForOutput("demo test frozen", 240s)) << engine.Output();
+  const Rgb frame = window.Capture();
+  window.PressEscape();
+  const vptest::RunResult run = engine.Wait(120s);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+
+  // Reached the clicked point, jumping on the way: the path ends at the ground graph's node
+  // nearest to it, and nodes on open ground lie up to a unit apart.
+  float x = 0.0f, y = 0.0f;
+  int jumps = 0;
+  ASSERT_EQ(std::sscanf(LineStarting(run.output, "demo wanderer reached").c_str(),
+                        "demo wanderer reached %f %f after %d jumps", &x, &y, &jumps), 3)
+      << run.output;
+  EXPECT_NEAR(x, 10.5f, 0.75f);
+  EXPECT_NEAR(y, 0.0f, 0.1f);
+  EXPECT_GE(jumps, 1);
+
+  // Nothing reported an error while the level ran. Shut-down's report of the engine's shared
+  // constant buffers, which it never frees one by one, is the one expected report.
+  std::string output = run.output;
+  for (const char* known : {"ERROR: ResourceC::Release\n nothing called for ResourceC::Release()",
+                            "ERROR: \n nothing called for ResourceC::Release()"}) {
+    for (std::size_t at; (at = output.find(known)) != std::string::npos;)
+      output.erase(at, std::string(known).size());
+  }
+  EXPECT_FALSE(Contains(output, "ERROR")) << output;
+  EXPECT_FALSE(Contains(output, "LUA")) << output;
+
+  ASSERT_EQ(frame.width, 800);
+  ASSERT_EQ(frame.height, 600);
+  int width = 0, height = 0;
+  const std::vector<std::uint8_t> means = BlockMeans(frame, width, height);
+  const fs::path actual = fs::path(VORPANE_DEMO_OUTPUT_DIR) / "demo_last_frame.png";
+  std::ofstream(actual, std::ios::binary) << vptest::AsText(vptest::MakePng(width, height, means));
+  // The whole frame as well, to look at when the comparison fails.
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width) * frame.height * 4, 255);
+  for (std::size_t i = 0; i < rgba.size() / 4; ++i)
+    for (std::size_t c = 0; c < 3; ++c) rgba[i * 4 + c] = frame.pixels[i * 3 + c];
+  std::ofstream(fs::path(VORPANE_DEMO_OUTPUT_DIR) / "demo_last_frame_full.png", std::ios::binary)
+      << vptest::AsText(vptest::MakePng(frame.width, frame.height, rgba));
+
+  // Lit and shadowed ground, at the points the level named.
+  int litX = 0, litY = 0, shadowX = 0, shadowY = 0;
+  ASSERT_EQ(std::sscanf(LineStarting(run.output, "demo test frozen").c_str(),
+                        "demo test frozen; lit %d %d shadow %d %d", &litX, &litY, &shadowX,
+                        &shadowY), 4);
+  const float lit = frame.Luma(litX, litY, 6);
+  const float shadow = frame.Luma(shadowX, shadowY, 6);
+  EXPECT_GT(lit, 40.0f);
+  EXPECT_LT(shadow, lit * 0.75f) << "lit " << lit << ", shadow " << shadow;
+
+  const std::string reference = vptest::ReadFile(VORPANE_DEMO_REFERENCE);
+  fx::DecodedImage expected;
+  ASSERT_TRUE(fx::DecodeImageRgba8(reinterpret_cast<const std::uint8_t*>(reference.data()),
+                                   reference.size(), &expected))
+      << "no reference picture; this run's is " << actual;
+  ASSERT_EQ(expected.width, width);
+  ASSERT_EQ(expected.height, height);
+  double total = 0.0;
+  int far = 0;
+  for (int i = 0; i < width * height; ++i) {
+    int block = 0;
+    for (int c = 0; c < 3; ++c) {
+      const std::size_t at = static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(c);
+      block = std::max(block, std::abs(int{means[at]} - int{expected.pixels[at]}));
+    }
+    total += block;
+    if (block > 64) ++far;
+  }
+  const double mean = total / (width * height);
+  EXPECT_LT(mean, 10.0) << "this run's picture is " << actual;
+  EXPECT_LT(far, width * height / 50) << "this run's picture is " << actual;
+}
+
+}  // namespace
