@@ -197,7 +197,8 @@ std::string ScriptApiReference() {
       out << "- `" << row.name << "(" << row.arguments << ")` -> "
           << (*row.results ? row.results : "nothing");
       if (failure != nullptr) out << "; on failure " << failure;
-      out << "; label " << FindFunction(row)->label << "\n";
+      const std::string& label = FindFunction(row)->label;
+      out << (label.empty() ? "; reports name no function" : "; label " + label) << "\n";
     }
     if (!library.wrappers.empty()) out << "\nLua wrappers:\n\n";
     for (const ScriptWrapperRowC& wrapper : library.wrappers) {

@@ -185,7 +185,14 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
                         "demo test click at %d %d", &clickX, &clickY), 2);
   EngineWindow window;
   ASSERT_TRUE(window.Find(engine.Pid()));
-  window.Click(clickX, clickY);
+  // A click the server delivers before the window has the focus is lost; click again until the
+  // level says where the wanderer goes.
+  bool heard = false;
+  for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+    window.Click(clickX, clickY);
+    heard = engine.WaitForOutput("demo wanderer goes to", 3s);
+  }
+  ASSERT_TRUE(heard) << engine.Output();
 
   ASSERT_TRUE(engine.WaitForOutput("demo test frozen", 240s)) << engine.Output();
   const Rgb frame = window.Capture();

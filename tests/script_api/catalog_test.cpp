@@ -170,6 +170,8 @@ std::vector<StepC> ReadReference() {
     const std::size_t label = line.rfind("; label ");
     if (label != std::string::npos) {
       sections.back().functions.push_back({name, line.substr(label + 8)});
+    } else if (line.ends_with("; reports name no function")) {
+      sections.back().functions.push_back({name, ""});
     } else {
       const std::size_t close = line.find(")`");
       sections.back().wrappers.push_back({name, line.substr(paren + 1, close - paren - 1)});
