@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "foundation/config.h"
@@ -93,6 +94,22 @@ class NavComponentsTest : public NavLibrariesTest {
     if (!results.empty() && results.back() == '\n') results.pop_back();
     return {results, TakeConsole()};
   }
+  // A call, its results as Call gives them, and a part of the console it prints.
+  struct CallRowC {
+    const char* call;
+    const char* results;
+    std::string console;
+  };
+  void ExpectCalls(std::span<const CallRowC> rows) {
+    for (const CallRowC& row : rows) {
+      SCOPED_TRACE(row.call);
+      const auto [results, console] = Call(row.call);
+      // The release build drops the reports and its readers skip their type tests.
+      if (!kChecked) continue;
+      EXPECT_EQ(results, row.results);
+      EXPECT_NE(console.find(row.console), std::string::npos) << console;
+    }
+  }
 };
 
 TEST_F(NavComponentsTest, OccludersAndZonesTakeTheirShapesAndRefuseWhatTheyCannotRead) {
@@ -101,11 +118,7 @@ TEST_F(NavComponentsTest, OccludersAndZonesTakeTheirShapesAndRefuseWhatTheyCanno
   const std::string wrongKind = vptest::ErrorText(
       "GetNavZoneSafe", " object accessed did not have a valid navigation zone in call to: "
                         "LuaFuncNoRet envIndex: " + std::to_string(first_) + " actIndex: 1");
-  const struct {
-    const char* call;
-    const char* results;
-    std::string console;  // a part of it
-  } rows[] = {
+  const CallRowC rows[] = {
       // One value more in front: applied, with the stack line.
       {"CppSetNavOccPosition(99, env, a, o, 5, 6)", "", "STOP: top not equal to \n"},
       {"CppSetNavOccRotation(env, a, o, 0.5)", "", ""},
@@ -116,14 +129,7 @@ TEST_F(NavComponentsTest, OccludersAndZonesTakeTheirShapesAndRefuseWhatTheyCanno
       {"CppNavZoneAddBox(env, a, bare, 2, 2)", "0", wrongKind},
       {"CppNavZoneSetId(env, a, o, -1)", "0", "PopUnsignedInteger"},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.call);
-    const auto [results, console] = Call(row.call);
-    // The release build drops the reports and its readers skip their type tests.
-    if (!kChecked) continue;
-    EXPECT_EQ(results, row.results);
-    EXPECT_NE(console.find(row.console), std::string::npos) << console;
-  }
+  ExpectCalls(rows);
   CollisionShapeC& occluder = *Object().navOccluder->GetCollisionShape();
   EXPECT_EQ(occluder.GetPosition().x, 5.0f);
   EXPECT_EQ(occluder.GetPosition().y, 6.0f);
@@ -153,11 +159,7 @@ TEST_F(NavComponentsTest, VisionRowsReachTheConeAndOccluderThroughTheAgent) {
                          "LuaSetVisionAngleAi envIndex: " + std::to_string(first_) +
                          " actIndex: 1 obIndex: 1");
   Run(first_, "CppCreateAgentZorvel(env, a, o)");
-  const struct {
-    const char* call;
-    const char* results;
-    std::string console;
-  } rows[] = {
+  const CallRowC rows[] = {
       {"CppAddBoxToAiVisOcc(env, a, o, 0, 0, 2, 2)", "", noOccluder},
       {"CppSetVisionAngleAi(env, a, bare, 1)", "0", noAgent},
       {"CppEnableAgentVision(env, a, o)", "", ""},
@@ -175,14 +177,7 @@ TEST_F(NavComponentsTest, VisionRowsReachTheConeAndOccluderThroughTheAgent) {
       {"CppGetAgentDebugDraw(env, a, o)", "true", ""},
       {"CppGetAgentDebugDraw(env, a, bare)", "", "GetAgentSafeSPC"},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.call);
-    const auto [results, console] = Call(row.call);
-    // The release build drops the reports and its readers skip their type tests.
-    if (!kChecked) continue;
-    EXPECT_EQ(results, row.results);
-    EXPECT_NE(console.find(row.console), std::string::npos) << console;
-  }
+  ExpectCalls(rows);
   AgentC& agent = *Object().aiAgent.operator->();
   const LightC& cone = *agent.entity->light.operator->();
   EXPECT_FLOAT_EQ(cone.GetArcRange(), 3.14159265f);
