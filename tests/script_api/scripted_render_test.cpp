@@ -13,6 +13,7 @@
 #include "tests/scene/render_fixture.h"
 #include "tests/support/lua_fixture.h"
 #include "world/area.h"
+#include "world/world.h"
 
 namespace {
 
@@ -41,7 +42,14 @@ class InFolderC {
   std::filesystem::path saved_;
 };
 
-class ScriptedRenderTest : public vptest::AreaWorldTest {};
+class ScriptedRenderTest : public vptest::AreaWorldTest {
+ protected:
+  // The lights hold shadow targets borrowed from the pipeline's pools: they go first.
+  ~ScriptedRenderTest() override {
+    world_->RemoveAllAreas();
+    ReleaseFramePipeline();
+  }
+};
 
 TEST_F(ScriptedRenderTest, LightObjectPlacedFromLuaShadowsTheLitSprite) {
   VP_REQUIRE_DEVICE();
@@ -78,7 +86,6 @@ TEST_F(ScriptedRenderTest, LightObjectPlacedFromLuaShadowsTheLitSprite) {
 
   view.lights.clear();
   view.drawList.clear();
-  ReleaseFramePipeline();
 }
 
 }  // namespace
