@@ -79,7 +79,7 @@ CppAddCircleToCollision(env, 0, 5, 0.5, 0, 0.5, 0, 0)
 CppAddCircleToCollision(env, 0, 5, 0.5, 0, 0.5, 0, -10)
 CppEnableCollision(env, 0, 5)
 local shape = CppGetShapeQuery(env, 0, 5, 1.9)
-expect("part 1.9 is part 1", pack(shape[0], shape[1], shape.numHits), {0, 2, 1})
+expect("component index 1.9 reads as index 1", pack(shape[0], shape[1], shape.numHits), {0, 2, 1})
 expect("part 0 touches nothing", pack(CppGetShapeQuery(env, 0, 5, 0)), {})
 local all = CppGetShapeQueryAllComponents(env, 0, 5) or {}
 expect("every part is asked", pack(all[0], all[1], all.numHits), {0, 2, 1})
