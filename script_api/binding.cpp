@@ -124,10 +124,11 @@ bool NamesNothing(lua_State* state) {
   return !(value >= -2147483648.0f && value < 2147483648.0f);
 }
 
-// Reads one index; false when it names nothing (the reader has reported it).
-bool PopIndex(lua_State* state, int& index, const char* caller) {
+// Reads one index; false when it names nothing (the reader has reported it). A read that fails
+// in any way clears `address.indicesRead`.
+bool PopIndex(lua_State* state, int& index, const char* caller, ScriptAddressC& address) {
   const bool nothing = NamesNothing(state);
-  PopInteger(state, index, caller);
+  if (!PopInteger(state, index, caller)) address.indicesRead = false;
   return !nothing;
 }
 
@@ -191,10 +192,11 @@ bool ReadAddressAtOnce(lua_State* state, ScriptAddressC& address) {
 RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* caller,
                             ScriptAddressC& address, HandleC<ActorC>* actorOut) {
   IndexReadsC reads;
+  address.indicesRead = true;
   if (!ReadAddressAtOnce(state, address)) {
-    reads.ob = PopIndex(state, address.obIndex, caller);
-    reads.act = PopIndex(state, address.actIndex, caller);
-    reads.env = PopIndex(state, address.envIndex, caller);
+    reads.ob = PopIndex(state, address.obIndex, caller, address);
+    reads.act = PopIndex(state, address.actIndex, caller, address);
+    reads.env = PopIndex(state, address.envIndex, caller, address);
   }
   const HandleC<ActorC>* actor = ResolveActor(resolver, caller, address, reads, kObjectForm);
   if (actor == nullptr) return {};
@@ -225,8 +227,9 @@ void ReportAddress(const char* reporter, const char* message, const char* label,
 
 HandleC<ActorC> GetActorSafe(lua_State* state, const char* caller, ScriptAddressC& address) {
   IndexReadsC reads;
-  reads.act = PopIndex(state, address.actIndex, caller);
-  reads.env = PopIndex(state, address.envIndex, caller);
+  address.indicesRead = true;
+  reads.act = PopIndex(state, address.actIndex, caller, address);
+  reads.env = PopIndex(state, address.envIndex, caller, address);
   const HandleC<ActorC>* actor = ResolveActor("GetActorSafe", caller, address, reads, kActorForm);
   return actor != nullptr ? *actor : HandleC<ActorC>();
 }

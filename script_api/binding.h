@@ -331,6 +331,10 @@ struct ScriptAddressC {
   int envIndex = 0;
   int actIndex = 0;
   int obIndex = 0;
+  // False after a resolver when one of its index reads failed (missing, wrong type, no integer):
+  // such an address may still resolve, to the indices' defaults, so a body that acts only on
+  // complete reads must test this as well as the lookup's result.
+  bool indicesRead = true;
 };
 
 // Which indices a report quotes after the label.

@@ -51,7 +51,7 @@ bool Apply(CollisionShapeC& zorvel, const Values&... values) {
 
 template <auto Operation>
 int Action(lua_State* state, const char* label) {
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  CollisionShapeC* zorvel = GetComponentStrict<kCollisionKind>(state, label);
   return ActionResult(zorvel != nullptr && Apply<Operation>(*zorvel));
 }
 
@@ -60,7 +60,7 @@ template <class T, auto Operation>
 int Setter(lua_State* state, const char* label) {
   T value{};
   const bool read = ReadArgs(state, label, value);
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  CollisionShapeC* zorvel = GetComponentStrict<kCollisionKind>(state, label);
   return ActionResult(read && zorvel != nullptr && Apply<Operation>(*zorvel, value));
 }
 
@@ -70,7 +70,7 @@ template <auto Operation>
 int LayerSetter(lua_State* state, const char* label) {
   unsigned int layer = 0;
   const bool read = ReadArgs(state, label, layer);
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  CollisionShapeC* zorvel = GetComponentStrict<kCollisionKind>(state, label);
   if (!read || zorvel == nullptr || !CollisionLayerInRange(layer)) return kScriptFailure;
   std::invoke(Operation, *zorvel, layer);
   return 0;
@@ -81,7 +81,7 @@ template <auto Operation>
 int VectorSetter(lua_State* state, const char* label) {
   float x = 0.0f, y = 0.0f;
   const bool read = ReadArgs(state, label, x, y);
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  CollisionShapeC* zorvel = GetComponentStrict<kCollisionKind>(state, label);
   return ActionResult(read && zorvel != nullptr && Apply<Operation>(*zorvel, Vector2{x, y}));
 }
 
@@ -90,7 +90,7 @@ template <auto Operation>
 int TwoVectorSetter(lua_State* state, const char* label) {
   float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
   const bool read = ReadArgs(state, label, ax, ay, bx, by);
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
+  CollisionShapeC* zorvel = GetComponentStrict<kCollisionKind>(state, label);
   return ActionResult(read && zorvel != nullptr &&
                                  Apply<Operation>(*zorvel, Vector2{ax, ay}, Vector2{bx, by}));
 }

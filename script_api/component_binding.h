@@ -72,12 +72,17 @@ bool ReadPairs(lua_State* state, const char* label, Tuple& values) {
 }
 
 // Reads the values, then resolves the component: null when it was not found, or when a value
-// could not be read and the reads are strict.
+// or an index could not be read and the reads are strict (missing indices would otherwise
+// address object 0 of actor 0 of area 0).
 template <const auto& Kind, bool Strict, class Tuple>
 auto* ReadAndResolve(lua_State* state, const char* label, Tuple& values) {
   const bool read = ReadAll(state, label, values);
-  auto* component = GetComponentSafe<Kind>(state, label);
-  return Strict && !read ? nullptr : component;
+  if constexpr (Strict) {
+    auto* component = GetComponentStrict<Kind>(state, label);
+    return read ? component : nullptr;
+  } else {
+    return GetComponentSafe<Kind>(state, label);
+  }
 }
 
 template <auto Operation, class Component, class Tuple>
@@ -144,7 +149,7 @@ template <const auto& Kind, auto Operation, class... Values>
 int ComponentNoRetBody(lua_State* state, const char* label) {
   auto values = component_detail::Initial<Values...>();
   const bool read = component_detail::ReadPairs<sizeof...(Values)>(state, label, values);
-  auto* component = GetComponentSafe<Kind>(state, label);
+  auto* component = GetComponentStrict<Kind>(state, label);
   const bool applied = component != nullptr && read;
   if (applied) component_detail::Apply<Operation>(*component, values);
   return NoResultWithStackCheck(state, applied);

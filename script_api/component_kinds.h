@@ -199,6 +199,16 @@ auto* GetComponentSafe(lua_State* state, const char* label) {
   return GetComponentSafe<Kind>(state, label, address);
 }
 
+// As GetComponentSafe, but null (after the same reports) when an index read failed: for bodies
+// that act only when every read succeeded. Missing indices read as 0, and object 0 of actor 0
+// of area 0 usually exists.
+template <const auto& Kind>
+auto* GetComponentStrict(lua_State* state, const char* label) {
+  ScriptAddressC address;
+  auto* component = GetComponentSafe<Kind>(state, label, address);
+  return address.indicesRead ? component : nullptr;
+}
+
 // ---- The sweep's live object -------------------------------------------------------------------
 
 // How each kind's component is made on an object, so the sweep's live object carries one of

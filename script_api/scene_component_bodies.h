@@ -16,7 +16,7 @@ template <const auto& Kind, auto Method>
 int ComponentLayerAction(lua_State* state, const char* label) {
   unsigned int layer = 0;
   const bool read = ReadArgs(state, label, layer);
-  auto* component = GetComponentSafe<Kind>(state, label);
+  auto* component = GetComponentStrict<Kind>(state, label);
   if (component == nullptr || !read) return kScriptFailure;
   try {
     (component->*Method)(layer);

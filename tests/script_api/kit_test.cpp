@@ -259,6 +259,14 @@ TEST_F(KitObjectTest, ActionsActOnlyWhenEverythingWasReadUnlessTheyGoOnWithDefau
     EXPECT_FLOAT_EQ(Sprite().GetOpacity(), 0.0f);
   }
   EXPECT_EQ(Call(strict, ScriptFamilyE::kAction, "", "0, 0, 1, 0.5"), "0 ");
+  // Without its indices the value is read, and the empty stack would leave the address at
+  // object 0 of actor 0 of area 0, which exists: only the bodies that go on with defaults act.
+  Sprite().SetOpacity(0.5f);
+  EXPECT_EQ(Call(strict, ScriptFamilyE::kAction, "", "0.25"), "0 ");
+  EXPECT_FLOAT_EQ(Sprite().GetOpacity(), 0.5f);
+  EXPECT_EQ(Call(defaults, ScriptFamilyE::kAction, "", "0.25"), "");
+  EXPECT_FLOAT_EQ(Sprite().GetOpacity(), 0.25f);
+  EXPECT_EQ(Call(xy, ScriptFamilyE::kTrueOnFailure, "", "0, 3, 4"), "true ");
   EXPECT_EQ(Call(xy, ScriptFamilyE::kTrueOnFailure, "", "0, 0, 0, 3, 4"), "");
   EXPECT_EQ(Sprite().GetPosition().x, 3.0f);
   EXPECT_EQ(Sprite().GetPosition().y, 4.0f);
@@ -286,6 +294,8 @@ TEST_F(KitObjectTest, NoResultBodiesReadPairsAndReportLeftovers) {
   EXPECT_EQ(TakeConsole(), "STOP: top not equal to \n");
   EXPECT_EQ(Sprite().GetPosition().x, 7.0f);
   EXPECT_EQ(Call(move, ScriptFamilyE::kAction, "", "0, 0, 1, 7, 8", kNoRetLabel), "0 ");
+  EXPECT_EQ(Call(move, ScriptFamilyE::kAction, "", "1, 2", kNoRetLabel), "0 ");
+  EXPECT_EQ(Sprite().GetPosition().x, 7.0f);
 }
 
 // A reference from the lookup lasts only until its actor appends an object: bodies look up, act
