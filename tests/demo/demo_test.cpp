@@ -243,7 +243,10 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
   const float lit = frame.Luma(litX, litY, 6);
   const float shadow = frame.Luma(shadowX, shadowY, 6);
   EXPECT_GT(lit, 40.0f);
-  EXPECT_LT(shadow, lit * 0.75f) << "lit " << lit << ", shadow " << shadow;
+  // The torch froze at whatever flicker it had when the wanderer arrived (its light's range and
+  // colour swing down to 0.85 of full), while the shadowed ground keeps only the ambient light:
+  // across runs the shadow reads 0.68 to 0.75 of the open ground, and without a shadow about 1.
+  EXPECT_LT(shadow, lit * 0.85f) << "lit " << lit << ", shadow " << shadow;
 
   const std::string reference = vptest::ReadFile(VORPANE_DEMO_REFERENCE);
   fx::DecodedImage expected;
