@@ -80,6 +80,8 @@ struct Device::Impl {
   const Program* program = nullptr;
 
   void ForgetTexture(GLuint name);
+  // Gives a texture its storage, with the initial contents when there are any.
+  void AllocateStorage(const Texture& texture, const ImageData* initial);
 };
 
 // Clears, copies and Present write whatever the write masks and scissor say; this opens them

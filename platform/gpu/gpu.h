@@ -119,7 +119,11 @@ struct ImageData {
 class Texture : public Object {
  public:
   const TextureDesc& Desc() const { return desc_; }
-  unsigned GlName() const { return name_; }
+  // The GL texture, with its storage: a texture created without contents gets its storage
+  // here, when it is first drawn into, cleared, sampled or copied (see CreateTexture2D).
+  unsigned GlName() const;
+  // Whether the driver has allocated the texture's storage yet.
+  bool HasStorage() const { return !storagePending_; }
 
  private:
   friend class Device;
@@ -127,6 +131,7 @@ class Texture : public Object {
   ~Texture() override;
   TextureDesc desc_;
   unsigned name_ = 0;                // GL texture; 0 for staging textures
+  mutable bool storagePending_ = false;
   std::vector<unsigned char> cpu_;   // staging textures live in CPU memory
   bool mapped_ = false;
 };
@@ -337,6 +342,10 @@ void LimitToCore33ForTesting(bool limit);
 
 class Device : public Object {
  public:
+  // A texture without initial contents gets its storage at first use, not here: the driver
+  // zero-fills storage as it allocates it, and a render target that a run never uses (a
+  // disabled post effect's) then costs neither the fill nor the memory. Its contents at first
+  // use are zero either way.
   Result CreateTexture2D(const TextureDesc& desc, const ImageData* initial, Texture** out);
   Result CreateRenderTargetView(Texture* texture, RenderTargetView** out);
   Result CreateDepthStencilView(Texture* texture, DepthStencilView** out);

@@ -535,6 +535,65 @@ TEST_P(GpuTest, CopiesMoveTexelsAndStayInsideBothTextures) {
   EXPECT_EQ(Pixels(d.texture), words);
 }
 
+// A texture made without contents gets its storage only when something first uses it, and every
+// first use (read-back, sampling, copy either way, drawing) must then find zeros, as a texture
+// made with storage at once did.
+TEST_P(GpuTest, StorageWaitsForFirstUseAndStartsAtZero) {
+  gpu::TextureDesc desc{kSize, kSize, gpu::Format::kRGBA8UNorm, gpu::Usage::kDefault,
+                        gpu::kBindRenderTarget | gpu::kBindShaderResource};
+  const auto fresh = [&] {
+    Target t;
+    EXPECT_EQ(Dev()->CreateTexture2D(desc, nullptr, t.texture.Out()), Result::kOk);
+    EXPECT_EQ(Dev()->CreateRenderTargetView(t.texture, t.view.Out()), Result::kOk);
+    EXPECT_FALSE(t.texture->HasStorage()) << "made or viewed, not yet used";
+    return t;
+  };
+  const std::vector<uint32_t> zeros(kSize * kSize, 0);
+
+  Target readBack = fresh();
+  EXPECT_EQ(Pixels(readBack.texture), zeros);
+
+  // Binding for sampling allocates in the middle of choosing the unit; the texture must still
+  // land on the unit asked for, which stays active.
+  Target sampled = fresh();
+  GpuRef<gpu::ShaderResourceView> srv;
+  ASSERT_EQ(Dev()->CreateShaderResourceView(sampled.texture, srv.Out()), Result::kOk);
+  Dev()->SetShaderResource(3, srv);
+  EXPECT_TRUE(sampled.texture->HasStorage());
+  GLint active = 0, bound = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(active, GL_TEXTURE3);
+  EXPECT_EQ(static_cast<unsigned>(bound), sampled.texture->GlName());
+
+  Target red = MakeTarget();
+  const float redColour[4] = {1, 0, 0, 1};
+  Dev()->ClearRenderTargetView(red.view, redColour);
+  Target copiedInto = fresh();
+  Dev()->CopyResource(copiedInto.texture, red.texture);
+  EXPECT_EQ(Pixels(copiedInto.texture), std::vector<uint32_t>(kSize * kSize, kRed));
+  Target copiedFrom = fresh();
+  Dev()->CopyResource(red.texture, copiedFrom.texture);
+  EXPECT_EQ(Pixels(red.texture), zeros);
+
+  Target drawn = fresh();
+  gpu::RenderTargetView* views[] = {drawn.view};
+  Dev()->SetRenderTargets(1, views, nullptr);
+  Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
+  Draw(Quad(-1, 1, 1, 0));
+  std::vector<uint32_t> px = Pixels(drawn.texture);
+  for (int row = 0; row < kSize; ++row)
+    EXPECT_EQ(px[row * kSize + 3], row < kSize / 2 ? kRed : 0u) << "row " << row;
+
+  // Contents given at creation are there at once.
+  std::vector<uint32_t> image(kSize * kSize, kGreen);
+  gpu::ImageData data{image.data(), kSize * 4};
+  GpuRef<gpu::Texture> filled;
+  ASSERT_EQ(Dev()->CreateTexture2D(desc, &data, filled.Out()), Result::kOk);
+  EXPECT_TRUE(filled->HasStorage());
+  EXPECT_EQ(Pixels(filled), image);
+}
+
 TEST_P(GpuTest, WriteDiscardMappingReplacesTheWholeBuffer) {
   Target t = MakeTarget();
   gpu::RenderTargetView* views[] = {t.view};
