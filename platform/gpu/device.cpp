@@ -236,6 +236,7 @@ void Device::Impl::AllocateStorage(const Texture& texture, const ImageData* init
     glActiveTexture(static_cast<GLenum>(active));
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  ApplyPendingClear(texture);
 }
 
 Result Device::CreateRenderTargetView(Texture* texture, RenderTargetView** out) {
@@ -590,15 +591,50 @@ void Device::DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVerte
 
 void Device::ClearRenderTargetView(RenderTargetView* view, const float colour[4]) {
   if (view == nullptr) return;
-  Impl& s = *impl_;
-  const Texture* texture = view->GetTexture();
-  GLuint fb = s.FramebufferOf(texture);
+  const Texture& texture = *view->GetTexture();
+  if (!texture.storagePending_) {
+    impl_->ClearColour(texture, colour);
+    return;
+  }
+  // Until the texture is used, a clear is only remembered: a target that a frame clears and
+  // then leaves alone never needs its storage.
+  texture.pendingClear_ = Texture::PendingClear{};
+  texture.pendingClear_->colour = {colour[0], colour[1], colour[2], colour[3]};
+}
+
+void Device::ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth,
+                                   uint8_t stencil) {
+  if (view == nullptr || (flags & (kClearDepth | kClearStencil)) == 0) return;
+  const Texture& texture = *view->GetTexture();
+  if (!texture.storagePending_) {
+    impl_->ClearDepthStencil(texture, flags, depth, stencil);
+    return;
+  }
+  // Fresh storage holds depth 0 and stencil 0, so the part a clear leaves alone stays so.
+  if (!texture.pendingClear_) texture.pendingClear_ = Texture::PendingClear{};
+  if (flags & kClearDepth) texture.pendingClear_->colour[0] = depth;
+  if (flags & kClearStencil) texture.pendingClear_->stencil = stencil;
+}
+
+void Device::Impl::ApplyPendingClear(const Texture& texture) {
+  if (!texture.pendingClear_) return;
+  const Texture::PendingClear clear = *texture.pendingClear_;
+  texture.pendingClear_.reset();
+  if (Info(texture.Desc().format).depth) {
+    ClearDepthStencil(texture, kClearDepth | kClearStencil, clear.colour[0], clear.stencil);
+  } else {
+    ClearColour(texture, clear.colour.data());
+  }
+}
+
+void Device::Impl::ClearColour(const Texture& texture, const float colour[4]) {
+  GLuint fb = FramebufferOf(&texture);
   WriteScope scope;
   GLuint asUInt[4];
   for (int i = 0; i < 4; ++i)
     asUInt[i] = colour[i] >= 0.0f && colour[i] < 4294967040.0f ? static_cast<GLuint>(colour[i]) : 0;
-  bool integer = Info(texture->Desc().format).integer;
-  if (s.dsa) {
+  bool integer = Info(texture.Desc().format).integer;
+  if (dsa) {
     if (integer) {
       glClearNamedFramebufferuiv(fb, GL_COLOR, 0, asUInt);
     } else {
@@ -612,38 +648,36 @@ void Device::ClearRenderTargetView(RenderTargetView* view, const float colour[4]
   } else {
     glClearBufferfv(GL_COLOR, 0, colour);
   }
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.boundFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
 }
 
-void Device::ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth,
-                                   uint8_t stencil) {
-  if (view == nullptr || (flags & (kClearDepth | kClearStencil)) == 0) return;
-  Impl& s = *impl_;
-  GLuint fb = s.FramebufferOf(view->GetTexture());
+void Device::Impl::ClearDepthStencil(const Texture& texture, unsigned flags, float depth,
+                                     uint8_t stencil) {
+  GLuint fb = FramebufferOf(&texture);
   WriteScope scope;
   depth = std::clamp(depth, 0.0f, 1.0f);
   GLint stencilValue = stencil;
-  if (!s.dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+  if (!dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
   if ((flags & kClearDepth) && (flags & kClearStencil)) {
-    if (s.dsa) {
+    if (dsa) {
       glClearNamedFramebufferfi(fb, GL_DEPTH_STENCIL, 0, depth, stencilValue);
     } else {
       glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencilValue);
     }
   } else if (flags & kClearDepth) {
-    if (s.dsa) {
+    if (dsa) {
       glClearNamedFramebufferfv(fb, GL_DEPTH, 0, &depth);
     } else {
       glClearBufferfv(GL_DEPTH, 0, &depth);
     }
   } else {
-    if (s.dsa) {
+    if (dsa) {
       glClearNamedFramebufferiv(fb, GL_STENCIL, 0, &stencilValue);
     } else {
       glClearBufferiv(GL_STENCIL, 0, &stencilValue);
     }
   }
-  if (!s.dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.boundFramebuffer);
+  if (!dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
 }
 
 // --- copies and mapping ----------------------------------------------------------------------

@@ -594,6 +594,50 @@ TEST_P(GpuTest, StorageWaitsForFirstUseAndStartsAtZero) {
   EXPECT_EQ(Pixels(filled), image);
 }
 
+// Clears made before first use are remembered and made at first use: the last colour wins, and
+// a depth target keeps zero in the part that no clear named.
+TEST_P(GpuTest, ClearsBeforeFirstUseAreMadeAtFirstUse) {
+  gpu::TextureDesc desc{kSize, kSize, gpu::Format::kRGBA8UNorm, gpu::Usage::kDefault,
+                        gpu::kBindRenderTarget | gpu::kBindShaderResource};
+  Target t;
+  ASSERT_EQ(Dev()->CreateTexture2D(desc, nullptr, t.texture.Out()), Result::kOk);
+  ASSERT_EQ(Dev()->CreateRenderTargetView(t.texture, t.view.Out()), Result::kOk);
+  const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+  Dev()->ClearRenderTargetView(t.view, red);
+  Dev()->ClearRenderTargetView(t.view, green);
+  EXPECT_FALSE(t.texture->HasStorage()) << "a target only cleared needs no storage";
+  // Drawn into next: the clear lies under the drawing.
+  gpu::RenderTargetView* views[] = {t.view};
+  Dev()->SetRenderTargets(1, views, nullptr);
+  Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
+  Draw(Quad(-1, 1, 1, 0));
+  std::vector<uint32_t> px = Pixels(t.texture);
+  for (int row = 0; row < kSize; ++row)
+    EXPECT_EQ(px[row * kSize + 3], row < kSize / 2 ? kRed : kGreen) << "row " << row;
+
+  const struct {
+    const char* what;
+    std::vector<std::pair<unsigned, std::pair<float, uint8_t>>> clears;
+    uint32_t expected;  // stencil in the top byte, depth in the low 24 bits
+  } kCases[] = {
+      {"depth only", {{gpu::kClearDepth, {1.0f, 9}}}, 0x00FFFFFF},
+      {"stencil only", {{gpu::kClearStencil, {1.0f, 9}}}, 0x09000000},
+      {"depth then stencil", {{gpu::kClearDepth, {1.0f, 0}}, {gpu::kClearStencil, {0.0f, 5}}},
+       0x05FFFFFF},
+      {"both, then depth", {{gpu::kClearDepth | gpu::kClearStencil, {1.0f, 7}},
+                            {gpu::kClearDepth, {0.0f, 0}}},
+       0x07000000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Depth d = MakeDepth();
+    for (const auto& [flags, value] : c.clears)
+      Dev()->ClearDepthStencilView(d.view, flags, value.first, value.second);
+    EXPECT_FALSE(d.texture->HasStorage());
+    EXPECT_EQ(Pixels(d.texture), std::vector<uint32_t>(kSize * kSize, c.expected));
+  }
+}
+
 TEST_P(GpuTest, WriteDiscardMappingReplacesTheWholeBuffer) {
   Target t = MakeTarget();
   gpu::RenderTargetView* views[] = {t.view};
