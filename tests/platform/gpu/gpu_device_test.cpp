@@ -49,6 +49,12 @@ std::vector<Vec4> Quad(float left, float top, float right, float bottom, float z
           {right, top, z, 1}, {right, bottom, z, 1}, {left, bottom, z, 1}};
 }
 
+gpu::DepthStencilDesc NoDepth() {
+  gpu::DepthStencilDesc d;
+  d.depthEnable = false;
+  return d;
+}
+
 class GpuTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -71,12 +77,18 @@ class GpuTest : public ::testing::TestWithParam<bool> {
 
   gpu::Device* Dev() { return gpu_.device.get(); }
 
-  Target MakeTarget(gpu::Format format = gpu::Format::kRGBA8UNorm) {
+  // A target as made, before anything has used it.
+  Target MakeUnusedTarget(gpu::Format format = gpu::Format::kRGBA8UNorm) {
     Target t;
     gpu::TextureDesc desc{kSize, kSize, format, gpu::Usage::kDefault,
                           gpu::kBindRenderTarget | gpu::kBindShaderResource};
     EXPECT_EQ(Dev()->CreateTexture2D(desc, nullptr, t.texture.Out()), Result::kOk);
     EXPECT_EQ(Dev()->CreateRenderTargetView(t.texture, t.view.Out()), Result::kOk);
+    return t;
+  }
+
+  Target MakeTarget(gpu::Format format = gpu::Format::kRGBA8UNorm) {
+    Target t = MakeUnusedTarget(format);
     const float black[4] = {0, 0, 0, 1};
     if (t.view.get() != nullptr) Dev()->ClearRenderTargetView(t.view, black);
     return t;
@@ -107,6 +119,20 @@ class GpuTest : public ::testing::TestWithParam<bool> {
     ASSERT_EQ(Dev()->MapDiscard(constants_, &data), Result::kOk);
     std::memcpy(data, &c, sizeof c);
     Dev()->Unmap(constants_.get());
+  }
+
+  // A red quad over the top half of the target, and the check that column 3 shows it over
+  // `below`.
+  void DrawTopHalf(const Target& t) {
+    gpu::RenderTargetView* views[] = {t.view};
+    Dev()->SetRenderTargets(1, views, nullptr);
+    Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
+    Draw(Quad(-1, 1, 1, 0));
+  }
+  void ExpectTopHalf(gpu::Texture* texture, uint32_t below) {
+    std::vector<uint32_t> px = Pixels(texture);
+    for (int row = 0; row < kSize; ++row)
+      EXPECT_EQ(px[row * kSize + 3], row < kSize / 2 ? kRed : below) << "row " << row;
   }
 
   // Draws the vertices in order with the flat program.
@@ -148,23 +174,13 @@ class GpuTest : public ::testing::TestWithParam<bool> {
   std::vector<GpuRef<gpu::DepthStencilState>> states_;
 };
 
-gpu::DepthStencilDesc NoDepth() {
-  gpu::DepthStencilDesc d;
-  d.depthEnable = false;
-  return d;
-}
-
 // A quad over the top half must land in rows 0..3 of the target; an uploaded image's row 0
 // must be what a shader samples at v = 0 (the top) and what read-back returns first.
 TEST_P(GpuTest, RowZeroIsTheTopForTargetsImagesAndReadBack) {
   Target t = MakeTarget();
-  gpu::RenderTargetView* views[] = {t.view};
-  Dev()->SetRenderTargets(1, views, nullptr);
-  Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
-  Draw(Quad(-1, 1, 1, 0));
-  std::vector<uint32_t> px = Pixels(t.texture);
-  for (int row = 0; row < kSize; ++row)
-    EXPECT_EQ(px[row * kSize + 3], row < kSize / 2 ? kRed : kBlack) << "row " << row;
+  DrawTopHalf(t);
+  ExpectTopHalf(t.texture, kBlack);
+  std::vector<uint32_t> px;
 
   // A 1x2 image, red on top, sampled over the whole target.
   const uint32_t image[2] = {kRed, kGreen};
@@ -542,9 +558,7 @@ TEST_P(GpuTest, StorageWaitsForFirstUseAndStartsAtZero) {
   gpu::TextureDesc desc{kSize, kSize, gpu::Format::kRGBA8UNorm, gpu::Usage::kDefault,
                         gpu::kBindRenderTarget | gpu::kBindShaderResource};
   const auto fresh = [&] {
-    Target t;
-    EXPECT_EQ(Dev()->CreateTexture2D(desc, nullptr, t.texture.Out()), Result::kOk);
-    EXPECT_EQ(Dev()->CreateRenderTargetView(t.texture, t.view.Out()), Result::kOk);
+    Target t = MakeUnusedTarget();
     EXPECT_FALSE(t.texture->HasStorage()) << "made or viewed, not yet used";
     return t;
   };
@@ -577,13 +591,8 @@ TEST_P(GpuTest, StorageWaitsForFirstUseAndStartsAtZero) {
   EXPECT_EQ(Pixels(red.texture), zeros);
 
   Target drawn = fresh();
-  gpu::RenderTargetView* views[] = {drawn.view};
-  Dev()->SetRenderTargets(1, views, nullptr);
-  Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
-  Draw(Quad(-1, 1, 1, 0));
-  std::vector<uint32_t> px = Pixels(drawn.texture);
-  for (int row = 0; row < kSize; ++row)
-    EXPECT_EQ(px[row * kSize + 3], row < kSize / 2 ? kRed : 0u) << "row " << row;
+  DrawTopHalf(drawn);
+  ExpectTopHalf(drawn.texture, 0);
 
   // Contents given at creation are there at once.
   std::vector<uint32_t> image(kSize * kSize, kGreen);
@@ -597,23 +606,14 @@ TEST_P(GpuTest, StorageWaitsForFirstUseAndStartsAtZero) {
 // Clears made before first use are remembered and made at first use: the last colour wins, and
 // a depth target keeps zero in the part that no clear named.
 TEST_P(GpuTest, ClearsBeforeFirstUseAreMadeAtFirstUse) {
-  gpu::TextureDesc desc{kSize, kSize, gpu::Format::kRGBA8UNorm, gpu::Usage::kDefault,
-                        gpu::kBindRenderTarget | gpu::kBindShaderResource};
-  Target t;
-  ASSERT_EQ(Dev()->CreateTexture2D(desc, nullptr, t.texture.Out()), Result::kOk);
-  ASSERT_EQ(Dev()->CreateRenderTargetView(t.texture, t.view.Out()), Result::kOk);
+  Target t = MakeUnusedTarget();
   const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
   Dev()->ClearRenderTargetView(t.view, red);
   Dev()->ClearRenderTargetView(t.view, green);
   EXPECT_FALSE(t.texture->HasStorage()) << "a target only cleared needs no storage";
   // Drawn into next: the clear lies under the drawing.
-  gpu::RenderTargetView* views[] = {t.view};
-  Dev()->SetRenderTargets(1, views, nullptr);
-  Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
-  Draw(Quad(-1, 1, 1, 0));
-  std::vector<uint32_t> px = Pixels(t.texture);
-  for (int row = 0; row < kSize; ++row)
-    EXPECT_EQ(px[row * kSize + 3], row < kSize / 2 ? kRed : kGreen) << "row " << row;
+  DrawTopHalf(t);
+  ExpectTopHalf(t.texture, kGreen);
 
   const struct {
     const char* what;
