@@ -178,16 +178,10 @@ Result Device::CreateTexture2D(const TextureDesc& desc, const ImageData* initial
     return Result::kOk;
   }
 
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, initial != nullptr ? initial->rowPitch / info.size : 0);
-  const void* pixels = initial != nullptr ? initial->pixels : nullptr;
   GLenum filter = info.integer || info.depth ? GL_NEAREST : GL_LINEAR;
   GLuint& name = texture->name_;
   if (impl_->dsa) {
     glCreateTextures(GL_TEXTURE_2D, 1, &name);
-    glTextureStorage2D(name, 1, info.internalFormat, desc.width, desc.height);
-    if (pixels != nullptr)
-      glTextureSubImage2D(name, 0, 0, 0, desc.width, desc.height, info.format, info.type, pixels);
     glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, 0);
     glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, filter);
     glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, filter);
@@ -197,8 +191,6 @@ Result Device::CreateTexture2D(const TextureDesc& desc, const ImageData* initial
     glActiveTexture(GL_TEXTURE0 + kScratchTextureSlot);
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), desc.width,
-                 desc.height, 0, info.format, info.type, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
@@ -206,7 +198,11 @@ Result Device::CreateTexture2D(const TextureDesc& desc, const ImageData* initial
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (initial != nullptr) {
+    impl_->AllocateStorage(*texture, initial);
+  } else {
+    texture->storagePending_ = true;
+  }
   Result result = GlResult();
   if (result != Result::kOk) {
     texture->Release();
@@ -214,6 +210,33 @@ Result Device::CreateTexture2D(const TextureDesc& desc, const ImageData* initial
   }
   *out = texture;
   return Result::kOk;
+}
+
+void Device::Impl::AllocateStorage(const Texture& texture, const ImageData* initial) {
+  const TextureDesc& desc = texture.Desc();
+  const FormatInfo& info = Info(desc.format);
+  texture.storagePending_ = false;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, initial != nullptr ? initial->rowPitch / info.size : 0);
+  const void* pixels = initial != nullptr ? initial->pixels : nullptr;
+  if (dsa) {
+    glTextureStorage2D(texture.name_, 1, info.internalFormat, desc.width, desc.height);
+    if (pixels != nullptr)
+      glTextureSubImage2D(texture.name_, 0, 0, 0, desc.width, desc.height, info.format, info.type,
+                          pixels);
+  } else {
+    // Called in the middle of binding a texture to a slot too, so the active unit is kept.
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0 + kScratchTextureSlot);
+    glBindTexture(GL_TEXTURE_2D, texture.name_);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), desc.width,
+                 desc.height, 0, info.format, info.type, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(static_cast<GLenum>(active));
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  ApplyPendingClear(texture);
 }
 
 Result Device::CreateRenderTargetView(Texture* texture, RenderTargetView** out) {
@@ -568,15 +591,50 @@ void Device::DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVerte
 
 void Device::ClearRenderTargetView(RenderTargetView* view, const float colour[4]) {
   if (view == nullptr) return;
-  Impl& s = *impl_;
-  const Texture* texture = view->GetTexture();
-  GLuint fb = s.FramebufferOf(texture);
+  const Texture& texture = *view->GetTexture();
+  if (!texture.storagePending_) {
+    impl_->ClearColour(texture, colour);
+    return;
+  }
+  // Until the texture is used, a clear is only remembered: a target that a frame clears and
+  // then leaves alone never needs its storage.
+  texture.pendingClear_ = Texture::PendingClear{};
+  texture.pendingClear_->colour = {colour[0], colour[1], colour[2], colour[3]};
+}
+
+void Device::ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth,
+                                   uint8_t stencil) {
+  if (view == nullptr || (flags & (kClearDepth | kClearStencil)) == 0) return;
+  const Texture& texture = *view->GetTexture();
+  if (!texture.storagePending_) {
+    impl_->ClearDepthStencil(texture, flags, depth, stencil);
+    return;
+  }
+  // Fresh storage holds depth 0 and stencil 0, so the part a clear leaves alone stays so.
+  if (!texture.pendingClear_) texture.pendingClear_ = Texture::PendingClear{};
+  if (flags & kClearDepth) texture.pendingClear_->colour[0] = depth;
+  if (flags & kClearStencil) texture.pendingClear_->stencil = stencil;
+}
+
+void Device::Impl::ApplyPendingClear(const Texture& texture) {
+  if (!texture.pendingClear_) return;
+  const Texture::PendingClear clear = *texture.pendingClear_;
+  texture.pendingClear_.reset();
+  if (Info(texture.Desc().format).depth) {
+    ClearDepthStencil(texture, kClearDepth | kClearStencil, clear.colour[0], clear.stencil);
+  } else {
+    ClearColour(texture, clear.colour.data());
+  }
+}
+
+void Device::Impl::ClearColour(const Texture& texture, const float colour[4]) {
+  GLuint fb = FramebufferOf(&texture);
   WriteScope scope;
   GLuint asUInt[4];
   for (int i = 0; i < 4; ++i)
     asUInt[i] = colour[i] >= 0.0f && colour[i] < 4294967040.0f ? static_cast<GLuint>(colour[i]) : 0;
-  bool integer = Info(texture->Desc().format).integer;
-  if (s.dsa) {
+  bool integer = Info(texture.Desc().format).integer;
+  if (dsa) {
     if (integer) {
       glClearNamedFramebufferuiv(fb, GL_COLOR, 0, asUInt);
     } else {
@@ -590,38 +648,36 @@ void Device::ClearRenderTargetView(RenderTargetView* view, const float colour[4]
   } else {
     glClearBufferfv(GL_COLOR, 0, colour);
   }
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.boundFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
 }
 
-void Device::ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth,
-                                   uint8_t stencil) {
-  if (view == nullptr || (flags & (kClearDepth | kClearStencil)) == 0) return;
-  Impl& s = *impl_;
-  GLuint fb = s.FramebufferOf(view->GetTexture());
+void Device::Impl::ClearDepthStencil(const Texture& texture, unsigned flags, float depth,
+                                     uint8_t stencil) {
+  GLuint fb = FramebufferOf(&texture);
   WriteScope scope;
   depth = std::clamp(depth, 0.0f, 1.0f);
   GLint stencilValue = stencil;
-  if (!s.dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+  if (!dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
   if ((flags & kClearDepth) && (flags & kClearStencil)) {
-    if (s.dsa) {
+    if (dsa) {
       glClearNamedFramebufferfi(fb, GL_DEPTH_STENCIL, 0, depth, stencilValue);
     } else {
       glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencilValue);
     }
   } else if (flags & kClearDepth) {
-    if (s.dsa) {
+    if (dsa) {
       glClearNamedFramebufferfv(fb, GL_DEPTH, 0, &depth);
     } else {
       glClearBufferfv(GL_DEPTH, 0, &depth);
     }
   } else {
-    if (s.dsa) {
+    if (dsa) {
       glClearNamedFramebufferiv(fb, GL_STENCIL, 0, &stencilValue);
     } else {
       glClearBufferiv(GL_STENCIL, 0, &stencilValue);
     }
   }
-  if (!s.dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.boundFramebuffer);
+  if (!dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
 }
 
 // --- copies and mapping ----------------------------------------------------------------------
@@ -726,11 +782,11 @@ void Device::Impl::Upload(Texture* destination, const Texture* source, const Cop
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
   if (dsa) {
-    glTextureSubImage2D(destination->name_, 0, r.dstX, r.dstY, r.width, r.height, info.format,
+    glTextureSubImage2D(destination->GlName(), 0, r.dstX, r.dstY, r.width, r.height, info.format,
                         info.type, from);
   } else {
     glActiveTexture(GL_TEXTURE0 + kScratchTextureSlot);
-    glBindTexture(GL_TEXTURE_2D, destination->name_);
+    glBindTexture(GL_TEXTURE_2D, destination->GlName());
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.dstX, r.dstY, r.width, r.height, info.format, info.type,
                     from);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -740,12 +796,15 @@ void Device::Impl::Upload(Texture* destination, const Texture* source, const Cop
 
 void Device::Impl::CopyGpuToGpu(Texture* destination, const Texture* source, const CopyRegion& r) {
   if (copyImage) {
-    glCopyImageSubData(source->name_, GL_TEXTURE_2D, 0, r.srcX, r.srcY, 0, destination->name_,
+    glCopyImageSubData(source->GlName(), GL_TEXTURE_2D, 0, r.srcX, r.srcY, 0, destination->GlName(),
                        GL_TEXTURE_2D, 0, r.dstX, r.dstY, 0, r.width, r.height, 1);
     return;
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferOf(source));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf(destination));
+  // Both framebuffers first: making one on the 3.3 path rebinds the read framebuffer.
+  GLuint from = FramebufferOf(source);
+  GLuint to = FramebufferOf(destination);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
   bool scissor = glIsEnabled(GL_SCISSOR_TEST);
   glDisable(GL_SCISSOR_TEST);
   GLbitfield mask = Info(source->Desc().format).depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT

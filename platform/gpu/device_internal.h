@@ -80,6 +80,12 @@ struct Device::Impl {
   const Program* program = nullptr;
 
   void ForgetTexture(GLuint name);
+  // Gives a texture its storage, with the initial contents when there are any.
+  // Then applies the last clear that was made while the storage was pending.
+  void AllocateStorage(const Texture& texture, const ImageData* initial);
+  void ApplyPendingClear(const Texture& texture);
+  void ClearColour(const Texture& texture, const float colour[4]);
+  void ClearDepthStencil(const Texture& texture, unsigned flags, float depth, uint8_t stencil);
 };
 
 // Clears, copies and Present write whatever the write masks and scissor say; this opens them

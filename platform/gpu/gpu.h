@@ -31,8 +31,10 @@
 // reference, AddRef takes another, Release drops one and frees the GL object with the last.
 // Every object keeps its device alive.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +121,11 @@ struct ImageData {
 class Texture : public Object {
  public:
   const TextureDesc& Desc() const { return desc_; }
-  unsigned GlName() const { return name_; }
+  // The GL texture, with its storage: a texture created without contents gets its storage
+  // here, when it is first drawn into, sampled, copied or read back (see CreateTexture2D).
+  unsigned GlName() const;
+  // Whether the driver has allocated the texture's storage yet.
+  bool HasStorage() const { return !storagePending_; }
 
  private:
   friend class Device;
@@ -127,6 +133,13 @@ class Texture : public Object {
   ~Texture() override;
   TextureDesc desc_;
   unsigned name_ = 0;                // GL texture; 0 for staging textures
+  mutable bool storagePending_ = false;
+  // A clear made before the storage: the colour, or the depth in colour[0] and the stencil.
+  struct PendingClear {
+    std::array<float, 4> colour{0.0f, 0.0f, 0.0f, 0.0f};
+    uint8_t stencil = 0;
+  };
+  mutable std::optional<PendingClear> pendingClear_;
   std::vector<unsigned char> cpu_;   // staging textures live in CPU memory
   bool mapped_ = false;
 };
@@ -337,6 +350,11 @@ void LimitToCore33ForTesting(bool limit);
 
 class Device : public Object {
  public:
+  // A texture without initial contents gets its storage at first use, not here: the driver
+  // zero-fills storage as it allocates it, and a render target that a run never uses (a
+  // disabled post effect's) then costs neither the fill nor the memory. Its contents at first
+  // use are zero, or what the last clear before that use set. Clears before first use are
+  // remembered, not made, so a target that is only ever cleared gets no storage at all.
   Result CreateTexture2D(const TextureDesc& desc, const ImageData* initial, Texture** out);
   Result CreateRenderTargetView(Texture* texture, RenderTargetView** out);
   Result CreateDepthStencilView(Texture* texture, DepthStencilView** out);

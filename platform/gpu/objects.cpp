@@ -42,6 +42,11 @@ unsigned Object::Release() {
 
 Texture::Texture(Device* device, const TextureDesc& desc) : Object(device), desc_(desc) {}
 
+unsigned Texture::GlName() const {
+  if (storagePending_) GetDevice()->impl_->AllocateStorage(*this, nullptr);
+  return name_;
+}
+
 Texture::~Texture() {
   if (name_ != 0) {
     GetDevice()->impl_->ForgetTexture(name_);

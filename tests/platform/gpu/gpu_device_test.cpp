@@ -49,6 +49,12 @@ std::vector<Vec4> Quad(float left, float top, float right, float bottom, float z
           {right, top, z, 1}, {right, bottom, z, 1}, {left, bottom, z, 1}};
 }
 
+gpu::DepthStencilDesc NoDepth() {
+  gpu::DepthStencilDesc d;
+  d.depthEnable = false;
+  return d;
+}
+
 class GpuTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -71,12 +77,18 @@ class GpuTest : public ::testing::TestWithParam<bool> {
 
   gpu::Device* Dev() { return gpu_.device.get(); }
 
-  Target MakeTarget(gpu::Format format = gpu::Format::kRGBA8UNorm) {
+  // A target as made, before anything has used it.
+  Target MakeUnusedTarget(gpu::Format format = gpu::Format::kRGBA8UNorm) {
     Target t;
     gpu::TextureDesc desc{kSize, kSize, format, gpu::Usage::kDefault,
                           gpu::kBindRenderTarget | gpu::kBindShaderResource};
     EXPECT_EQ(Dev()->CreateTexture2D(desc, nullptr, t.texture.Out()), Result::kOk);
     EXPECT_EQ(Dev()->CreateRenderTargetView(t.texture, t.view.Out()), Result::kOk);
+    return t;
+  }
+
+  Target MakeTarget(gpu::Format format = gpu::Format::kRGBA8UNorm) {
+    Target t = MakeUnusedTarget(format);
     const float black[4] = {0, 0, 0, 1};
     if (t.view.get() != nullptr) Dev()->ClearRenderTargetView(t.view, black);
     return t;
@@ -107,6 +119,20 @@ class GpuTest : public ::testing::TestWithParam<bool> {
     ASSERT_EQ(Dev()->MapDiscard(constants_, &data), Result::kOk);
     std::memcpy(data, &c, sizeof c);
     Dev()->Unmap(constants_.get());
+  }
+
+  // A red quad over the top half of the target, and the check that column 3 shows it over
+  // `below`.
+  void DrawTopHalf(const Target& t) {
+    gpu::RenderTargetView* views[] = {t.view};
+    Dev()->SetRenderTargets(1, views, nullptr);
+    Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
+    Draw(Quad(-1, 1, 1, 0));
+  }
+  void ExpectTopHalf(gpu::Texture* texture, uint32_t below) {
+    std::vector<uint32_t> px = Pixels(texture);
+    for (int row = 0; row < kSize; ++row)
+      EXPECT_EQ(px[row * kSize + 3], row < kSize / 2 ? kRed : below) << "row " << row;
   }
 
   // Draws the vertices in order with the flat program.
@@ -148,23 +174,13 @@ class GpuTest : public ::testing::TestWithParam<bool> {
   std::vector<GpuRef<gpu::DepthStencilState>> states_;
 };
 
-gpu::DepthStencilDesc NoDepth() {
-  gpu::DepthStencilDesc d;
-  d.depthEnable = false;
-  return d;
-}
-
 // A quad over the top half must land in rows 0..3 of the target; an uploaded image's row 0
 // must be what a shader samples at v = 0 (the top) and what read-back returns first.
 TEST_P(GpuTest, RowZeroIsTheTopForTargetsImagesAndReadBack) {
   Target t = MakeTarget();
-  gpu::RenderTargetView* views[] = {t.view};
-  Dev()->SetRenderTargets(1, views, nullptr);
-  Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
-  Draw(Quad(-1, 1, 1, 0));
-  std::vector<uint32_t> px = Pixels(t.texture);
-  for (int row = 0; row < kSize; ++row)
-    EXPECT_EQ(px[row * kSize + 3], row < kSize / 2 ? kRed : kBlack) << "row " << row;
+  DrawTopHalf(t);
+  ExpectTopHalf(t.texture, kBlack);
+  std::vector<uint32_t> px;
 
   // A 1x2 image, red on top, sampled over the whole target.
   const uint32_t image[2] = {kRed, kGreen};
@@ -533,6 +549,93 @@ TEST_P(GpuTest, CopiesMoveTexelsAndStayInsideBothTextures) {
   ASSERT_EQ(Dev()->CreateTexture2D(ddesc, &ddata, staging.Out()), Result::kOk);
   Dev()->CopyResource(d.texture, staging);
   EXPECT_EQ(Pixels(d.texture), words);
+}
+
+// A texture made without contents gets its storage only when something first uses it, and every
+// first use (read-back, sampling, copy either way, drawing) must then find zeros, as a texture
+// made with storage at once did.
+TEST_P(GpuTest, StorageWaitsForFirstUseAndStartsAtZero) {
+  gpu::TextureDesc desc{kSize, kSize, gpu::Format::kRGBA8UNorm, gpu::Usage::kDefault,
+                        gpu::kBindRenderTarget | gpu::kBindShaderResource};
+  const auto fresh = [&] {
+    Target t = MakeUnusedTarget();
+    EXPECT_FALSE(t.texture->HasStorage()) << "made or viewed, not yet used";
+    return t;
+  };
+  const std::vector<uint32_t> zeros(kSize * kSize, 0);
+
+  Target readBack = fresh();
+  EXPECT_EQ(Pixels(readBack.texture), zeros);
+
+  // Binding for sampling allocates in the middle of choosing the unit; the texture must still
+  // land on the unit asked for, which stays active.
+  Target sampled = fresh();
+  GpuRef<gpu::ShaderResourceView> srv;
+  ASSERT_EQ(Dev()->CreateShaderResourceView(sampled.texture, srv.Out()), Result::kOk);
+  Dev()->SetShaderResource(3, srv);
+  EXPECT_TRUE(sampled.texture->HasStorage());
+  GLint active = 0, bound = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(active, GL_TEXTURE3);
+  EXPECT_EQ(static_cast<unsigned>(bound), sampled.texture->GlName());
+
+  Target red = MakeTarget();
+  const float redColour[4] = {1, 0, 0, 1};
+  Dev()->ClearRenderTargetView(red.view, redColour);
+  Target copiedInto = fresh();
+  Dev()->CopyResource(copiedInto.texture, red.texture);
+  EXPECT_EQ(Pixels(copiedInto.texture), std::vector<uint32_t>(kSize * kSize, kRed));
+  Target copiedFrom = fresh();
+  Dev()->CopyResource(red.texture, copiedFrom.texture);
+  EXPECT_EQ(Pixels(red.texture), zeros);
+
+  Target drawn = fresh();
+  DrawTopHalf(drawn);
+  ExpectTopHalf(drawn.texture, 0);
+
+  // Contents given at creation are there at once.
+  std::vector<uint32_t> image(kSize * kSize, kGreen);
+  gpu::ImageData data{image.data(), kSize * 4};
+  GpuRef<gpu::Texture> filled;
+  ASSERT_EQ(Dev()->CreateTexture2D(desc, &data, filled.Out()), Result::kOk);
+  EXPECT_TRUE(filled->HasStorage());
+  EXPECT_EQ(Pixels(filled), image);
+}
+
+// Clears made before first use are remembered and made at first use: the last colour wins, and
+// a depth target keeps zero in the part that no clear named.
+TEST_P(GpuTest, ClearsBeforeFirstUseAreMadeAtFirstUse) {
+  Target t = MakeUnusedTarget();
+  const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+  Dev()->ClearRenderTargetView(t.view, red);
+  Dev()->ClearRenderTargetView(t.view, green);
+  EXPECT_FALSE(t.texture->HasStorage()) << "a target only cleared needs no storage";
+  // Drawn into next: the clear lies under the drawing.
+  DrawTopHalf(t);
+  ExpectTopHalf(t.texture, kGreen);
+
+  const struct {
+    const char* what;
+    std::vector<std::pair<unsigned, std::pair<float, uint8_t>>> clears;
+    uint32_t expected;  // stencil in the top byte, depth in the low 24 bits
+  } kCases[] = {
+      {"depth only", {{gpu::kClearDepth, {1.0f, 9}}}, 0x00FFFFFF},
+      {"stencil only", {{gpu::kClearStencil, {1.0f, 9}}}, 0x09000000},
+      {"depth then stencil", {{gpu::kClearDepth, {1.0f, 0}}, {gpu::kClearStencil, {0.0f, 5}}},
+       0x05FFFFFF},
+      {"both, then depth", {{gpu::kClearDepth | gpu::kClearStencil, {1.0f, 7}},
+                            {gpu::kClearDepth, {0.0f, 0}}},
+       0x07000000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Depth d = MakeDepth();
+    for (const auto& [flags, value] : c.clears)
+      Dev()->ClearDepthStencilView(d.view, flags, value.first, value.second);
+    EXPECT_FALSE(d.texture->HasStorage());
+    EXPECT_EQ(Pixels(d.texture), std::vector<uint32_t>(kSize * kSize, c.expected));
+  }
 }
 
 TEST_P(GpuTest, WriteDiscardMappingReplacesTheWholeBuffer) {
