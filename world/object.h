@@ -125,7 +125,8 @@ class ObjectC {
   bool HasAnyComponent() const;
 
   // The lookup every script call makes reads the alive flag and a component slot, most often
-  // the sprite's: they lead, so a call mostly touches one cache line of the object, not three.
+  // the sprite's: they lead, so a call mostly touches one cache line of the object, not two or
+  // three.
   uint32_t uniqueId = 0;
   uint8_t alive = 1;
   HandleC<SpriteC> sprite;
