@@ -3,14 +3,19 @@
 // calls together (the identity lookup, the reads, the sprite's hash move), as a script of a real
 // area runs it. Drawing is measured by the sprite benchmarks, not here. The same loop over a bare
 // function that only drops its five arguments gives the share of the interpreted loop alone.
+// The cold variants write over a buffer larger than the last-level cache between frames, as the
+// renderer's rasterizer threads do in a running engine, so the frame starts with none of the Lua
+// tables, objects or sprites cached.
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -52,7 +57,7 @@ int BareSetPosition(lua_State* state) {
   return 0;
 }
 
-void RunBunnies(benchmark::State& bench, const char* setter) {
+void RunBunnies(benchmark::State& bench, const char* setter, bool cold) {
   char folder[] = "/tmp/vorpane_bunnyXXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
     bench.SkipWithError("no working folder");
@@ -81,7 +86,14 @@ void RunBunnies(benchmark::State& bench, const char* setter) {
     return;
   }
   lua_getglobal(state, "frame");
+  std::vector<char> evictor(cold ? 256u << 20 : 0u);
+  char fill = 0;
   for (auto _ : bench) {
+    if (cold) {
+      bench.PauseTiming();
+      std::memset(evictor.data(), ++fill, evictor.size());
+      bench.ResumeTiming();
+    }
     lua_pushvalue(state, -1);
     lua_call(state, 0, 0);
   }
@@ -91,11 +103,21 @@ void RunBunnies(benchmark::State& bench, const char* setter) {
 }
 
 void BM_BunnyBounceScriptFrame(benchmark::State& bench) {
-  RunBunnies(bench, "CppSetSpritePosition");
+  RunBunnies(bench, "CppSetSpritePosition", false);
 }
-void BM_BunnyBounceLoopOnly(benchmark::State& bench) { RunBunnies(bench, "BareSetPosition"); }
+void BM_BunnyBounceLoopOnly(benchmark::State& bench) {
+  RunBunnies(bench, "BareSetPosition", false);
+}
+void BM_BunnyBounceScriptFrameCold(benchmark::State& bench) {
+  RunBunnies(bench, "CppSetSpritePosition", true);
+}
+void BM_BunnyBounceLoopOnlyCold(benchmark::State& bench) {
+  RunBunnies(bench, "BareSetPosition", true);
+}
 
 BENCHMARK(BM_BunnyBounceScriptFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BunnyBounceLoopOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BunnyBounceScriptFrameCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BunnyBounceLoopOnlyCold)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -181,15 +181,18 @@ class SpriteC : public DebugDrawableC {
   SpriteSheetC* Sheet() const;
   void RefreshHashRadius();
 
+  // What a script's SetPosition touches (the handle check's id and flag, the position, the hash
+  // entry) leads, within one or two cache lines; the sprite is over four lines long.
   Vector2 position_;
+  uint32_t uniqueId_;
+  bool alive_ = true;
+  HandleC<SpatialEntityC> hashEntity_;
   Vector2 scale_{1.0f, 1.0f};
   Vector2 pivotOffset_;
   Vector2 velocity_;
   float rotation_ = 0.0f;
   float z_ = 0.0f;
   HandleC<SpriteClipC> clip_;
-  uint32_t uniqueId_;
-  bool alive_ = true;
   float opacity_ = 1.0f;
   int32_t depth_ = 0;
   bool horizontalFlip_ = false;
@@ -201,7 +204,6 @@ class SpriteC : public DebugDrawableC {
   int32_t pass_ = kSpritePassMain;
   uint32_t unitResX_ = 16;
   uint32_t unitResY_ = 16;
-  HandleC<SpatialEntityC> hashEntity_;
   std::vector<Vector2> customCorners_;
   std::vector<Vector2> customTexCoords_;
   Vector2 customTangent_{1.0f, 0.0f};

@@ -14,7 +14,7 @@ void ActorSetC::Initialize(float minX, float minY, float maxX, float maxY, int c
 
 // ---- Lookups
 
-const ActorSetC::Handle& ActorSetC::GetActor(int64_t index, const std::string& callerName) {
+const ActorSetC::Handle& ActorSetC::GetActor(int64_t index, std::string_view callerName) {
   if (index < 0 || index >= static_cast<int64_t>(actors_.size())) {
     ReportError(VP_METHOD("ActorSetC::GetActor"), " lookup index integer was out of range");
     return nullHandle_;
@@ -22,7 +22,8 @@ const ActorSetC::Handle& ActorSetC::GetActor(int64_t index, const std::string& c
   const Handle& handle = actors_[static_cast<size_t>(index)];
   if (!handle.IsValid()) {
     ReportError(VP_METHOD("ActorSetC::GetActor"), " actor with handle: ", index,
-                " did not exist in call to ActorSetC::GetActor() from method: ", callerName);
+                " did not exist in call to ActorSetC::GetActor() from method: ",
+                std::string(callerName));
     return nullHandle_;
   }
   return handle;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,7 +38,9 @@ class ActorSetC : public ActorDirectoryC {
 
   // ---- Lookups (each reports and answers the null handle on failure) ----
   // Negative and out-of-range indices are invalid alike.
-  const Handle& GetActor(int64_t index, const std::string& callerName);
+  // The caller's name is only read for the report: a view, so the lookup every script call
+  // makes builds no string.
+  const Handle& GetActor(int64_t index, std::string_view callerName);
   Handle GetActorHandleWithHostId(const HostIdC& hostId);
   Handle GetActorFromObjectUniqueId(uint32_t objectUid, const std::string& callerName);
   bool RemoveObjectUniqueIdLookup(uint32_t objectUid);

@@ -33,6 +33,14 @@ void MoveShapes(DebugShapeQueueC& from, DebugShapeQueueC& to) {
   }
 }
 
+// Whether any event component holds a received event. Most frames deliver none, and the pool
+// is far smaller than the walk over every object of every actor that hands events on.
+bool AnyReceivedEvents(EventSpaceC& events) {
+  for (const EventSpaceObjectC& component : events.GetPool())
+    if (!component.received.empty()) return true;
+  return false;
+}
+
 }  // namespace
 
 void SetAreaScriptHooks(const AreaScriptHooksC& hooks) { gHooks = hooks; }
@@ -228,7 +236,7 @@ void AreaC::SafeGuiCall(const GuiCallC& call, ScriptVmC& vm) {
 void AreaC::ScriptPhase(double dt) {
   CallByName(vm_, "UpdateCamera", &dt);
   CallByName(vm_, "SwapBroadcastAndReceivedBuffers", nullptr);
-  actorSet_.PassReceivedEvents(vm_);
+  if (AnyReceivedEvents(eventSpace_)) actorSet_.PassReceivedEvents(vm_);
   CallByName(vm_, "ClearReceivedBuffer", nullptr);
   actorSet_.TestPassZorvelEventsToActors(vm_);
   CallByName(vm_, "UpdateArea", &dt);

@@ -124,18 +124,21 @@ class ObjectC {
   HandleC<SpriteC>& SpriteSlot(SpriteSlotE which) { return which == kFluidEmitterSlot ? fluidEmitter : sprite; }
   bool HasAnyComponent() const;
 
+  // The lookup every script call makes reads the alive flag and a component slot, most often
+  // the sprite's: they lead, so a call mostly touches one cache line of the object, not two or
+  // three.
   uint32_t uniqueId = 0;
+  uint8_t alive = 1;
+  HandleC<SpriteC> sprite;
   float x = 0.0f;
   float y = 0.0f;
   float z = 0.0f;
-  uint8_t alive = 1;
   float scale = 1.0f;
   float rotation[3] = {0.0f, 0.0f, 0.0f};
 
   RefC<CollisionShapeC> collisionShape;
   HandleC<LightSpaceObjectC> lightObject;
   HandleC<LightC> light;
-  HandleC<SpriteC> sprite;
   HandleC<EventSpaceObjectC> eventObject;
   HandleC<SoundEmitterC> soundEmitter;
   HandleC<SoundOcclusionC> soundOccluder;

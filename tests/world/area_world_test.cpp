@@ -7,8 +7,10 @@
 #include <string>
 
 #include "foundation/unique_id.h"
+#include "events/event_space.h"
 #include "host/script_vm.h"
 #include "tests/support/test_support.h"
+#include "world/actor_set.h"
 #include "world/world.h"
 
 namespace {
@@ -33,6 +35,10 @@ function UpdateArea(dt) note("area"); lastDt = dt end
 function UpdateActors() note("actors") end
 function UpdateDeletion() note("deletion") end
 function OnLoad() loaded = true end
+passed = {}
+function PassRecievedEventToActor(actor, list)
+  passed[#passed + 1] = actor .. ":" .. table.concat(list, ",")
+end
 )";
 
 // Two area types under one name; which one an area gets shows which registration was kept.
@@ -100,6 +106,35 @@ TEST_F(WorldModelTest, LoadedAreaRunsScriptsInOrderAndItsWorkersEveryFrame) {
   EXPECT_FLOAT_EQ(Global(*area, "cameraDt"), 0.25f);
   EXPECT_EQ(area->GetFrameCount(), 5u);  // counts completed phases, up to 5
   EXPECT_TRUE(area->IsAsyncLocked());
+}
+
+// An event pushed in one script phase is routed by the worker phase and handed to the actor's
+// script in the next script phase, once; phases without received events hand nothing on.
+TEST_F(WorldModelTest, ReceivedEventsReachTheActorScriptOnceInTheNextScriptPhase) {
+  world_.LoadArea(nullptr, "Areas\\A.lua");
+  AreaC& area = *world_.GetArea(0);
+  ActorSetC& actors = *area.GetActorSet();
+  actors.CreateActor(RefC<ActorExtC>());  // actor 0 has objects but no event component
+  actors.CreateObject(actors.GetActor(0, "test"));
+  const uint32_t actor = actors.CreateActor(RefC<ActorExtC>());
+  const ActorSetC::Handle& handle = actors.GetActor(actor, "test");
+  const ObjectSpacesC spaces = area.GetObjectSpaces();
+  for (int i = 0; i < 3; ++i) actors.CreateObject(handle);
+  ASSERT_TRUE(handle->GetObjectA(0)->CreateEventObject(*spaces.events));  // the sender
+  ASSERT_TRUE(handle->GetObjectA(2)->CreateEventObject(*spaces.events));  // the receiver
+  handle->GetObjectA(0)->eventObject->PushEvent(0, -1.0f, 42);
+
+  const auto passed = [&] {
+    area.GetVm().DoString("text = table.concat(passed, ';')");
+    bool found = false;
+    return area.GetVm().GetGlobalString("text", found);
+  };
+  Frame();  // nothing received yet; the worker phase routes the event
+  EXPECT_EQ(passed(), "");
+  Frame();
+  EXPECT_EQ(passed(), std::to_string(actor) + ":42,2");
+  Frame();
+  EXPECT_EQ(passed(), std::to_string(actor) + ":42,2");
 }
 
 TEST_F(WorldModelTest, KilledAreasAreReplacedByTheDefaultAreaInTheSameUpdate) {
