@@ -137,7 +137,7 @@ static bool rbSpaceKeepArbiter(void* element, void* data) {
 
 // ---- The step ----------------------------------------------------------------------------------
 
-// Grows with the largest step seen, so a steady scene allocates nothing here either.
+// Both grow with the largest step seen, so a steady scene allocates nothing here either.
 static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
   if (count > space->solverPairCapacity) {
     int32_t capacity = space->solverPairCapacity > 0 ? space->solverPairCapacity : 64;
@@ -146,6 +146,16 @@ static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
     space->solverPairCapacity = capacity;
   }
   return space->solverPairs;
+}
+
+static rbSolverRow* rbSpaceSolverRows(rbSpace* space, int32_t count) {
+  if (count > space->solverRowCapacity) {
+    int32_t capacity = space->solverRowCapacity > 0 ? space->solverRowCapacity : 64;
+    while (capacity < count) capacity *= 2;
+    space->solverRows = (rbSolverRow*)rbRealloc(space->solverRows, (size_t)capacity * sizeof(rbSolverRow));
+    space->solverRowCapacity = capacity;
+  }
+  return space->solverRows;
 }
 
 // ---- Solving order -----------------------------------------------------------------------------
@@ -319,7 +329,14 @@ void rbSpaceStep(rbSpace* space, double dt) {
 
   const double slop = space->collisionSlop;
   const double bias = 1.0 - std::pow(space->collisionBias, dt);
-  rbForEachItem(rbArbiter, arb, arbiters) rbArbiterPrepare(arb, dt, slop, bias);
+  int32_t rowCount = 0;
+  rbForEachItem(rbArbiter, arb, arbiters) rowCount += arb->count;
+  rbSolverRow* rows = rbSpaceSolverRows(space, rowCount);
+  rowCount = 0;
+  rbForEachItem(rbArbiter, arb, arbiters) {
+    rbArbiterPrepare(arb, rows + rowCount, dt, slop, bias);
+    rowCount += arb->count;
+  }
   rbForEachItem(rbConstraint, c, constraints) {
     if (c->preSolve) c->preSolve(c, space);
     c->klass->prepareStep(c, dt);
@@ -330,9 +347,11 @@ void rbSpaceStep(rbSpace* space, double dt) {
 
   const double dtRatio = prevDt == 0.0 ? 0.0 : dt / prevDt;
   rbSolverPair* pairs = rbSpaceSolverPairs(space, arbiters->count);
+  rowCount = 0;
   rbForEachItem(rbArbiter, arb, arbiters) {
-    rbArbiterReapply(arb, dtRatio);
-    pairs[arbIndex] = rbSolverPairOf(arb);
+    rbArbiterReapply(arb, rows + rowCount, dtRatio);
+    pairs[arbIndex] = rbSolverPairOf(arb, rows + rowCount);
+    rowCount += arb->count;
   }
   rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
 
@@ -346,6 +365,11 @@ void rbSpaceStep(rbSpace* space, double dt) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
     rbSolveIterations(pairs, pairCount, constraints, space->iterations);
+  }
+  rowCount = 0;
+  rbForEachItem(rbArbiter, arb, arbiters) {
+    rbArbiterStoreImpulses(arb, rows + rowCount);
+    rowCount += arb->count;
   }
 
   rbForEachItem(rbConstraint, c, constraints) {
