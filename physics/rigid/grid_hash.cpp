@@ -43,9 +43,10 @@ static rbGridBin* rbBinFromPool(rbGridHash* hash) {
   return rbPoolTake(&hash->pooledBins, hash->allocatedBlocks, rbBinLink);
 }
 
-static void rbCellPush(rbGridHash* hash, uint32_t idx, rbGridHandle* handle) {
+static void rbCellPush(rbGridHash* hash, uint32_t idx, rbGridHandle* handle, rbBounds box) {
   rbGridBin* bin = rbBinFromPool(hash);
   bin->handle = handle;
+  bin->box = box;
   bin->next = hash->table[idx];
   if (!bin->next && !hash->filledOverflow) {
     if (hash->filledSlots->count < hash->numCells)
@@ -134,7 +135,7 @@ static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
   rbForEachBinOf(hash, box, [&](uint32_t idx) {
     if (rbCellHolds(hash->table[idx], handle)) return;
     rbHandleRetain(handle);
-    rbCellPush(hash, idx, handle);
+    rbCellPush(hash, idx, handle, box);
   });
 }
 
@@ -142,6 +143,25 @@ static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
 static void rbQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseQueryFunc func, void* data) {
 restart:
   for (rbGridBin* bin = *cell; bin; bin = bin->next) {
+    rbGridHandle* handle = bin->handle;
+    void* other = handle->entry;
+    if (handle->stamp == hash->stamp || other == probe) continue;
+    if (!other) {
+      rbPurgeCell(hash, cell);
+      goto restart;
+    }
+    func(probe, other, data);
+    handle->stamp = hash->stamp;
+  }
+}
+
+// The same for the pass that rebuilds the cells: every bin in them was listed in this pass, with
+// the box its entry still has, so entries whose boxes miss the probe's are passed over unvisited.
+static void rbCollideCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBounds box, rbBroadphasePairFunc func,
+                          void* data) {
+restart:
+  for (rbGridBin* bin = *cell; bin; bin = bin->next) {
+    if (!rbBoundsIntersects(box, bin->box)) continue;
     rbGridHandle* handle = bin->handle;
     void* other = handle->entry;
     if (handle->stamp == hash->stamp || other == probe) continue;
@@ -249,11 +269,12 @@ static void rbRehashAndQueryEach(void* element, void* data) {
   rbGridHash* hash = context->hash;
   rbGridHandle* handle = (rbGridHandle*)element;
   void* entry = handle->entry;
-  rbForEachBinOf(hash, hash->head.boundsSource(entry), [&](uint32_t idx) {
+  const rbBounds box = hash->head.boundsSource(entry);
+  rbForEachBinOf(hash, box, [&](uint32_t idx) {
     if (rbCellHolds(hash->table[idx], handle)) return;
     rbHandleRetain(handle);
-    rbQueryCell(hash, &hash->table[idx], entry, context->func, context->data);
-    rbCellPush(hash, idx, handle);
+    rbCollideCell(hash, &hash->table[idx], entry, box, context->func, context->data);
+    rbCellPush(hash, idx, handle, box);
   });
   hash->stamp++;
 }
