@@ -139,29 +139,14 @@ static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
   });
 }
 
-// Reports each not-yet-stamped entry of the cell once; a removed entry purges the cell.
-static void rbQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseQueryFunc func, void* data) {
+// Reports each not-yet-stamped entry of the cell once; a removed entry purges the cell. The pass
+// that rebuilds the cells gives the probe's box: every bin in them was listed in that pass, with
+// the box its entry still has, so entries whose boxes miss it are passed over unvisited.
+static void rbQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseQueryFunc func, void* data,
+                        const rbBounds* box = nullptr) {
 restart:
   for (rbGridBin* bin = *cell; bin; bin = bin->next) {
-    rbGridHandle* handle = bin->handle;
-    void* other = handle->entry;
-    if (handle->stamp == hash->stamp || other == probe) continue;
-    if (!other) {
-      rbPurgeCell(hash, cell);
-      goto restart;
-    }
-    func(probe, other, data);
-    handle->stamp = hash->stamp;
-  }
-}
-
-// The same for the pass that rebuilds the cells: every bin in them was listed in this pass, with
-// the box its entry still has, so entries whose boxes miss the probe's are passed over unvisited.
-static void rbCollideCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBounds box, rbBroadphasePairFunc func,
-                          void* data) {
-restart:
-  for (rbGridBin* bin = *cell; bin; bin = bin->next) {
-    if (!rbBoundsIntersects(box, bin->box)) continue;
+    if (box && !rbBoundsIntersects(*box, bin->box)) continue;
     rbGridHandle* handle = bin->handle;
     void* other = handle->entry;
     if (handle->stamp == hash->stamp || other == probe) continue;
@@ -273,7 +258,7 @@ static void rbRehashAndQueryEach(void* element, void* data) {
   rbForEachBinOf(hash, box, [&](uint32_t idx) {
     if (rbCellHolds(hash->table[idx], handle)) return;
     rbHandleRetain(handle);
-    rbCollideCell(hash, &hash->table[idx], entry, box, context->func, context->data);
+    rbQueryCell(hash, &hash->table[idx], entry, context->func, context->data, &box);
     rbCellPush(hash, idx, handle, box);
   });
   hash->stamp++;

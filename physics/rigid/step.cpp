@@ -137,25 +137,16 @@ static bool rbSpaceKeepArbiter(void* element, void* data) {
 
 // ---- The step ----------------------------------------------------------------------------------
 
-// Both grow with the largest step seen, so a steady scene allocates nothing here either.
-static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
-  if (count > space->solverPairCapacity) {
-    int32_t capacity = space->solverPairCapacity > 0 ? space->solverPairCapacity : 64;
-    while (capacity < count) capacity *= 2;
-    space->solverPairs = (rbSolverPair*)rbRealloc(space->solverPairs, (size_t)capacity * sizeof(rbSolverPair));
-    space->solverPairCapacity = capacity;
+// Grows with the largest step seen, so a steady scene allocates nothing here either.
+template <typename T>
+static T* rbSpaceScratch(T*& array, int32_t& capacity, int32_t count) {
+  if (count > capacity) {
+    int32_t grown = capacity > 0 ? capacity : 64;
+    while (grown < count) grown *= 2;
+    array = (T*)rbRealloc(array, (size_t)grown * sizeof(T));
+    capacity = grown;
   }
-  return space->solverPairs;
-}
-
-static rbSolverRow* rbSpaceSolverRows(rbSpace* space, int32_t count) {
-  if (count > space->solverRowCapacity) {
-    int32_t capacity = space->solverRowCapacity > 0 ? space->solverRowCapacity : 64;
-    while (capacity < count) capacity *= 2;
-    space->solverRows = (rbSolverRow*)rbRealloc(space->solverRows, (size_t)capacity * sizeof(rbSolverRow));
-    space->solverRowCapacity = capacity;
-  }
-  return space->solverRows;
+  return array;
 }
 
 // ---- Solving order -----------------------------------------------------------------------------
@@ -331,7 +322,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
   const double bias = 1.0 - std::pow(space->collisionBias, dt);
   int32_t rowCount = 0;
   rbForEachItem(rbArbiter, arb, arbiters) rowCount += arb->count;
-  rbSolverRow* rows = rbSpaceSolverRows(space, rowCount);
+  rbSolverRow* rows = rbSpaceScratch(space->solverRows, space->solverRowCapacity, rowCount);
   rowCount = 0;
   rbForEachItem(rbArbiter, arb, arbiters) {
     rbArbiterPrepare(arb, rows + rowCount, dt, slop, bias);
@@ -346,7 +337,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbForEachItem(rbBody, body, bodies) body->velocityFunc(body, space->gravity, damping, dt);
 
   const double dtRatio = prevDt == 0.0 ? 0.0 : dt / prevDt;
-  rbSolverPair* pairs = rbSpaceSolverPairs(space, arbiters->count);
+  rbSolverPair* pairs = rbSpaceScratch(space->solverPairs, space->solverPairCapacity, arbiters->count);
   rowCount = 0;
   rbForEachItem(rbArbiter, arb, arbiters) {
     rbArbiterReapply(arb, rows + rowCount, dtRatio);
