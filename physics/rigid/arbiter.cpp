@@ -249,7 +249,7 @@ static inline void rbContactImpulses(rbSolverRow* con, rbVec2 surfaceVr, double 
 }
 
 // A lone contact (every pair of circles) gets its own copy, with nothing kept across a loop.
-static void rbSolvePairDirect(const rbSolverPair* pair) {
+[[gnu::noinline]] static void rbSolvePairDirect(const rbSolverPair* pair) {
   if (pair->count == 1)
     rbSolveContactsDirect(pair, 1);
   else
@@ -258,7 +258,7 @@ static void rbSolvePairDirect(const rbSolverPair* pair) {
 
 // A proxy may be the other body of the pair (or share a proxy with it): every impulse goes
 // through memory in order.
-static void rbSolvePairWithProxies(const rbSolverPair* pair) {
+[[gnu::noinline]] static void rbSolvePairWithProxies(const rbSolverPair* pair) {
   rbBody* a = pair->a;
   rbBody* b = pair->b;
   for (int i = 0; i < pair->count; i++) {
