@@ -125,38 +125,27 @@ static rbVec2 rbPairVelocity(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2
   return rbVecSub(v2, v1);
 }
 
-void rbArbiterPrepare(const rbArbiter* arb, rbSolverRow* rows, double dt, double slop, double bias) {
+void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias) {
   rbBody* a = arb->bodyA;
   rbBody* b = arb->bodyB;
   for (int i = 0; i < arb->count; i++) {
-    const rbSolverContact* con = &arb->contacts[i];
-    rbSolverRow* row = &rows[i];
-    row->n = con->n;
-    row->r1 = rbVecSub(con->p, a->p);
-    row->r2 = rbVecSub(con->p, b->p);
-    row->nMass = rbPairMass(a, b, row->r1, row->r2, con->n);
-    row->tMass = rbPairMass(a, b, row->r1, row->r2, rbVecPerp(con->n));
-    row->bias = -bias * rbFMin(0.0, con->dist + slop) / dt;
-    row->bounce = rbVecDot(rbPairVelocity(a, b, row->r1, row->r2), con->n) * arb->e;
-    row->jnAcc = con->jnAcc;
-    row->jtAcc = con->jtAcc;
-    row->jBiasAcc = 0.0;
+    rbSolverContact* con = &arb->contacts[i];
+    con->r1 = rbVecSub(con->p, a->p);
+    con->r2 = rbVecSub(con->p, b->p);
+    con->nMass = rbPairMass(a, b, con->r1, con->r2, con->n);
+    con->tMass = rbPairMass(a, b, con->r1, con->r2, rbVecPerp(con->n));
+    con->bias = -bias * rbFMin(0.0, con->dist + slop) / dt;
+    con->jBiasAcc = 0.0;
+    con->bounce = rbVecDot(rbPairVelocity(a, b, con->r1, con->r2), con->n) * arb->e;
   }
 }
 
-void rbArbiterReapply(const rbArbiter* arb, const rbSolverRow* rows, double dtRatio) {
+void rbArbiterReapply(rbArbiter* arb, double dtRatio) {
   if (arb->state == rbArbiterStateFirstContact) return;
   for (int i = 0; i < arb->count; i++) {
-    const rbSolverRow* row = &rows[i];
-    rbVec2 j = rbVecRotate(row->n, rbV(row->jnAcc, row->jtAcc));
-    rbApplyPairImpulse(arb->bodyA, arb->bodyB, row->r1, row->r2, rbVecScale(j, dtRatio));
-  }
-}
-
-void rbArbiterStoreImpulses(rbArbiter* arb, const rbSolverRow* rows) {
-  for (int i = 0; i < arb->count; i++) {
-    arb->contacts[i].jnAcc = rows[i].jnAcc;
-    arb->contacts[i].jtAcc = rows[i].jtAcc;
+    rbSolverContact* con = &arb->contacts[i];
+    rbVec2 j = rbVecRotate(con->n, rbV(con->jnAcc, con->jtAcc));
+    rbApplyPairImpulse(arb->bodyA, arb->bodyB, con->r1, con->r2, rbVecScale(j, dtRatio));
   }
 }
 
@@ -167,7 +156,7 @@ struct rbImpulseSteps {
   double normal;
   double tangent;
 };
-[[gnu::always_inline]] static inline rbImpulseSteps rbAccumulateImpulses(rbSolverRow* con, double u, double vbn,
+[[gnu::always_inline]] static inline rbImpulseSteps rbAccumulateImpulses(rbSolverContact* con, double u, double vbn,
                                                                           double vrn, double vrt) {
   double jbnOld = con->jBiasAcc;
   con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
@@ -183,7 +172,7 @@ struct rbImpulseSteps {
 
 // One contact's impulses, given the velocities of its two bodies; returns the bias impulse and
 // the velocity impulse that act on b (their opposites act on a).
-static inline void rbContactImpulses(rbSolverRow* con, rbVec2 surfaceVr, double u, rbVec2 va, double wa,
+static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, double u, rbVec2 va, double wa,
                                      rbVec2 vBiasA, double wBiasA, rbVec2 vb, double wb, rbVec2 vBiasB,
                                      double wBiasB, rbVec2* jBias, rbVec2* j) {
   rbVec2 n = con->n;
@@ -215,9 +204,9 @@ static inline void rbContactImpulses(rbSolverRow* con, rbVec2 surfaceVr, double 
   double wa = a->w, wBiasA = a->wBias, wb = b->w, wBiasB = b->wBias;
   const __m128d surfaceVr = rbLanesOf(pair->surfaceVr);
   const double u = pair->u;
-  rbSolverRow* rows = pair->rows;
+  rbSolverContact* contacts = pair->contacts;
   for (int i = 0; i < count; i++) {
-    rbSolverRow* con = &rows[i];
+    rbSolverContact* con = &contacts[i];
     const __m128d n = rbLanesOf(con->n), r1 = rbLanesOf(con->r1), r2 = rbLanesOf(con->r2);
     const __m128d nPerp = rbLanesPerp(n), r1Perp = rbLanesPerp(r1), r2Perp = rbLanesPerp(r2);
 
@@ -249,7 +238,7 @@ static inline void rbContactImpulses(rbSolverRow* con, rbVec2 surfaceVr, double 
 }
 
 // A lone contact (every pair of circles) gets its own copy, with nothing kept across a loop.
-[[gnu::noinline]] static void rbSolvePairDirect(const rbSolverPair* pair) {
+static void rbSolvePairDirect(const rbSolverPair* pair) {
   if (pair->count == 1)
     rbSolveContactsDirect(pair, 1);
   else
@@ -258,11 +247,11 @@ static inline void rbContactImpulses(rbSolverRow* con, rbVec2 surfaceVr, double 
 
 // A proxy may be the other body of the pair (or share a proxy with it): every impulse goes
 // through memory in order.
-[[gnu::noinline]] static void rbSolvePairWithProxies(const rbSolverPair* pair) {
+static void rbSolvePairWithProxies(const rbSolverPair* pair) {
   rbBody* a = pair->a;
   rbBody* b = pair->b;
   for (int i = 0; i < pair->count; i++) {
-    rbSolverRow* con = &pair->rows[i];
+    rbSolverContact* con = &pair->contacts[i];
     rbVec2 jBias, j;
     rbContactImpulses(con, pair->surfaceVr, pair->u, a->v, a->w, a->vBias, a->wBias, b->v, b->w, b->vBias,
                       b->wBias, &jBias, &j);
@@ -276,6 +265,11 @@ void rbSolverPairSolve(const rbSolverPair* pair) {
     rbSolvePairWithProxies(pair);
   else
     rbSolvePairDirect(pair);
+}
+
+void rbArbiterSolve(rbArbiter* arb) {
+  rbSolverPair pair = rbSolverPairOf(arb);
+  rbSolverPairSolve(&pair);
 }
 
 // ---- Impulses and response proxies -------------------------------------------------------------

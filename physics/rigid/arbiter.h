@@ -79,37 +79,24 @@ inline void rbArbiterSetIgnored(rbArbiter* arb) { arb->state = rbArbiterStateIgn
 // first contact, keeping the accumulated impulses of contacts whose ids match.
 void rbArbiterRefresh(rbArbiter* arb, rbSolverContact* contacts, int count, rbPairHandler* handler, rbShape* a,
                       rbShape* b);
-// What one contact gives the solver in each iteration: the step's offsets, masses and targets,
-// and the impulses it accumulates. The rows of a step lie side by side in the arbiters' order.
-struct rbSolverRow {
-  rbVec2 n;
-  rbVec2 r1, r2;  // contact point minus each body's position
-  double nMass, tMass;
-  double bounce;
-  double bias;
-  double jnAcc, jtAcc, jBiasAcc;
-};
+void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias);
+void rbArbiterReapply(rbArbiter* arb, double dtRatio);
+void rbArbiterSolve(rbArbiter* arb);
 
-// Fills the arbiter's rows (one per contact) from its contacts and bodies.
-void rbArbiterPrepare(const rbArbiter* arb, rbSolverRow* rows, double dt, double slop, double bias);
-void rbArbiterReapply(const rbArbiter* arb, const rbSolverRow* rows, double dtRatio);
-// Hands the impulses the rows accumulated back to the arbiter's contacts.
-void rbArbiterStoreImpulses(rbArbiter* arb, const rbSolverRow* rows);
-
-// What one arbiter gives the solver in each iteration, copied out before the iterations so that
-// they stream through arrays instead of visiting pooled arbiters. Whether a body has a response
-// proxy is read at the copy.
+// What one arbiter gives the solver in each iteration, copied out in solving order before the
+// iterations so that they stream through one array instead of visiting pooled arbiters. Whether a
+// body has a response proxy is read at the copy.
 struct rbSolverPair {
   rbBody* a;
   rbBody* b;
-  rbSolverRow* rows;
+  rbSolverContact* contacts;
   int32_t count;
   int32_t proxied;
   double u;
   rbVec2 surfaceVr;
 };
-inline rbSolverPair rbSolverPairOf(const rbArbiter* arb, rbSolverRow* rows) {
-  return rbSolverPair{arb->bodyA, arb->bodyB, rows, arb->count,
+inline rbSolverPair rbSolverPairOf(const rbArbiter* arb) {
+  return rbSolverPair{arb->bodyA, arb->bodyB, arb->contacts, arb->count,
                       arb->bodyA->responseProxy || arb->bodyB->responseProxy, arb->u, arb->surfaceVr};
 }
 void rbSolverPairSolve(const rbSolverPair* pair);

@@ -10,17 +10,18 @@
 
 #define RB_MAX_CONTACTS_PER_ARBITER 4
 
-// What the narrow phase finds, and the impulses carried from step to step by id. The solver works
-// on its own compact rows (rbSolverRow) and writes the accumulated impulses back after its
-// iterations; one contact fills a cache line.
+// The fields the solver reads in every iteration come first, side by side.
 struct rbSolverContact {
   rbVec2 n;   // unit normal from the first shape to the second
+  rbVec2 r1, r2;  // point minus each body's position (solver set-up)
+  double nMass, tMass;
+  double bounce;
+  double bias;
+  double jnAcc, jtAcc, jBiasAcc;  // accumulated impulses, carried across steps by id
   rbVec2 p;   // world point
   double dist;  // negative when penetrating
   rbHashValue id;
-  double jnAcc, jtAcc;  // accumulated impulses, carried across steps by id
 };
-static_assert(sizeof(rbSolverContact) == 64);
 
 // Sets the narrow-phase fields and zeroes the accumulated impulses.
 inline void rbSolverContactInit(rbSolverContact* con, rbVec2 p, rbVec2 n, double dist, rbHashValue id) {
@@ -30,6 +31,7 @@ inline void rbSolverContactInit(rbSolverContact* con, rbVec2 p, rbVec2 n, double
   con->id = id;
   con->jnAcc = 0.0;
   con->jtAcc = 0.0;
+  con->jBiasAcc = 0.0;
 }
 
 // a's kind number must not be above b's. Returns the number of contacts written (0 to 4).

@@ -61,8 +61,6 @@ rbSpace* rbSpaceConstruct(rbSpace* space) {
   space->arbiters = rbPtrArrayCreate();
   space->solverPairs = nullptr;
   space->solverPairCapacity = 0;
-  space->solverRows = nullptr;
-  space->solverRowCapacity = 0;
   space->contactBuffersHead = nullptr;
   space->cachedArbiters = rbKeyedSetCreate(rbArbiterMatches);
   space->pooledArbiters = rbPtrArrayCreate();
@@ -91,7 +89,6 @@ void rbSpaceRelease(rbSpace* space) {
   rbKeyedSetDelete(space->cachedArbiters);
   rbPtrArrayDelete(space->arbiters);
   std::free(space->solverPairs);
-  std::free(space->solverRows);
   rbPtrArrayDelete(space->pooledArbiters);
   rbFreeBlocks(space->allocatedBuffers);
   if (space->pairHandlers) rbKeyedSetForEach(space->pairHandlers, rbFreeElement, nullptr);

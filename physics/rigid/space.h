@@ -39,7 +39,7 @@ extern rbPairHandler rbBuiltinPairHandler;
 
 // Contact memory: blocks chained in a ring whose head is the newest. A block is reused once every
 // arbiter that could still point into it has timed out.
-enum { RB_CONTACTS_PER_BLOCK = 511 };
+enum { RB_CONTACTS_PER_BLOCK = 240 };
 struct rbContactBlock {
   uint32_t stamp;
   rbContactBlock* next;
@@ -71,8 +71,6 @@ struct rbSpace {
   rbPtrArray* arbiters;        // solved in the current step
   rbSolverPair* solverPairs;   // the step's copy of the arbiters for the solver, in their order
   int32_t solverPairCapacity;
-  rbSolverRow* solverRows;     // the contacts of those pairs, as the iterations read them
-  int32_t solverRowCapacity;
   rbContactBlock* contactBuffersHead;
   rbKeyedSet* cachedArbiters;  // keyed by the pair hash of the two shape addresses
   rbPtrArray* pooledArbiters;

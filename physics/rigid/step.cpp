@@ -138,15 +138,14 @@ static bool rbSpaceKeepArbiter(void* element, void* data) {
 // ---- The step ----------------------------------------------------------------------------------
 
 // Grows with the largest step seen, so a steady scene allocates nothing here either.
-template <typename T>
-static T* rbSpaceScratch(T*& array, int32_t& capacity, int32_t count) {
-  if (count > capacity) {
-    int32_t grown = capacity > 0 ? capacity : 64;
-    while (grown < count) grown *= 2;
-    array = (T*)rbRealloc(array, (size_t)grown * sizeof(T));
-    capacity = grown;
+static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
+  if (count > space->solverPairCapacity) {
+    int32_t capacity = space->solverPairCapacity > 0 ? space->solverPairCapacity : 64;
+    while (capacity < count) capacity *= 2;
+    space->solverPairs = (rbSolverPair*)rbRealloc(space->solverPairs, (size_t)capacity * sizeof(rbSolverPair));
+    space->solverPairCapacity = capacity;
   }
-  return array;
+  return space->solverPairs;
 }
 
 // ---- Solving order -----------------------------------------------------------------------------
@@ -320,14 +319,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
 
   const double slop = space->collisionSlop;
   const double bias = 1.0 - std::pow(space->collisionBias, dt);
-  int32_t rowCount = 0;
-  rbForEachItem(rbArbiter, arb, arbiters) rowCount += arb->count;
-  rbSolverRow* rows = rbSpaceScratch(space->solverRows, space->solverRowCapacity, rowCount);
-  rowCount = 0;
-  rbForEachItem(rbArbiter, arb, arbiters) {
-    rbArbiterPrepare(arb, rows + rowCount, dt, slop, bias);
-    rowCount += arb->count;
-  }
+  rbForEachItem(rbArbiter, arb, arbiters) rbArbiterPrepare(arb, dt, slop, bias);
   rbForEachItem(rbConstraint, c, constraints) {
     if (c->preSolve) c->preSolve(c, space);
     c->klass->prepareStep(c, dt);
@@ -337,12 +329,10 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbForEachItem(rbBody, body, bodies) body->velocityFunc(body, space->gravity, damping, dt);
 
   const double dtRatio = prevDt == 0.0 ? 0.0 : dt / prevDt;
-  rbSolverPair* pairs = rbSpaceScratch(space->solverPairs, space->solverPairCapacity, arbiters->count);
-  rowCount = 0;
+  rbSolverPair* pairs = rbSpaceSolverPairs(space, arbiters->count);
   rbForEachItem(rbArbiter, arb, arbiters) {
-    rbArbiterReapply(arb, rows + rowCount, dtRatio);
-    pairs[arbIndex] = rbSolverPairOf(arb, rows + rowCount);
-    rowCount += arb->count;
+    rbArbiterReapply(arb, dtRatio);
+    pairs[arbIndex] = rbSolverPairOf(arb);
   }
   rbForEachItem(rbConstraint, c, constraints) c->klass->reapplyImpulse(c, dtRatio);
 
@@ -356,11 +346,6 @@ void rbSpaceStep(rbSpace* space, double dt) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
     rbSolveIterations(pairs, pairCount, constraints, space->iterations);
-  }
-  rowCount = 0;
-  rbForEachItem(rbArbiter, arb, arbiters) {
-    rbArbiterStoreImpulses(arb, rows + rowCount);
-    rowCount += arb->count;
   }
 
   rbForEachItem(rbConstraint, c, constraints) {
