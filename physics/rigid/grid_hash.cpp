@@ -43,9 +43,10 @@ static rbGridBin* rbBinFromPool(rbGridHash* hash) {
   return rbPoolTake(&hash->pooledBins, hash->allocatedBlocks, rbBinLink);
 }
 
-static void rbCellPush(rbGridHash* hash, uint32_t idx, rbGridHandle* handle) {
+static void rbCellPush(rbGridHash* hash, uint32_t idx, rbGridHandle* handle, rbBounds box) {
   rbGridBin* bin = rbBinFromPool(hash);
   bin->handle = handle;
+  bin->box = box;
   bin->next = hash->table[idx];
   if (!bin->next && !hash->filledOverflow) {
     if (hash->filledSlots->count < hash->numCells)
@@ -134,14 +135,18 @@ static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
   rbForEachBinOf(hash, box, [&](uint32_t idx) {
     if (rbCellHolds(hash->table[idx], handle)) return;
     rbHandleRetain(handle);
-    rbCellPush(hash, idx, handle);
+    rbCellPush(hash, idx, handle, box);
   });
 }
 
-// Reports each not-yet-stamped entry of the cell once; a removed entry purges the cell.
-static void rbQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseQueryFunc func, void* data) {
+// Reports each not-yet-stamped entry of the cell once; a removed entry purges the cell. The pass
+// that rebuilds the cells gives the probe's box: every bin in them was listed in that pass, with
+// the box its entry still has, so entries whose boxes miss it are passed over unvisited.
+static void rbQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseQueryFunc func, void* data,
+                        const rbBounds* box = nullptr) {
 restart:
   for (rbGridBin* bin = *cell; bin; bin = bin->next) {
+    if (box && !rbBoundsIntersects(*box, bin->box)) continue;
     rbGridHandle* handle = bin->handle;
     void* other = handle->entry;
     if (handle->stamp == hash->stamp || other == probe) continue;
@@ -249,11 +254,12 @@ static void rbRehashAndQueryEach(void* element, void* data) {
   rbGridHash* hash = context->hash;
   rbGridHandle* handle = (rbGridHandle*)element;
   void* entry = handle->entry;
-  rbForEachBinOf(hash, hash->head.boundsSource(entry), [&](uint32_t idx) {
+  const rbBounds box = hash->head.boundsSource(entry);
+  rbForEachBinOf(hash, box, [&](uint32_t idx) {
     if (rbCellHolds(hash->table[idx], handle)) return;
     rbHandleRetain(handle);
-    rbQueryCell(hash, &hash->table[idx], entry, context->func, context->data);
-    rbCellPush(hash, idx, handle);
+    rbQueryCell(hash, &hash->table[idx], entry, context->func, context->data, &box);
+    rbCellPush(hash, idx, handle, box);
   });
   hash->stamp++;
 }

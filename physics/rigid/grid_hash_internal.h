@@ -14,9 +14,12 @@ struct rbGridHandle {
   uint32_t stamp;  // of the last query that reported it
 };
 
+// The entry's box when it was listed: the pass that rebuilds the cells and collides their entries
+// tests boxes without visiting each candidate's handle and shape.
 struct rbGridBin {
   rbGridHandle* handle;
   rbGridBin* next;
+  rbBounds box;
 };
 
 struct rbGridHash {

@@ -205,6 +205,32 @@ TEST(RigidGridHash, QueriesReportOnceAndPurgeRemovedEntries) {
   rbBroadphaseDelete(index);
 }
 
+// The pass that rebuilds the cells reports the pairs whose boxes meet, touching edges and corners
+// included, and none of the entries that merely share a cell.
+TEST(RigidGridHash, CollidingReportsTheBoxesThatMeet) {
+  rbBroadphase* index = rbGridHashCreate(10, 1000, nullptr);
+  Placed a(Box2, rbV(2, 2));  // (1, 1, 3, 3)
+  Placed edge(Box2, rbV(4, 2));  // shares a's right edge
+  Placed corner(Box2, rbV(6, 4));  // meets edge's top right corner only
+  Placed apart(Box2, rbV(8, 8));  // the same cell, touching nothing
+  for (Placed* placed : {&a, &edge, &corner, &apart}) Insert(index, *placed);
+  using Pair = std::set<void*>;
+  auto collide = [&] {
+    PairLog log;
+    rbBroadphaseRefreshAndCollide(index, PairLog::Add, &log);
+    std::set<Pair> pairs;
+    for (auto [x, y] : log.pairs) EXPECT_TRUE(pairs.insert(Pair{x, y}).second) << "reported twice";
+    return pairs;
+  };
+  EXPECT_EQ(collide(), (std::set<Pair>{{a.shape, edge.shape}, {edge.shape, corner.shape}}));
+
+  apart.MoveTo(rbV(6, 6));  // (5, 5, 7, 7): on corner's top edge
+  EXPECT_EQ(collide(), (std::set<Pair>{{a.shape, edge.shape}, {edge.shape, corner.shape}, {corner.shape, apart.shape}}));
+  apart.MoveTo(rbV(6, 10.5));  // (5, 9.5, 7, 11.5): two cells, meets nothing
+  EXPECT_EQ(collide(), (std::set<Pair>{{a.shape, edge.shape}, {edge.shape, corner.shape}}));
+  rbBroadphaseDelete(index);
+}
+
 // A clear must empty every slot filled since the last one, also a slot a purge emptied and an
 // insertion filled again, and also once more slots were filled than the table has.
 TEST(RigidGridHash, ClearingEmptiesRefilledSlots) {
