@@ -48,6 +48,13 @@ class BunnyEngineC {
   bool Start() {
     dir_ = fs::temp_directory_path() / ("vorpane_bunny_" + std::to_string(getpid()));
     fs::remove_all(dir_);
+    // The engine lives until the process ends, and its scratch copy with it.
+    static fs::path scratch;
+    scratch = dir_;
+    std::atexit([] {
+      std::error_code error;
+      fs::remove_all(scratch, error);
+    });
     fs::create_directories(dir_ / "Scripts");
     fs::copy(VORPANE_BUNNY_DIR, dir_, fs::copy_options::recursive);
     const fs::path content = VORPANE_CONTENT_DIR;

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -57,9 +58,37 @@ int BareSetPosition(lua_State* state) {
   return 0;
 }
 
+// A scratch folder made the working folder for one run, and removed with what the run wrote
+// when the run ends, on its error paths too.
+class ScratchFolderC {
+ public:
+  ScratchFolderC() {
+    std::error_code error;
+    home_ = std::filesystem::current_path(error);
+    if (mkdtemp(path_) == nullptr) {
+      path_[0] = '\0';
+      return;
+    }
+    entered_ = chdir(path_) == 0;
+  }
+  ~ScratchFolderC() {
+    std::error_code error;
+    if (!home_.empty()) std::filesystem::current_path(home_, error);
+    if (path_[0] != '\0') std::filesystem::remove_all(path_, error);
+  }
+  ScratchFolderC(const ScratchFolderC&) = delete;
+  ScratchFolderC& operator=(const ScratchFolderC&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  char path_[32] = "/tmp/vorpane_bunnyXXXXXX";
+  std::filesystem::path home_;
+  bool entered_ = false;
+};
+
 void RunBunnies(benchmark::State& bench, const char* setter, bool cold) {
-  char folder[] = "/tmp/vorpane_bunnyXXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
+  ScratchFolderC folder;
+  if (!folder.Entered()) {
     bench.SkipWithError("no working folder");
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "foundation/streams.h"
 #include "host/error_line.h"
+#include "host/script_heap.h"
 #include "host/lua_globals.h"
 #include "host/script_args.h"
 #include "platform/os/console.h"
@@ -44,9 +45,14 @@ void ScriptVmC::Initialize() {
     std::cout << "\t\tERROR: lua VM is already initialized!" << std::endl;
     return;
   }
-  state_ = luaL_newstate();
+  heap_ = new ScriptHeapC;
+  state_ = lua_newstate(ScriptHeapC::Allocate, heap_);
   // Out of memory: the wrapper stays without a state and every use says so.
-  if (state_ == nullptr) return;
+  if (state_ == nullptr) {
+    delete heap_;
+    heap_ = nullptr;
+    return;
+  }
   luaL_openlibs(state_);
   RegisterPrintFunctions(this, state_);
   lua_atpanic(state_, LuaPanicHandler);
@@ -59,6 +65,8 @@ void ScriptVmC::Release() {
   }
   lua_close(state_);
   state_ = nullptr;
+  delete heap_;
+  heap_ = nullptr;
 }
 
 bool ScriptVmC::DoFile(const std::string& path) {

@@ -14,6 +14,7 @@
 #include "foundation/type_name.h"
 
 struct lua_State;
+class ScriptHeapC;
 typedef int (*lua_CFunction)(lua_State* state);
 
 class ScriptVmC {
@@ -53,6 +54,8 @@ class ScriptVmC {
   bool HasState() const;
 
   lua_State* state_ = nullptr;
+  // The state's own memory; it outlives the state, since lua_close frees through it.
+  ScriptHeapC* heap_ = nullptr;
   int pushedCount_ = 0;
   std::unordered_set<std::string> registeredNames_;
 };
