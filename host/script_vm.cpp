@@ -7,9 +7,9 @@
 
 #include "foundation/streams.h"
 #include "host/error_line.h"
-#include "host/script_heap.h"
 #include "host/lua_globals.h"
 #include "host/script_args.h"
+#include "host/script_heap.h"
 #include "platform/os/console.h"
 
 namespace {
