@@ -72,6 +72,84 @@ static void* rbSpaceMakeArbiter(const void* key, void* data) {
 
 static bool rbBodyIsImmovable(const rbBody* body) { return body->m == INFINITY; }
 
+// Finds or makes the pair's arbiter, hands it the contacts and offers it to the handler.
+static void rbSpaceFinishPair(rbSpace* space, rbShape* a, rbShape* b, rbHashValue hash, rbSolverContact* contacts,
+                              int count, rbPairHandler* handler, bool sensor) {
+  rbShapePairKey key = {a, b};
+  rbArbiter* arb =
+      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, hash, &key, space, rbSpaceMakeArbiter);
+  rbArbiterRefresh(arb, contacts, count, handler, a, b);
+  if (arb->state == rbArbiterStateFirstContact && !handler->begin(arb, space, handler->data))
+    rbArbiterSetIgnored(arb);
+  if (arb->state != rbArbiterStateIgnore && handler->preSolve(arb, space, handler->data) && !sensor) {
+    rbPtrArrayPush(space->arbiters, arb);
+  } else {
+    // Refused for this step: the pair is not solved or post-solved. Its contacts go back when they
+    // are the last ones taken; behind a pair still waiting they stay unused until the block is
+    // reused (blocks only grow to the largest step, so a steady scene still allocates nothing).
+    rbContactBlock* head = space->contactBuffersHead;
+    if (contacts + count == head->contacts + head->used) head->used -= count;
+    arb->contacts = nullptr;
+    arb->count = 0;
+    if (arb->state != rbArbiterStateIgnore) arb->state = rbArbiterStateNormal;
+  }
+  arb->stamp = space->stamp;
+}
+
+// ---- Waiting pairs -----------------------------------------------------------------------------
+
+// Finding a pair's arbiter is a chain of dependent loads (bucket, bin, arbiter, its old contacts).
+// Touching pairs of the built-in handler, which observes nothing, wait in a short ring instead:
+// each pair that joins moves the waiting ones one link further down their chain by a prefetch,
+// and the oldest is finished once its memory has arrived. Pairs are finished in the order they
+// came, so arbiters are made, refreshed and pushed exactly as without the wait; any other handler
+// may observe the space from its callbacks, so the ring is emptied before its pair is finished.
+
+static rbPendingPair* rbPendingAt(rbSpace* space, int32_t k) {
+  return &space->pendingPairs[(space->pendingFirst + k) % RB_PENDING_PAIRS];
+}
+
+static void rbFinishOldestPendingPair(rbSpace* space) {
+  rbPendingPair pair = *rbPendingAt(space, 0);
+  space->pendingFirst = (space->pendingFirst + 1) % RB_PENDING_PAIRS;
+  space->pendingCount--;
+  rbSpaceFinishPair(space, pair.a, pair.b, pair.hash, pair.contacts, pair.count, &rbBuiltinPairHandler, false);
+}
+
+static void rbFinishPendingPairs(rbSpace* space) {
+  while (space->pendingCount > 0) rbFinishOldestPendingPair(space);
+}
+
+static void rbPrefetchPendingStage(const rbKeyedSet* set, const rbPendingPair* pair, int32_t age) {
+  const rbKeyedSetBin* bin = set->table[pair->hash % (uint32_t)set->size];
+  if (!bin) return;
+  if (age == 1) {
+    __builtin_prefetch(bin);
+    return;
+  }
+  if (bin->hash != pair->hash) {
+    if (age == 2 && bin->next) __builtin_prefetch(bin->next);
+    return;
+  }
+  const rbArbiter* arb = (const rbArbiter*)bin->element;
+  if (age == 2) {
+    __builtin_prefetch(arb, 1);
+    __builtin_prefetch((const char*)arb + 64, 1);
+  } else if (arb->contacts) {
+    __builtin_prefetch(arb->contacts);
+  }
+}
+
+static void rbQueuePendingPair(rbSpace* space, const rbPendingPair& pair) {
+  if (space->pendingCount == RB_PENDING_PAIRS) rbFinishOldestPendingPair(space);
+  *rbPendingAt(space, space->pendingCount) = pair;
+  space->pendingCount++;
+  for (int32_t k = 0; k + 1 < space->pendingCount; k++)
+    rbPrefetchPendingStage(space->cachedArbiters, rbPendingAt(space, k), space->pendingCount - 1 - k);
+}
+
+// ---- Pair search -------------------------------------------------------------------------------
+
 static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
   rbShape* a = (rbShape*)entryA;
   rbShape* b = (rbShape*)entryB;
@@ -96,22 +174,12 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
   if (!count) return;
   rbSpaceUseContacts(space, count);
 
-  rbShapePairKey key = {a, b};
-  rbArbiter* arb =
-      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, hash, &key, space, rbSpaceMakeArbiter);
-  rbArbiterRefresh(arb, contacts, count, handler, a, b);
-  if (arb->state == rbArbiterStateFirstContact && !handler->begin(arb, space, handler->data))
-    rbArbiterSetIgnored(arb);
-  if (arb->state != rbArbiterStateIgnore && handler->preSolve(arb, space, handler->data) && !sensor) {
-    rbPtrArrayPush(space->arbiters, arb);
+  if (handler == &rbBuiltinPairHandler) {
+    rbQueuePendingPair(space, rbPendingPair{a, b, contacts, count, hash});
   } else {
-    // Refused for this step: the contacts go back and the pair is not solved or post-solved.
-    space->contactBuffersHead->used -= count;
-    arb->contacts = nullptr;
-    arb->count = 0;
-    if (arb->state != rbArbiterStateIgnore) arb->state = rbArbiterStateNormal;
+    rbFinishPendingPairs(space);
+    rbSpaceFinishPair(space, a, b, hash, contacts, count, handler, sensor);
   }
-  arb->stamp = space->stamp;
 }
 
 // Separated pairs are reported once, then kept for the persistence so that a pair touching again
@@ -310,6 +378,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbSpacePushFreshContactBlock(space);
   rbBroadphaseForEach(space->activeShapes, rbRefreshActiveShape, nullptr);
   rbBroadphaseRefreshAndCollide(space->activeShapes, rbSpaceCollidePair, space);
+  rbFinishPendingPairs(space);
   rbSpaceLockEnd(space, false);
 
   rbSpaceUpdateSleepGroups(space, dt);
