@@ -57,8 +57,10 @@ struct rbPendingPair {
   rbSolverContact* contacts;
   int32_t count;
   rbHashValue hash;
+  const void* probe;  // the last record on the way to the arbiter that was fetched
+  int32_t stage;
 };
-enum { RB_PENDING_PAIRS = 4 };
+enum { RB_PENDING_PAIRS = 6 };
 
 struct rbSpace {
   int32_t iterations;

@@ -120,32 +120,53 @@ static void rbFinishPendingPairs(rbSpace* space) {
   while (space->pendingCount > 0) rbFinishOldestPendingPair(space);
 }
 
-static void rbPrefetchPendingStage(const rbKeyedSet* set, const rbPendingPair* pair, int32_t age) {
-  const rbKeyedSetBin* bin = set->table[pair->hash % (uint32_t)set->size];
-  if (!bin) return;
-  if (age == 1) {
-    __builtin_prefetch(bin);
-    return;
-  }
-  if (bin->hash != pair->hash) {
-    if (age == 2 && bin->next) __builtin_prefetch(bin->next);
-    return;
-  }
-  const rbArbiter* arb = (const rbArbiter*)bin->element;
-  if (age == 2) {
-    __builtin_prefetch(arb, 1);
-    __builtin_prefetch((const char*)arb + 64, 1);
-  } else if (arb->contacts) {
-    __builtin_prefetch(arb->contacts);
+enum { rbProbeBucket, rbProbeBin, rbProbeArbiter, rbProbeDone };
+
+// Moves one link down the way to the pair's arbiter: the bucket, the bins of its chain up to the
+// one of the same hash, the arbiter, its old contacts. Only prefetches: a bin may move or a bin
+// be added meanwhile (pooled bins stay valid memory), and the lookup itself finds the truth.
+static void rbAdvancePendingProbe(const rbKeyedSet* set, rbPendingPair* pair) {
+  switch (pair->stage) {
+    case rbProbeBucket: {
+      const rbKeyedSetBin* bin = set->table[pair->hash % (uint32_t)set->size];
+      pair->probe = bin;
+      pair->stage = bin ? rbProbeBin : rbProbeDone;
+      if (bin) __builtin_prefetch(bin);
+      break;
+    }
+    case rbProbeBin: {
+      const rbKeyedSetBin* bin = (const rbKeyedSetBin*)pair->probe;
+      if (bin->hash == pair->hash) {
+        const char* arb = (const char*)bin->element;
+        __builtin_prefetch(arb, 1);
+        __builtin_prefetch(arb + 64, 1);
+        pair->probe = arb;
+        pair->stage = rbProbeArbiter;
+      } else {
+        pair->probe = bin->next;
+        if (bin->next) __builtin_prefetch(bin->next);
+        else pair->stage = rbProbeDone;
+      }
+      break;
+    }
+    case rbProbeArbiter: {
+      const rbSolverContact* old = ((const rbArbiter*)pair->probe)->contacts;
+      if (old) __builtin_prefetch(old);
+      pair->stage = rbProbeDone;
+      break;
+    }
+    default:
+      break;
   }
 }
 
-static void rbQueuePendingPair(rbSpace* space, const rbPendingPair& pair) {
+static void rbQueuePendingPair(rbSpace* space, rbPendingPair pair) {
   if (space->pendingCount == RB_PENDING_PAIRS) rbFinishOldestPendingPair(space);
+  for (int32_t k = 0; k < space->pendingCount; k++) rbAdvancePendingProbe(space->cachedArbiters, rbPendingAt(space, k));
+  pair.probe = nullptr;
+  pair.stage = rbProbeBucket;
   *rbPendingAt(space, space->pendingCount) = pair;
   space->pendingCount++;
-  for (int32_t k = 0; k + 1 < space->pendingCount; k++)
-    rbPrefetchPendingStage(space->cachedArbiters, rbPendingAt(space, k), space->pendingCount - 1 - k);
 }
 
 // ---- Pair search -------------------------------------------------------------------------------
@@ -175,7 +196,7 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
   rbSpaceUseContacts(space, count);
 
   if (handler == &rbBuiltinPairHandler) {
-    rbQueuePendingPair(space, rbPendingPair{a, b, contacts, count, hash});
+    rbQueuePendingPair(space, rbPendingPair{a, b, contacts, count, hash, nullptr, rbProbeBucket});
   } else {
     rbFinishPendingPairs(space);
     rbSpaceFinishPair(space, a, b, hash, contacts, count, handler, sensor);
