@@ -127,6 +127,39 @@ TEST(RigidSleeping, OneMovingBodyKeepsItsWholeGroupAwakeInEveryListOrder) {
   } while (std::next_permutation(order, order + 4));
 }
 
+// The sleeping search marks the bodies it has seen with a pass count that comes round again after
+// 65535 steps. A group woken just when the count reaches the mark it was put to sleep with must
+// still be searched, and sleep again like a group woken at any other step: with a sleep time
+// shorter than a step, in the first step after the wake.
+TEST(RigidSleeping, AGroupWokenWhenThePassCountComesRoundSleepsOnTime) {
+  auto stepsToSleepAfterWake = [](bool atItsOwnMark) {
+    Scene scene;
+    scene.space->sleepTimeThreshold = 0.01;
+    scene.space->idleSpeedThreshold = 0.5;
+    rbBody* a = scene.Ball(rbV(0, 0), 0.5);
+    scene.Ball(rbV(0.99, 0), 0.5);
+    scene.Ball(rbV(10, 0), 0.5)->w = 10.0;  // keeps the passes counting
+    scene.Run(30);
+    EXPECT_TRUE(rbBodyIsAsleep(a));
+    const uint16_t mark = a->groupPass;
+    auto nextPass = [&] { return (uint16_t)(scene.space->sleepPass == 65535 ? 1 : scene.space->sleepPass + 1); };
+    if (atItsOwnMark) {
+      while (nextPass() != mark) scene.Run(1);
+    } else {
+      scene.Run(1000);
+    }
+    rbBodyWake(a);
+    int steps = 0;
+    while (!rbBodyIsAsleep(a) && steps < 100) {
+      scene.Run(1);
+      steps++;
+    }
+    return steps;
+  };
+  EXPECT_EQ(stepsToSleepAfterWake(false), 1);
+  EXPECT_EQ(stepsToSleepAfterWake(true), 1);
+}
+
 TEST(RigidSleeping, WakingBringsTheWholeGroupBack) {
   struct Case {
     const char* what;
