@@ -105,6 +105,8 @@ static void rbSpaceFinishPair(rbSpace* space, rbShape* a, rbShape* b, rbHashValu
 // came, so arbiters are made, refreshed and pushed exactly as without the wait; any other handler
 // may observe the space from its callbacks, so the ring is emptied before its pair is finished.
 
+#define RB_WAIT_FROM_ARBITERS 1024
+
 static rbPendingPair* rbPendingAt(rbSpace* space, int32_t k) {
   return &space->pendingPairs[(space->pendingFirst + k) % RB_PENDING_PAIRS];
 }
@@ -195,7 +197,8 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
   if (!count) return;
   rbSpaceUseContacts(space, count);
 
-  if (handler == &rbBuiltinPairHandler) {
+  // A small arbiter set stays in cache, where waiting would only add work.
+  if (handler == &rbBuiltinPairHandler && space->cachedArbiters->entries >= RB_WAIT_FROM_ARBITERS) {
     rbQueuePendingPair(space, rbPendingPair{a, b, contacts, count, hash, nullptr, rbProbeBucket});
   } else {
     rbFinishPendingPairs(space);

@@ -275,13 +275,13 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
       shape->id = id++;
       return shape;
     };
-    for (rbBounds box : {rbBoundsMake(-7, -1, 7, 0), rbBoundsMake(-7, 0, -6, 40), rbBoundsMake(6, 0, 7, 40)}) {
+    for (rbBounds box : {rbBoundsMake(-7, -1, 7, 0), rbBoundsMake(-7, 0, -6, 100), rbBoundsMake(6, 0, 7, 100)}) {
       rbPolyShape* poly = (rbPolyShape*)rbCalloc(1, sizeof(rbPolyShape));
       scene.Add(withId(&rbBoxShapeConstructBounds(poly, scene.space->staticBody, box)->shape), 0.0, 0.7);
     }
-    for (int n = 0; n < 300; n++) {
+    for (int n = 0; n < 800; n++) {
       const double r = 0.5, mass = 3.141592653589793 * r * r;
-      rbBody* body = scene.Body(mass, mass * r * r / 2.0, rbV((n % 10 - 4.5) * 1.15 + 0.01 * (n % 7), 1.0 + (n / 10) * 1.1));
+      rbBody* body = scene.Body(mass, mass * r * r / 2.0, rbV((n % 10 - 4.5) * 1.15 + 0.01 * (n % 7), 0.5 + (n / 10) * 0.99));
       scene.Add(withId(rbCircleShapeCreate(body, r, rbV(0, 0))), 0.0, 0.7);
     }
     // Every fifth pair that comes into contact is refused, and stays ignored while it touches.
@@ -320,7 +320,7 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
     SCOPED_TRACE(grid ? "grid hash" : "bounds tree");
     Outcome builtIn = run(grid, true);
     Outcome user = run(grid, false);
-    EXPECT_GT(builtIn.order.size(), (size_t)RB_CONTACTS_PER_BLOCK);
+    EXPECT_GT(builtIn.order.size(), (size_t)1024);  // pairs wait only beside many arbiters
     EXPECT_GT(builtIn.ignored, 10);  // refused in the last step
     EXPECT_EQ(builtIn.ignored, user.ignored);
     EXPECT_EQ(builtIn.order, user.order);
