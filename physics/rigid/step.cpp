@@ -105,7 +105,7 @@ static void rbSpaceFinishPair(rbSpace* space, rbShape* a, rbShape* b, rbHashValu
 // came, so arbiters are made, refreshed and pushed exactly as without the wait; any other handler
 // may observe the space from its callbacks, so the ring is emptied before its pair is finished.
 
-#define RB_WAIT_FROM_ARBITERS 1024
+#define RB_WAIT_FROM_ARBITERS 4096
 
 static rbPendingPair* rbPendingAt(rbSpace* space, int32_t k) {
   return &space->pendingPairs[(space->pendingFirst + k) % RB_PENDING_PAIRS];

@@ -264,6 +264,7 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
     uint64_t hash;
     std::vector<std::pair<size_t, size_t>> order;  // the solved pairs as indexes of their bodies
     int ignored = 0;
+    int32_t arbiters = 0;
   };
   auto run = [](bool grid, bool builtInLater) {
     Scene scene;
@@ -275,13 +276,13 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
       shape->id = id++;
       return shape;
     };
-    for (rbBounds box : {rbBoundsMake(-7, -1, 7, 0), rbBoundsMake(-7, 0, -6, 100), rbBoundsMake(6, 0, 7, 100)}) {
+    for (rbBounds box : {rbBoundsMake(-14, -1, 14, 0), rbBoundsMake(-14, 0, -13, 120), rbBoundsMake(13, 0, 14, 120)}) {
       rbPolyShape* poly = (rbPolyShape*)rbCalloc(1, sizeof(rbPolyShape));
       scene.Add(withId(&rbBoxShapeConstructBounds(poly, scene.space->staticBody, box)->shape), 0.0, 0.7);
     }
-    for (int n = 0; n < 800; n++) {
+    for (int n = 0; n < 2400; n++) {
       const double r = 0.5, mass = 3.141592653589793 * r * r;
-      rbBody* body = scene.Body(mass, mass * r * r / 2.0, rbV((n % 10 - 4.5) * 1.15 + 0.01 * (n % 7), 0.5 + (n / 10) * 0.99));
+      rbBody* body = scene.Body(mass, mass * r * r / 2.0, rbV((n % 24 - 11.5) * 0.99 + 0.003 * (n % 7), 0.5 + (n / 24) * 0.99));
       scene.Add(withId(rbCircleShapeCreate(body, r, rbV(0, 0))), 0.0, 0.7);
     }
     // Every fifth pair that comes into contact is refused, and stays ignored while it touches.
@@ -313,6 +314,7 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
           if (arb->state == rbArbiterStateIgnore && arb->stamp == arb->bodyA->space->stamp) (*(int*)data)++;
         },
         &out.ignored);
+    out.arbiters = scene.space->cachedArbiters->entries;
     out.hash = HashBodies(scene.bodies);
     return out;
   };
@@ -320,7 +322,7 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
     SCOPED_TRACE(grid ? "grid hash" : "bounds tree");
     Outcome builtIn = run(grid, true);
     Outcome user = run(grid, false);
-    EXPECT_GT(builtIn.order.size(), (size_t)1024);  // pairs wait only beside many arbiters
+    EXPECT_GT(builtIn.arbiters, 4096);  // pairs wait only beside many arbiters
     EXPECT_GT(builtIn.ignored, 10);  // refused in the last step
     EXPECT_EQ(builtIn.ignored, user.ignored);
     EXPECT_EQ(builtIn.order, user.order);
