@@ -282,7 +282,9 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
     }
     for (int n = 0; n < 2400; n++) {
       const double r = 0.5, mass = 3.141592653589793 * r * r;
-      rbBody* body = scene.Body(mass, mass * r * r / 2.0, rbV((n % 24 - 11.5) * 0.99 + 0.003 * (n % 7), 0.5 + (n / 24) * 0.99));
+      // Packed 0.01 inside each other, so that the pile touches from the first step.
+      rbVec2 p = rbV((n % 24 - 11.5) * 0.99 + 0.003 * (n % 7), 0.5 + (n / 24) * 0.99);
+      rbBody* body = scene.Body(mass, mass * r * r / 2.0, p);
       scene.Add(withId(rbCircleShapeCreate(body, r, rbV(0, 0))), 0.0, 0.7);
     }
     // Every fifth pair that comes into contact is refused, and stays ignored while it touches.
@@ -307,13 +309,19 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
       rbArbiter* arb = (rbArbiter*)arbiters->items[i];
       out.order.emplace_back(index(arb->bodyA), index(arb->bodyB));
     }
+    struct Count {
+      uint32_t stamp;
+      int ignored;
+    } count = {scene.space->stamp, 0};
     rbKeyedSetForEach(
         scene.space->cachedArbiters,
         [](void* element, void* data) {
           const rbArbiter* arb = (const rbArbiter*)element;
-          if (arb->state == rbArbiterStateIgnore && arb->stamp == arb->bodyA->space->stamp) (*(int*)data)++;
+          Count* count = (Count*)data;
+          if (arb->state == rbArbiterStateIgnore && arb->stamp == count->stamp) count->ignored++;
         },
-        &out.ignored);
+        &count);
+    out.ignored = count.ignored;
     out.arbiters = scene.space->cachedArbiters->entries;
     out.hash = HashBodies(scene.bodies);
     return out;
