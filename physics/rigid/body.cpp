@@ -30,6 +30,7 @@ rbBody* rbBodyConstruct(rbBody* body, double mass, double moment) {
   body->gravityBasisA = body->gravityBasisB = rbBasisIdentity();
   body->isProxy = 0;
   body->hasGravityBasis = 0;
+  body->groupPass = 0;
   rbBodyChangeMass(body, mass);
   rbBodyChangeMoment(body, moment);
   rbBodyTurnTo(body, 0.0);

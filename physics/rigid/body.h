@@ -65,6 +65,7 @@ struct rbBody {
   void* userData;
   uint8_t isProxy;
   uint8_t hasGravityBasis;
+  uint16_t groupPass;  // the space's last sleeping pass that found the body awake (sleeping.cpp)
   int32_t solverLast;  // the step's last solving position that touches the body (step.cpp)
 
   rbBasis proxyBasisA;

@@ -87,17 +87,28 @@ static void rbPairsClear(rbBoundsTree* tree, rbTreeNode* leaf) {
   }
 }
 
-// Records that first and second overlap; second is the one that replays the pair.
+// Records that first and second overlap; second is the one that replays the pair. A leaf's list
+// holds the pairs it replays before the others, each part newest first, so that the replay stops
+// at the first pair it does not replay instead of walking through them all.
 static void rbPairInsert(rbBoundsTree* tree, rbTreeNode* first, rbTreeNode* second) {
-  rbTreePair* nextA = first->leaf.pairs;
-  rbTreePair* nextB = second->leaf.pairs;
   rbTreePair* pair = rbPairFromPool(tree);
-  pair->a = rbTreeThread{nullptr, first, nextA};
+  rbTreePair* nextB = second->leaf.pairs;
   pair->b = rbTreeThread{nullptr, second, nextB};
-  if (nextA) rbThreadOf(nextA, first)->prev = pair;
   if (nextB) rbThreadOf(nextB, second)->prev = pair;
-  first->leaf.pairs = pair;
   second->leaf.pairs = pair;
+
+  rbTreePair* prevA = nullptr;
+  rbTreePair* nextA = first->leaf.pairs;
+  while (nextA && nextA->b.leaf == first) {
+    prevA = nextA;
+    nextA = nextA->b.next;
+  }
+  pair->a = rbTreeThread{prevA, first, nextA};
+  if (nextA) rbThreadOf(nextA, first)->prev = pair;
+  if (prevA)
+    prevA->b.next = pair;
+  else
+    first->leaf.pairs = pair;
 }
 
 // ---- Tree shape --------------------------------------------------------------------------------
@@ -202,14 +213,12 @@ static void rbMarkLeaf(rbMarkContext* context, rbTreeNode* leaf) {
     }
     return;
   }
-  // Unmoved: replay the pairs in which this leaf came second. Pooled pairs lie anywhere in
-  // memory, so the next one is fetched while the callback runs.
-  rbTreePair* pair = leaf->leaf.pairs;
-  while (pair) {
-    const bool second = pair->b.leaf == leaf;
-    rbTreePair* next = second ? pair->b.next : pair->a.next;
+  // Unmoved: replay the pairs in which this leaf came second, which lead its list. Pooled pairs
+  // lie anywhere in memory, so the next one is fetched while the callback runs.
+  for (rbTreePair* pair = leaf->leaf.pairs; pair && pair->b.leaf == leaf;) {
+    rbTreePair* next = pair->b.next;
     if (next) __builtin_prefetch(next);
-    if (second) context->func(pair->a.leaf->entry, leaf->entry, context->data);
+    context->func(pair->a.leaf->entry, leaf->entry, context->data);
     pair = next;
   }
 }

@@ -27,6 +27,7 @@ void rbComponentActivate(rbBody* root) {
   while (body) {
     rbBody* next = body->node.next;
     body->node = rbComponentNode{nullptr, nullptr, 0.0};
+    body->groupPass = 0;
     rbSpaceWakeBody(space, body);
     body = next;
   }
@@ -117,23 +118,35 @@ static void rbArbiterThreadPush(rbArbiter* arb, rbBody* body) {
 static bool rbBodyIsRogueDynamic(const rbBody* body) { return rbBodyIsRogue(body) && !rbBodyIsStatic(body); }
 
 // Depth first through contacts, then constraints; rogue bodies (static ones included) end it.
-static void rbGroupFill(rbBody* root, rbBody* body) {
-  if (rbBodyIsRogue(body) || body->node.root) return;
+// Returns true as soon as the group shows a body that is not idle long enough, or one that an
+// earlier search of this pass found in such a group: the group stays awake then, and the rest of
+// it need not be visited. A search that returns false has gathered the whole group behind root.
+static bool rbGroupFillUntilActive(rbBody* root, rbBody* body, uint16_t pass, double threshold) {
+  if (rbBodyIsRogue(body) || body->node.root) return false;
+  if (body->groupPass == pass) return true;
+  body->groupPass = pass;
   body->node.root = root;
   if (body != root) {
     body->node.next = root->node.next;
     root->node.next = body;
   }
+  if (body->node.idleTime < threshold) return true;
   for (rbArbiter* arb = body->arbiterList; arb; arb = rbArbiterNext(arb, body))
-    rbGroupFill(root, arb->bodyA == body ? arb->bodyB : arb->bodyA);
+    if (rbGroupFillUntilActive(root, arb->bodyA == body ? arb->bodyB : arb->bodyA, pass, threshold)) return true;
   for (rbConstraint* c = body->constraintList; c; c = rbConstraintNext(c, body))
-    rbGroupFill(root, c->a == body ? c->b : c->a);
+    if (rbGroupFillUntilActive(root, c->a == body ? c->b : c->a, pass, threshold)) return true;
+  return false;
 }
 
-static bool rbGroupIsActive(const rbBody* root, double threshold) {
-  for (const rbBody* body = root; body; body = body->node.next)
-    if (body->node.idleTime < threshold) return true;
-  return false;
+// The bodies gathered by a search that found the group awake: they keep only their pass mark.
+static void rbGroupRelease(rbBody* root) {
+  rbBody* body = root;
+  while (body) {
+    rbBody* next = body->node.next;
+    body->node.root = nullptr;
+    body->node.next = nullptr;
+    body = next;
+  }
 }
 
 void rbSpaceUpdateSleepGroups(rbSpace* space, double dt) {
@@ -173,11 +186,17 @@ void rbSpaceUpdateSleepGroups(rbSpace* space, double dt) {
     if (rbBodyIsRogueDynamic(c->a)) rbBodyWake(c->b);
   }
 
+  // A group is searched from its first body in the list, which a sleeping group also keeps as its
+  // root. Most awake groups show a moving body within a few steps of the search; the marks of the
+  // pass keep every later body of the group from searching it again.
+  if (++space->sleepPass == 0) space->sleepPass = 1;
+  const uint16_t pass = space->sleepPass;
   for (int32_t i = 0; i < bodies->count;) {
     rbBody* body = (rbBody*)bodies->items[i];
-    if (!body->node.root) {
-      rbGroupFill(body, body);
-      if (!rbGroupIsActive(body, space->sleepTimeThreshold)) {
+    if (!body->node.root && body->groupPass != pass) {
+      if (rbGroupFillUntilActive(body, body, pass, space->sleepTimeThreshold)) {
+        rbGroupRelease(body);
+      } else {
         rbPtrArrayPush(space->sleepingComponents, body);
         for (rbBody* member = body; member; member = member->node.next) rbSpaceSleepBody(space, member);
         continue;  // the list shrank into this index

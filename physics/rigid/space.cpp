@@ -62,6 +62,8 @@ rbSpace* rbSpaceConstruct(rbSpace* space) {
   space->solverPairs = nullptr;
   space->solverPairCapacity = 0;
   space->contactBuffersHead = nullptr;
+  space->pendingFirst = 0;
+  space->pendingCount = 0;
   space->cachedArbiters = rbKeyedSetCreate(rbArbiterMatches);
   space->pooledArbiters = rbPtrArrayCreate();
   space->constraints = rbPtrArrayCreate();
@@ -71,6 +73,7 @@ rbSpace* rbSpaceConstruct(rbSpace* space) {
   rbKeyedSetSetDefaultValue(space->pairHandlers, &rbBuiltinPairHandler);
   space->defaultHandler = rbBuiltinPairHandler;
   space->skipPostStep = 0;
+  space->sleepPass = 0;
   return space;
 }
 
@@ -110,6 +113,7 @@ void rbSpaceInsertBody(rbSpace* space, rbBody* body) {
   rbAssertSpaceUnlocked(space);
   rbPtrArrayPush(space->bodies, body);
   body->space = space;
+  body->groupPass = 0;
 }
 
 static void rbSpaceIndexShape(rbSpace* space, rbShape* shape, rbBroadphase* index) {

@@ -49,6 +49,19 @@ struct rbContactBlock {
 // As many contacts as fit in a pooled block beside the header.
 static_assert(sizeof(rbContactBlock) <= 32768 && sizeof(rbContactBlock) + sizeof(rbSolverContact) > 32768);
 
+// A touching pair whose arbiter is looked up a few pairs later, once the memory on the way to it
+// has been fetched (step.cpp).
+struct rbPendingPair {
+  rbShape* a;
+  rbShape* b;
+  rbSolverContact* contacts;
+  int32_t count;
+  rbHashValue hash;
+  const void* probe;  // the last record on the way to the arbiter that was fetched
+  int32_t stage;
+};
+enum { RB_PENDING_PAIRS = 6 };
+
 struct rbSpace {
   int32_t iterations;
   rbVec2 gravity;
@@ -72,6 +85,9 @@ struct rbSpace {
   rbSolverPair* solverPairs;   // the step's copy of the arbiters for the solver, in their order
   int32_t solverPairCapacity;
   rbContactBlock* contactBuffersHead;
+  rbPendingPair pendingPairs[RB_PENDING_PAIRS];  // a ring, oldest first from pendingFirst
+  int32_t pendingFirst;
+  int32_t pendingCount;
   rbKeyedSet* cachedArbiters;  // keyed by the pair hash of the two shape addresses
   rbPtrArray* pooledArbiters;
   rbPtrArray* constraints;
@@ -80,6 +96,7 @@ struct rbSpace {
   rbKeyedSet* pairHandlers;  // keyed by the pair hash of the two collision types
   rbPairHandler defaultHandler;
   int32_t skipPostStep;  // guards the wake pass of the lock release
+  uint16_t sleepPass;    // counts the sleeping passes, never 0 (sleeping.cpp)
   rbBody staticBodyStorage;
 };
 

@@ -72,6 +72,107 @@ static void* rbSpaceMakeArbiter(const void* key, void* data) {
 
 static bool rbBodyIsImmovable(const rbBody* body) { return body->m == INFINITY; }
 
+// Finds or makes the pair's arbiter, hands it the contacts and offers it to the handler.
+static void rbSpaceFinishPair(rbSpace* space, rbShape* a, rbShape* b, rbHashValue hash, rbSolverContact* contacts,
+                              int count, rbPairHandler* handler, bool sensor) {
+  rbShapePairKey key = {a, b};
+  rbArbiter* arb =
+      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, hash, &key, space, rbSpaceMakeArbiter);
+  rbArbiterRefresh(arb, contacts, count, handler, a, b);
+  if (arb->state == rbArbiterStateFirstContact && !handler->begin(arb, space, handler->data))
+    rbArbiterSetIgnored(arb);
+  if (arb->state != rbArbiterStateIgnore && handler->preSolve(arb, space, handler->data) && !sensor) {
+    rbPtrArrayPush(space->arbiters, arb);
+  } else {
+    // Refused for this step: the pair is not solved or post-solved. Its contacts go back when they
+    // are the last ones taken; behind a pair still waiting they stay unused until the block is
+    // reused (blocks only grow to the largest step, so a steady scene still allocates nothing).
+    rbContactBlock* head = space->contactBuffersHead;
+    if (contacts + count == head->contacts + head->used) head->used -= count;
+    arb->contacts = nullptr;
+    arb->count = 0;
+    if (arb->state != rbArbiterStateIgnore) arb->state = rbArbiterStateNormal;
+  }
+  arb->stamp = space->stamp;
+}
+
+// ---- Waiting pairs -----------------------------------------------------------------------------
+
+// Finding a pair's arbiter is a chain of dependent loads (bucket, bin, arbiter, its old contacts).
+// Touching pairs of the built-in handler, which observes nothing, wait in a short ring instead:
+// each pair that joins moves the waiting ones one link further down their chain by a prefetch,
+// and the oldest is finished once its memory has arrived. Pairs are finished in the order they
+// came, so arbiters are made, refreshed and pushed exactly as without the wait; any other handler
+// may observe the space from its callbacks, so the ring is emptied before its pair is finished.
+
+#define RB_WAIT_FROM_ARBITERS 4096
+
+static rbPendingPair* rbPendingAt(rbSpace* space, int32_t k) {
+  return &space->pendingPairs[(space->pendingFirst + k) % RB_PENDING_PAIRS];
+}
+
+static void rbFinishOldestPendingPair(rbSpace* space) {
+  rbPendingPair pair = *rbPendingAt(space, 0);
+  space->pendingFirst = (space->pendingFirst + 1) % RB_PENDING_PAIRS;
+  space->pendingCount--;
+  rbSpaceFinishPair(space, pair.a, pair.b, pair.hash, pair.contacts, pair.count, &rbBuiltinPairHandler, false);
+}
+
+static void rbFinishPendingPairs(rbSpace* space) {
+  while (space->pendingCount > 0) rbFinishOldestPendingPair(space);
+}
+
+enum { rbProbeBucket, rbProbeBin, rbProbeArbiter, rbProbeDone };
+
+// Moves one link down the way to the pair's arbiter: the bucket, the bins of its chain up to the
+// one of the same hash, the arbiter, its old contacts. Only prefetches: a bin may move or a bin
+// be added meanwhile (pooled bins stay valid memory), and the lookup itself finds the truth.
+static void rbAdvancePendingProbe(const rbKeyedSet* set, rbPendingPair* pair) {
+  switch (pair->stage) {
+    case rbProbeBucket: {
+      const rbKeyedSetBin* bin = set->table[pair->hash % (uint32_t)set->size];
+      pair->probe = bin;
+      pair->stage = bin ? rbProbeBin : rbProbeDone;
+      if (bin) __builtin_prefetch(bin);
+      break;
+    }
+    case rbProbeBin: {
+      const rbKeyedSetBin* bin = (const rbKeyedSetBin*)pair->probe;
+      if (bin->hash == pair->hash) {
+        const char* arb = (const char*)bin->element;
+        __builtin_prefetch(arb, 1);
+        __builtin_prefetch(arb + 64, 1);
+        pair->probe = arb;
+        pair->stage = rbProbeArbiter;
+      } else {
+        pair->probe = bin->next;
+        if (bin->next) __builtin_prefetch(bin->next);
+        else pair->stage = rbProbeDone;
+      }
+      break;
+    }
+    case rbProbeArbiter: {
+      const rbSolverContact* old = ((const rbArbiter*)pair->probe)->contacts;
+      if (old) __builtin_prefetch(old);
+      pair->stage = rbProbeDone;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+static void rbQueuePendingPair(rbSpace* space, rbPendingPair pair) {
+  if (space->pendingCount == RB_PENDING_PAIRS) rbFinishOldestPendingPair(space);
+  for (int32_t k = 0; k < space->pendingCount; k++) rbAdvancePendingProbe(space->cachedArbiters, rbPendingAt(space, k));
+  pair.probe = nullptr;
+  pair.stage = rbProbeBucket;
+  *rbPendingAt(space, space->pendingCount) = pair;
+  space->pendingCount++;
+}
+
+// ---- Pair search -------------------------------------------------------------------------------
+
 static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
   rbShape* a = (rbShape*)entryA;
   rbShape* b = (rbShape*)entryB;
@@ -96,22 +197,13 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
   if (!count) return;
   rbSpaceUseContacts(space, count);
 
-  rbShapePairKey key = {a, b};
-  rbArbiter* arb =
-      (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, hash, &key, space, rbSpaceMakeArbiter);
-  rbArbiterRefresh(arb, contacts, count, handler, a, b);
-  if (arb->state == rbArbiterStateFirstContact && !handler->begin(arb, space, handler->data))
-    rbArbiterSetIgnored(arb);
-  if (arb->state != rbArbiterStateIgnore && handler->preSolve(arb, space, handler->data) && !sensor) {
-    rbPtrArrayPush(space->arbiters, arb);
+  // A small arbiter set stays in cache, where waiting would only add work.
+  if (handler == &rbBuiltinPairHandler && space->cachedArbiters->entries >= RB_WAIT_FROM_ARBITERS) {
+    rbQueuePendingPair(space, rbPendingPair{a, b, contacts, count, hash, nullptr, rbProbeBucket});
   } else {
-    // Refused for this step: the contacts go back and the pair is not solved or post-solved.
-    space->contactBuffersHead->used -= count;
-    arb->contacts = nullptr;
-    arb->count = 0;
-    if (arb->state != rbArbiterStateIgnore) arb->state = rbArbiterStateNormal;
+    rbFinishPendingPairs(space);
+    rbSpaceFinishPair(space, a, b, hash, contacts, count, handler, sensor);
   }
-  arb->stamp = space->stamp;
 }
 
 // Separated pairs are reported once, then kept for the persistence so that a pair touching again
@@ -310,6 +402,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
   rbSpacePushFreshContactBlock(space);
   rbBroadphaseForEach(space->activeShapes, rbRefreshActiveShape, nullptr);
   rbBroadphaseRefreshAndCollide(space->activeShapes, rbSpaceCollidePair, space);
+  rbFinishPendingPairs(space);
   rbSpaceLockEnd(space, false);
 
   rbSpaceUpdateSleepGroups(space, dt);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -95,6 +96,68 @@ TEST(RigidSleeping, MotionAboveTheThresholdResetsTheIdleTime) {
   floater->v = rbV(0.05, 0);
   scene.Run(61);
   EXPECT_TRUE(rbBodyIsAsleep(floater));
+}
+
+// A group stays awake while any one of its bodies moves, whichever body of the body list the
+// search starts from and whichever it meets first: four balls resting in a row, one of them
+// spinning (friction 0, so it passes nothing on), inserted in every order. An idle pair beside
+// them sleeps.
+TEST(RigidSleeping, OneMovingBodyKeepsItsWholeGroupAwakeInEveryListOrder) {
+  int order[4] = {0, 1, 2, 3};
+  do {
+    for (int spinning = 0; spinning < 4; spinning++) {
+      SCOPED_TRACE("insertion order " + std::to_string(order[0]) + std::to_string(order[1]) +
+                   std::to_string(order[2]) + std::to_string(order[3]) + ", spinning " + std::to_string(spinning));
+      Scene scene;
+      scene.space->sleepTimeThreshold = 0.1;
+      scene.space->idleSpeedThreshold = 0.5;
+      rbBody* row[4];
+      // 0.01 apart inside each other, well within the slop: the row touches but nothing pushes.
+      for (int k : order) row[k] = scene.Ball(rbV(0.99 * k, 0), 0.5);
+      rbBody* idleA = scene.Ball(rbV(10, 0), 0.5);
+      rbBody* idleB = scene.Ball(rbV(10.99, 0), 0.5);
+      row[spinning]->w = 10.0;
+      scene.Run(30);
+      for (rbBody* body : row) EXPECT_FALSE(rbBodyIsAsleep(body));
+      EXPECT_TRUE(rbBodyIsAsleep(idleA));
+      EXPECT_EQ(idleA->node.root, idleB->node.root);
+      EXPECT_EQ(scene.space->arbiters->count, 3);
+      EXPECT_EQ(scene.space->bodies->count, 4);
+    }
+  } while (std::next_permutation(order, order + 4));
+}
+
+// The sleeping search marks the bodies it has seen with a pass count that comes round again after
+// 65535 steps. A group woken just when the count reaches the mark it was put to sleep with must
+// still be searched, and sleep again like a group woken at any other step: with a sleep time
+// shorter than a step, in the first step after the wake.
+TEST(RigidSleeping, AGroupWokenWhenThePassCountComesRoundSleepsOnTime) {
+  auto stepsToSleepAfterWake = [](bool atItsOwnMark) {
+    Scene scene;
+    scene.space->sleepTimeThreshold = 0.01;
+    scene.space->idleSpeedThreshold = 0.5;
+    rbBody* a = scene.Ball(rbV(0, 0), 0.5);
+    scene.Ball(rbV(0.99, 0), 0.5);
+    scene.Ball(rbV(10, 0), 0.5)->w = 10.0;  // keeps the passes counting
+    scene.Run(30);
+    EXPECT_TRUE(rbBodyIsAsleep(a));
+    const uint16_t mark = a->groupPass;
+    auto nextPass = [&] { return (uint16_t)(scene.space->sleepPass == 65535 ? 1 : scene.space->sleepPass + 1); };
+    if (atItsOwnMark) {
+      while (nextPass() != mark) scene.Run(1);
+    } else {
+      scene.Run(1000);
+    }
+    rbBodyWake(a);
+    int steps = 0;
+    while (!rbBodyIsAsleep(a) && steps < 100) {
+      scene.Run(1);
+      steps++;
+    }
+    return steps;
+  };
+  EXPECT_EQ(stepsToSleepAfterWake(false), 1);
+  EXPECT_EQ(stepsToSleepAfterWake(true), 1);
 }
 
 TEST(RigidSleeping, WakingBringsTheWholeGroupBack) {

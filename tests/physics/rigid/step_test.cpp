@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "physics/rigid/space.h"
@@ -251,6 +253,89 @@ TEST(RigidPairHandler, RemovingAShapeSeparatesItsTouchingPairs) {
   EXPECT_EQ(pair.scene.space->cachedArbiters->entries, 0);
   EXPECT_EQ(pair.a->arbiterList, nullptr);
   EXPECT_EQ(pair.b->arbiterList, nullptr);
+}
+
+// Touching pairs of the built-in handler are finished a few pairs after the narrow phase, while a
+// handler of the user's gets each pair at once. Both must make the same arbiters in the same order
+// and the same bits: also when a step's contacts fill several blocks, and when the built-in handler
+// refuses pairs among waiting ones (arbiters ignored since a user's handler refused them).
+TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
+  struct Outcome {
+    uint64_t hash;
+    std::vector<std::pair<size_t, size_t>> order;  // the solved pairs as indexes of their bodies
+    int ignored = 0;
+    int32_t arbiters = 0;
+  };
+  auto run = [](bool grid, bool builtInLater) {
+    Scene scene;
+    scene.EngineSettings();
+    if (grid) rbSpaceSelectSpatialHash(scene.space, 1.0, 2000);
+    // Shape ids order the indexes' visits: both runs give theirs the same.
+    uint32_t id = 1;
+    auto withId = [&](rbShape* shape) {
+      shape->id = id++;
+      return shape;
+    };
+    for (rbBounds box : {rbBoundsMake(-14, -1, 14, 0), rbBoundsMake(-14, 0, -13, 120), rbBoundsMake(13, 0, 14, 120)}) {
+      rbPolyShape* poly = (rbPolyShape*)rbCalloc(1, sizeof(rbPolyShape));
+      scene.Add(withId(&rbBoxShapeConstructBounds(poly, scene.space->staticBody, box)->shape), 0.0, 0.7);
+    }
+    for (int n = 0; n < 2400; n++) {
+      const double r = 0.5, mass = 3.141592653589793 * r * r;
+      // Packed 0.01 inside each other, so that the pile touches from the first step.
+      rbVec2 p = rbV((n % 24 - 11.5) * 0.99 + 0.003 * (n % 7), 0.5 + (n / 24) * 0.99);
+      rbBody* body = scene.Body(mass, mass * r * r / 2.0, p);
+      scene.Add(withId(rbCircleShapeCreate(body, r, rbV(0, 0))), 0.0, 0.7);
+    }
+    // Every fifth pair that comes into contact is refused, and stays ignored while it touches.
+    static int begun;
+    begun = 0;
+    auto refuseSome = [](rbArbiter*, rbSpace*, void*) { return ++begun % 5 != 0; };
+    auto accept = [](rbArbiter*, rbSpace*, void*) { return true; };
+    auto nothing = [](rbArbiter*, rbSpace*, void*) {};
+    rbSpaceSetDefaultPairHandler(scene.space, refuseSome, accept, nothing, nothing, nullptr);
+    scene.Run(60);
+    if (builtInLater)
+      rbKeyedSetSetDefaultValue(scene.space->pairHandlers, &rbBuiltinPairHandler);
+    else
+      rbSpaceSetDefaultPairHandler(scene.space, accept, accept, nothing, nothing, nullptr);
+    scene.Run(30);
+    Outcome out;
+    rbPtrArray* arbiters = scene.space->arbiters;
+    auto index = [&](rbBody* body) {
+      return (size_t)(std::find(scene.bodies.begin(), scene.bodies.end(), body) - scene.bodies.begin());
+    };
+    for (int i = 0; i < arbiters->count; i++) {
+      rbArbiter* arb = (rbArbiter*)arbiters->items[i];
+      out.order.emplace_back(index(arb->bodyA), index(arb->bodyB));
+    }
+    struct Count {
+      uint32_t stamp;
+      int ignored;
+    } count = {scene.space->stamp, 0};
+    rbKeyedSetForEach(
+        scene.space->cachedArbiters,
+        [](void* element, void* data) {
+          const rbArbiter* arb = (const rbArbiter*)element;
+          Count* count = (Count*)data;
+          if (arb->state == rbArbiterStateIgnore && arb->stamp == count->stamp) count->ignored++;
+        },
+        &count);
+    out.ignored = count.ignored;
+    out.arbiters = scene.space->cachedArbiters->entries;
+    out.hash = HashBodies(scene.bodies);
+    return out;
+  };
+  for (bool grid : {false, true}) {
+    SCOPED_TRACE(grid ? "grid hash" : "bounds tree");
+    Outcome builtIn = run(grid, true);
+    Outcome user = run(grid, false);
+    EXPECT_GT(builtIn.arbiters, 4096);  // pairs wait only beside many arbiters
+    EXPECT_GT(builtIn.ignored, 10);  // refused in the last step
+    EXPECT_EQ(builtIn.ignored, user.ignored);
+    EXPECT_EQ(builtIn.order, user.order);
+    EXPECT_EQ(builtIn.hash, user.hash);
+  }
 }
 
 // ---- Arbiter accessors -------------------------------------------------------------------------
