@@ -100,6 +100,16 @@ GLuint Device::Impl::FramebufferOf(const Texture* texture) {
 }
 
 void Device::Impl::ForgetTexture(GLuint name) {
+  // A target that goes away unbinds the whole set, as its framebuffer does below.
+  const bool targeted =
+      std::any_of(targetTextures.begin(), targetTextures.end(),
+                  [name](const Texture* t) { return t != nullptr && t->name_ == name; }) ||
+      (depthTexture != nullptr && depthTexture->name_ == name);
+  if (targeted) {
+    targetTextures = {};
+    depthTexture = nullptr;
+    targetCount = 0;
+  }
   for (auto it = framebuffers.begin(); it != framebuffers.end();) {
     const Attachments& a = it->first;
     bool uses = a.depth == name || std::find(a.colour.begin(), a.colour.end(), name) != a.colour.end();
@@ -109,7 +119,6 @@ void Device::Impl::ForgetTexture(GLuint name) {
     }
     if (it->second == boundFramebuffer) {
       boundFramebuffer = 0;
-      targets = Attachments{};
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     }
     glDeleteFramebuffers(1, &it->second);
@@ -412,17 +421,28 @@ Result Device::CreateStateBlock(StateBlock** out) {
 // --- output merger and rasterizer --------------------------------------------------------
 
 void Device::SetRenderTargets(int count, RenderTargetView* const* targets, DepthStencilView* depth) {
-  Attachments a;
-  a.count = std::clamp(count, 0, kMaxRenderTargets);
-  for (int i = 0; i < a.count; ++i)
-    a.colour[i] = targets[i] != nullptr ? targets[i]->GetTexture()->GlName() : 0;
-  while (a.count > 0 && a.colour[a.count - 1] == 0) --a.count;
-  a.depth = depth != nullptr ? depth->GetTexture()->GlName() : 0;
   Impl& s = *impl_;
-  s.targets = a;
-  GLuint fb = a.Empty() ? 0 : s.Framebuffer(a);
-  if (fb != s.boundFramebuffer) {
-    s.boundFramebuffer = fb;
+  s.targetTextures = {};
+  s.targetCount = std::clamp(count, 0, kMaxRenderTargets);
+  for (int i = 0; i < s.targetCount; ++i)
+    s.targetTextures[i] = targets[i] != nullptr ? targets[i]->GetTexture() : nullptr;
+  while (s.targetCount > 0 && s.targetTextures[s.targetCount - 1] == nullptr) --s.targetCount;
+  s.depthTexture = depth != nullptr ? depth->GetTexture() : nullptr;
+  s.targetsBound = false;
+}
+
+void Device::Impl::BindTargets() {
+  if (targetsBound) return;
+  targetsBound = true;
+  // Storage first: giving a texture its storage may clear it through another framebuffer.
+  Attachments a;
+  a.count = targetCount;
+  for (int i = 0; i < a.count; ++i)
+    a.colour[i] = targetTextures[i] != nullptr ? targetTextures[i]->GlName() : 0;
+  a.depth = depthTexture != nullptr ? depthTexture->GlName() : 0;
+  GLuint fb = a.Empty() ? 0 : Framebuffer(a);
+  if (fb != boundFramebuffer) {
+    boundFramebuffer = fb;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
   }
 }
@@ -542,9 +562,10 @@ void Device::SetShaderResource(unsigned slot, ShaderResourceView* view) {
 void Device::DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVertex) {
   Impl& s = *impl_;
   // With nothing bound to draw into or nothing to draw from, the platform draws nothing.
-  if (s.targets.Empty() || s.program == nullptr || s.indexBuffer == nullptr ||
+  if ((s.targetCount == 0 && s.depthTexture == nullptr) || s.program == nullptr || s.indexBuffer == nullptr ||
       s.vertexBuffer == nullptr || s.layout == nullptr || indexCount == 0)
     return;
+  s.BindTargets();
   if (s.depthStencilDirty) SetDepthStencilState(const_cast<DepthStencilState*>(s.depthStencil), s.stencilRef);
   if (s.rasterizerDirty) SetRasterizerState(const_cast<RasterizerState*>(s.rasterizer));
   if (s.attributesDirty) {

@@ -60,8 +60,14 @@ struct Device::Impl {
 
   // The state cache: what is bound, so redundant binds are skipped and clears and copies can
   // put back what they disturb. Raw pointers: an object going away clears itself here.
-  Attachments targets;
   GLuint boundFramebuffer = 0;
+  // The textures last set as targets. Binding them waits for the first draw: a target a frame
+  // binds and never draws into needs no storage, which the driver would otherwise zero-fill.
+  std::array<const Texture*, kMaxRenderTargets> targetTextures{};
+  const Texture* depthTexture = nullptr;
+  int targetCount = 0;
+  bool targetsBound = true;
+  void BindTargets();
   const DepthStencilState* depthStencil = nullptr;
   unsigned stencilRef = 0;
   bool depthStencilDirty = true;

@@ -638,6 +638,36 @@ TEST_P(GpuTest, ClearsBeforeFirstUseAreMadeAtFirstUse) {
   }
 }
 
+// Targets are bound when a draw needs them: a set replaced or dropped before any draw leaves
+// its textures without storage, and a draw after its set went away lands nowhere, not in the
+// set bound before it.
+TEST_P(GpuTest, TargetsGetStorageOnlyWhenDrawnInto) {
+  Target drawn = MakeTarget();
+  DrawTopHalf(drawn);
+  ExpectTopHalf(drawn.texture, kBlack);
+
+  Target unused = MakeUnusedTarget();
+  Depth depth = MakeDepth();
+  gpu::RenderTargetView* views[] = {unused.view};
+  Dev()->SetRenderTargets(1, views, depth.view);
+  Target next = MakeTarget();
+  DrawTopHalf(next);
+  ExpectTopHalf(next.texture, kBlack);
+  EXPECT_FALSE(unused.texture->HasStorage());
+  EXPECT_FALSE(depth.texture->HasStorage());
+
+  {
+    Target gone = MakeUnusedTarget();
+    gpu::RenderTargetView* goneViews[] = {gone.view};
+    Dev()->SetRenderTargets(1, goneViews, nullptr);
+  }
+  Constants green;
+  green.colour = {0, 1, 0, 1};
+  Draw(Quad(-1, 1, 1, -1), green);
+  ExpectTopHalf(next.texture, kBlack);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_P(GpuTest, WriteDiscardMappingReplacesTheWholeBuffer) {
   Target t = MakeTarget();
   gpu::RenderTargetView* views[] = {t.view};
