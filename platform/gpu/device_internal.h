@@ -68,6 +68,16 @@ struct Device::Impl {
   int targetCount = 0;
   bool targetsBound = true;
   void BindTargets();
+
+  // Sampling a texture that has no storage yet reads a known value: zeros, or the clear
+  // remembered for it. A one-texel texture of the same format holding that value stands in on
+  // its unit, so a target a frame only clears and samples never needs its storage. A program
+  // that reads texels by index or asks the size sees the texture itself.
+  std::array<const Texture*, kShaderResourceSlots> sampled{};
+  unsigned standInSlots = 0;  // bit per slot whose texture had no storage when last looked at
+  std::map<std::pair<Format, std::array<uint32_t, 4>>, GLuint> standIns;  // by the value's bits
+  GLuint StandIn(const Texture& texture);
+  void BindSampled();
   const DepthStencilState* depthStencil = nullptr;
   unsigned stencilRef = 0;
   bool depthStencilDirty = true;
@@ -91,6 +101,8 @@ struct Device::Impl {
   void AllocateStorage(const Texture& texture, const ImageData* initial);
   void ApplyPendingClear(const Texture& texture);
   void ClearColour(const Texture& texture, const float colour[4]);
+  // Clears colour attachment 0 of the bound draw framebuffer.
+  void ClearBound(bool integer, const float colour[4]);
   void ClearDepthStencil(const Texture& texture, unsigned flags, float depth, uint8_t stencil);
 };
 

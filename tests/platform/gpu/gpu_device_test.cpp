@@ -567,18 +567,19 @@ TEST_P(GpuTest, StorageWaitsForFirstUseAndStartsAtZero) {
   Target readBack = fresh();
   EXPECT_EQ(Pixels(readBack.texture), zeros);
 
-  // Binding for sampling allocates in the middle of choosing the unit; the texture must still
-  // land on the unit asked for, which stays active.
+  // Bound for sampling, a texture without storage gets a stand-in on the unit asked for, which
+  // stays active.
   Target sampled = fresh();
   GpuRef<gpu::ShaderResourceView> srv;
   ASSERT_EQ(Dev()->CreateShaderResourceView(sampled.texture, srv.Out()), Result::kOk);
   Dev()->SetShaderResource(3, srv);
-  EXPECT_TRUE(sampled.texture->HasStorage());
+  EXPECT_FALSE(sampled.texture->HasStorage());
   GLint active = 0, bound = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   EXPECT_EQ(active, GL_TEXTURE3);
-  EXPECT_EQ(static_cast<unsigned>(bound), sampled.texture->GlName());
+  EXPECT_NE(bound, 0);
+  Dev()->SetShaderResource(3, nullptr);
 
   Target red = MakeTarget();
   const float redColour[4] = {1, 0, 0, 1};
@@ -665,6 +666,104 @@ TEST_P(GpuTest, TargetsGetStorageOnlyWhenDrawnInto) {
   green.colour = {0, 1, 0, 1};
   Draw(Quad(-1, 1, 1, -1), green);
   ExpectTopHalf(next.texture, kBlack);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A texture sampled before it has storage reads what it would hold (zeros or its last clear)
+// without getting storage; drawn into while bound, it is read itself at the next draw; a
+// program that fetches texels by index or asks the size gets the texture itself.
+TEST_P(GpuTest, SamplingATextureWithoutStorageReadsItsClear) {
+  constexpr const char* kSample = "result = texture(image, vec2(0.5));";
+  constexpr const char* kFetch = "result = texelFetch(image, ivec2(gl_FragCoord.xy), 0);";
+  const std::string sampleHere =
+      "result = texture(image, gl_FragCoord.xy / " + std::to_string(kSize) + ".0);";
+  const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+  // Draws a quad over all of `into` with a program whose fragment stage runs `body` over the
+  // texture on unit 2.
+  const auto drawSampling = [&](const Target& into, const char* body) {
+    GpuRef<gpu::Program> program;
+    std::string log;
+    ASSERT_EQ(Dev()->CreateProgram("in vec4 POSITION0; void main() { gl_Position = POSITION0; }\n",
+                                   std::string("uniform sampler2D image; out vec4 result;\n"
+                                               "void main() { ") + body + " }\n",
+                                   program.Out(), &log),
+              Result::kOk)
+        << log;
+    program->BindTextureSlot("image", 2);
+    GpuRef<gpu::InputLayout> layout;
+    ASSERT_EQ(Dev()->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat4, 0}},
+                                       program, layout.Out()),
+              Result::kOk);
+    gpu::RenderTargetView* views[] = {into.view};
+    Dev()->SetRenderTargets(1, views, nullptr);
+    Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
+    std::vector<Vec4> quad = Quad(-1, 1, 1, -1);
+    GpuRef<gpu::Buffer> vb, ib;
+    ASSERT_EQ(Dev()->CreateBuffer({quad.size() * sizeof(Vec4), gpu::Usage::kImmutable,
+                                   gpu::kBindVertexBuffer},
+                                  quad.data(), vb.Out()),
+              Result::kOk);
+    const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+    ASSERT_EQ(Dev()->CreateBuffer({sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
+                                  indices, ib.Out()),
+              Result::kOk);
+    Dev()->SetProgram(program);
+    Dev()->SetInputLayout(layout);
+    Dev()->SetVertexBuffer(vb, sizeof(Vec4), 0);
+    Dev()->SetIndexBuffer(ib, gpu::IndexFormat::kUInt16, 0);
+    Dev()->SetPrimitiveTopology(gpu::Topology::kTriangleList);
+    Dev()->DrawIndexed(6, 0, 0);
+  };
+  const auto bindForSampling = [&](const Target& source) {
+    GpuRef<gpu::ShaderResourceView> srv;
+    ASSERT_EQ(Dev()->CreateShaderResourceView(source.texture, srv.Out()), Result::kOk);
+    Dev()->SetShaderResource(2, srv);
+  };
+
+  struct Case {
+    const char* what;
+    const float* clear;        // made before binding; null: none
+    const float* clearBound;   // made after binding; null: none
+    const char* body;
+    uint32_t expected;
+    bool storage;
+  } kCases[] = {
+      {"never cleared", nullptr, nullptr, kSample, 0x00000000, false},
+      {"cleared", red, nullptr, kSample, kRed, false},
+      {"cleared again while bound", red, green, kSample, kGreen, false},
+      {"fetched by index", red, nullptr, kFetch, kRed, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Target source = MakeUnusedTarget();
+    if (c.clear != nullptr) Dev()->ClearRenderTargetView(source.view, c.clear);
+    bindForSampling(source);
+    if (c.clearBound != nullptr) Dev()->ClearRenderTargetView(source.view, c.clearBound);
+    Target into = MakeTarget();
+    drawSampling(into, c.body);
+    EXPECT_EQ(Pixels(into.texture)[0], c.expected);
+    EXPECT_EQ(source.texture->HasStorage(), c.storage);
+    Dev()->SetShaderResource(2, nullptr);
+  }
+
+  // Drawn into while bound for sampling: the next draw reads the drawing.
+  Target source = MakeUnusedTarget();
+  Dev()->ClearRenderTargetView(source.view, green);
+  bindForSampling(source);
+  DrawTopHalf(source);
+  Target into = MakeTarget();
+  drawSampling(into, sampleHere.c_str());
+  ExpectTopHalf(into.texture, kGreen);
+
+  // Released while bound, the texture leaves its unit empty.
+  {
+    Target gone = MakeUnusedTarget();
+    Dev()->ClearRenderTargetView(gone.view, red);
+    bindForSampling(gone);
+  }
+  drawSampling(into, kSample);
+  EXPECT_EQ(Pixels(into.texture)[0], kBlack);
+  Dev()->SetShaderResource(2, nullptr);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
