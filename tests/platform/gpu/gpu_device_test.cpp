@@ -139,6 +139,13 @@ class GpuTest : public ::testing::TestWithParam<bool> {
   void Draw(const std::vector<Vec4>& vertices, const Constants& c = {},
             gpu::Topology topology = gpu::Topology::kTriangleList) {
     SetConstants(c);
+    Dev()->SetConstantBuffer(0, constants_);
+    DrawWith(program_, layout_, vertices, topology);
+  }
+
+  // Draws the vertices in order with the program and layout given.
+  void DrawWith(gpu::Program* program, gpu::InputLayout* layout, const std::vector<Vec4>& vertices,
+                gpu::Topology topology = gpu::Topology::kTriangleList) {
     GpuRef<gpu::Buffer> vb, ib;
     gpu::BufferDesc vdesc{vertices.size() * sizeof(Vec4), gpu::Usage::kImmutable,
                           gpu::kBindVertexBuffer};
@@ -147,9 +154,8 @@ class GpuTest : public ::testing::TestWithParam<bool> {
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint16_t>(i);
     gpu::BufferDesc idesc{indices.size() * 2, gpu::Usage::kImmutable, gpu::kBindIndexBuffer};
     ASSERT_EQ(Dev()->CreateBuffer(idesc, indices.data(), ib.Out()), Result::kOk);
-    Dev()->SetProgram(program_);
-    Dev()->SetConstantBuffer(0, constants_);
-    Dev()->SetInputLayout(layout_);
+    Dev()->SetProgram(program);
+    Dev()->SetInputLayout(layout);
     Dev()->SetVertexBuffer(vb, sizeof(Vec4), 0);
     Dev()->SetIndexBuffer(ib, gpu::IndexFormat::kUInt16, 0);
     Dev()->SetPrimitiveTopology(topology);
@@ -208,23 +214,7 @@ TEST_P(GpuTest, RowZeroIsTheTopForTargetsImagesAndReadBack) {
                                      layout.Out()),
             Result::kOk);
   Dev()->SetShaderResource(2, srv);
-  SetConstants({});
-  std::vector<Vec4> quad = Quad(-1, 1, 1, -1);
-  GpuRef<gpu::Buffer> vb, ib;
-  ASSERT_EQ(Dev()->CreateBuffer({quad.size() * sizeof(Vec4), gpu::Usage::kImmutable,
-                                 gpu::kBindVertexBuffer},
-                                quad.data(), vb.Out()),
-            Result::kOk);
-  const uint32_t indices[6] = {0, 1, 2, 3, 4, 5};
-  ASSERT_EQ(Dev()->CreateBuffer({sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
-                                indices, ib.Out()),
-            Result::kOk);
-  Dev()->SetProgram(sampler);
-  Dev()->SetInputLayout(layout);
-  Dev()->SetVertexBuffer(vb, sizeof(Vec4), 0);
-  Dev()->SetIndexBuffer(ib, gpu::IndexFormat::kUInt32, 0);
-  Dev()->SetPrimitiveTopology(gpu::Topology::kTriangleList);
-  Dev()->DrawIndexed(6, 0, 0);
+  DrawWith(sampler, layout, Quad(-1, 1, 1, -1));
   px = Pixels(t.texture);
   EXPECT_EQ(px[0], kRed);
   EXPECT_EQ(px[kSize * kSize - 1], kGreen);
@@ -697,22 +687,7 @@ TEST_P(GpuTest, SamplingATextureWithoutStorageReadsItsClear) {
     gpu::RenderTargetView* views[] = {into.view};
     Dev()->SetRenderTargets(1, views, nullptr);
     Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
-    std::vector<Vec4> quad = Quad(-1, 1, 1, -1);
-    GpuRef<gpu::Buffer> vb, ib;
-    ASSERT_EQ(Dev()->CreateBuffer({quad.size() * sizeof(Vec4), gpu::Usage::kImmutable,
-                                   gpu::kBindVertexBuffer},
-                                  quad.data(), vb.Out()),
-              Result::kOk);
-    const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
-    ASSERT_EQ(Dev()->CreateBuffer({sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
-                                  indices, ib.Out()),
-              Result::kOk);
-    Dev()->SetProgram(program);
-    Dev()->SetInputLayout(layout);
-    Dev()->SetVertexBuffer(vb, sizeof(Vec4), 0);
-    Dev()->SetIndexBuffer(ib, gpu::IndexFormat::kUInt16, 0);
-    Dev()->SetPrimitiveTopology(gpu::Topology::kTriangleList);
-    Dev()->DrawIndexed(6, 0, 0);
+    DrawWith(program, layout, Quad(-1, 1, 1, -1));
   };
   const auto bindForSampling = [&](const Target& source) {
     GpuRef<gpu::ShaderResourceView> srv;
