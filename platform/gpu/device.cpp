@@ -99,12 +99,11 @@ GLuint Device::Impl::FramebufferOf(const Texture* texture) {
   return Framebuffer(a);
 }
 
-void Device::Impl::ForgetTexture(GLuint name) {
+void Device::Impl::ForgetTexture(const Texture& texture) {
   // A target that goes away unbinds the whole set, as its framebuffer does below.
-  const bool targeted =
-      std::any_of(targetTextures.begin(), targetTextures.end(),
-                  [name](const Texture* t) { return t != nullptr && t->name_ == name; }) ||
-      (depthTexture != nullptr && depthTexture->name_ == name);
+  const bool targeted = depthTexture == &texture ||
+                        std::find(targetTextures.begin(), targetTextures.end(), &texture) !=
+                            targetTextures.end();
   if (targeted) {
     targetTextures = {};
     depthTexture = nullptr;
@@ -112,13 +111,15 @@ void Device::Impl::ForgetTexture(GLuint name) {
   }
   // A sampled texture that goes away leaves its unit empty, stand-in or not.
   for (unsigned slot = 0; slot < sampled.size(); ++slot) {
-    if (sampled[slot] == nullptr || sampled[slot]->name_ != name) continue;
+    if (sampled[slot] != &texture) continue;
     sampled[slot] = nullptr;
     if ((standInSlots & (1u << slot)) == 0) continue;
     standInSlots &= ~(1u << slot);
     glActiveTexture(GL_TEXTURE0 + slot);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
+  const GLuint name = texture.name_;
+  if (name == 0) return;
   for (auto it = framebuffers.begin(); it != framebuffers.end();) {
     const Attachments& a = it->first;
     bool uses = a.depth == name || std::find(a.colour.begin(), a.colour.end(), name) != a.colour.end();

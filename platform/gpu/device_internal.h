@@ -95,7 +95,7 @@ struct Device::Impl {
   Topology topology = Topology::kTriangleList;
   const Program* program = nullptr;
 
-  void ForgetTexture(GLuint name);
+  void ForgetTexture(const Texture& texture);
   // Gives a texture its storage, with the initial contents when there are any.
   // Then applies the last clear that was made while the storage was pending.
   void AllocateStorage(const Texture& texture, const ImageData* initial);

@@ -656,6 +656,20 @@ TEST_P(GpuTest, TargetsGetStorageOnlyWhenDrawnInto) {
   green.colour = {0, 1, 0, 1};
   Draw(Quad(-1, 1, 1, -1), green);
   ExpectTopHalf(next.texture, kBlack);
+
+  // The same for a staging texture given a target's flag, which GL never sees.
+  {
+    gpu::TextureDesc desc{kSize, kSize, gpu::Format::kRGBA8UNorm, gpu::Usage::kStaging,
+                          gpu::kBindRenderTarget};
+    GpuRef<gpu::Texture> staging;
+    ASSERT_EQ(Dev()->CreateTexture2D(desc, nullptr, staging.Out()), Result::kOk);
+    GpuRef<gpu::RenderTargetView> view;
+    ASSERT_EQ(Dev()->CreateRenderTargetView(staging, view.Out()), Result::kOk);
+    gpu::RenderTargetView* stagingViews[] = {view};
+    Dev()->SetRenderTargets(1, stagingViews, nullptr);
+  }
+  Draw(Quad(-1, 1, 1, -1), green);
+  ExpectTopHalf(next.texture, kBlack);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
