@@ -99,7 +99,27 @@ GLuint Device::Impl::FramebufferOf(const Texture* texture) {
   return Framebuffer(a);
 }
 
-void Device::Impl::ForgetTexture(GLuint name) {
+void Device::Impl::ForgetTexture(const Texture& texture) {
+  // A target that goes away unbinds the whole set, as its framebuffer does below.
+  const bool targeted = depthTexture == &texture ||
+                        std::find(targetTextures.begin(), targetTextures.end(), &texture) !=
+                            targetTextures.end();
+  if (targeted) {
+    targetTextures = {};
+    depthTexture = nullptr;
+    targetCount = 0;
+  }
+  // A sampled texture that goes away leaves its unit empty, stand-in or not.
+  for (unsigned slot = 0; slot < sampled.size(); ++slot) {
+    if (sampled[slot] != &texture) continue;
+    sampled[slot] = nullptr;
+    if ((standInSlots & (1u << slot)) == 0) continue;
+    standInSlots &= ~(1u << slot);
+    glActiveTexture(GL_TEXTURE0 + slot);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  const GLuint name = texture.name_;
+  if (name == 0) return;
   for (auto it = framebuffers.begin(); it != framebuffers.end();) {
     const Attachments& a = it->first;
     bool uses = a.depth == name || std::find(a.colour.begin(), a.colour.end(), name) != a.colour.end();
@@ -109,7 +129,6 @@ void Device::Impl::ForgetTexture(GLuint name) {
     }
     if (it->second == boundFramebuffer) {
       boundFramebuffer = 0;
-      targets = Attachments{};
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     }
     glDeleteFramebuffers(1, &it->second);
@@ -369,6 +388,9 @@ Result Device::CreateProgram(const std::string& vertexSource, const std::string&
     return Result::kFail;
   }
   *out = new Program(this, program);
+  for (const std::string* source : {&vertexSource, &fragmentSource})
+    for (const char* call : {"texelFetch", "textureSize", "textureQuery"})
+      if (source->find(call) != std::string::npos) (*out)->readsTextureSize_ = true;
   return Result::kOk;
 }
 
@@ -412,17 +434,28 @@ Result Device::CreateStateBlock(StateBlock** out) {
 // --- output merger and rasterizer --------------------------------------------------------
 
 void Device::SetRenderTargets(int count, RenderTargetView* const* targets, DepthStencilView* depth) {
-  Attachments a;
-  a.count = std::clamp(count, 0, kMaxRenderTargets);
-  for (int i = 0; i < a.count; ++i)
-    a.colour[i] = targets[i] != nullptr ? targets[i]->GetTexture()->GlName() : 0;
-  while (a.count > 0 && a.colour[a.count - 1] == 0) --a.count;
-  a.depth = depth != nullptr ? depth->GetTexture()->GlName() : 0;
   Impl& s = *impl_;
-  s.targets = a;
-  GLuint fb = a.Empty() ? 0 : s.Framebuffer(a);
-  if (fb != s.boundFramebuffer) {
-    s.boundFramebuffer = fb;
+  s.targetTextures = {};
+  s.targetCount = std::clamp(count, 0, kMaxRenderTargets);
+  for (int i = 0; i < s.targetCount; ++i)
+    s.targetTextures[i] = targets[i] != nullptr ? targets[i]->GetTexture() : nullptr;
+  while (s.targetCount > 0 && s.targetTextures[s.targetCount - 1] == nullptr) --s.targetCount;
+  s.depthTexture = depth != nullptr ? depth->GetTexture() : nullptr;
+  s.targetsBound = false;
+}
+
+void Device::Impl::BindTargets() {
+  if (targetsBound) return;
+  targetsBound = true;
+  // Storage first: giving a texture its storage may clear it through another framebuffer.
+  Attachments a;
+  a.count = targetCount;
+  for (int i = 0; i < a.count; ++i)
+    a.colour[i] = targetTextures[i] != nullptr ? targetTextures[i]->GlName() : 0;
+  a.depth = depthTexture != nullptr ? depthTexture->GlName() : 0;
+  GLuint fb = a.Empty() ? 0 : Framebuffer(a);
+  if (fb != boundFramebuffer) {
+    boundFramebuffer = fb;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
   }
 }
@@ -535,16 +568,90 @@ void Device::SetConstantBuffer(unsigned slot, Buffer* buffer) {
 
 void Device::SetShaderResource(unsigned slot, ShaderResourceView* view) {
   if (slot >= kScratchTextureSlot) return;
+  Impl& s = *impl_;
+  const Texture* texture = view != nullptr ? view->GetTexture() : nullptr;
+  s.sampled[slot] = texture;
+  GLuint name = 0;
+  if (texture != nullptr && texture->storagePending_) {
+    s.standInSlots |= 1u << slot;
+    name = s.StandIn(*texture);
+  } else {
+    s.standInSlots &= ~(1u << slot);
+    if (texture != nullptr) name = texture->GlName();
+  }
   glActiveTexture(GL_TEXTURE0 + slot);
-  glBindTexture(GL_TEXTURE_2D, view != nullptr ? view->GetTexture()->GlName() : 0);
+  glBindTexture(GL_TEXTURE_2D, name);
+}
+
+GLuint Device::Impl::StandIn(const Texture& texture) {
+  const Format format = texture.Desc().format;
+  const std::array<float, 4> colour =
+      texture.pendingClear_ ? texture.pendingClear_->colour : std::array<float, 4>{};
+  std::pair<Format, std::array<uint32_t, 4>> key{format, {}};
+  std::memcpy(key.second.data(), colour.data(), sizeof colour);
+  if (auto found = standIns.find(key); found != standIns.end()) return found->second;
+  // Clear colours can change every frame; the stand-ins of old ones are let go.
+  constexpr size_t kMostStandIns = 64;
+  if (standIns.size() >= kMostStandIns) {
+    for (const auto& [unused, name] : standIns) glDeleteTextures(1, &name);
+    standIns.clear();
+  }
+  const FormatInfo& info = Info(format);
+  GLint active = GL_TEXTURE0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  glActiveTexture(GL_TEXTURE0 + kScratchTextureSlot);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const GLint filter = info.integer ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), 1, 1, 0, info.format,
+               info.type, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(static_cast<GLenum>(active));
+  // Filled by the same clear the texture would get, so the value is converted alike.
+  GLuint fb = 0;
+  glGenFramebuffers(1, &fb);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+  const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+  glDrawBuffers(1, &drawBuffer);
+  {
+    WriteScope scope;
+    ClearBound(info.integer, colour.data());
+  }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
+  glDeleteFramebuffers(1, &fb);
+  standIns.emplace(key, name);
+  return name;
+}
+
+void Device::Impl::BindSampled() {
+  for (unsigned slot = 0; standInSlots >> slot != 0; ++slot) {
+    if ((standInSlots & (1u << slot)) == 0) continue;
+    const Texture* texture = sampled[slot];
+    GLuint name = 0;
+    if (texture->storagePending_ && !program->readsTextureSize_) {
+      name = StandIn(*texture);  // the remembered clear may have changed since it was bound
+    } else {
+      standInSlots &= ~(1u << slot);
+      name = texture->GlName();
+    }
+    glActiveTexture(GL_TEXTURE0 + slot);
+    glBindTexture(GL_TEXTURE_2D, name);
+  }
 }
 
 void Device::DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVertex) {
   Impl& s = *impl_;
   // With nothing bound to draw into or nothing to draw from, the platform draws nothing.
-  if (s.targets.Empty() || s.program == nullptr || s.indexBuffer == nullptr ||
+  if ((s.targetCount == 0 && s.depthTexture == nullptr) || s.program == nullptr || s.indexBuffer == nullptr ||
       s.vertexBuffer == nullptr || s.layout == nullptr || indexCount == 0)
     return;
+  s.BindTargets();
+  s.BindSampled();
   if (s.depthStencilDirty) SetDepthStencilState(const_cast<DepthStencilState*>(s.depthStencil), s.stencilRef);
   if (s.rasterizerDirty) SetRasterizerState(const_cast<RasterizerState*>(s.rasterizer));
   if (s.attributesDirty) {
@@ -630,25 +737,20 @@ void Device::Impl::ApplyPendingClear(const Texture& texture) {
 void Device::Impl::ClearColour(const Texture& texture, const float colour[4]) {
   GLuint fb = FramebufferOf(&texture);
   WriteScope scope;
-  GLuint asUInt[4];
-  for (int i = 0; i < 4; ++i)
-    asUInt[i] = colour[i] >= 0.0f && colour[i] < 4294967040.0f ? static_cast<GLuint>(colour[i]) : 0;
-  bool integer = Info(texture.Desc().format).integer;
-  if (dsa) {
-    if (integer) {
-      glClearNamedFramebufferuiv(fb, GL_COLOR, 0, asUInt);
-    } else {
-      glClearNamedFramebufferfv(fb, GL_COLOR, 0, colour);
-    }
-    return;
-  }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+  ClearBound(Info(texture.Desc().format).integer, colour);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
+}
+
+void Device::Impl::ClearBound(bool integer, const float colour[4]) {
   if (integer) {
+    GLuint asUInt[4];
+    for (int i = 0; i < 4; ++i)
+      asUInt[i] = colour[i] >= 0.0f && colour[i] < 4294967040.0f ? static_cast<GLuint>(colour[i]) : 0;
     glClearBufferuiv(GL_COLOR, 0, asUInt);
   } else {
     glClearBufferfv(GL_COLOR, 0, colour);
   }
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
 }
 
 void Device::Impl::ClearDepthStencil(const Texture& texture, unsigned flags, float depth,

@@ -60,8 +60,24 @@ struct Device::Impl {
 
   // The state cache: what is bound, so redundant binds are skipped and clears and copies can
   // put back what they disturb. Raw pointers: an object going away clears itself here.
-  Attachments targets;
   GLuint boundFramebuffer = 0;
+  // The textures last set as targets. Binding them waits for the first draw: a target a frame
+  // binds and never draws into needs no storage, which the driver would otherwise zero-fill.
+  std::array<const Texture*, kMaxRenderTargets> targetTextures{};
+  const Texture* depthTexture = nullptr;
+  int targetCount = 0;
+  bool targetsBound = true;
+  void BindTargets();
+
+  // Sampling a texture that has no storage yet reads a known value: zeros, or the clear
+  // remembered for it. A one-texel texture of the same format holding that value stands in on
+  // its unit, so a target a frame only clears and samples never needs its storage. A program
+  // that reads texels by index or asks the size sees the texture itself.
+  std::array<const Texture*, kShaderResourceSlots> sampled{};
+  unsigned standInSlots = 0;  // bit per slot whose texture had no storage when last looked at
+  std::map<std::pair<Format, std::array<uint32_t, 4>>, GLuint> standIns;  // by the value's bits
+  GLuint StandIn(const Texture& texture);
+  void BindSampled();
   const DepthStencilState* depthStencil = nullptr;
   unsigned stencilRef = 0;
   bool depthStencilDirty = true;
@@ -79,12 +95,14 @@ struct Device::Impl {
   Topology topology = Topology::kTriangleList;
   const Program* program = nullptr;
 
-  void ForgetTexture(GLuint name);
+  void ForgetTexture(const Texture& texture);
   // Gives a texture its storage, with the initial contents when there are any.
   // Then applies the last clear that was made while the storage was pending.
   void AllocateStorage(const Texture& texture, const ImageData* initial);
   void ApplyPendingClear(const Texture& texture);
   void ClearColour(const Texture& texture, const float colour[4]);
+  // Clears colour attachment 0 of the bound draw framebuffer.
+  void ClearBound(bool integer, const float colour[4]);
   void ClearDepthStencil(const Texture& texture, unsigned flags, float depth, uint8_t stencil);
 };
 

@@ -257,6 +257,7 @@ class Program : public Object {
   Program(Device* device, unsigned name);
   ~Program() override;
   unsigned name_;
+  bool readsTextureSize_ = false;  // reads texels by index or asks a texture's size
 };
 
 enum class ElementFormat { kFloat1, kFloat2, kFloat3, kFloat4, kUInt1, kUByte4Norm };

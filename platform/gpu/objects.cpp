@@ -48,10 +48,9 @@ unsigned Texture::GlName() const {
 }
 
 Texture::~Texture() {
-  if (name_ != 0) {
-    GetDevice()->impl_->ForgetTexture(name_);
-    glDeleteTextures(1, &name_);
-  }
+  // Staging textures too: a view of one may have been set, though GL never saw it.
+  GetDevice()->impl_->ForgetTexture(*this);
+  if (name_ != 0) glDeleteTextures(1, &name_);
 }
 
 View::View(Device* device, Texture* texture) : Object(device), texture_(texture) {

@@ -19,6 +19,7 @@ void LimitToCore33ForTesting(bool limit) { gLimitToCore33 = limit; }
 Device::~Device() {
   Impl& s = *impl_;
   for (auto& [attachments, fb] : s.framebuffers) glDeleteFramebuffers(1, &fb);
+  for (auto& [key, name] : s.standIns) glDeleteTextures(1, &name);
   glDeleteVertexArrays(1, &s.vao);
   SDL_GL_DeleteContext(s.context);
   os::DestroyRetiredSurfaces();

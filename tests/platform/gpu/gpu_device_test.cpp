@@ -139,6 +139,13 @@ class GpuTest : public ::testing::TestWithParam<bool> {
   void Draw(const std::vector<Vec4>& vertices, const Constants& c = {},
             gpu::Topology topology = gpu::Topology::kTriangleList) {
     SetConstants(c);
+    Dev()->SetConstantBuffer(0, constants_);
+    DrawWith(program_, layout_, vertices, topology);
+  }
+
+  // Draws the vertices in order with the program and layout given.
+  void DrawWith(gpu::Program* program, gpu::InputLayout* layout, const std::vector<Vec4>& vertices,
+                gpu::Topology topology = gpu::Topology::kTriangleList) {
     GpuRef<gpu::Buffer> vb, ib;
     gpu::BufferDesc vdesc{vertices.size() * sizeof(Vec4), gpu::Usage::kImmutable,
                           gpu::kBindVertexBuffer};
@@ -147,9 +154,8 @@ class GpuTest : public ::testing::TestWithParam<bool> {
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint16_t>(i);
     gpu::BufferDesc idesc{indices.size() * 2, gpu::Usage::kImmutable, gpu::kBindIndexBuffer};
     ASSERT_EQ(Dev()->CreateBuffer(idesc, indices.data(), ib.Out()), Result::kOk);
-    Dev()->SetProgram(program_);
-    Dev()->SetConstantBuffer(0, constants_);
-    Dev()->SetInputLayout(layout_);
+    Dev()->SetProgram(program);
+    Dev()->SetInputLayout(layout);
     Dev()->SetVertexBuffer(vb, sizeof(Vec4), 0);
     Dev()->SetIndexBuffer(ib, gpu::IndexFormat::kUInt16, 0);
     Dev()->SetPrimitiveTopology(topology);
@@ -208,23 +214,7 @@ TEST_P(GpuTest, RowZeroIsTheTopForTargetsImagesAndReadBack) {
                                      layout.Out()),
             Result::kOk);
   Dev()->SetShaderResource(2, srv);
-  SetConstants({});
-  std::vector<Vec4> quad = Quad(-1, 1, 1, -1);
-  GpuRef<gpu::Buffer> vb, ib;
-  ASSERT_EQ(Dev()->CreateBuffer({quad.size() * sizeof(Vec4), gpu::Usage::kImmutable,
-                                 gpu::kBindVertexBuffer},
-                                quad.data(), vb.Out()),
-            Result::kOk);
-  const uint32_t indices[6] = {0, 1, 2, 3, 4, 5};
-  ASSERT_EQ(Dev()->CreateBuffer({sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
-                                indices, ib.Out()),
-            Result::kOk);
-  Dev()->SetProgram(sampler);
-  Dev()->SetInputLayout(layout);
-  Dev()->SetVertexBuffer(vb, sizeof(Vec4), 0);
-  Dev()->SetIndexBuffer(ib, gpu::IndexFormat::kUInt32, 0);
-  Dev()->SetPrimitiveTopology(gpu::Topology::kTriangleList);
-  Dev()->DrawIndexed(6, 0, 0);
+  DrawWith(sampler, layout, Quad(-1, 1, 1, -1));
   px = Pixels(t.texture);
   EXPECT_EQ(px[0], kRed);
   EXPECT_EQ(px[kSize * kSize - 1], kGreen);
@@ -567,18 +557,19 @@ TEST_P(GpuTest, StorageWaitsForFirstUseAndStartsAtZero) {
   Target readBack = fresh();
   EXPECT_EQ(Pixels(readBack.texture), zeros);
 
-  // Binding for sampling allocates in the middle of choosing the unit; the texture must still
-  // land on the unit asked for, which stays active.
+  // Bound for sampling, a texture without storage gets a stand-in on the unit asked for, which
+  // stays active.
   Target sampled = fresh();
   GpuRef<gpu::ShaderResourceView> srv;
   ASSERT_EQ(Dev()->CreateShaderResourceView(sampled.texture, srv.Out()), Result::kOk);
   Dev()->SetShaderResource(3, srv);
-  EXPECT_TRUE(sampled.texture->HasStorage());
+  EXPECT_FALSE(sampled.texture->HasStorage());
   GLint active = 0, bound = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   EXPECT_EQ(active, GL_TEXTURE3);
-  EXPECT_EQ(static_cast<unsigned>(bound), sampled.texture->GlName());
+  EXPECT_NE(bound, 0);
+  Dev()->SetShaderResource(3, nullptr);
 
   Target red = MakeTarget();
   const float redColour[4] = {1, 0, 0, 1};
@@ -636,6 +627,133 @@ TEST_P(GpuTest, ClearsBeforeFirstUseAreMadeAtFirstUse) {
     EXPECT_FALSE(d.texture->HasStorage());
     EXPECT_EQ(Pixels(d.texture), std::vector<uint32_t>(kSize * kSize, c.expected));
   }
+}
+
+// Targets are bound when a draw needs them: a set replaced or dropped before any draw leaves
+// its textures without storage, and a draw after its set went away lands nowhere, not in the
+// set bound before it.
+TEST_P(GpuTest, TargetsGetStorageOnlyWhenDrawnInto) {
+  Target drawn = MakeTarget();
+  DrawTopHalf(drawn);
+  ExpectTopHalf(drawn.texture, kBlack);
+
+  Target unused = MakeUnusedTarget();
+  Depth depth = MakeDepth();
+  gpu::RenderTargetView* views[] = {unused.view};
+  Dev()->SetRenderTargets(1, views, depth.view);
+  Target next = MakeTarget();
+  DrawTopHalf(next);
+  ExpectTopHalf(next.texture, kBlack);
+  EXPECT_FALSE(unused.texture->HasStorage());
+  EXPECT_FALSE(depth.texture->HasStorage());
+
+  {
+    Target gone = MakeUnusedTarget();
+    gpu::RenderTargetView* goneViews[] = {gone.view};
+    Dev()->SetRenderTargets(1, goneViews, nullptr);
+  }
+  Constants green;
+  green.colour = {0, 1, 0, 1};
+  Draw(Quad(-1, 1, 1, -1), green);
+  ExpectTopHalf(next.texture, kBlack);
+
+  // The same for a staging texture given a target's flag, which GL never sees.
+  {
+    gpu::TextureDesc desc{kSize, kSize, gpu::Format::kRGBA8UNorm, gpu::Usage::kStaging,
+                          gpu::kBindRenderTarget};
+    GpuRef<gpu::Texture> staging;
+    ASSERT_EQ(Dev()->CreateTexture2D(desc, nullptr, staging.Out()), Result::kOk);
+    GpuRef<gpu::RenderTargetView> view;
+    ASSERT_EQ(Dev()->CreateRenderTargetView(staging, view.Out()), Result::kOk);
+    gpu::RenderTargetView* stagingViews[] = {view};
+    Dev()->SetRenderTargets(1, stagingViews, nullptr);
+  }
+  Draw(Quad(-1, 1, 1, -1), green);
+  ExpectTopHalf(next.texture, kBlack);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A texture sampled before it has storage reads what it would hold (zeros or its last clear)
+// without getting storage; drawn into while bound, it is read itself at the next draw; a
+// program that fetches texels by index or asks the size gets the texture itself.
+TEST_P(GpuTest, SamplingATextureWithoutStorageReadsItsClear) {
+  constexpr const char* kSample = "result = texture(image, vec2(0.5));";
+  constexpr const char* kFetch = "result = texelFetch(image, ivec2(gl_FragCoord.xy), 0);";
+  const std::string sampleHere =
+      "result = texture(image, gl_FragCoord.xy / " + std::to_string(kSize) + ".0);";
+  const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+  // Draws a quad over all of `into` with a program whose fragment stage runs `body` over the
+  // texture on unit 2.
+  const auto drawSampling = [&](const Target& into, const char* body) {
+    GpuRef<gpu::Program> program;
+    std::string log;
+    ASSERT_EQ(Dev()->CreateProgram("in vec4 POSITION0; void main() { gl_Position = POSITION0; }\n",
+                                   std::string("uniform sampler2D image; out vec4 result;\n"
+                                               "void main() { ") + body + " }\n",
+                                   program.Out(), &log),
+              Result::kOk)
+        << log;
+    program->BindTextureSlot("image", 2);
+    GpuRef<gpu::InputLayout> layout;
+    ASSERT_EQ(Dev()->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat4, 0}},
+                                       program, layout.Out()),
+              Result::kOk);
+    gpu::RenderTargetView* views[] = {into.view};
+    Dev()->SetRenderTargets(1, views, nullptr);
+    Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
+    DrawWith(program, layout, Quad(-1, 1, 1, -1));
+  };
+  const auto bindForSampling = [&](const Target& source) {
+    GpuRef<gpu::ShaderResourceView> srv;
+    ASSERT_EQ(Dev()->CreateShaderResourceView(source.texture, srv.Out()), Result::kOk);
+    Dev()->SetShaderResource(2, srv);
+  };
+
+  struct Case {
+    const char* what;
+    const float* clear;        // made before binding; null: none
+    const float* clearBound;   // made after binding; null: none
+    const char* body;
+    uint32_t expected;
+    bool storage;
+  } kCases[] = {
+      {"never cleared", nullptr, nullptr, kSample, 0x00000000, false},
+      {"cleared", red, nullptr, kSample, kRed, false},
+      {"cleared again while bound", red, green, kSample, kGreen, false},
+      {"fetched by index", red, nullptr, kFetch, kRed, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Target source = MakeUnusedTarget();
+    if (c.clear != nullptr) Dev()->ClearRenderTargetView(source.view, c.clear);
+    bindForSampling(source);
+    if (c.clearBound != nullptr) Dev()->ClearRenderTargetView(source.view, c.clearBound);
+    Target into = MakeTarget();
+    drawSampling(into, c.body);
+    EXPECT_EQ(Pixels(into.texture)[0], c.expected);
+    EXPECT_EQ(source.texture->HasStorage(), c.storage);
+    Dev()->SetShaderResource(2, nullptr);
+  }
+
+  // Drawn into while bound for sampling: the next draw reads the drawing.
+  Target source = MakeUnusedTarget();
+  Dev()->ClearRenderTargetView(source.view, green);
+  bindForSampling(source);
+  DrawTopHalf(source);
+  Target into = MakeTarget();
+  drawSampling(into, sampleHere.c_str());
+  ExpectTopHalf(into.texture, kGreen);
+
+  // Released while bound, the texture leaves its unit empty.
+  {
+    Target gone = MakeUnusedTarget();
+    Dev()->ClearRenderTargetView(gone.view, red);
+    bindForSampling(gone);
+  }
+  drawSampling(into, kSample);
+  EXPECT_EQ(Pixels(into.texture)[0], kBlack);
+  Dev()->SetShaderResource(2, nullptr);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_P(GpuTest, WriteDiscardMappingReplacesTheWholeBuffer) {
