@@ -369,7 +369,8 @@ size_t VariableSize(VariableKind kind) {
 class EffectBuilder {
  public:
   static gpu::Result Build(const std::string& source, const std::string& origin,
-                           gpu::Device* device, Effect** out, std::string* errors) {
+                           gpu::Device* device, Effect** out, std::string* errors,
+                           gpu::ProgramLink link) {
     *out = nullptr;
     if (device == nullptr) return gpu::Result::kInvalidArg;
     EffectText text;
@@ -391,7 +392,7 @@ class EffectBuilder {
         technique->passes_.emplace_back(new Pass(effect));
         std::string log;
         if (!BuildPass(t.passes[p], declarations, *effect, technique->passes_.back().get(),
-                       &log)) {
+                       link, &log)) {
           ok = false;
           if (errors != nullptr)
             *errors += origin + ": technique '" + t.name + "' pass " + std::to_string(p) +
@@ -409,7 +410,7 @@ class EffectBuilder {
 
  private:
   static bool BuildPass(const PassText& text, const std::string& declarations, Effect& effect,
-                        Pass* pass, std::string* log) {
+                        Pass* pass, gpu::ProgramLink link, std::string* log) {
     std::string inputs;
     for (const auto& [type, element] : text.inputs) {
       inputs += "layout(location = " +
@@ -420,23 +421,11 @@ class EffectBuilder {
     gpu::Device* device = effect.GetDevice();
     if (gpu::Failed(device->CreateProgram(inputs + declarations + StageCode(text.vertex),
                                           declarations + StageCode(text.fragment),
-                                          &pass->program_, log)))
+                                          &pass->program_, log, link)))
       return false;
     pass->blend_ = text.blend;
     pass->samplers_ = text.samplers;
-    GLuint program = pass->program_->GlName();
-    for (const auto& variable : effect.variables_) {
-      const char* name = variable->name_.c_str();
-      if (variable->IsTexture()) {
-        pass->program_->BindTextureSlot(name, static_cast<unsigned>(variable->unit_));
-        pass->locations_.push_back(-1);
-      } else {
-        pass->locations_.push_back(glGetUniformLocation(program, name));
-      }
-    }
-    pass->uploaded_.assign(effect.variables_.size(), 0);
-    for (const auto& buffer : effect.buffers_)
-      pass->program_->BindConstantBlock(buffer->name_.c_str(), buffer->slot_);
+    if (link == gpu::ProgramLink::kNow) pass->Prepare();
     pass->samplerObjects_.assign(gpu::kShaderResourceSlots, 0);
     for (const SamplerState& s : text.samplers) {
       Variable* texture = effect.GetVariableByName(s.texture);
@@ -460,7 +449,7 @@ gpu::Result CreateEffectFromFile(const std::string& path, gpu::Device* device, E
   if (device == nullptr) return gpu::Result::kInvalidArg;
   std::string source;
   if (!ReadFile(path, &source)) return gpu::Result::kFileNotFound;
-  return EffectBuilder::Build(source, path, device, out, errors);
+  return EffectBuilder::Build(source, path, device, out, errors, gpu::ProgramLink::kNow);
 }
 
 gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device,
@@ -468,7 +457,8 @@ gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* d
   *out = nullptr;
   if (data == nullptr && size != 0) return gpu::Result::kInvalidArg;
   std::string source = size == 0 ? std::string() : std::string(static_cast<const char*>(data), size);
-  return EffectBuilder::Build(source, "memory", device, out, nullptr);
+  return EffectBuilder::Build(source, "memory", device, out, nullptr,
+                              gpu::ProgramLink::kAtFirstUse);
 }
 
 bool ParseEffectText(const std::string& source, const std::string& origin, std::string* errors) {

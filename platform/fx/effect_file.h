@@ -101,12 +101,15 @@ class Pass {
   gpu::Program* GetProgram() const { return program_; }
   BlendMode Blend() const { return blend_; }
   // Binds the program, its states, the effect's textures and constant buffers, and uploads the
-  // variables set since this pass was last applied.
+  // variables set since this pass was last applied. kFail when the program's link failed.
   gpu::Result Apply();
 
  private:
   friend class EffectBuilder;
   explicit Pass(Effect* effect) : effect_(effect) {}
+  // Finds the program's variables and ties its textures and blocks to their slots, linking the
+  // program first if that was left for its first use. False when the link failed.
+  bool Prepare();
 
   Effect* effect_;
   gpu::Program* program_ = nullptr;
@@ -116,6 +119,7 @@ class Pass {
   std::vector<SignatureElement> signature_;
   std::vector<int> locations_;           // uniform location per variable, -1 when unused
   std::vector<uint64_t> uploaded_;       // version of each variable last uploaded
+  bool prepared_ = false;
 };
 
 class Technique {
@@ -161,7 +165,9 @@ int AttributeLocation(const std::string& semantic, unsigned index);
 gpu::Result CreateEffectFromFile(const std::string& path, gpu::Device* device, Effect** out,
                                  std::string* errors);
 // The same from the file's bytes in memory; no error text. No bytes (data may then be null) are an
-// empty effect, as an empty file is.
+// empty effect, as an empty file is. The stages are compiled here but each pass's program is
+// linked when the pass is first applied or its program first used, so an effect whose passes
+// are mostly never drawn with loads quickly; a pass whose link fails then fails to apply.
 gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device,
                                    Effect** out);
 

@@ -51,8 +51,29 @@ Pass::~Pass() {
   if (program_ != nullptr) program_->Release();
 }
 
+bool Pass::Prepare() {
+  if (prepared_) return true;
+  GLuint program = program_->GlName();
+  if (program == 0) return false;
+  for (const auto& variable : effect_->variables_) {
+    const char* name = variable->name_.c_str();
+    if (variable->IsTexture()) {
+      program_->BindTextureSlot(name, static_cast<unsigned>(variable->unit_));
+      locations_.push_back(-1);
+    } else {
+      locations_.push_back(glGetUniformLocation(program, name));
+    }
+  }
+  uploaded_.assign(effect_->variables_.size(), 0);
+  for (const auto& buffer : effect_->buffers_)
+    program_->BindConstantBlock(buffer->name_.c_str(), buffer->slot_);
+  prepared_ = true;
+  return true;
+}
+
 gpu::Result Pass::Apply() {
   if (program_ == nullptr) return gpu::Result::kInvalidCall;
+  if (!Prepare()) return gpu::Result::kFail;
   gpu::Device* device = effect_->GetDevice();
   device->SetProgram(program_);
   const auto& variables = effect_->variables_;

@@ -322,9 +322,6 @@ Result Device::CreateRasterizerState(const RasterizerDesc& desc, RasterizerState
   return Result::kOk;
 }
 
-namespace {
-
-// A shader's or program's info log, without the NUL that GL counts in its length.
 std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
   GLint length = 0;
   getParameter(object, GL_INFO_LOG_LENGTH, &length);
@@ -335,6 +332,8 @@ std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSH
   log.resize(static_cast<size_t>(std::clamp<GLsizei>(written, 0, length)));
   return log;
 }
+
+namespace {
 
 GLuint Compile(GLenum stage, const std::string& source, std::string* log) {
   GLuint shader = glCreateShader(stage);
@@ -354,7 +353,7 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* log) {
 }  // namespace
 
 Result Device::CreateProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                             Program** out, std::string* log) {
+                             Program** out, std::string* log, ProgramLink link) {
   *out = nullptr;
   std::string vertex = "#version 330 core\n";
   if (impl_->clipControl) {
@@ -374,20 +373,19 @@ Result Device::CreateProgram(const std::string& vertexSource, const std::string&
     glDeleteShader(vs);
     return Result::kFail;
   }
+  // The stages stay attached (GL keeps shaders flagged for deletion while attached) so the link
+  // can come later.
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
-  glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok == 0) {
-    if (log != nullptr) *log = InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
-    glDeleteProgram(program);
+  auto* made = new Program(this, program);
+  if (link == ProgramLink::kNow && !made->Link(log)) {
+    made->Release();
     return Result::kFail;
   }
-  *out = new Program(this, program);
+  *out = made;
   for (const std::string* source : {&vertexSource, &fragmentSource})
     for (const char* call : {"texelFetch", "textureSize", "textureQuery"})
       if (source->find(call) != std::string::npos) (*out)->readsTextureSize_ = true;
@@ -398,6 +396,7 @@ Result Device::CreateInputLayout(const std::vector<InputElement>& elements, Prog
                                  InputLayout** out) {
   *out = nullptr;
   if (program == nullptr) return Result::kInvalidArg;
+  if (program->GlName() == 0) return Result::kFail;
   // Like a signature check: every input the program reads must be fed by an element.
   GLint active = 0;
   glGetProgramiv(program->GlName(), GL_ACTIVE_ATTRIBUTES, &active);
@@ -648,7 +647,8 @@ void Device::DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVerte
   Impl& s = *impl_;
   // With nothing bound to draw into or nothing to draw from, the platform draws nothing.
   if ((s.targetCount == 0 && s.depthTexture == nullptr) || s.program == nullptr || s.indexBuffer == nullptr ||
-      s.vertexBuffer == nullptr || s.layout == nullptr || indexCount == 0)
+      s.vertexBuffer == nullptr || s.layout == nullptr || indexCount == 0 ||
+      s.program->link_ == Program::LinkState::kFailed)
     return;
   s.BindTargets();
   s.BindSampled();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <string>
 
 #include "platform/gpu/gpu.h"
 
@@ -22,6 +23,10 @@ struct FormatInfo {
   bool depth;
 };
 const FormatInfo& Info(Format format);
+
+// A shader's or program's info log, without the NUL that GL counts in its length.
+std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter,
+                    PFNGLGETSHADERINFOLOGPROC getLog);
 
 // The attachments of one framebuffer object, by GL texture name (0: none).
 struct Attachments {

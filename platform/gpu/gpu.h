@@ -243,10 +243,20 @@ class RasterizerState : public Object {
   RasterizerDesc desc_;
 };
 
-// A linked GLSL vertex and fragment program.
+// When a program's stages are linked: at creation, or when the program is first used (bound,
+// asked for its inputs or names). The driver's link costs time and memory that a program never
+// drawn with need not pay.
+enum class ProgramLink { kNow, kAtFirstUse };
+
+// A GLSL vertex and fragment program.
 class Program : public Object {
  public:
-  unsigned GlName() const { return name_; }
+  // The linked program, linking it first when that was left for its first use; 0 when the link
+  // failed.
+  unsigned GlName() const;
+  // Links now if that was left for later; false when the link failed, with the driver's log in
+  // *log when given.
+  bool Link(std::string* log = nullptr) const;
   // Ties a uniform block to a constant-buffer slot, a sampler uniform to a texture slot.
   // Names the program does not use are ignored; the result says whether it was found.
   bool BindConstantBlock(const char* blockName, unsigned slot);
@@ -254,9 +264,12 @@ class Program : public Object {
 
  private:
   friend class Device;
+  enum class LinkState { kPending, kLinked, kFailed };
   Program(Device* device, unsigned name);
   ~Program() override;
   unsigned name_;
+  mutable LinkState link_ = LinkState::kPending;
+  mutable std::string linkLog_;   // the driver's words when the link failed
   bool readsTextureSize_ = false;  // reads texels by index or asks a texture's size
 };
 
@@ -363,10 +376,11 @@ class Device : public Object {
   Result CreateBuffer(const BufferDesc& desc, const void* initial, Buffer** out);
   Result CreateDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** out);
   Result CreateRasterizerState(const RasterizerDesc& desc, RasterizerState** out);
-  // GLSL sources without a #version line (the layer adds its own). A failed compile or link
-  // leaves the driver's log in *log when given.
+  // GLSL sources without a #version line (the layer adds its own). A failed compile, or a
+  // failed link when linking now, leaves the driver's log in *log when given.
   Result CreateProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                       Program** out, std::string* log = nullptr);
+                       Program** out, std::string* log = nullptr,
+                       ProgramLink link = ProgramLink::kNow);
   // kInvalidArg when the program reads an input that no element feeds.
   Result CreateInputLayout(const std::vector<InputElement>& elements, Program* program,
                            InputLayout** out);

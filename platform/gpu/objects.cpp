@@ -73,7 +73,25 @@ Program::Program(Device* device, unsigned name) : Object(device), name_(name) {}
 
 Program::~Program() { glDeleteProgram(name_); }
 
+unsigned Program::GlName() const {
+  if (link_ == LinkState::kPending) Link();
+  return link_ == LinkState::kLinked ? name_ : 0;
+}
+
+bool Program::Link(std::string* log) const {
+  if (link_ == LinkState::kPending) {
+    glLinkProgram(name_);
+    GLint ok = 0;
+    glGetProgramiv(name_, GL_LINK_STATUS, &ok);
+    link_ = ok != 0 ? LinkState::kLinked : LinkState::kFailed;
+    if (ok == 0) linkLog_ = InfoLog(name_, glGetProgramiv, glGetProgramInfoLog);
+  }
+  if (link_ == LinkState::kFailed && log != nullptr) *log = linkLog_;
+  return link_ == LinkState::kLinked;
+}
+
 bool Program::BindConstantBlock(const char* blockName, unsigned slot) {
+  if (GlName() == 0) return false;
   GLuint index = glGetUniformBlockIndex(name_, blockName);
   if (index == GL_INVALID_INDEX) return false;
   glUniformBlockBinding(name_, index, slot);
@@ -81,6 +99,7 @@ bool Program::BindConstantBlock(const char* blockName, unsigned slot) {
 }
 
 bool Program::BindTextureSlot(const char* samplerName, unsigned slot) {
+  if (GlName() == 0) return false;
   GLint location = glGetUniformLocation(name_, samplerName);
   if (location < 0) return false;
   GLint current = 0;

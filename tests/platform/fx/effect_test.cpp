@@ -133,7 +133,8 @@ TEST_F(EffectFileTest, BothPathsGiveTechniquesPassesAndSignatures) {
 }
 
 // Each row: the pass's sampler line for a two-texel texture (red, blue) drawn with u running
-// 0..2 over eight columns, and the red of each column.
+// 0..2 over eight columns, and the red of each column. Both load paths: from memory the program
+// is linked, and its textures and variables found, only when first used, after the values were set.
 TEST_F(EffectFileTest, PassesSampleWithTheirOwnSamplerStates) {
   struct Case {
     std::string sampler;
@@ -170,43 +171,69 @@ TEST_F(EffectFileTest, PassesSampleWithTheirOwnSamplerStates) {
                                  indices, indexBuffer.Out()),
             Result::kOk);
   for (const Case& c : cases) {
-    GpuRef<fx::Effect> effect;
-    std::string errors;
-    ASSERT_EQ(Compile("texture other\ntexture image\ntechnique T\npass 0\n" + c.sampler +
-                          "input vec2 POSITION0\ninput vec2 TEXTURE0\n"
-                          "vertex\nout vec2 uv;\nvoid main() { gl_Position = vec4(POSITION0, 0.5,"
-                          " 1.0); uv = TEXTURE0; }\nend\nfragment\nin vec2 uv;\nout vec4 r;\n"
-                          "void main() { r = texture(image, uv); }\nend\n",
-                      effect, &errors),
-              Result::kOk)
-        << errors;
-    fx::Pass* pass = effect->GetTechniqueByName("T")->GetPassByIndex(0);
-    GpuRef<gpu::InputLayout> layout;
-    ASSERT_EQ(device->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat2, 0},
-                                         {"TEXTURE", 0, gpu::ElementFormat::kFloat2, 8}},
-                                        pass->GetProgram(), layout.Out()),
-              Result::kOk);
-    ASSERT_EQ(effect->GetVariableByName("image")->SetResource(view), Result::kOk);
-    gpu::RenderTargetView* views[] = {targetView};
-    device->SetRenderTargets(1, views, nullptr);
-    device->SetViewport({0, 0, vptest::HeadlessGpu::kSize, vptest::HeadlessGpu::kSize, 0, 1});
-    device->SetInputLayout(layout);
-    device->SetVertexBuffer(vertices, 16, 0);
-    device->SetIndexBuffer(indexBuffer, gpu::IndexFormat::kUInt16, 0);
-    ASSERT_EQ(pass->Apply(), Result::kOk);
-    device->DrawIndexed(6, 0, 0);
-    std::vector<uint32_t> px = gpu_.Pixels(target);
-    for (size_t x = 0; x < c.reds.size(); ++x) {
-      int red = int(px[x] & 0xFF);
-      if (c.reds[x] < 0) {
-        EXPECT_GT(red, 5) << c.sampler << "column " << x;
-        EXPECT_LT(red, 250) << c.sampler << "column " << x;
+    for (bool fromMemory : {false, true}) {
+      GpuRef<fx::Effect> effect;
+      std::string errors;
+      const std::string text = "texture other\nvector4 tint\ntexture image\ntechnique T\npass 0\n" +
+                               c.sampler + "input vec2 POSITION0\ninput vec2 TEXTURE0\n"
+                               "vertex\nout vec2 uv;\nvoid main() { gl_Position = vec4(POSITION0,"
+                               " 0.5, 1.0); uv = TEXTURE0; }\nend\nfragment\nin vec2 uv;\n"
+                               "out vec4 r;\nvoid main() { r = texture(image, uv) * tint; }\nend\n";
+      if (fromMemory) {
+        ASSERT_EQ(fx::CreateEffectFromMemory(text.data(), text.size(), device, effect.Out()),
+                  Result::kOk);
       } else {
-        EXPECT_NEAR(red, c.reds[x], 1) << c.sampler << "column " << x;
+        ASSERT_EQ(Compile(text, effect, &errors), Result::kOk) << errors;
       }
+      const float white[4] = {1, 1, 1, 1};
+      ASSERT_EQ(effect->GetVariableByName("tint")->SetRawValue(white, 0, sizeof white),
+                Result::kOk);
+      fx::Pass* pass = effect->GetTechniqueByName("T")->GetPassByIndex(0);
+      GpuRef<gpu::InputLayout> layout;
+      ASSERT_EQ(device->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat2, 0},
+                                           {"TEXTURE", 0, gpu::ElementFormat::kFloat2, 8}},
+                                          pass->GetProgram(), layout.Out()),
+                Result::kOk);
+      ASSERT_EQ(effect->GetVariableByName("image")->SetResource(view), Result::kOk);
+      gpu::RenderTargetView* views[] = {targetView};
+      device->SetRenderTargets(1, views, nullptr);
+      device->SetViewport({0, 0, vptest::HeadlessGpu::kSize, vptest::HeadlessGpu::kSize, 0, 1});
+      device->SetInputLayout(layout);
+      device->SetVertexBuffer(vertices, 16, 0);
+      device->SetIndexBuffer(indexBuffer, gpu::IndexFormat::kUInt16, 0);
+      ASSERT_EQ(pass->Apply(), Result::kOk);
+      device->DrawIndexed(6, 0, 0);
+      std::vector<uint32_t> px = gpu_.Pixels(target);
+      for (size_t x = 0; x < c.reds.size(); ++x) {
+        int red = int(px[x] & 0xFF);
+        if (c.reds[x] < 0) {
+          EXPECT_GT(red, 5) << c.sampler << "column " << x;
+          EXPECT_LT(red, 250) << c.sampler << "column " << x;
+        } else {
+          EXPECT_NEAR(red, c.reds[x], 1) << c.sampler << "column " << x;
+        }
+      }
+      device->SetInputLayout(nullptr);
     }
-    device->SetInputLayout(nullptr);
   }
+}
+
+// Stages that compile but do not link: from a file the load fails with the driver's words, from
+// memory the effect loads and the pass fails when applied, every time.
+TEST_F(EffectFileTest, ALinkFailureShowsAtLoadFromAFileAndAtFirstUseFromMemory) {
+  const std::string text =
+      "technique T\npass 0\nvertex\nvoid main() { gl_Position = vec4(0.0); }\nend\n"
+      "fragment\nout vec4 r;\nvoid paint() { r = vec4(1.0); }\nend\n";
+  GpuRef<fx::Effect> effect;
+  std::string errors;
+  EXPECT_EQ(Compile(text, effect, &errors), Result::kFail);
+  EXPECT_EQ(errors.rfind("t.fx: technique 'T' pass 0: ", 0), 0u) << errors;
+  EXPECT_GT(errors.size(), std::string("t.fx: technique 'T' pass 0: \n").size());
+  ASSERT_EQ(fx::CreateEffectFromMemory(text.data(), text.size(), gpu_.device, effect.Out()),
+            Result::kOk);
+  fx::Pass* pass = effect->GetTechniqueByName("T")->GetPassByIndex(0);
+  EXPECT_EQ(pass->Apply(), Result::kFail);
+  EXPECT_EQ(pass->Apply(), Result::kFail);
 }
 
 TEST(EffectSemanticsTest, EverySemanticHasItsOwnLocation) {

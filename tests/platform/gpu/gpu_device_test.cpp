@@ -836,6 +836,58 @@ TEST_P(GpuTest, RefusedProgramsGiveTheDriversLog) {
   }
 }
 
+// A program whose link waits for its first use draws as one linked at once; a compile error is
+// still refused at creation, and a link error shows at first use: the log comes back and the
+// program draws nothing, not even with the program bound before it.
+TEST_P(GpuTest, ProgramsLinkedAtFirstUseDrawOrReportThen) {
+  const auto later = gpu::ProgramLink::kAtFirstUse;
+  GpuRef<gpu::Program> refused;
+  EXPECT_EQ(Dev()->CreateProgram("void main() { this is not glsl; }\n", kFlatFragment,
+                                 refused.Out(), nullptr, later),
+            Result::kFail);
+  EXPECT_EQ(refused.get(), nullptr);
+
+  GpuRef<gpu::Program> flat;
+  ASSERT_EQ(Dev()->CreateProgram(kFlatVertex, kFlatFragment, flat.Out(), nullptr, later),
+            Result::kOk);
+  EXPECT_TRUE(flat->BindConstantBlock("Constants", 0));
+  GpuRef<gpu::InputLayout> layout;
+  ASSERT_EQ(Dev()->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat4, 0}}, flat,
+                                     layout.Out()),
+            Result::kOk);
+  Target t = MakeTarget();
+  gpu::RenderTargetView* views[] = {t.view};
+  Dev()->SetRenderTargets(1, views, nullptr);
+  Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
+  SetConstants({});
+  Dev()->SetConstantBuffer(0, constants_);
+  DrawWith(flat, layout, Quad(-1, 1, 1, 0));
+  ExpectTopHalf(t.texture, kBlack);
+
+  GpuRef<gpu::Program> broken;
+  std::string log;
+  ASSERT_EQ(Dev()->CreateProgram("in vec4 POSITION0; void main() { gl_Position = POSITION0; }\n",
+                                 "out vec4 c; void paint() { c = vec4(1.0); }\n", broken.Out(),
+                                 &log, later),
+            Result::kOk);
+  EXPECT_EQ(log, "");
+  EXPECT_FALSE(broken->Link(&log));
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(log.find('\0'), std::string::npos) << log;
+  EXPECT_EQ(broken->GlName(), 0u);
+  EXPECT_FALSE(broken->BindTextureSlot("image", 0));
+  GpuRef<gpu::InputLayout> none;
+  EXPECT_EQ(Dev()->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat4, 0}}, broken,
+                                     none.Out()),
+            Result::kFail);
+  Target untouched = MakeTarget();
+  gpu::RenderTargetView* second[] = {untouched.view};
+  Dev()->SetRenderTargets(1, second, nullptr);
+  Dev()->SetProgram(flat);  // the working program is the one bound before
+  DrawWith(broken, layout, Quad(-1, 1, 1, -1));
+  EXPECT_EQ(Pixels(untouched.texture)[kSize * kSize / 2], kBlack);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, GpuTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Core33" : "Newest"; });
 
