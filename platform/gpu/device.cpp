@@ -396,16 +396,16 @@ Result Device::CreateInputLayout(const std::vector<InputElement>& elements, Prog
                                  InputLayout** out) {
   *out = nullptr;
   if (program == nullptr) return Result::kInvalidArg;
-  if (program->GlName() == 0) return Result::kFail;
+  const GLuint linked = program->GlName();
+  if (linked == 0) return Result::kFail;
   // Like a signature check: every input the program reads must be fed by an element.
   GLint active = 0;
-  glGetProgramiv(program->GlName(), GL_ACTIVE_ATTRIBUTES, &active);
+  glGetProgramiv(linked, GL_ACTIVE_ATTRIBUTES, &active);
   for (GLint i = 0; i < active; ++i) {
     char read[64] = {};
     GLint size = 0;
     GLenum type = 0;
-    glGetActiveAttrib(program->GlName(), static_cast<GLuint>(i), sizeof read, nullptr, &size,
-                      &type, read);
+    glGetActiveAttrib(linked, static_cast<GLuint>(i), sizeof read, nullptr, &size, &type, read);
     if (std::strncmp(read, "gl_", 3) == 0) continue;
     bool fed = std::any_of(elements.begin(), elements.end(), [&](const InputElement& e) {
       return e.semantic + std::to_string(e.semanticIndex) == read;
@@ -416,7 +416,7 @@ Result Device::CreateInputLayout(const std::vector<InputElement>& elements, Prog
   for (const InputElement& e : elements) {
     std::string name = e.semantic + std::to_string(e.semanticIndex);
     GLint location =
-        e.location >= 0 ? e.location : glGetAttribLocation(program->GlName(), name.c_str());
+        e.location >= 0 ? e.location : glGetAttribLocation(linked, name.c_str());
     // Elements the program does not read are carried but not fed.
     if (location >= 0 && location < 32)
       attributes.push_back({static_cast<unsigned>(location), e.format, e.offset});
