@@ -18,6 +18,9 @@ float InverseRolloff(float distance, float scale) {
 
 bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+constexpr float kSpeedOfSound = 343.3f;  // metres per second
+constexpr float kMinDistanceFactor = 1e-6f, kMaxDistanceFactor = 1e6f;
+
 bool Same(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // OpenAL is right-handed: the engine's z into the screen is OpenAL's -z.
@@ -227,7 +230,13 @@ void System::State::SetListenerVectors() {
   const ALfloat orientation[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
   alListenerfv(AL_ORIENTATION, orientation);
   alDopplerFactor(dopplerScale);
-  alSpeedOfSound(343.3f * distanceFactor);
+  // The distance factor is world units per metre. The reverb works in metres: it takes the
+  // speed of sound times the metres per unit, so both are set and their product stays a real
+  // speed of sound (a speed 100 times too high, with no metres per unit to match, made
+  // OpenAL's reverb filters fail their own assertion). The clamp keeps both within a float.
+  const float unitsPerMetre = std::clamp(distanceFactor, kMinDistanceFactor, kMaxDistanceFactor);
+  alSpeedOfSound(kSpeedOfSound * unitsPerMetre);
+  if (efx) alListenerf(AL_METERS_PER_UNIT, 1.0f / unitsPerMetre);
 }
 
 void System::State::ApplyChannel(ChannelSlot& slot) {

@@ -173,8 +173,11 @@ class System {
   Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity,
                                  const Vector* forward, const Vector* up);
   // dopplerScale scales the doppler shift, distanceFactor is world units per metre (for the
-  // speed of sound), rolloffScale scales the inverse rolloff (not custom curves).
+  // speed of sound, and for the reverb, which is heard as in metres whatever the factor; it is
+  // held within 1e-6 to 1e6), rolloffScale scales the inverse rolloff (not custom curves).
   Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+  // Each parameter outside what OpenAL's reverb takes is brought to the nearest end of its range;
+  // a NaN takes the generic room's value.
   Result setReverbProperties(const ReverbProperties* properties);
 
   // kLoopback only: mixes `frames` frames into `interleaved` (resized to frames × channels).

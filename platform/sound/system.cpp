@@ -84,6 +84,58 @@ bool Finite(const Vector* v) {
   return v && std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z);
 }
 
+// What OpenAL takes for each reverb parameter (the EAX and the standard reverb share these).
+// A value outside is brought to the nearest end, and a NaN to the generic room's value: OpenAL
+// would refuse the one and may stop the process on the other.
+struct ReverbRange {
+  float ReverbProperties::*field;
+  float min, max;
+};
+constexpr ReverbRange kReverbRanges[] = {
+    {&ReverbProperties::density, AL_EAXREVERB_MIN_DENSITY, AL_EAXREVERB_MAX_DENSITY},
+    {&ReverbProperties::diffusion, AL_EAXREVERB_MIN_DIFFUSION, AL_EAXREVERB_MAX_DIFFUSION},
+    {&ReverbProperties::gain, AL_EAXREVERB_MIN_GAIN, AL_EAXREVERB_MAX_GAIN},
+    {&ReverbProperties::gainHF, AL_EAXREVERB_MIN_GAINHF, AL_EAXREVERB_MAX_GAINHF},
+    {&ReverbProperties::gainLF, AL_EAXREVERB_MIN_GAINLF, AL_EAXREVERB_MAX_GAINLF},
+    {&ReverbProperties::decayTime, AL_EAXREVERB_MIN_DECAY_TIME, AL_EAXREVERB_MAX_DECAY_TIME},
+    {&ReverbProperties::decayHFRatio, AL_EAXREVERB_MIN_DECAY_HFRATIO, AL_EAXREVERB_MAX_DECAY_HFRATIO},
+    {&ReverbProperties::decayLFRatio, AL_EAXREVERB_MIN_DECAY_LFRATIO, AL_EAXREVERB_MAX_DECAY_LFRATIO},
+    {&ReverbProperties::reflectionsGain, AL_EAXREVERB_MIN_REFLECTIONS_GAIN, AL_EAXREVERB_MAX_REFLECTIONS_GAIN},
+    {&ReverbProperties::reflectionsDelay, AL_EAXREVERB_MIN_REFLECTIONS_DELAY, AL_EAXREVERB_MAX_REFLECTIONS_DELAY},
+    {&ReverbProperties::lateReverbGain, AL_EAXREVERB_MIN_LATE_REVERB_GAIN, AL_EAXREVERB_MAX_LATE_REVERB_GAIN},
+    {&ReverbProperties::lateReverbDelay, AL_EAXREVERB_MIN_LATE_REVERB_DELAY, AL_EAXREVERB_MAX_LATE_REVERB_DELAY},
+    {&ReverbProperties::echoTime, AL_EAXREVERB_MIN_ECHO_TIME, AL_EAXREVERB_MAX_ECHO_TIME},
+    {&ReverbProperties::echoDepth, AL_EAXREVERB_MIN_ECHO_DEPTH, AL_EAXREVERB_MAX_ECHO_DEPTH},
+    {&ReverbProperties::modulationTime, AL_EAXREVERB_MIN_MODULATION_TIME, AL_EAXREVERB_MAX_MODULATION_TIME},
+    {&ReverbProperties::modulationDepth, AL_EAXREVERB_MIN_MODULATION_DEPTH, AL_EAXREVERB_MAX_MODULATION_DEPTH},
+    {&ReverbProperties::airAbsorptionGainHF, AL_EAXREVERB_MIN_AIR_ABSORPTION_GAINHF, AL_EAXREVERB_MAX_AIR_ABSORPTION_GAINHF},
+    {&ReverbProperties::hfReference, AL_EAXREVERB_MIN_HFREFERENCE, AL_EAXREVERB_MAX_HFREFERENCE},
+    {&ReverbProperties::lfReference, AL_EAXREVERB_MIN_LFREFERENCE, AL_EAXREVERB_MAX_LFREFERENCE},
+    {&ReverbProperties::roomRolloffFactor, AL_EAXREVERB_MIN_ROOM_ROLLOFF_FACTOR, AL_EAXREVERB_MAX_ROOM_ROLLOFF_FACTOR},
+};
+
+// A pan vector of finite parts no longer than 1; anything else points nowhere.
+void ClampPan(float (&pan)[3]) {
+  const float length = std::sqrt(pan[0] * pan[0] + pan[1] * pan[1] + pan[2] * pan[2]);
+  if (!std::isfinite(length)) {
+    pan[0] = pan[1] = pan[2] = 0;
+  } else if (length > 1) {
+    for (float& v : pan) v /= length;
+  }
+}
+
+ReverbProperties WithinReverbRanges(ReverbProperties p) {
+  const ReverbProperties generic;
+  for (const ReverbRange& range : kReverbRanges) {
+    float& v = p.*range.field;
+    v = std::isnan(v) ? generic.*range.field : std::clamp(v, range.min, range.max);
+  }
+  ClampPan(p.reflectionsPan);
+  ClampPan(p.lateReverbPan);
+  p.decayHFLimit = p.decayHFLimit != 0 ? AL_TRUE : AL_FALSE;
+  return p;
+}
+
 void SetReverbEffect(ALuint effect, ALenum type, const ReverbProperties& p) {
   if (type == AL_EFFECT_EAXREVERB) {
     alEffectf(effect, AL_EAXREVERB_DENSITY, p.density);
@@ -430,7 +482,7 @@ Result System::setReverbProperties(const ReverbProperties* properties) {
   if (properties->environment < 0) {
     alAuxiliaryEffectSloti(s.reverbSlot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
   } else {
-    SetReverbEffect(s.reverbEffect, s.reverbType, *properties);
+    SetReverbEffect(s.reverbEffect, s.reverbType, WithinReverbRanges(*properties));
     alAuxiliaryEffectSloti(s.reverbSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(s.reverbEffect));
   }
   return alGetError() == AL_NO_ERROR ? kOk : kInvalidParam;
