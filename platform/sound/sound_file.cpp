@@ -69,6 +69,22 @@ void ForEachChunk(const std::vector<unsigned char>& b, std::size_t begin, std::s
   }
 }
 
+// True when a RIFF WAVE image's data chunk promises more bytes than the file holds. libsndfile
+// decodes such a file as far as it goes and says nothing; a sound cut short (or one whose size
+// field is garbage) is a broken file, not a short sound.
+bool WaveDataCut(const std::vector<unsigned char>& b) {
+  if (b.size() < 12 || !Tag(b, 0, "RIFF") || !Tag(b, 8, "WAVE")) return false;
+  std::size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const std::size_t size = Le32(b, at + 4);
+    const std::size_t held = b.size() - at - 8;
+    if (Tag(b, at, "data")) return size > held;
+    if (size >= held) return false;  // the chunks end before any data: libsndfile decides
+    at += 8 + size + (size & 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<SyncPoint> ReadWaveCues(const std::vector<unsigned char>& b) {
@@ -125,14 +141,17 @@ Result System::State::LoadSound(const char* fileName, unsigned mode, Sound** out
     if (file.bad()) return kFileBad;
   }
 
+  if (WaveDataCut(bytes)) return kFileBad;
+
   Memory memory{&bytes};
   SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
   SF_INFO info{};
   SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
   if (file == nullptr) return kFormat;
-  if (info.channels < 1 || info.samplerate < 1 || info.frames < 0 || info.frames > kMaxFrames) {
+  // A sound without samples would play nothing and never say why.
+  if (info.channels < 1 || info.samplerate < 1 || info.frames < 1 || info.frames > kMaxFrames) {
     sf_close(file);
-    return info.frames > kMaxFrames ? kFileBad : kFormat;
+    return info.frames > kMaxFrames || info.frames == 0 ? kFileBad : kFormat;
   }
   std::vector<float> decoded(static_cast<std::size_t>(info.frames) * info.channels);
   sf_count_t got = sf_readf_float(file, decoded.data(), info.frames);

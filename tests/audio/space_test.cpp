@@ -141,6 +141,20 @@ TEST(SoundSpaceSounds, UnopenableFileKeepsItsEntryAndPlaysNothing) {
   audio.space.DeleteSoundEmitter(emitter);
 }
 
+// A sound file cut short loads as nothing, with the load line naming it, rather than as a
+// sound of a few samples that plays silently.
+TEST(SoundSpaceSounds, CutFileIsReportedByNameAndStaysUnloaded) {
+  vptest::TempWorkDir dir;
+  std::filesystem::copy_file(CueFile(), "cut.wav");
+  std::filesystem::resize_file("cut.wav", 60);
+  vptest::StdoutCapture out;
+  LoopbackSpace audio;
+  HandleC<SoundC> sound = audio.space.GetSound("cut.wav", 1);
+  EXPECT_EQ(out.Text(), "FMOD error when loading sound: cut.wav\n");
+  ASSERT_TRUE(sound.IsValid());
+  EXPECT_FALSE(sound->IsLoaded());
+}
+
 // The audio step walks the emitter pool with it locked; a creation then is refused.
 TEST(SoundSpaceComponents, EmitterCreationDuringAWalkIsRefused) {
   LoopbackSpace audio;

@@ -66,9 +66,26 @@ TEST(SoundFile, LoadsWaveOggAndFlacWithExactLengths) {
   }
 }
 
+// A 16-bit mono WAV image at 8000 Hz whose data chunk says `declared` bytes and holds `held`.
+std::string WaveImage(std::uint32_t declared, std::size_t held) {
+  auto le32 = [](std::uint32_t v) {
+    return std::string{char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24)};
+  };
+  std::string fmt = std::string("fmt ") + le32(16) + std::string("\x01\x00\x01\x00", 4) +
+                    le32(8000) + le32(16000) + std::string("\x02\x00\x10\x00", 4);
+  std::string data = "data" + le32(declared) + std::string(held, '\x10');
+  return "RIFF" + le32(static_cast<std::uint32_t>(4 + fmt.size() + data.size())) + "WAVE" + fmt +
+         data;
+}
+
 TEST(SoundFile, WhatCannotBeLoadedSaysWhy) {
   vptest::TempWorkDir dir;
   dir.WriteFile("notes.wav", "this is text, not sound");
+  // Sixty bytes whose data chunk promises a second; a data size of 0x7fffffff; no samples.
+  dir.WriteFile("short.wav", WaveImage(16000, 16));
+  dir.WriteFile("huge.wav", WaveImage(0x7fffffff, 16));
+  dir.WriteFile("empty.wav", WaveImage(0, 0));
+  ASSERT_EQ(std::filesystem::file_size("short.wav"), 60u);
   std::filesystem::create_directory("folder.wav");
   WriteTone("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1);
   std::filesystem::resize_file("cut.wav", 3000);  // the header still promises a whole second
@@ -81,6 +98,10 @@ TEST(SoundFile, WhatCannotBeLoadedSaysWhy) {
       {"missing.wav", kMode2d, kFileNotFound},
       {"folder.wav", kMode2d, kFileNotFound},
       {"notes.wav", kMode2d, kFormat},
+      {"short.wav", kMode2d, kFileBad},
+      {"huge.wav", kMode3d, kFileBad},
+      {"cut.wav", kMode2d, kFileBad},
+      {"empty.wav", kMode2d, kFileBad},
       {Fixture("tone_cues.wav").c_str(), kMode2d | kMode3d, kInvalidParam},
   };
   for (const auto& row : rows) {
@@ -88,13 +109,13 @@ TEST(SoundFile, WhatCannotBeLoadedSaysWhy) {
     EXPECT_EQ(system->createSound(row.file, row.mode, &sound), row.want) << row.file;
     EXPECT_EQ(sound, nullptr);
   }
-  // A cut file may decode short or be refused, but never pretends to the length it promised.
-  Sound* cut = nullptr;
-  if (system->createSound("cut.wav", kMode2d, &cut) == kOk) {
-    unsigned frames = 0;
-    EXPECT_EQ(cut->getLength(&frames, TimeUnit::kPcm), kOk);
-    EXPECT_LT(frames, 22050u);
-  }
+  // The same image whole loads: only the missing bytes make it bad.
+  dir.WriteFile("whole.wav", WaveImage(16, 16));
+  Sound* whole = nullptr;
+  ASSERT_EQ(system->createSound("whole.wav", kMode2d, &whole), kOk);
+  unsigned frames = 0;
+  EXPECT_EQ(whole->getLength(&frames, TimeUnit::kPcm), kOk);
+  EXPECT_EQ(frames, 8u);
 
   System* fresh = nullptr;
   ASSERT_EQ(CreateSystem(&fresh), kOk);
