@@ -198,6 +198,16 @@ void SpsFileC::LoadFromFile(const std::string& fileName) {
   (void)(ReadRecordSection(in, absoluteFrames_) && ReadRecordSection(in, normalizedFrames_) &&
          ReadListSection(in, pointLists_) && ReadListSection(in, indexLists_) &&
          ReadAnimationSection(in, animations_));
+  // The read ends quietly either way, but a sheet cut from such a file shows nothing (or less
+  // than its author drew), so the file is named once. A stream that failed before its end met
+  // a value it could not read; the end itself is a normal end.
+  if (in.fail() && !in.eof()) {
+    ReportError(VP_METHOD("SpsFileC::LoadFromFile"), " problem reading file: ", fileName,
+                " for sps loading");
+  } else if (absoluteFrames_.empty()) {
+    ReportError(VP_METHOD("SpsFileC::LoadFromFile"), " no frames in file: ", fileName,
+                " for sps loading");
+  }
   in.close();
   gDebugStream << "end opening sps file" << LineEnd;
 }

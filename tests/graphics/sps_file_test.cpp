@@ -120,18 +120,48 @@ TEST(SpsFile, EndOfInputOrBadValueEndsEveryLaterSection) {
   EXPECT_EQ(cut.GetIndexList(0), (IndexListC{0, 1}));
   EXPECT_EQ(cut.NumAnimations(), 0u);
 
-  // A value that cannot be read drops its half-read record and ends the read.
+  EXPECT_EQ(out.Text(), "") << "the end of the file is a normal end";
+
+  // A value that cannot be read drops its half-read record and ends the read, naming the file.
   const SpsFileC bad = Load("bad.sps", "1 2 3 4 5 6\n7 8 x 10 11 12\n$\n0 0 1 1 0 1\n$\n");
   EXPECT_EQ(bad.NumAbsoluteFrames(), 1u);
   EXPECT_EQ(bad.NumNormalizedFrames(), 0u);
-  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(out.Text(), Header("SpsFileC::LoadFromFile") +
+                            " problem reading file: bad.sps for sps loading\n");
+  out.Clear();
 
-  // An animation section that ends without its terminator.
+  // An animation section that ends without its terminator, in a file without frames.
   const SpsFileC open = Load("open.sps", "$\n$\n$\n$\njump\n10\n2\n");
   ASSERT_EQ(open.NumAnimations(), 1u);
   EXPECT_EQ(open.GetSpriteAnimation(0).GetNumFrames(), 1u);
   EXPECT_EQ(out.Text(),
-            "WARNING: stream corruption for frame loading of animation: jump was detected\n");
+            "WARNING: stream corruption for frame loading of animation: jump was detected\n" +
+                Header("SpsFileC::LoadFromFile") + " no frames in file: open.sps for sps loading\n");
+}
+
+// A file that gives no sheet at all, garbage or empty, is named once; the run goes on with an
+// empty record, as for a missing file.
+TEST(SpsFile, GarbageOrEmptyFilesAreNamedOnce) {
+  vptest::StdoutCapture out;
+  vptest::TempWorkDir dir;
+  const struct {
+    const char* name;
+    const char* text;
+    const char* message;
+  } rows[] = {
+      {"empty.sps", "", " no frames in file: empty.sps for sps loading\n"},
+      {"blank.sps", "\n \n\t\n", " no frames in file: blank.sps for sps loading\n"},
+      {"terminators.sps", "$\n$\n$\n$\n$\n", " no frames in file: terminators.sps for sps loading\n"},
+      {"garbage.sps", "\x89PNG\r\n\x1a\n garbage", " problem reading file: garbage.sps for sps loading\n"},
+      {"words.sps", "frames: 1 2 3 4 5 6\n$\n", " problem reading file: words.sps for sps loading\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    out.Clear();
+    const SpsFileC file = Load(row.name, row.text);
+    EXPECT_EQ(file.NumAbsoluteFrames() + file.NumAnimations(), 0u);
+    EXPECT_EQ(out.Text(), Header("SpsFileC::LoadFromFile") + row.message);
+  }
 }
 
 TEST(SpsFile, MissingFileLeavesAnEmptyRecord) {
