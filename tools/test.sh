@@ -6,9 +6,12 @@
 #             (tools/lsan.supp names what system libraries keep until exit)
 #   threads   ThreadSanitizer over the tests labelled threads (only those are built)
 #   fuzz      both fuzz targets, each for FUZZ_SECONDS on its checked-in seed corpus
+#   scriptfuzz  random script calls on a live game area under ASan and UBSan (build/sanitize),
+#             for SCRIPT_FUZZ_SECONDS with a fresh seed, printed; SCRIPT_FUZZ_SEED replays one
 # Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen driver.
 #   JOBS          builds and test runs in parallel (default: every core)
 #   FUZZ_SECONDS  time per fuzz target (default: 60)
+#   SCRIPT_FUZZ_SECONDS, SCRIPT_FUZZ_SEED  the script fuzzer's time (default: 90) and seed
 #   STEPS         the steps to run (default: all of them, in the order above)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +20,8 @@ bash tools/install-deps.sh
 
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
-STEPS=${STEPS:-checked release sanitize threads fuzz}
+SCRIPT_FUZZ_SECONDS=${SCRIPT_FUZZ_SECONDS:-90}
+STEPS=${STEPS:-checked release sanitize threads fuzz scriptfuzz}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
@@ -93,6 +97,22 @@ step_fuzz() {
   done
   rm -rf "$scratch"
   return $failed
+}
+
+step_scriptfuzz() {
+  # tests/game/script_fuzz_test.cpp: every registered function and game method, called with
+  # random arguments between frames of a live game area. The sanitize step has built it already.
+  configure build/sanitize -DVORPANE_CHECKED=ON -DVORPANE_SANITIZE=ON
+  build build/sanitize --target game_script_fuzz_test
+  local seed=${SCRIPT_FUZZ_SEED:-$(( (RANDOM << 15) | RANDOM ))}
+  echo "script fuzz: seed $seed, ${SCRIPT_FUZZ_SECONDS} s (again: SCRIPT_FUZZ_SEED=$seed STEPS=scriptfuzz bash tools/test.sh)"
+  # The sanitizers' settings are those of step_sanitize.
+  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ALSOFT_DRIVERS=null VORPANE_SCRIPT_FUZZ_SEED=$seed VORPANE_SCRIPT_FUZZ_SECONDS=$SCRIPT_FUZZ_SECONDS \
+    xvfb-run -a -s "-screen 0 1280x1024x24" build/sanitize/tests/game/game_script_fuzz_test \
+    --gtest_filter='ScriptFuzz*' --gtest_brief=1
 }
 
 timings=()
