@@ -170,7 +170,9 @@ std::vector<CalleeC> Callees() {
                      {WantE::kEnv, WantE::kActor}};
       for (ActorArgumentE argument : method.arguments) {
         switch (argument) {
-          case ActorArgumentE::kVector: callee.wants.insert(callee.wants.end(), 2, WantE::kNumber); break;
+          case ActorArgumentE::kVector:
+            callee.wants.insert(callee.wants.end(), 2, WantE::kNumber);
+            break;
           case ActorArgumentE::kInteger: callee.wants.push_back(WantE::kInteger); break;
           case ActorArgumentE::kNonnegativeInteger: callee.wants.push_back(WantE::kUnsigned); break;
           case ActorArgumentE::kNumber: callee.wants.push_back(WantE::kNumber); break;
@@ -298,7 +300,8 @@ class Generator {
       case WantE::kActor: return Index(live.actors);
       case WantE::kObject: return Index(live.objects);
       case WantE::kInteger:
-      case WantE::kUnsigned: return Chance(50) ? Number(static_cast<double>(Below(8))) : AnyNumber();
+      case WantE::kUnsigned:
+        return Chance(50) ? Number(static_cast<double>(Below(8))) : AnyNumber();
       case WantE::kBoolean: return {ArgC::kBoolean, static_cast<double>(Below(2)), ""};
       case WantE::kString: return {ArgC::kString, 0, kStrings[Below(std::size(kStrings))]};
       case WantE::kTable: return Chance(50) ? Kept("list") : Kept("empty");
@@ -350,7 +353,8 @@ class ScriptFuzzTest : public GameWorldTest {
     const HandleC<ActorC> handle = actors.GetActor(actor, "fuzz");
     const int object = static_cast<int>(actors.CreateObject(handle));
     const ObjectSpacesC spaces = Area(area_).GetObjectSpaces();
-    for (const ComponentAttachC& kind : ComponentKinds()) kind.attach(*handle->GetObjectA(object), spaces);
+    ObjectC& live = *handle->GetObjectA(object);
+    for (const ComponentAttachC& kind : ComponentKinds()) kind.attach(live, spaces);
     // Most addresses name the object with every component, the others its neighbours.
     live_.actors.insert(live_.actors.end(), 8, actor);
     live_.objects = {0, 1, object, object, object};
@@ -362,7 +366,8 @@ class ScriptFuzzTest : public GameWorldTest {
     const std::string address = std::to_string(area_) + ", " + std::to_string(liveActor_);
     const std::string code = std::string(kKeptValues) + "fuzz.path = CppPushNavRequest(" +
                              address + ", " + std::to_string(liveObject_) + ", 0, 0, 1, 0) " +
-                             "fuzz.proxy = CppCreateSimProxy(" + address + ", " + address + ", 'P')";
+                             "fuzz.proxy = CppCreateSimProxy(" + address + ", " + address +
+                             ", 'P')";
     if (luaL_dostring(state_, code.c_str()) != LUA_OK) {
       ADD_FAILURE() << "the kept values: " << lua_tostring(state_, -1);
     }
@@ -398,9 +403,10 @@ TEST_F(ScriptFuzzTest, RandomCallsOnALiveGameAreaNeverRaiseOrCrash) {
   const bool trace = std::getenv("VORPANE_SCRIPT_FUZZ_TRACE") != nullptr;
   std::string bounds = runSeconds >= 0 ? std::to_string(runSeconds) + " s" : "";
   if (maxCalls > 0) bounds += (bounds.empty() ? "" : ", ") + std::to_string(maxCalls) + " calls";
-  std::fprintf(stderr, "script fuzz: seed %llu, at most %s\n", static_cast<unsigned long long>(seed),
-               bounds.c_str());
-  for (const LeftOutC& entry : kLeftOut) std::fprintf(stderr, "  left out: %s (%s)\n", entry.name, entry.why);
+  std::fprintf(stderr, "script fuzz: seed %llu, at most %s\n",
+               static_cast<unsigned long long>(seed), bounds.c_str());
+  for (const LeftOutC& entry : kLeftOut)
+    std::fprintf(stderr, "  left out: %s (%s)\n", entry.name, entry.why);
 
   // No call may wait for a person: dialogs are cancelled, the console is at its end.
   vptest::ScriptedPerson person;
@@ -414,7 +420,8 @@ TEST_F(ScriptFuzzTest, RandomCallsOnALiveGameAreaNeverRaiseOrCrash) {
   long call = 0;
   for (; maxCalls == 0 || call < maxCalls; ++call) {
     if ((call & 255) == 0) {
-      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limit) break;
+      const std::chrono::duration<double> passed = std::chrono::steady_clock::now() - start;
+      if (passed.count() > limit) break;
       out_.Clear();
     }
     // Frames between calls, so what the calls left behind meets the worker phase too; now and

@@ -1,5 +1,5 @@
-// Whatever a game sets on the listener, the 3D settings, the reverb and its channels, OpenAL gets
-// only values it takes: a value out of its range is an error it records, and a few of them
+// Whatever a game sets on the listener, the 3D settings, the reverb, channels and walls, OpenAL
+// gets only values it takes: a value out of its range is an error it records, and a few of them
 // (a speed of sound far from a real one together with a reverb) end the process inside the
 // library. Every setter here runs with ordinary and extreme values mixed, a sound playing, and
 // every update followed by a check of OpenAL's error state and of the rendered samples.
@@ -33,8 +33,8 @@ const float kValues[] = {1, 0, 0.5f, 100, -1, 1e-3f, 1e6f, -1e6f, FLT_MIN, 1e-40
 std::vector<ReverbProperties> ReverbCases() {
   std::vector<ReverbProperties> cases;
   for (ReverbPreset preset : {ReverbPreset::kOff, ReverbPreset::kGeneric, ReverbPreset::kRoom,
-                              ReverbPreset::kBathroom, ReverbPreset::kStoneRoom, ReverbPreset::kCave,
-                              ReverbPreset::kArena, ReverbPreset::kForest}) {
+                              ReverbPreset::kBathroom, ReverbPreset::kStoneRoom,
+                              ReverbPreset::kCave, ReverbPreset::kArena, ReverbPreset::kForest}) {
     cases.push_back(ReverbPresetProperties(preset));
   }
   const ReverbProperties generic = ReverbPresetProperties(ReverbPreset::kGeneric);
@@ -86,8 +86,13 @@ struct Playing {
   Sound* tone3d = system.Load("tone_cues.wav", kMode3dLooped);
   Sound* tone2d = system.Load("tone_cues.wav", kModeLoopNormal | kMode2d);
   Channel near3d, flat;
+  Geometry* wall = nullptr;
 
   Playing() {
+    // A wall across the way, so occlusion is looked for on every path.
+    EXPECT_EQ(system->createGeometry(1, 4, &wall), kOk);
+    const Vector quad[] = {{1, 10, 20}, {1, 10, -20}, {1, -10, -20}, {1, -10, 20}};
+    EXPECT_EQ(wall->addPolygon(0.5f, 0.5f, true, 4, quad, nullptr), kOk);
     const Vector curve[] = {{0, 1, 0}, {80, 0.7f, 0}, {100, 0, 0}};
     EXPECT_EQ(tone3d->set3DCustomRolloff(curve, 3), kOk);
     EXPECT_EQ(system->playSound(tone3d, false, &near3d), kOk);
@@ -142,6 +147,8 @@ TEST(SoundSettings, ListenerSettingsAndReverbWithAnyValuesReachOpenALInRange) {
       EXPECT_EQ(scene.system->setReverbProperties(&reverbs[r]), kOk);
       scene.system->set3DListenerAttributes(0, &position, &point, nullptr, nullptr);
       scene.near3d.set3DAttributes(&point, &point);
+      scene.wall->setPosition(&position);
+      scene.wall->setScale(&point);
       scene.near3d.setVolume(v);
       scene.flat.setFrequency(v);
       scene.near3d.setFrequency(values[r % count]);
