@@ -60,9 +60,9 @@ std::vector<std::string> ChosenPaths(GtkFileChooser* chooser) {
 }
 
 // The answer is what was chosen when Open or Save was clicked. It is read in the response itself:
-// the chooser goes on loading its folder in the background, and the main-loop pass that ends
-// gtk_dialog_run can still finish that load, which redoes the selection, so a read after the run
-// may find nothing chosen.
+// the chooser settles its folder in the background, and on a loaded machine its own late setting
+// of that folder (which clears the selection) can run in the main-loop pass that ends
+// gtk_dialog_run, so a read after the run may find nothing chosen.
 void KeepChoiceAtAccept(GtkDialog* dialog, gint response, gpointer data) {
   if (response == GTK_RESPONSE_ACCEPT)
     *static_cast<std::vector<std::string>*>(data) = ChosenPaths(GTK_FILE_CHOOSER(dialog));

@@ -92,7 +92,7 @@ constexpr gint64 kPickDeadlineUs = 15 * G_USEC_PER_SEC;
 // Picks the file and confirms once the chooser shows it picked (its folder loads in the
 // background). A chooser that never shows it fails the test and is cancelled, so the test ends
 // with a message instead of at the suite's timeout. `afterClick` runs right after the click, in
-// the same main-loop pass, as the end of the folder's loading may.
+// the same main-loop pass, as the chooser's own late work may.
 using ChooserAct = std::function<void(GtkFileChooser*)>;
 Step Pick(const std::string& path, bool save, ChooserAct afterClick = nullptr) {
   return {true, [path, save, afterClick](GtkWindow* window) {
@@ -158,8 +158,8 @@ TEST_F(RealDialogsTest, MessageBoxAnswersAndItsCloseBoxIsCancel) {
 }
 
 // The answer is what was picked when Open was clicked. Under load the chooser may still be
-// loading its folder then, and the end of that load redoes the selection before the dialog has
-// returned: the second row does that on purpose.
+// settling its folder then, and its late setting of the folder clears the selection before the
+// dialog has returned: the second row clears it on purpose.
 TEST_F(RealDialogsTest, OpenChooserGivesThePickedFileOrNothingWhenClosed) {
   const ChooserAct unselect = [](GtkFileChooser* chooser) { gtk_file_chooser_unselect_all(chooser); };
   for (const ChooserAct& afterClick : {ChooserAct(), unselect}) {
