@@ -8,6 +8,7 @@
 #include "app/main_loop.h"
 #include "foundation/date_time.h"
 #include "foundation/streams.h"
+#include "graphics/effect.h"
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
 #include "host/editor_manager.h"
@@ -26,6 +27,22 @@ namespace {
 
 const char* const kDefaultCaption = "zorvelic engine";
 const char* const kDefaultTexture = "Scripts/Temp_Resources/DefaultTex.png";
+
+// Both effects loaded, every technique the frames draw with there (an effect cut short at the end
+// of a block still loads), and every program of the render effect linked: linked now rather than
+// at its first use, so a failure is reported here, with the driver's log, and not as black frames.
+// A missing technique is reported by the effect when its program is asked for; the programs are
+// kept, so the later look-ups find them and say nothing more.
+bool EffectsUsable(RenderResourcesC& resources) {
+  const bool basic = !resources.basicEffect.IsNull() && resources.basicEffect->IsLoaded() &&
+                     !resources.renderScreenProgram.IsNull();
+  DX10EffectC* render = resources.renderEffect.IsNull() ? nullptr : resources.renderEffect.GetPtr();
+  if (render == nullptr || !render->IsLoaded()) return false;
+  bool techniques = true;
+  for (const char* technique : kRenderTechniques)
+    techniques = !render->GetGpuProgram(technique, 0).IsNull() && techniques;
+  return basic && techniques && render->LinkPrograms();
+}
 
 }  // namespace
 
@@ -139,6 +156,12 @@ bool EngineSessionC::Start(InstanceHandle instance, os::ShowCommand showCommand,
   desc.screenWidth = GetScreenWidth();
   desc.screenHeight = GetScreenHeight();
   CreateRenderEffects(resources, *device, desc);
+  // Frames drawn without their effects would only ever be black: the start-up ends as it does
+  // for a device that cannot be created, after the effect's own report.
+  if (!EffectsUsable(resources)) {
+    os::PauseForUser();
+    return false;
+  }
 
   InitializeGame(game);
   std::cout << "DEBUG: done initializing game" << std::endl;

@@ -151,7 +151,11 @@ void AppendToErrorLog(const Vector2& value) { AppendToErrorLog(FormatStreamValue
 // ---- Console ---------------------------------------------------------------------------------
 
 void AttachStdoutToConsole() {
-  // Standard output already is the console here; the streams start writing to it.
+  // Standard output already is the console here; the streams start writing to it. Redirected to
+  // a file or a pipe, the C library would hold it in blocks and a crash or a kill would lose the
+  // last lines: what goes through std::cout is flushed after every item, and what is written to
+  // the C stream directly (Lua's io.write, printf) at every line end.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   std::cout.setf(std::ios::unitbuf);
   gErrorStream.output = &std::cout;
   gWarningStream.output = &std::cout;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "foundation/streams.h"
@@ -21,10 +22,18 @@ void WriteErrorLine(const std::string& text) {
   gErrorStream << text << LineEnd;
 }
 
-void ReportEmptyLoadFailure(const std::string& path) {
-  WriteErrorLine("ERROR: shader loading for:" + path +
-                 " failed but error string was empty, DX device was probably null");
+// The fixed line, then what the reader or the driver said, line by line: without it a broken
+// effect file only ever shows as a black window.
+void ReportEmptyLoadFailure(const std::string& path, const std::string& log) {
+  StreamLockC lock(StreamMutex());
+  gErrorStream << "ERROR: shader loading for:" + path +
+                      " failed but error string was empty, DX device was probably null"
+               << LineEnd;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) gErrorStream << line << LineEnd;
 }
+
+std::string CannotOpen(const std::string& path) { return path + ": the file cannot be opened"; }
 
 }  // namespace
 
@@ -97,9 +106,10 @@ void DX10EffectC::LoadFromFile(const std::string& path) {
   if (!CheckLoad(VP_METHOD("DX10EffectC::LoadFromFile"), path)) return;
   fx::Effect* effect = nullptr;
   std::string errors;
-  if (gpu::Failed(fx::CreateEffectFromFile(path, GetDx10Device(), &effect, &errors))) {
+  const gpu::Result result = fx::CreateEffectFromFile(path, GetDx10Device(), &effect, &errors);
+  if (gpu::Failed(result)) {
     if (errors.empty()) {
-      ReportEmptyLoadFailure(path);
+      ReportEmptyLoadFailure(path, result == gpu::Result::kFileNotFound ? CannotOpen(path) : "");
       return;
     }
     std::cout << "\t\tFAILED to create d3dxEffect" << std::endl;
@@ -114,16 +124,33 @@ void DX10EffectC::LoadFromFile(const std::string& path) {
 void DX10EffectC::LoadFromPrecompiled(const std::string& path) {
   if (!CheckLoad(VP_METHOD("DX10EffectC::LoadFromPrecompiled"), path)) return;
   std::ifstream in(ToOpenPath(path), std::ios::binary);
-  std::vector<char> bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in) {
+    ReportEmptyLoadFailure(path, CannotOpen(path));
+    return;
+  }
+  const std::istreambuf_iterator<char> begin(in), end;
+  const std::vector<char> bytes(begin, end);
+  if (in.bad()) {
+    ReportEmptyLoadFailure(path, path + ": the file cannot be read");
+    return;
+  }
   fx::Effect* effect = nullptr;
-  if (!in || in.bad() ||
-      gpu::Failed(fx::CreateEffectFromMemory(bytes.data(), bytes.size(), GetDx10Device(), &effect))) {
-    ReportEmptyLoadFailure(path);
+  std::string errors;
+  if (gpu::Failed(fx::CreateEffectFromMemory(bytes.data(), bytes.size(), GetDx10Device(), &effect,
+                                             &errors, path))) {
+    ReportEmptyLoadFailure(path, errors);
     return;
   }
   effect_ = RefC<fx::Effect>(effect);
   fileName_ = path;
+}
+
+bool DX10EffectC::LinkPrograms() {
+  if (effect_.IsNull()) return false;
+  std::string errors;
+  if (effect_.GetPtr()->LinkPasses(&errors)) return true;
+  ReportEmptyLoadFailure(fileName_, errors);
+  return false;
 }
 
 RefC<GpuProgramC> DX10EffectC::GetGpuProgram(const std::string& technique, unsigned pass) {

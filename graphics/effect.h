@@ -4,7 +4,8 @@
 // program per technique pass, created on first request and cached under "technique_pass".
 //
 // Every failure is reported and answered with a null reference or by leaving the effect
-// unloaded; none is fatal. Main thread only.
+// unloaded; none is fatal (the start-up decides what an unloaded effect means). A failed load
+// shows what the reader or the driver said. Main thread only.
 
 #include <map>
 #include <string>
@@ -37,8 +38,13 @@ class DX10EffectC : public EffectC {
   void SetConstantBuffer(const std::string& name, const RefC<ConstantBufferC>& buffer) override;
   RefC<GpuProgramC> GetGpuProgram(const std::string& technique, unsigned pass) override;
 
-  // Creates the effect from the file's bytes, read whole.
+  // Creates the effect from the file's bytes, read whole. Its programs are linked at their first
+  // use, unless LinkPrograms links them all at once.
   void LoadFromPrecompiled(const std::string& path);
+  // Links every program of a loaded effect now. False, after the same report as a failed load
+  // with the driver's log, when one does not link or nothing is loaded (then without a report).
+  bool LinkPrograms();
+  bool IsLoaded() const { return !effect_.IsNull(); }
   RefC<fx::Effect> GetApiEffect() const { return effect_; }
   const std::string& GetFileName() const { return fileName_; }
 

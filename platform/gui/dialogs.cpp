@@ -48,16 +48,33 @@ bool RealConfirmOverwrite(const std::string& path) {
   return response == GTK_RESPONSE_YES;
 }
 
-std::optional<std::vector<std::string>> RealChooseFiles(GtkWidget* chooser, const FileDialogView& view) {
-  if (!view.refused.empty()) RealNotice(view.refused + "\nFile not found.\nCheck the file name and try again.");
-  if (gtk_dialog_run(GTK_DIALOG(chooser)) != GTK_RESPONSE_ACCEPT) return std::nullopt;
+std::vector<std::string> ChosenPaths(GtkFileChooser* chooser) {
   std::vector<std::string> paths;
-  GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
+  GSList* files = gtk_file_chooser_get_filenames(chooser);
   for (GSList* item = files; item; item = item->next) {
     paths.emplace_back(static_cast<char*>(item->data));
     g_free(item->data);
   }
   g_slist_free(files);
+  return paths;
+}
+
+// The answer is what was chosen when Open or Save was clicked. It is read in the response itself:
+// the chooser settles its folder in the background, and on a loaded machine its own late setting
+// of that folder (which clears the selection) can run in the main-loop pass that ends
+// gtk_dialog_run, so a read after the run may find nothing chosen.
+void KeepChoiceAtAccept(GtkDialog* dialog, gint response, gpointer data) {
+  if (response == GTK_RESPONSE_ACCEPT)
+    *static_cast<std::vector<std::string>*>(data) = ChosenPaths(GTK_FILE_CHOOSER(dialog));
+}
+
+std::optional<std::vector<std::string>> RealChooseFiles(GtkWidget* chooser, const FileDialogView& view) {
+  if (!view.refused.empty()) RealNotice(view.refused + "\nFile not found.\nCheck the file name and try again.");
+  std::vector<std::string> paths;
+  const gulong handler = g_signal_connect(chooser, "response", G_CALLBACK(KeepChoiceAtAccept), &paths);
+  const gint response = gtk_dialog_run(GTK_DIALOG(chooser));
+  g_signal_handler_disconnect(chooser, handler);
+  if (response != GTK_RESPONSE_ACCEPT) return std::nullopt;
   return paths;
 }
 

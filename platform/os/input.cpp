@@ -212,9 +212,19 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
   return static_cast<std::int16_t>(state);
 }
 
+// Over one of our windows the window's own mouse state, which every motion event updates, plus
+// the window's position. SDL's global query is kept for a pointer outside our windows: under X11
+// it answers the position it cached when an input device last reported, so a pointer moved
+// without one (warped, or driven through the test extension) would seem to stand still.
 bool GetCursorPos(PointC& point) {
   detail::PumpWindowSystem();
-  if (CursorIsGlobal()) {
+  if (SDL_Window* window = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetMouseFocus() : nullptr) {
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetMouseState(&point.x, &point.y);
+    point.x += left;
+    point.y += top;
+  } else if (CursorIsGlobal()) {
     SDL_GetGlobalMouseState(&point.x, &point.y);
   } else {
     point = gCursor;

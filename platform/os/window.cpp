@@ -74,7 +74,7 @@ std::atomic<bool> gInterrupted{false};
 bool gSignalsInstalled = false;
 struct sigaction gSavedInt, gSavedTerm;
 
-// The first signal asks the windows to close; a second one before the loop has seen the first
+// The first signal asks the windows to close; a second one before they were told of the first
 // takes the default action, so a stuck process can still be stopped.
 void OnInterrupt(int signalNumber) {
   if (gInterrupted.exchange(true)) {
@@ -212,8 +212,13 @@ LResult CallProcedure(WindowHandle window, std::uint32_t code, WParam wParam, LP
 }
 
 void PumpWindowSystem() {
-  if (gInterrupted.exchange(false)) {
-    for (WindowHandle window : LiveWindows()) PostMessage(window, kMsgClose, 0, 0);
+  // Kept until there is a window to tell: a signal caught early in start-up is acted on once
+  // the game window exists, not dropped.
+  if (gInterrupted.load()) {
+    const std::vector<WindowHandle> windows = LiveWindows();
+    if (!windows.empty() && gInterrupted.exchange(false)) {
+      for (WindowHandle window : windows) PostMessage(window, kMsgClose, 0, 0);
+    }
   }
   if (!gVideoUp) return;
   SDL_Event event;
@@ -227,6 +232,8 @@ void PumpWindowSystem() {
 }
 
 }  // namespace detail
+
+void CatchInterruptSignals() { InstallSignalHandlers(); }
 
 bool RegisterWindowClass(const WindowClassC& windowClass) {
   return gClasses.emplace(windowClass.name, windowClass).second;

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,6 +63,29 @@ TEST_F(EngineRunTest, InterruptSignalsEndTheRunThroughShutDown) {
     ASSERT_TRUE(engine.WaitForOutput(kFirstFrame, 60s)) << engine.Output();
     kill(engine.Pid(), signalNumber);
     ExpectCleanEnd(engine.Wait(60s));
+  }
+}
+
+// A signal at the very start, before the window exists (here while "Config.lua" runs, held
+// there until the signal was sent), is kept until the window is up and then ends the run like
+// any other: after loading, through shut-down, with 0.
+TEST_F(EngineRunTest, InterruptBeforeTheWindowExistsEndsTheRunAfterStartUp) {
+  const std::string config = vptest::ReadFile(dir_.Path() / "Config.lua");
+  for (int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    std::filesystem::remove(dir_.Path() / "signalled");
+    dir_.WriteFile("Config.lua", "print('config runs')\n"
+                                 "local start = os.time()\n"
+                                 "while not io.open('signalled') and os.time() - start < 60 do end\n" +
+                                     config);
+    EngineProcessC engine;
+    ASSERT_TRUE(engine.Start({}));
+    ASSERT_TRUE(engine.WaitForOutput("config runs", 60s)) << engine.Output();
+    kill(engine.Pid(), signalNumber);
+    dir_.WriteFile("signalled", "");
+    const RunResult run = engine.Wait(60s);
+    ExpectCleanEnd(run);
+    EXPECT_TRUE(Contains(run.output, "DEBUG: done initializing game")) << run.output;
   }
 }
 

@@ -91,9 +91,11 @@ constexpr gint64 kPickDeadlineUs = 15 * G_USEC_PER_SEC;
 
 // Picks the file and confirms once the chooser shows it picked (its folder loads in the
 // background). A chooser that never shows it fails the test and is cancelled, so the test ends
-// with a message instead of at the suite's timeout.
-Step Pick(const std::string& path, bool save) {
-  return {true, [path, save](GtkWindow* window) {
+// with a message instead of at the suite's timeout. `afterClick` runs right after the click, in
+// the same main-loop pass, as the chooser's own late work may.
+using ChooserAct = std::function<void(GtkFileChooser*)>;
+Step Pick(const std::string& path, bool save, ChooserAct afterClick = nullptr) {
+  return {true, [path, save, afterClick](GtkWindow* window) {
             GtkFileChooser* chooser = GTK_FILE_CHOOSER(window);
             if (save) {
               gtk_file_chooser_set_filename(chooser, path.c_str());
@@ -105,6 +107,7 @@ Step Pick(const std::string& path, bool save) {
               GtkFileChooser* chooser;
               std::string path;
               gint64 giveUp;
+              ChooserAct afterClick;
             };
             g_timeout_add(30, [](gpointer data) -> gboolean {
               auto* wait = static_cast<Wait*>(data);
@@ -120,9 +123,10 @@ Step Pick(const std::string& path, bool save) {
                               << kPickDeadlineUs / G_USEC_PER_SEC << " s";
               gtk_dialog_response(GTK_DIALOG(wait->chooser),
                                   ready ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+              if (wait->afterClick) wait->afterClick(wait->chooser);
               delete wait;
               return G_SOURCE_REMOVE;
-            }, new Wait{chooser, path, g_get_monotonic_time() + kPickDeadlineUs});
+            }, new Wait{chooser, path, g_get_monotonic_time() + kPickDeadlineUs, afterClick});
           }};
 }
 
@@ -153,9 +157,14 @@ TEST_F(RealDialogsTest, MessageBoxAnswersAndItsCloseBoxIsCancel) {
   }
 }
 
+// The answer is what was picked when Open was clicked. Under load the chooser may still be
+// settling its folder then, and its late setting of the folder clears the selection before the
+// dialog has returned: the second row clears it on purpose.
 TEST_F(RealDialogsTest, OpenChooserGivesThePickedFileOrNothingWhenClosed) {
-  {
-    Person person({Pick(file, false)});
+  const ChooserAct unselect = [](GtkFileChooser* chooser) { gtk_file_chooser_unselect_all(chooser); };
+  for (const ChooserAct& afterClick : {ChooserAct(), unselect}) {
+    SCOPED_TRACE(afterClick ? "selection redone after the click" : "selection kept");
+    Person person({Pick(file, false, afterClick)});
     gui::FileDialogRecord record = Record(gui::kExplorerStyle | gui::kFileMustExist | gui::kAllowMultiSelect);
     ASSERT_TRUE(gui::GetOpenFileName(record));
     EXPECT_EQ(record.file, file);
