@@ -5,5 +5,5 @@
 int main() {
   GameRegistrationC game;
   game.addAreaTypes = &AddGameAreaTypes;
-  return RunEngine(nullptr, os::ShowCommand::kShowNormal, game);
+  return RunEngine(ModuleInstance(), os::ShowCommand::kShowNormal, game);
 }
