@@ -9,5 +9,5 @@ int main() {
   os::CatchInterruptSignals();
   GameRegistrationC game;
   game.addAreaTypes = &AddGameAreaTypes;
-  return RunEngine(nullptr, os::ShowCommand::kShowNormal, game);
+  return RunEngine(ModuleInstance(), os::ShowCommand::kShowNormal, game);
 }

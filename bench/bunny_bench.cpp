@@ -66,7 +66,7 @@ class BunnyEngineC {
     setenv("VORPANE_BUNNIES", "0", 1);
     // The engine's start-up and per-area lines would drown the benchmark's table.
     saved_ = std::cout.rdbuf(quiet_.rdbuf());
-    started_ = engine_.Start(nullptr, os::ShowCommand::kShowNormal);
+    started_ = engine_.Start(ModuleInstance(), os::ShowCommand::kShowNormal);
     std::cout.rdbuf(saved_);
     return started_ && engine_.GetDevice() != nullptr;
   }

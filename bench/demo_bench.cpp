@@ -65,7 +65,7 @@ void BM_DemoLevelFrames(benchmark::State& state) {
     close(quiet);
     GameRegistrationC game;
     game.addAreaTypes = &AddGameAreaTypes;
-    result = RunEngine(nullptr, os::ShowCommand::kShowNormal, game);
+    result = RunEngine(ModuleInstance(), os::ShowCommand::kShowNormal, game);
     fflush(stdout);
     dup2(out, 1);
     close(out);

@@ -1,5 +1,6 @@
 #include "host/editor_component.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "foundation/path.h"
@@ -25,6 +26,12 @@ gui::ControlKind ToolkitKind(GUIComponentC::KindE kind) {
 
 }  // namespace
 
+GuiPlacementC GuiPlacementC::Clamped() const {
+  const auto position = [](int v) { return std::clamp(v, -kMaxGuiCoordinate, kMaxGuiCoordinate); };
+  const auto size = [](int v) { return std::clamp(v, 0, kMaxGuiCoordinate); };
+  return {position(x), position(y), size(width), size(height)};
+}
+
 bool GUIComponentC::ReportInitialized() const {
   ReportIllegalOperation("Gui component", "initialized");
   return false;
@@ -39,15 +46,16 @@ bool GUIComponentC::Create(KindE newKind, const std::string& newName, const std:
                            os::WindowHandle newParent, int newX, int newY, int newWidth, int newHeight, int newId,
                            bool bitmapStyle) {
   if (created) ReportInitialized();
-  control = gui::CreateControl(ToolkitKind(newKind), gui::ToolWindowOf(newParent), caption, newX, newY, newWidth,
-                               newHeight, newId, bitmapStyle, bitmap);
+  const GuiPlacementC place = GuiPlacementC{newX, newY, newWidth, newHeight}.Clamped();
+  control = gui::CreateControl(ToolkitKind(newKind), gui::ToolWindowOf(newParent), caption, place.x, place.y,
+                               place.width, place.height, newId, bitmapStyle, bitmap);
   name = newName;
   kind = newKind;
   parent = newParent;
-  x = newX;
-  y = newY;
-  width = newWidth;
-  height = newHeight;
+  x = place.x;
+  y = place.y;
+  width = place.width;
+  height = place.height;
   id = newId;
   created = true;
   return control != gui::kNoHandle;

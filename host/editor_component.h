@@ -14,6 +14,15 @@
 // call on a missing control does: "ERROR: performed illegal operation on " subject " was " state.
 void ReportIllegalOperation(const char* subject, const char* state);
 
+// Where a tool window or a control goes, as scripts give it: any integers. Clamped, positions lie
+// within the 16-bit coordinates of the window system and sizes between 0 and that limit, so
+// neither the toolkit nor the arithmetic of a label and text-box pair ever sees more.
+struct GuiPlacementC {
+  int x = 0, y = 0, width = 0, height = 0;
+  GuiPlacementC Clamped() const;
+};
+inline constexpr int kMaxGuiCoordinate = 32767;
+
 class GUIComponentC {
  public:
   enum KindE { kButton = 1, kLabel = 2, kTextBox = 3, kComboBox = 4 };

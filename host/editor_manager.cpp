@@ -27,7 +27,8 @@ bool GenericEditorC::Create(InstanceHandle newInstance, const std::string& newNa
   gui::InstallToolSurface();
   // The window's name is its class name; a second window of a name shares the first's class.
   window.Create(newName, caption, newInstance, showCommand, EditorWndProc);
-  os::SetWindowPos(window.handle, x, y, width, height);
+  const GuiPlacementC place = GuiPlacementC{x, y, width, height}.Clamped();
+  os::SetWindowPos(window.handle, place.x, place.y, place.width, place.height);
   instance = newInstance;
   name = newName;
   return window.handle != nullptr;
@@ -67,8 +68,10 @@ bool GenericEditorC::AddComboBox(const std::string& controlName, const std::stri
 
 bool GenericEditorC::AddLabelTextBoxPair(const std::string& controlName, const std::string& caption, int x, int y,
                                          int labelWidth, int textWidth, int height) {
+  // The text box starts where the label ends, both clamped first so the sum stays in range.
+  const GuiPlacementC labelPlace = GuiPlacementC{x, y, labelWidth, height}.Clamped();
   const bool label = AddLabel(controlName + "Label", caption, x, y, labelWidth, height);
-  const bool text = AddTextBox(controlName, x + labelWidth, y, textWidth, height);
+  const bool text = AddTextBox(controlName, labelPlace.x + labelPlace.width, y, textWidth, height);
   return label && text;
 }
 

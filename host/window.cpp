@@ -13,6 +13,11 @@ os::WindowProcedure gScriptWindowProcedure = nullptr;
 
 void SetScriptWindowProcedure(os::WindowProcedure procedure) { gScriptWindowProcedure = procedure; }
 
+InstanceHandle ModuleInstance() {
+  static char token = 0;
+  return &token;
+}
+
 void WindowC::Create(const std::string& className, const std::string& caption, InstanceHandle,
                      os::ShowCommand showCommand, os::WindowProcedure procedure) {
   windowClass.name = className;

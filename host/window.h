@@ -9,6 +9,10 @@
 
 using InstanceHandle = void*;  // the module instance start-up was given; unused on this platform
 
+// The process's module instance, what the entry hands start-up: never null and the same for the
+// whole run, so whatever start-up stores it in (the registry of script windows) counts as set.
+InstanceHandle ModuleInstance();
+
 struct WindowC {
   os::WindowHandle handle = nullptr;  // null when creation failed
   os::WindowClassC windowClass;

@@ -1,8 +1,5 @@
 #include "navigation/agent.h"
 
-#include "foundation/config.h"
-#include "foundation/streams.h"
-
 void AiEntityC::SetPosition(float x, float y) {
   if (!collisionShape.IsNull()) collisionShape->SetPosition({x, y});
   position = {x, y, 0.0f};
@@ -22,12 +19,7 @@ void AiEntityC::SyncComponents() {
   if (light.IsValid()) light.operator->()->SetPosition({position.x, position.y, position.z, 1.0f});
 }
 
-void AiEntityC::ReportAlreadyHad() const {
-  if constexpr (kChecked) {
-    ReportError(VP_METHOD("AiEntityC::CheckSetRedundancy"),
-                " Object already had an instance of this zorvel! ", uniqueId);
-  }
-}
+void AiEntityC::ReportAlreadyHad() const { ReportComponentAlreadyHeld(uniqueId); }
 
 void AgentC::Release() {
   entity = nullptr;

@@ -9,24 +9,6 @@
 #include "world/area.h"
 #include "world/world.h"
 
-void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const char* label) {
-  const int type = lua_gettop(state) > 0 ? lua_type(state, -1) : LUA_TNONE;
-  if (type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA) {
-    if (void* memory = luaL_testudata(state, -1, kind.metatable)) {
-      lua_pop(state, 1);
-      return memory;
-    }
-    // Another kind's memory must never be read as this kind: refuse it like a wrong type.
-    ReportError("__PopUserData", " userdata did not carry the metatable ", kind.metatable,
-                " in call to: ", label);
-  } else {
-    void* ignored = nullptr;
-    __PopUserData(state, ignored, label);  // for the reader's report
-  }
-  WriteErrorLine(kind.failure, label);
-  return nullptr;
-}
-
 namespace {
 
 constexpr ScriptFamilyC kFamilies[] = {

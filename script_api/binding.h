@@ -25,6 +25,7 @@
 #include "foundation/ref.h"
 #include "foundation/vector.h"
 #include "host/script_args.h"
+#include "script_api/userdata.h"
 
 class ActorC;
 class AreaC;
@@ -111,23 +112,6 @@ bool ReadArgs(lua_State* state, const char* label, Ts&... values) {
 template <class T>
 bool ReadPair(lua_State* state, const char* label, T& x, T& y) {
   return ScriptPop(state, y, label) && ScriptPop(state, x, label);
-}
-
-// A kind of full userdata that a library hands to scripts: its registry metatable and the line
-// printed (followed by the label) when an argument is not one.
-struct ScriptUserDataKindC {
-  const char* metatable;
-  const char* failure;
-};
-
-// Pops a userdata of that kind. Anything else fails: a non-userdata gets the reader's report, a
-// userdata of another kind (another metatable, or none) is reported and stays on the stack; then
-// the kind's failure line is printed and the result is null.
-void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const char* label);
-
-template <class T>
-T* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const char* label) {
-  return static_cast<T*>(PopScriptUserData(state, kind, label));
 }
 
 // ---- Pushing ---------------------------------------------------------------------------------

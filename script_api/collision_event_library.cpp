@@ -140,13 +140,15 @@ int AddRotarySpringCollisionConstraint(lua_State* state, const char* label) {
   });
 }
 
-// A dead or unknown index is reported by the component and answers 0: nothing was removed.
+// A dead or unknown index is reported by the component; the empty handle it gives still goes to
+// the space, which reports it too and changes nothing. Nothing removed answers 0.
 int RemoveCollisionConstraint(lua_State* state, const char* label) {
   RefC<RigidCollisionSpaceC> space;
   CollisionConstraintHandleC handle = JointAt(state, label, space);
-  if (!handle.IsValid()) return kScriptFailure;
+  if (space.IsNull()) return kScriptFailure;
+  const bool removed = handle.IsValid();
   space->DeleteConstraint(handle);
-  return 0;
+  return ActionResult(removed);
 }
 
 int GetCollisionConstraintImpulse(lua_State* state, const char* label) {

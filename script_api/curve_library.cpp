@@ -6,9 +6,10 @@
 #include "foundation/curve.h"
 #include "script_api/manifest.h"
 
-namespace {
+constexpr ScriptUserDataKindC kCurveUserData =
+    MakeScriptUserDataKind<Curve>("CurveMt", "ERROR: failed to get user curve in: ");
 
-constexpr ScriptUserDataKindC kCurveKind = {"CurveMt", "ERROR: failed to get user curve in: "};
+namespace {
 
 int CreateCurve(lua_State* state, const char* label) {
   float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f, cx = 0.0f, cy = 0.0f, duration = 0.0f;
@@ -17,14 +18,14 @@ int CreateCurve(lua_State* state, const char* label) {
   ReadPair(state, label, bx, by);
   ReadPair(state, label, ax, ay);
   const Curve curve(duration, Vector2{ax, ay}, Vector2{bx, by}, Vector2{cx, cy});
-  new (NewUserDataWithMetatable(sizeof(Curve), kCurveKind.metatable, state)) Curve(curve);
+  new (NewScriptUserData(state, kCurveUserData)) Curve(curve);
   return 1;
 }
 
 int GetCurvePosAtTime(lua_State* state, const char* label) {
   float t = 0.0f;
   ReadArgs(state, label, t);
-  const Curve* curve = PopScriptUserData<Curve>(state, kCurveKind, label);
+  const Curve* curve = PopScriptUserData<Curve>(state, kCurveUserData, label);
   if (curve == nullptr) return kScriptFailure;
   // y comes from the x that the script receives, not from the unrounded one.
   const float x = static_cast<float>(curve->speed * t + curve->startX);
@@ -33,7 +34,7 @@ int GetCurvePosAtTime(lua_State* state, const char* label) {
 }
 
 int KillCurve(lua_State* state, const char* label) {
-  return ActionResult(PopScriptUserData<Curve>(state, kCurveKind, label) != nullptr);
+  return ActionResult(PopScriptUserData<Curve>(state, kCurveUserData, label) != nullptr);
 }
 
 constexpr ScriptFunctionRowC kFunctions[] = {

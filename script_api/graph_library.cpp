@@ -30,18 +30,19 @@ struct GraphBoxC {
   }
 };
 
-constexpr ScriptUserDataKindC kGraphKind = {"GraphMt", "ERROR: failed to get user graph in: "};
+void ReleaseGraph(void* box) { static_cast<GraphBoxC*>(box)->Release(); }
 
-int CollectGraph(lua_State* state) {
-  if (auto* box = static_cast<GraphBoxC*>(luaL_testudata(state, 1, kGraphKind.metatable)))
-    box->Release();
-  return 0;
-}
+}  // namespace
+
+constexpr ScriptUserDataKindC kGraphUserData =
+    MakeScriptUserDataKind<GraphBoxC>("GraphMt", "ERROR: failed to get user graph in: ", ReleaseGraph);
+
+namespace {
 
 GraphBoxC* PopGraphBox(lua_State* state, const char* label) {
-  auto* box = PopScriptUserData<GraphBoxC>(state, kGraphKind, label);
+  auto* box = PopScriptUserData<GraphBoxC>(state, kGraphUserData, label);
   if (box == nullptr || box->alive) return box;
-  WriteErrorLine(kGraphKind.failure, label);
+  WriteErrorLine(kGraphUserData.failure, label);
   return nullptr;
 }
 
@@ -51,15 +52,7 @@ ScriptGraphC* PopGraph(lua_State* state, const char* label) {
 }
 
 int CreateGraph(lua_State* state, const char*) {
-  // The finaliser must be in the metatable before the first graph gets it, or Lua never
-  // marks that graph for collection.
-  if (luaL_newmetatable(state, kGraphKind.metatable) != 0) {
-    std::cout << "Creating new metatable: " << kGraphKind.metatable << std::endl;
-    lua_pushcfunction(state, CollectGraph);
-    lua_setfield(state, -2, "__gc");
-  }
-  lua_pop(state, 1);
-  new (NewUserDataWithMetatable(sizeof(GraphBoxC), kGraphKind.metatable, state)) GraphBoxC();
+  new (NewScriptUserData(state, kGraphUserData)) GraphBoxC();
   std::cout << "HACK: be sure to call the destructor on the graph" << std::endl;
   return 1;
 }

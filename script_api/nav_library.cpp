@@ -27,39 +27,30 @@
 
 namespace {
 
-constexpr ScriptUserDataKindC kPathKind = {"NavPathRefMeta",
-                                           "ERROR: failed to get navigation path in: "};
-
 // The userdata's memory: empty once killed.
 struct NavPathBoxC {
   NavPathRefC path;
 };
 
-int CollectPath(lua_State* state) {
-  if (auto* box = static_cast<NavPathBoxC*>(luaL_testudata(state, 1, kPathKind.metatable)))
-    box->~NavPathBoxC();
-  return 0;
-}
+void ReleasePath(void* box) { static_cast<NavPathBoxC*>(box)->~NavPathBoxC(); }
+
+}  // namespace
+
+constexpr ScriptUserDataKindC kNavPathUserData = MakeScriptUserDataKind<NavPathBoxC>(
+    "NavPathRefMeta", "ERROR: failed to get navigation path in: ", ReleasePath);
+
+namespace {
 
 int PushPath(lua_State* state, NavPathRefC path) {
-  // The finaliser must be in the metatable before the first path gets it, or Lua never marks
-  // that path for collection.
-  if (luaL_newmetatable(state, kPathKind.metatable) != 0) {
-    std::cout << "Creating new metatable: " << kPathKind.metatable << std::endl;
-    lua_pushcfunction(state, CollectPath);
-    lua_setfield(state, -2, "__gc");
-  }
-  lua_pop(state, 1);
-  new (NewUserDataWithMetatable(sizeof(NavPathBoxC), kPathKind.metatable, state))
-      NavPathBoxC{std::move(path)};
+  new (NewScriptUserData(state, kNavPathUserData)) NavPathBoxC{std::move(path)};
   return 1;
 }
 
 // The path userdata on top, popped; null after the report when it is not one or was killed.
 NavPathBoxC* PopPathBox(lua_State* state, const char* label) {
-  auto* box = PopScriptUserData<NavPathBoxC>(state, kPathKind, label);
+  auto* box = PopScriptUserData<NavPathBoxC>(state, kNavPathUserData, label);
   if (box == nullptr || box->path != nullptr) return box;
-  WriteErrorLine(kPathKind.failure, label);
+  WriteErrorLine(kNavPathUserData.failure, label);
   return nullptr;
 }
 

@@ -3,9 +3,10 @@
 // the edge away again. The proxy is a small userdata carrying both actors' ids, with whatever
 // metatable the script names; the engine keeps no list of proxies that scripts can see.
 //
-// A value handed back as a proxy must be one this library made: each proxy is entered at
-// creation in a registry table with weak keys, with its area's index as the value, so a foreign
-// userdata (or a proxy of another area) is reported like a missing one and never read.
+// A value handed back as a proxy must be one this library made, and is recognised as such by its
+// engine-written tag, never by the metatable the script chose: a foreign userdata (or a proxy of
+// another area) is reported like a missing one and never read. For the same reason a proxy never
+// takes a metatable name that the engine's own userdata or libraries use.
 
 #include <new>
 
@@ -28,45 +29,28 @@ struct SimplexRecordC {
 };
 static_assert(sizeof(SimplexRecordC) == 20);
 
-// The registry key of the table of proxies this library made.
-const char kProxiesKey = 0;
-
-void PushProxyTable(lua_State* state) {
-  lua_rawgetp(state, LUA_REGISTRYINDEX, &kProxiesKey);
-  if (lua_istable(state, -1)) return;
-  lua_pop(state, 1);
-  lua_createtable(state, 0, 0);
-  lua_createtable(state, 0, 1);
-  lua_pushliteral(state, "k");
-  lua_setfield(state, -2, "__mode");
-  lua_setmetatable(state, -2);
-  lua_pushvalue(state, -1);
-  lua_rawsetp(state, LUA_REGISTRYINDEX, &kProxiesKey);
-}
-
-// A proxy taken from the stack: its record and the area it was made in, or no record.
+// The record and the area it was made in, which is the only area whose actors it names.
 struct ProxyC {
-  const SimplexRecordC* record = nullptr;
-  double area = -1.0;
+  SimplexRecordC record;
+  int32_t area;
 };
+
+}  // namespace
+
+constexpr ScriptUserDataKindC kSimProxyUserData = MakeScriptUserDataKind<ProxyC>("", "");
+
+namespace {
 
 // Pops the value on top when it is a userdata; only a proxy this library made gives a record.
 // Anything else gets the userdata reader's report and stays.
-ProxyC PopProxy(lua_State* state, const char* label) {
-  ProxyC proxy;
+const ProxyC* PopProxy(lua_State* state, const char* label) {
   if (lua_gettop(state) == 0 || lua_type(state, -1) != LUA_TUSERDATA) {
     void* ignored = nullptr;
     __PopUserData(state, ignored, label);
-    return proxy;
+    return nullptr;
   }
-  PushProxyTable(state);
-  lua_pushvalue(state, -2);
-  lua_rawget(state, -2);
-  if (lua_type(state, -1) == LUA_TNUMBER) {
-    proxy.area = lua_tonumber(state, -1);
-    proxy.record = static_cast<const SimplexRecordC*>(lua_touserdata(state, -3));
-  }
-  lua_pop(state, 3);
+  const auto* proxy = static_cast<const ProxyC*>(TestScriptUserData(state, -1, kSimProxyUserData));
+  lua_pop(state, 1);
   return proxy;
 }
 
@@ -90,16 +74,17 @@ int CreateSimProxy(lua_State* state, const char* label) {
     WriteErrorLine("ERROR: area was not valid in call to LuaCreateSimProxy");
     return kScriptFailure;
   }
+  void* memory = NewScriptUserData(state, kSimProxyUserData, metatable);
+  if (memory == nullptr) {
+    WriteErrorLine("ERROR: metatable ", metatable.c_str(),
+                   " belongs to the engine and cannot be given to a proxy in call to LuaCreateSimProxy");
+    return kScriptFailure;
+  }
   const SimplexRecordC record = {
       static_cast<int32_t>(GetNewUniqueId(addressB.envIndex)),
       static_cast<int32_t>(actorA->GetUniqueId()), static_cast<int32_t>(actorA.index),
       static_cast<int32_t>(actorB->GetUniqueId()), static_cast<int32_t>(actorB.index)};
-  new (NewUserDataWithMetatable(sizeof(SimplexRecordC), metatable, state)) SimplexRecordC(record);
-  PushProxyTable(state);
-  lua_pushvalue(state, -2);
-  lua_pushnumber(state, addressB.envIndex);
-  lua_rawset(state, -3);
-  lua_pop(state, 1);
+  new (memory) ProxyC{record, addressB.envIndex};
   area->GetActorSet()->AddDependency(actorA, actorB);
   return 1;
 }
@@ -107,10 +92,10 @@ int CreateSimProxy(lua_State* state, const char* label) {
 // Handles rebuilt from a record find nothing once their actors are gone: the kill then changes
 // nothing and says nothing. A proxy of another area names no actors of this one.
 int KillSimProxy(lua_State* state, const char* label) {
-  const ProxyC proxy = PopProxy(state, label);
+  const ProxyC* proxy = PopProxy(state, label);
   unsigned int envIndex = 0;
   PopUnsignedInteger(state, envIndex, label);
-  if (proxy.record == nullptr || proxy.area != envIndex) {
+  if (proxy == nullptr || static_cast<unsigned int>(proxy->area) != envIndex) {
     WriteErrorLine("ERROR: simproxy was not valid in call to LuaKillSimProxy");
     return kScriptFailure;
   }
@@ -120,7 +105,7 @@ int KillSimProxy(lua_State* state, const char* label) {
     return kScriptFailure;
   }
   ActorSetC& actors = *area->GetActorSet();
-  const SimplexRecordC& record = *proxy.record;
+  const SimplexRecordC& record = proxy->record;
   const HandleC<ActorC> a = actors.GetActorHandleWithHostId(
       {static_cast<uint32_t>(record.dependentUniqueId), static_cast<uint32_t>(record.dependentIndex)});
   const HandleC<ActorC> b = actors.GetActorHandleWithHostId(

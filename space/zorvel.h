@@ -57,3 +57,8 @@ class ZorvelC : public CheckableC {
   int32_t hostUniqueId = 0;
   int32_t hostObjectIndex = 0;
 };
+
+// A component slot of an object that already holds a live component refuses a second one with
+// this report, the object named by its unique id. Every record that keeps an object's component
+// slots (the world's objects, the AI space's entities, which stand for objects) reports the same.
+void ReportComponentAlreadyHeld(uint32_t objectUniqueId);

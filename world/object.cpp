@@ -38,10 +38,7 @@ bool Store(RefC<T>& slot, const RefC<T>& created) {
 
 }  // namespace
 
-void ObjectC::ReportRedundant() const {
-  ReportError(VP_METHOD("ObjectC::CheckSetRedundancy"),
-              " Object already had an instance of this zorvel! ", uniqueId);
-}
+void ObjectC::ReportRedundant() const { ReportComponentAlreadyHeld(uniqueId); }
 
 bool ObjectC::HasAnyComponent() const {
   return !collisionShape.IsNull() || lightObject.IsValid() || light.IsValid() || sprite.IsValid() ||

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,44 @@ TEST_F(EditorTest, PairsSitSideBySideWithConsecutiveIds) {
   EXPECT_EQ(window.GetComponentById(text->GetId()).Get(), text);
   EXPECT_EQ(EditorManagerC::Instance()->GetComponentRefById(text->GetId(), "test").Get(), text);
   EXPECT_TRUE(window.GetComponentById(0).IsNull());
+}
+
+// Scripts pass any integers: the toolkit refuses negative sizes, and the pair's text box, at x +
+// label width, must not overflow. What is stored is what the toolkit was given.
+TEST_F(EditorTest, PlacesAndSizesAreClampedBeforeTheToolkitSeesThem) {
+  GenericEditorC& window = MakeWindow();
+  const int low = std::numeric_limits<int>::min();
+  const int high = std::numeric_limits<int>::max();
+  window.AddLabelTextBoxPair("low", "Low", low, 5, -1, low, -7);
+  window.AddLabelTextBoxPair("high", "High", high, high, high, high, high);
+  window.AddButton("wide", "Wide", 10, -40000, 40000, 24, "");
+  struct Row {
+    const char* control;
+    gui::Rect rect;
+  };
+  const Row rows[] = {
+      {"lowLabel", {-32767, 5, 0, 0}},
+      {"low", {-32767, 5, 0, 0}},
+      {"highLabel", {32767, 32767, 32767, 32767}},
+      {"high", {32767, 32767, 32767, 32767}},
+      {"wide", {10, -32767, 32767, 24}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.control);
+    const GUIComponentC& control = *window.GetComponent(row.control, "test");
+    for (const gui::Rect& rect : {control.GetRect(), gui::GetControlRect(control.GetControlWindow())}) {
+      EXPECT_EQ(rect.x, row.rect.x);
+      EXPECT_EQ(rect.y, row.rect.y);
+      EXPECT_EQ(rect.width, row.rect.width);
+      EXPECT_EQ(rect.height, row.rect.height);
+    }
+  }
+  GenericEditorC* small = EditorManagerC::Instance()->CreateWindow(name + "Small", "Small", low, high, -5, low);
+  ASSERT_NE(small, nullptr);
+  os::RectC rect;
+  ASSERT_TRUE(os::GetWindowRect(small->GetWindowRecord().handle, rect));
+  EXPECT_GE(rect.right - rect.left, 0);
+  EXPECT_GE(rect.bottom - rect.top, 0);
 }
 
 TEST_F(EditorTest, ControlsShowHideAndKeepSortedLists) {

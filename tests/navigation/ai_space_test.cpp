@@ -11,6 +11,7 @@
 
 #include "foundation/config.h"
 #include "navigation/ai_space.h"
+#include "tests/support/report_text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -293,10 +294,10 @@ TEST_F(AiVisionTest, ASecondConeOrOccluderIsRefusedAndNoneIsMade) {
     } else {
       space.EnableAgentVisualOcclusion(agent);
     }
-    if (kChecked) {
-      EXPECT_EQ(out.Text(), "ERROR: AiEntityC::CheckSetRedundancy\n Object already had an instance of "
-                            "this zorvel! " + std::to_string(Entity(agent).uniqueId) + "\n");
-    }
+    // The entity stands for an object record and refuses as every object does.
+    EXPECT_EQ(out.Text(), vptest::ErrorText("ObjectC::CheckSetRedundancy",
+                                            " Object already had an instance of this zorvel! " +
+                                                std::to_string(Entity(agent).uniqueId)));
   }
   EXPECT_EQ(space.GetVisionSpace().GetLightCache().GetNumAlive(), 1u);
   EXPECT_EQ(space.GetVisionSpace().GetLightObjectCache().GetNumAlive(), 1u);

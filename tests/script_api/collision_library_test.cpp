@@ -285,6 +285,37 @@ TEST_F(CollisionLibraryTest, RefusedValuesReturnTheFailureResult) {
   EXPECT_EQ(Run(first_, "return CppGetCollisionConstraintImpulse(" + Id(0) + ", 0)"), "");
 }
 
+// Removing at a dead index or one past the list: the component reports the index, then the empty
+// handle it gave goes on to the space, which reports it too and changes nothing.
+TEST_F(CollisionLibraryTest, RemovingANamelessJointReportsTheIndexAndTheEmptyHandle) {
+  MakeBox(0);
+  MakeBox(1, 5.0f);
+  Run(first_, "CppAddPinJointCollisionConstraint(" + Id(0) + ", " + Id(1) + ", 0, 0, 0, 0)"
+              "CppAddPinJointCollisionConstraint(" + Id(0) + ", " + Id(1) + ", 0, 0, 0, 0)");
+  EXPECT_EQ(Run(first_, "return CppRemoveCollisionConstraint(" + Id(0) + ", 0)"), "");
+  EXPECT_EQ(TakeConsole(), "");
+  const std::string emptyHandle =
+      ErrorText("RigidCollisionSpaceC::DeleteConstraint",
+                " passed handle to RigidCollisionSpaceC::DeleteConstraint() that was invalid");
+  struct Row {
+    int index;
+    std::string indexReport;
+  };
+  const Row rows[] = {
+      {0, " passed invalid index to RigidCollisionShapeC::GetConstraint(): 0. Index referred to a dead "
+          "constraint"},
+      {2, " passed invalid index to RigidCollisionShapeC::GetConstraint(): 2. Max was: 2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.index);
+    EXPECT_EQ(Run(first_, "return CppRemoveCollisionConstraint(" + Id(0) + ", " + std::to_string(row.index) + ")"),
+              "0\n");
+    EXPECT_EQ(TakeConsole(), ErrorText("RigidCollisionShapeC::GetConstraintHandle", row.indexReport) + emptyHandle);
+  }
+  // The live joint is still there.
+  EXPECT_EQ(Run(first_, "return type(CppGetCollisionConstraintImpulse(" + Id(0) + ", 1))"), "number\n");
+}
+
 // The impulse's four reads report under labels of their own; the impulse is still applied with 0
 // for the value that could not be read.
 TEST_F(CollisionLibraryTest, TheImpulseReadsUnderItsOwnLabelsAndGoesOn) {

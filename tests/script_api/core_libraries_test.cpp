@@ -7,6 +7,8 @@
 #include <lua.hpp>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/lua_fixture.h"
 #include "tests/support/report_text.h"
@@ -116,6 +118,36 @@ TEST_F(CoreLibraryTest, ProxiesCountTheirDependencyAndRefuseForeignValues) {
   // Its actor gone, the proxy names nothing: no result, no report.
   EXPECT_EQ(Run(first_, "return select('#', CppKillSimProxy(env, gone))"), "0\n");
   EXPECT_EQ(TakeConsole(), "");
+}
+
+// The three ways a proxy once passed for another kind: named "GraphMt" and collected after a
+// graph was made, handed to a graph function, named "NavPathRefMeta" and read as a path. Each
+// must now be refused with a report and end no run; the script checks the rest.
+TEST_F(CoreLibraryTest, AProxyNeverPassesForAnotherKindOfUserdata) {
+  const std::vector<std::pair<std::string, std::string>> reproductions = {
+      {"GraphMt", "p = nil collectgarbage()"},
+      {"GraphMt", "return CppAddGraphNode(p, 1)"},
+      {"NavPathRefMeta", "return CppGetNavPathMaxTime(p)"},
+  };
+  Run(first_, "CppCreateGraph() a = CppCreateActor(env, '') b = CppCreateActor(env, '')");
+  for (const auto& [name, use] : reproductions) {
+    SCOPED_TRACE(name + ": " + use);
+    TakeConsole();
+    EXPECT_EQ(Run(first_, "p = CppCreateSimProxy(env, b, env, a, '" + name + "') return p"), "nil\n");
+    EXPECT_TRUE(Printed(TakeConsole(), "ERROR: metatable " + name +
+                                           " belongs to the engine and cannot be given to a proxy in "
+                                           "call to LuaCreateSimProxy\n"));
+    Run(first_, use);
+  }
+  TakeConsole();
+  EXPECT_EQ(RunScript(first_, "proxy_kinds.lua"), "");
+  const std::string console = TakeConsole();
+  EXPECT_TRUE(Printed(console, "ERROR: __PopUserData\n userdata was not a GraphMt made by the engine in "
+                               "call to: LuaAddGraphNode\nERROR: failed to get user graph in: "
+                               "LuaAddGraphNode\n"))
+      << console;
+  EXPECT_TRUE(Printed(console, "ERROR: failed to get navigation path in: LuaGetNavPathMaxTime\n")) << console;
+  EXPECT_TRUE(Printed(console, "ERROR: simproxy was not valid in call to LuaKillSimProxy\n")) << console;
 }
 
 TEST_F(CoreLibraryTest, AProxyOfOneAreaIsRefusedInAnother) {

@@ -48,7 +48,7 @@ TEST_F(ScriptApiTest, MissingUserdataPrintsTheReaderReportThenTheLibraryLine) {
   TakeConsole();
   Run("CppGraphClear(c)");
   EXPECT_EQ(TakeConsole(),
-            "ERROR: __PopUserData\n userdata did not carry the metatable GraphMt in call to: "
+            "ERROR: __PopUserData\n userdata was not a GraphMt made by the engine in call to: "
             "LuaAddGraphNode\nERROR: failed to get user graph in: LuaAddGraphNode\n");
 }
 

@@ -158,13 +158,18 @@ TEST_F(NavComponentsTest, VisionRowsReachTheConeAndOccluderThroughTheAgent) {
       "GetAgentSafeSPC", " object accessed did not have a valid Character in call to: "
                          "LuaSetVisionAngleAi envIndex: " + std::to_string(first_) +
                          " actIndex: 1 obIndex: 1");
+  const std::string alreadyHeld =
+      "ERROR: ObjectC::CheckSetRedundancy\n Object already had an instance of this zorvel! ";
   Run(first_, "CppCreateAgentZorvel(env, a, o)");
   const CallRowC rows[] = {
       {"CppAddBoxToAiVisOcc(env, a, o, 0, 0, 2, 2)", "", noOccluder},
       {"CppSetVisionAngleAi(env, a, bare, 1)", "0", noAgent},
       {"CppEnableAgentVision(env, a, o)", "", ""},
       {"CppEnableAgentVisualOcclusion(env, a, o)", "", ""},
-      {"CppEnableAgentVision(env, a, o)", "", "Object already had an instance of this zorvel! "},
+      // The entity stands for an object record: a second cone or occluder is refused as the
+      // object refuses any second component.
+      {"CppEnableAgentVision(env, a, o)", "", alreadyHeld},
+      {"CppEnableAgentVisualOcclusion(env, a, o)", "", alreadyHeld},
       {"CppSetVisionArcRangeAi(env, a, o, 5)", "", ""},
       {"CppSetVisionPosition(env, a, o, 1, 2, 3)", "", ""},
       // The last value is read under a label of its own (with its leading space).
