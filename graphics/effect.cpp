@@ -97,7 +97,8 @@ void DX10EffectC::LoadFromFile(const std::string& path) {
   if (!CheckLoad(VP_METHOD("DX10EffectC::LoadFromFile"), path)) return;
   fx::Effect* effect = nullptr;
   std::string errors;
-  if (gpu::Failed(fx::CreateEffectFromFile(path, GetDx10Device(), &effect, &errors))) {
+  if (gpu::Failed(
+          fx::CreateEffectFromFile(ToOpenPath(path), GetDx10Device(), &effect, &errors))) {
     if (errors.empty()) {
       ReportEmptyLoadFailure(path);
       return;
