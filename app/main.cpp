@@ -1,9 +1,10 @@
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "game/wobrin_world.h"
 
-// The command line is ignored: everything comes from "Config.lua" in the working directory.
-int main() {
+// `Vorpane [OPTION]... [GAME_FOLDER]`: app/command_line.h says what the command line decides.
+int main(int argc, char* argv[]) {
   GameRegistrationC game;
   game.addAreaTypes = &AddGameAreaTypes;
-  return RunEngine(nullptr, os::ShowCommand::kShowNormal, game);
+  return RunFromCommandLine(argc, argv, game);
 }
