@@ -13,10 +13,10 @@ screenwidth = 800
 screenheight = 600
 windowCaption = "@GAME_NAME@"
 
-godRaysEnabled = true
+godRaysEnabled = false
 vSyncEnabled = true
 bloomEnabled = true
-eyeAdjustEnabled = true
+eyeAdjustEnabled = false
 
 -- What the engine adds beyond its original behaviour, off unless a game turns it on; new games
 -- turn these on.

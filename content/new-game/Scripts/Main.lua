@@ -12,7 +12,7 @@ local time = 0
 
 function OnLoad()
   CppSetCameraPosition(envIndex, 0, 0)
-  CppSetCameraZoomOut(envIndex, 6)
+  CppSetCameraZoomOut(envIndex, 10)
   CppSetSkyColorTop(envIndex, 0.02, 0.03, 0.1)
   CppSetSkyColorBottom(envIndex, 0.2, 0.12, 0.25)
   CppSetAmbientColor(envIndex, 0.12, 0.12, 0.18)
