@@ -35,7 +35,8 @@ VORPANE_SAMPLE_FRAMES=N in the environment ends a run as --frames N does; --fram
 Exit codes: 0 the run ended (ESC, closing the window, a script, the frame limit); 1 the game
 folder holds no Config.lua or it cannot be run; 2 a wrong command line; 3 the game folder does
 not exist or is no folder; 4 --new could not write its folder.
-Writing a game: docs/writing-a-game.md; the script functions: docs/script-api.md.
+Writing a game: docs/writing-a-game.md; the script functions: docs/script-api.md (in the source
+tree, and in /usr/share/doc/vorpane/ where the package is installed).
 )";
 
 CommandLineC UsageError(std::string error) {
@@ -162,9 +163,12 @@ int RunFromCommandLine(int argc, char* argv[], const GameRegistrationC& game) {
   const CommandLineC command =
       ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (command.action) {
-    case ActionE::kHelp:
-      std::cout << kHelp << "Engine content: " << EngineContentDirectory() << std::endl;
+    case ActionE::kHelp: {
+      const std::string content = EngineContentDirectory();
+      std::cout << kHelp << "Engine content: " << (content.empty() ? "not found" : content)
+                << std::endl;
       return 0;
+    }
     case ActionE::kVersion:
       std::cout << "Vorpane " << VORPANE_VERSION << std::endl;
       return 0;

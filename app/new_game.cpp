@@ -50,6 +50,17 @@ std::string GameName(const fs::path& folder) {
   return path.filename().string();
 }
 
+// The folder as one word of a shell command, to show the command that runs the game.
+std::string ShellWord(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./-+") == std::string::npos;
+  if (plain) return text;
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 bool Fail(const std::string& message) {
   std::cerr << "ERROR: " << message << std::endl;
   return false;
@@ -82,7 +93,7 @@ bool WriteNewGame(const std::string& folder, const std::string& contentDirectory
     return Fail("cannot write the new game into \"" + folder + "\"");
   }
   std::cout << "Wrote the game \"" << name << "\" into " << folder << ". Run it with:\n"
-            << "  Vorpane " << folder << "\n"
+            << "  Vorpane " << ShellWord(folder) << "\n"
             << "Start with its Scripts/Main.lua; docs/writing-a-game.md tells the rest." << std::endl;
   return true;
 }

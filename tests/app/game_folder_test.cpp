@@ -104,7 +104,11 @@ TEST(SessionFoldersTest, HoldingMakesAFolderGoneMeanwhileAgain) {
 
 TEST(NewGameTest, WritesTheTemplateUnderTheFoldersName) {
   TempWorkDir dir;
+  vptest::StdoutCapture said;
   ASSERT_TRUE(WriteNewGame("games/My \"Space\"/", VORPANE_CONTENT_DIR));
+  // The command it shows runs the game as it stands, pasted into a shell.
+  EXPECT_NE(said.Text().find("\n  Vorpane 'games/My \"Space\"/'\n"), std::string::npos)
+      << said.Text();
   const fs::path game = dir.Path() / "games/My \"Space\"";
   for (const char* file : {"Config.lua", "Areas/Main.lua", "Scripts/Main.lua", "Scripts/Build.lua",
                            "Media/crystal.png", "Media/crystalNormal.png", "Media/crystal.sps"})
