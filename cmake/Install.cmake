@@ -30,6 +30,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 shadows, rigid-body physics, navigation and positional audio. Includes the demo level.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package carries no debug information (a release build's is most of its size).
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The shared libraries the executable and its module link are found by dpkg-shlibdeps; what is
 # only opened at run time is named here: the GL and EGL libraries and drivers libepoxy and SDL
