@@ -79,8 +79,11 @@ step_package() {
     (cd "$stage" && "$engine" --new game >>"$log" 2>&1 && "${run[@]}" --frames 60 game >"$log" 2>&1 &&
       grep -q '^game loaded' "$log" && ! grep -q 'ERROR' "$log") || failed=1
   fi
-  [ $failed -eq 0 ] || cat "$log"
-  echo "package: $(basename "$deb") $(du -k "$deb" | cut -f1) KiB; the demo and a --new game ran from it"
+  if [ $failed -eq 0 ]; then
+    echo "package: $(basename "$deb") $(du -k "$deb" | cut -f1) KiB; the demo and a --new game ran from it"
+  else
+    cat "$log"
+  fi
   rm -rf "$stage"
   return $failed
 }
