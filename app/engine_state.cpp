@@ -7,6 +7,8 @@ namespace {
 
 bool gGodRays = true;
 bool gShutdown = false;
+std::optional<std::uint64_t> gFrameLimit;
+std::uint64_t gAdvancedFrames = 0;
 CameraC gScreenCamera;
 
 }  // namespace
@@ -15,6 +17,9 @@ void SetGodRaysEnabled(bool enabled) { gGodRays = enabled; }
 bool GetGodRaysEnabled() { return gGodRays; }
 void RequestGlobalShutdown() { gShutdown = true; }
 bool IsGlobalShutdownRequested() { return gShutdown; }
+void SetFrameLimit(std::optional<std::uint64_t> frames) { gFrameLimit = frames; }
+void CountAdvancedFrame() { ++gAdvancedFrames; }
+bool IsFrameLimitReached() { return gFrameLimit.has_value() && gAdvancedFrames >= *gFrameLimit; }
 const CameraC& GetScreenCamera() { return gScreenCamera; }
 
 void InitializeScreenCamera() {

@@ -1,13 +1,14 @@
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "game/wobrin_world.h"
 #include "platform/os/window.h"
 
-// The command line is ignored: everything comes from "Config.lua" in the working directory.
-int main() {
+// `Vorpane [OPTION]... [GAME_FOLDER]`: app/command_line.h says what the command line decides.
+int main(int argc, char* argv[]) {
   // Before anything else: an interrupt during start-up then ends the run through shut-down once
   // the loop reads it, instead of killing the process half-started.
   os::CatchInterruptSignals();
   GameRegistrationC game;
   game.addAreaTypes = &AddGameAreaTypes;
-  return RunEngine(ModuleInstance(), os::ShowCommand::kShowNormal, game);
+  return RunFromCommandLine(argc, argv, game);
 }

@@ -78,6 +78,7 @@ void StepFrame(GraphicsDevC* device) {
     FramePhaseScopeC phase(FramePhaseE::kScript);
     EnsureTextureDatabase();
     world->Update(dt);
+    CountAdvancedFrame();
   }
   const unsigned syncInterval = world->GetVSyncEnabled() ? 1 : 0;
   {
@@ -137,7 +138,7 @@ void RunMainLoop(GraphicsDevC* device) {
   bool f5Latch = false;
   if (input.GetKeyDown(os::vk::kEscape)) return;
   for (;;) {
-    if (IsGlobalShutdownRequested()) break;
+    if (IsGlobalShutdownRequested() || IsFrameLimitReached()) break;
     os::MessageC message;
     if (os::PeekMessage(message)) {
       os::TranslateMessage(message);

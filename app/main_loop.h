@@ -19,7 +19,8 @@ struct FramePhaseCpuC {
 using FramePhaseObserverT = void (*)(const FramePhaseCpuC& phases);
 void SetFramePhaseObserver(FramePhaseObserverT observer);
 
-// Runs until the window closes, a script asks for shut-down or ESC is down.
+// Runs until the window closes, a script asks for shut-down, the frame limit is reached or ESC
+// is down.
 void RunMainLoop(GraphicsDevC* device);
 // Resets the master area's camera and puts the cursor's point on the z = 0 plane into the
 // input driver.

@@ -6,12 +6,15 @@
 
 #include "app/engine_state.h"
 #include "app/main_loop.h"
+#include "app/session_folders.h"
 #include "foundation/date_time.h"
+#include "foundation/path.h"
 #include "foundation/streams.h"
 #include "graphics/effect.h"
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
 #include "host/editor_manager.h"
+#include "host/engine_paths.h"
 #include "host/frame_counter.h"
 #include "host/host_settings.h"
 #include "host/input_driver.h"
@@ -95,7 +98,10 @@ void InitializeGame(const GameRegistrationC& game) {
   std::cout << "Initialize" << std::endl;
   WorldC* world = WorldC::Instance();
   world->Initialize(-1000.0f, -1000.0f, 10, 10, startTime);
-  world->MakeRecycleDirectory();
+  if (world->MakeRecycleDirectory()) {
+    HoldSessionFolder(world->GetSessionRecycleDirectory());
+    RemoveEmptySessionFolders(world->GetRecycleDirectory());
+  }
   gDebugStream << "DEBUG: adding area prototypes to WorldC" << LineEnd;
   if (game.addAreaTypes != nullptr) game.addAreaTypes(*world);
   ScriptFileC config("Config.lua");
@@ -110,6 +116,7 @@ EngineSessionC::~EngineSessionC() = default;
 
 bool EngineSessionC::Start(InstanceHandle instance, os::ShowCommand showCommand,
                            const GameRegistrationC& game) {
+  SetEngineFileFallback(EngineContentDirectory());
   AttachStdinToConsole();
   AttachStdoutToConsole();
   RenderResourcesC& resources = GetRenderResources();

@@ -106,7 +106,8 @@ void DX10EffectC::LoadFromFile(const std::string& path) {
   if (!CheckLoad(VP_METHOD("DX10EffectC::LoadFromFile"), path)) return;
   fx::Effect* effect = nullptr;
   std::string errors;
-  const gpu::Result result = fx::CreateEffectFromFile(path, GetDx10Device(), &effect, &errors);
+  const gpu::Result result =
+      fx::CreateEffectFromFile(ToOpenPath(path), GetDx10Device(), &effect, &errors);
   if (gpu::Failed(result)) {
     if (errors.empty()) {
       ReportEmptyLoadFailure(path, result == gpu::Result::kFileNotFound ? CannotOpen(path) : "");

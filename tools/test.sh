@@ -2,6 +2,8 @@
 # Installs what is missing, then runs every CI step and says how long each took:
 #   checked   the checked build and the whole suite (the layering check is one of its tests)
 #   release   the release build with the benchmarks, and the whole suite
+#   package   the Debian package of the release build, unpacked into a staging root outside the
+#             checkout; the demo and a --new game run from there
 #   sanitize  AddressSanitizer and UBSan over the whole suite, every label, leaks detected
 #             (tools/lsan.supp names what system libraries keep until exit)
 #   threads   ThreadSanitizer over the tests labelled threads (only those are built)
@@ -21,7 +23,7 @@ bash tools/install-deps.sh
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 SCRIPT_FUZZ_SECONDS=${SCRIPT_FUZZ_SECONDS:-90}
-STEPS=${STEPS:-checked release sanitize threads fuzz scriptfuzz}
+STEPS=${STEPS:-checked release package sanitize threads fuzz scriptfuzz}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
@@ -50,6 +52,44 @@ step_release() {
   configure build/release -DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON
   build build/release
   run_tests build/release
+}
+
+step_package() {
+  configure build/release -DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON
+  build build/release
+  rm -f build/release/vorpane_*.deb
+  (cd build/release && cpack -G DEB >/dev/null)
+  local deb stage engine content log dep missing=()
+  deb=$(echo build/release/vorpane_*.deb)
+  # Every package it depends on is one this machine has: the names are real and complete.
+  for dep in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//'); do
+    dpkg-query -W -f='${Status}' "$dep" 2>/dev/null | grep -q 'install ok installed' || missing+=("$dep")
+  done
+  if [ ${#missing[@]} -ne 0 ]; then echo "the package depends on what is not installed: ${missing[*]}"; return 1; fi
+  stage=$(mktemp -d -t vorpane-package-XXXXXX)
+  dpkg -x "$deb" "$stage"
+  engine=$stage/usr/bin/Vorpane
+  log=$stage/run.log
+  # The installed engine must find its own content, never the checkout's.
+  content=$("$engine" --help | sed -n 's/^Engine content: //p')
+  if [ "$content" != "$stage/usr/share/vorpane/content" ]; then
+    echo "the installed engine takes its content from '$content'"; rm -rf "$stage"; return 1
+  fi
+  local run=(env SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null "$engine" --headless)
+  local failed=0
+  (cd "$stage" && "${run[@]}" --frames 120 usr/share/vorpane/demo/ >"$log" 2>&1 &&
+    grep -q '^demo level loaded' "$log") || failed=1
+  if [ $failed -eq 0 ]; then
+    (cd "$stage" && "$engine" --new game >>"$log" 2>&1 && "${run[@]}" --frames 60 game >"$log" 2>&1 &&
+      grep -q '^game loaded' "$log" && ! grep -q 'ERROR' "$log") || failed=1
+  fi
+  if [ $failed -eq 0 ]; then
+    echo "package: $(basename "$deb") $(du -k "$deb" | cut -f1) KiB; the demo and a --new game ran from it"
+  else
+    cat "$log"
+  fi
+  rm -rf "$stage"
+  return $failed
 }
 
 step_sanitize() {

@@ -27,7 +27,8 @@ EngineProcessC::~EngineProcessC() {
   waitpid(pid_, nullptr, 0);
 }
 
-bool EngineProcessC::Start(const std::vector<std::string>& extraEnvironment) {
+bool EngineProcessC::Start(const std::vector<std::string>& extraEnvironment,
+                           const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -49,9 +50,12 @@ bool EngineProcessC::Start(const std::vector<std::string>& extraEnvironment) {
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::string program = VORPANE_EXECUTABLE;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const bool started =
-      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
   posix_spawn_file_actions_destroy(&actions);
   if (!started) {
     pid_ = -1;
@@ -98,9 +102,10 @@ RunResult EngineProcessC::Wait(std::chrono::seconds limit) {
   return result;
 }
 
-RunResult RunEngine(const std::vector<std::string>& extraEnvironment) {
+RunResult RunEngine(const std::vector<std::string>& extraEnvironment,
+                    const std::vector<std::string>& arguments) {
   EngineProcessC engine;
-  if (!engine.Start(extraEnvironment)) return RunResult{};
+  if (!engine.Start(extraEnvironment, arguments)) return RunResult{};
   return engine.Wait(std::chrono::seconds(60));
 }
 

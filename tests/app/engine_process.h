@@ -26,9 +26,10 @@ class EngineProcessC {
   // Kills a process that is still running.
   ~EngineProcessC();
 
-  // Starts the engine in the current directory. Entries of `extraEnvironment` replace inherited
-  // ones of the same name.
-  bool Start(const std::vector<std::string>& extraEnvironment);
+  // Starts the engine in the current directory with `arguments` on its command line. Entries of
+  // `extraEnvironment` replace inherited ones of the same name.
+  bool Start(const std::vector<std::string>& extraEnvironment,
+             const std::vector<std::string>& arguments = {});
   pid_t Pid() const { return pid_; }
   std::string Output() const;
   // Waits until the output holds `text`; false when the process ends or time runs out first.
@@ -41,7 +42,8 @@ class EngineProcessC {
 };
 
 // Starts the engine and waits at most a minute for it to end.
-RunResult RunEngine(const std::vector<std::string>& extraEnvironment);
+RunResult RunEngine(const std::vector<std::string>& extraEnvironment,
+                    const std::vector<std::string>& arguments = {});
 
 bool Contains(const std::string& text, const std::string& part);
 

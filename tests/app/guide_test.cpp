@@ -1,6 +1,6 @@
 // The example of docs/writing-a-game.md, taken from the page itself (each "File `name`:" line
-// and the code block after it), written into an empty folder with the engine's shaders and
-// default images, and run through the executable: the page cannot drift from what runs.
+// and the code block after it), written into an empty folder, and run through the executable
+// as the page says: the page cannot drift from what runs.
 
 #include <gtest/gtest.h>
 
@@ -42,16 +42,13 @@ std::map<std::string, std::string> ExampleFiles(const std::string& page) {
 TEST(WritingAGameGuideTest, ExampleRunsThroughTheExecutable) {
   const std::map<std::string, std::string> files =
       ExampleFiles(vptest::ReadFile(fs::path(VORPANE_SOURCE_DIR) / "docs" / "writing-a-game.md"));
-  ASSERT_EQ(files.size(), 5u);
+  ASSERT_EQ(files.size(), 4u);
   ASSERT_EQ(files.count("Config.lua"), 1u);
   vptest::TempWorkDir dir;
-  for (const auto& [name, contents] : files) dir.WriteFile(name, contents);
-  const fs::path content = fs::path(VORPANE_SOURCE_DIR) / "content";
-  fs::copy(content / "Gpu Programs", dir.Path() / "Gpu Programs", fs::copy_options::recursive);
-  fs::copy(content / "Scripts" / "Temp_Resources", dir.Path() / "Scripts" / "Temp_Resources",
-           fs::copy_options::recursive);
+  // Nothing but the page's files: the engine brings its own.
+  for (const auto& [name, contents] : files) dir.WriteFile("Hello/" + name, contents);
 
-  const vptest::RunResult run = vptest::RunEngine({});
+  const vptest::RunResult run = vptest::RunEngine({}, {"--headless", "Hello"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const size_t loaded = run.output.find("hello from the build file\n");
   ASSERT_NE(loaded, std::string::npos) << run.output;

@@ -1,0 +1,99 @@
+#include "app/new_game.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files in which the template names the game.
+constexpr const char* kNamedFiles[] = {"Config.lua", "Scripts/Main.lua"};
+
+// The name as the inside of a Lua string literal.
+std::string LuaStringText(const std::string& text) {
+  std::string quoted;
+  for (char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    if (c == '\n') {
+      quoted += "\\n";
+      continue;
+    }
+    quoted += c;
+  }
+  return quoted;
+}
+
+bool NameTheGame(const fs::path& file, const std::string& name) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string contents = text.str();
+  const std::string placeholder = kNewGameNamePlaceholder;
+  for (std::size_t at = contents.find(placeholder); at != std::string::npos;
+       at = contents.find(placeholder, at + name.size()))
+    contents.replace(at, placeholder.size(), name);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << contents;
+  return static_cast<bool>(out.flush());
+}
+
+// The folder's own name ("games/Space" and "games/Space/" name "Space").
+std::string GameName(const fs::path& folder) {
+  std::error_code error;
+  fs::path path = fs::absolute(folder, error).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();
+  return path.filename().string();
+}
+
+// The folder as one word of a shell command, to show the command that runs the game.
+std::string ShellWord(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./-+") == std::string::npos;
+  if (plain) return text;
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+bool Fail(const std::string& message) {
+  std::cerr << "ERROR: " << message << std::endl;
+  return false;
+}
+
+}  // namespace
+
+bool WriteNewGame(const std::string& folder, const std::string& contentDirectory) {
+  const fs::path source = fs::path(contentDirectory) / "new-game";
+  std::error_code error;
+  if (contentDirectory.empty() || !fs::is_directory(source, error))
+    return Fail("cannot write a new game: the engine's content folder with its new-game template "
+                "was not found");
+  fs::path target = fs::path(folder).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();  // "Space/" is "Space"
+  if (fs::exists(fs::symlink_status(target, error)))
+    return Fail("\"" + folder + "\" already exists: --new writes a new folder only");
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+  // Made here, not by the copy, so that a folder appearing meanwhile is never written into.
+  if (!fs::create_directory(target, error))
+    return Fail("cannot make \"" + folder + "\": " +
+                (error ? error.message() : std::string("it already exists")));
+  fs::copy(source, target, fs::copy_options::recursive, error);
+  bool written = !error;
+  const std::string name = GameName(target);
+  for (const char* file : kNamedFiles)
+    written = written && NameTheGame(target / file, LuaStringText(name));
+  if (!written) {
+    fs::remove_all(target, error);
+    return Fail("cannot write the new game into \"" + folder + "\"");
+  }
+  std::cout << "Wrote the game \"" << name << "\" into " << folder << ". Run it with:\n"
+            << "  Vorpane " << ShellWord(folder) << "\n"
+            << "Start with its Scripts/Main.lua; docs/writing-a-game.md tells the rest." << std::endl;
+  return true;
+}

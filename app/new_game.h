@@ -1,0 +1,13 @@
+#pragma once
+// `Vorpane --new FOLDER`: a new game folder that runs as it is, copied from the template in the
+// engine's content ("new-game/"), with the folder's name as the game's name.
+
+#include <string>
+
+// Writes the game into `folder`, which must not exist yet (its parents are made); says what it
+// wrote, or why it wrote nothing, and answers whether it wrote the game. A failure part-way
+// removes what it had written.
+bool WriteNewGame(const std::string& folder, const std::string& contentDirectory);
+
+// The template's name placeholder, as it stands in a Lua string of the template's files.
+inline constexpr const char* kNewGameNamePlaceholder = "@GAME_NAME@";

@@ -1,0 +1,23 @@
+-- The settings of @GAME_NAME@. `Vorpane FOLDER` runs the game folder that holds this file; every
+-- key is explained in docs/writing-a-game.md (installed in /usr/share/doc/vorpane/).
+workspace = "."
+defaultProj = "@GAME_NAME@"
+guiStartupFile = ""
+areaBuildFile = "Scripts\\Build.lua"
+recycleDirectory = "Recycle"
+defaultArea = "Areas\\Main.lua"
+
+fullscreen = false
+editorMode = false
+screenwidth = 800
+screenheight = 600
+windowCaption = "@GAME_NAME@"
+
+godRaysEnabled = false
+vSyncEnabled = true
+bloomEnabled = true
+eyeAdjustEnabled = false
+
+-- What the engine adds beyond its original behaviour, off unless a game turns it on; new games
+-- turn these on.
+collapseRepeatedReports = true -- a report repeated frame after frame is printed once, with a count

@@ -1,1 +1,0 @@
-../../../../content/Scripts/src/Domain/Domain_Startup.lua

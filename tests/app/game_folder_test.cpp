@@ -1,0 +1,135 @@
+// A game folder holds only the game: the engine's own files come from its content folder unless
+// the game has its own, the session folders of earlier runs that stayed empty go, and --new
+// writes a folder that is a whole game.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/new_game.h"
+#include "app/session_folders.h"
+#include "foundation/path.h"
+#include "host/engine_paths.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vptest::ReadFile;
+using vptest::TempWorkDir;
+
+// A content folder beside the working directory, made the engine's fallback while alive.
+class EngineFilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    content_ = dir_.Path() / "engine";
+    dir_.WriteFile("engine/Gpu Programs/basicEffect.fx", "engine's");
+    dir_.WriteFile("engine/Scripts/Temp_Resources/white.png", "engine's");
+    dir_.WriteFile("engine/Scripts/src/Domain/Domain_Startup.lua", "engine's");
+    dir_.WriteFile("engine/Areas/Level.lua", "engine's");
+    SetEngineFileFallback(content_.string());
+  }
+  void TearDown() override { SetEngineFileFallback(""); }
+  TempWorkDir dir_;
+  fs::path content_;
+};
+
+TEST_F(EngineFilesTest, EngineFilesComeFromTheGameFirstThenTheEngine) {
+  dir_.WriteFile("Scripts/Temp_Resources/white.png", "game's");
+  const std::string engine = content_.string() + "/";
+  const std::pair<const char*, std::string> rows[] = {
+      {"Gpu Programs\\basicEffect.fx", engine + "Gpu Programs/basicEffect.fx"},
+      {"Scripts\\src\\Domain\\Domain_Startup.lua", engine + "Scripts/src/Domain/Domain_Startup.lua"},
+      // The game's own copy wins.
+      {"Scripts/Temp_Resources/white.png", "Scripts/Temp_Resources/white.png"},
+      // Missing from both: the game's path, which the failure then names.
+      {"Gpu Programs\\missing.fx", "Gpu Programs/missing.fx"},
+      // Only the engine's own files fall back: a game's missing area is never the engine's.
+      {"Areas\\Level.lua", "Areas/Level.lua"},
+      {"Scripts/src/Domain/Other.lua", "Scripts/src/Domain/Other.lua"},
+  };
+  for (const auto& [path, opened] : rows) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ToOpenPath(path), opened);
+  }
+  SetEngineFileFallback("");
+  EXPECT_EQ(ToOpenPath("Gpu Programs\\basicEffect.fx"), "Gpu Programs/basicEffect.fx");
+}
+
+TEST(EngineContentTest, InstalledContentBesideTheExecutableComesBeforeTheSourceTree) {
+  TempWorkDir dir;
+  const fs::path program = dir.Path() / "usr/lib/vorpane/Vorpane";
+  const fs::path installed = (program.parent_path() / VORPANE_INSTALLED_CONTENT).lexically_normal();
+  EXPECT_EQ(FindEngineContentDirectory(program), fs::path(VORPANE_CONTENT_DIR).lexically_normal());
+  dir.WriteFile((installed / "Gpu Programs/basicEffect.fx").lexically_relative(dir.Path()).string(),
+                "");
+  EXPECT_EQ(FindEngineContentDirectory(program), installed.string());
+  EXPECT_EQ(FindEngineContentDirectory(""), fs::path(VORPANE_CONTENT_DIR).lexically_normal());
+  // A build that is not installed: the tests' own executable finds the source tree's.
+  EXPECT_EQ(EngineContentDirectory(), fs::path(VORPANE_CONTENT_DIR).lexically_normal());
+}
+
+TEST(SessionFoldersTest, OnlyEmptyUnheldSessionFoldersGo) {
+  TempWorkDir dir;
+  for (const char* folder : {"Recycle/Rcy_old", "Recycle/Rcy_held", "Recycle/Other", "elsewhere"})
+    fs::create_directories(dir.Path() / folder);
+  dir.WriteFile("Recycle/Rcy_kept/saved.lua", "kept");
+  dir.WriteFile("Recycle/Rcy_file", "a file, not a session folder");
+  fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "Recycle/Rcy_link");
+  // Another engine still running in this folder holds its own.
+  ASSERT_TRUE(HoldSessionFolder("Recycle\\Rcy_held"));
+
+  EXPECT_EQ(RemoveEmptySessionFolders("Recycle"), 1);
+  EXPECT_FALSE(fs::exists(dir.Path() / "Recycle/Rcy_old"));
+  for (const char* kept : {"Recycle/Rcy_held", "Recycle/Other", "Recycle/Rcy_kept/saved.lua",
+                           "Recycle/Rcy_file", "Recycle/Rcy_link", "elsewhere"})
+    EXPECT_TRUE(fs::exists(dir.Path() / kept)) << kept;
+  EXPECT_EQ(RemoveEmptySessionFolders("missing"), 0);
+  EXPECT_EQ(RemoveEmptySessionFolders(""), 0);
+}
+
+TEST(SessionFoldersTest, HoldingMakesAFolderGoneMeanwhileAgain) {
+  TempWorkDir dir;
+  ASSERT_TRUE(HoldSessionFolder("Recycle/Rcy_now"));
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "Recycle/Rcy_now"));
+  const int fd = open((dir.Path() / "Recycle/Rcy_now").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+  close(fd);
+}
+
+TEST(NewGameTest, WritesTheTemplateUnderTheFoldersName) {
+  TempWorkDir dir;
+  vptest::StdoutCapture said;
+  ASSERT_TRUE(WriteNewGame("games/My \"Space\"/", VORPANE_CONTENT_DIR));
+  // The command it shows runs the game as it stands, pasted into a shell.
+  EXPECT_NE(said.Text().find("\n  Vorpane 'games/My \"Space\"/'\n"), std::string::npos)
+      << said.Text();
+  const fs::path game = dir.Path() / "games/My \"Space\"";
+  for (const char* file : {"Config.lua", "Areas/Main.lua", "Scripts/Main.lua", "Scripts/Build.lua",
+                           "Media/crystal.png", "Media/crystalNormal.png", "Media/crystal.sps"})
+    EXPECT_TRUE(fs::is_regular_file(game / file)) << file;
+  const std::string config = ReadFile(game / "Config.lua");
+  EXPECT_NE(config.find("windowCaption = \"My \\\"Space\\\"\""), std::string::npos) << config;
+  EXPECT_NE(config.find("collapseRepeatedReports = true"), std::string::npos) << config;
+  EXPECT_EQ(config.find(kNewGameNamePlaceholder), std::string::npos) << config;
+  EXPECT_EQ(ReadFile(game / "Scripts/Main.lua").find(kNewGameNamePlaceholder), std::string::npos);
+  EXPECT_NE(ReadFile(game / "Scripts/Main.lua").find("require(\"vorpane\")"), std::string::npos);
+}
+
+TEST(NewGameTest, WritesNothingIntoAFolderThatExistsOrWithoutTheEngine) {
+  TempWorkDir dir;
+  dir.WriteFile("Space/notes.txt", "mine");
+  EXPECT_FALSE(WriteNewGame("Space", VORPANE_CONTENT_DIR));
+  EXPECT_EQ(ReadFile(dir.Path() / "Space/notes.txt"), "mine");
+  EXPECT_FALSE(fs::exists(dir.Path() / "Space/Config.lua"));
+  EXPECT_FALSE(WriteNewGame("Other", ""));
+  EXPECT_FALSE(WriteNewGame("Other", (dir.Path() / "no-content").string()));
+  EXPECT_FALSE(fs::exists(dir.Path() / "Other"));
+}
+
+}  // namespace
