@@ -159,7 +159,8 @@ std::vector<StepC> ReadReference() {
   std::vector<StepC> sections;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("## ", 0) == 0) {
+    // The glossary and the returned tables are sections too; a library's names its routine.
+    if (line.rfind("## ", 0) == 0 && line.ends_with(")")) {
       const std::size_t open = line.rfind('(');
       sections.push_back({line.substr(open + 1, line.size() - open - 2), {}, {}});
       continue;
