@@ -45,10 +45,12 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "now; call it after placing them, before asking for paths.", "LuaAreaRemapGroundSpaceHACK"},
     {"CppSetDomainDeltaPause", AreaSetter<bool, Call<&AreaC::SetPaused>>, kAction,
      "envIndex unsigned, paused boolean", "",
-     "Pauses area `envIndex` when true: its scripts and spaces then get a frame time of 0."},
+     "Pauses area `envIndex` when true: its scripts still run with the full frame time, but its "
+     "native actors, sprites, sound, particles and physics get a step of 0."},
     {"CppSetDomainDeltaMultiplier", AreaSetter<float, Call<&AreaC::SetDeltaMultiplier>>, kAction,
      "envIndex unsigned, multiplier number", "",
-     "Multiplies area `envIndex`'s frame time by `multiplier` (1 normal speed, 0.5 slow motion)."},
+     "Scales the step that area `envIndex`'s native actors, sprites, sound, particles and physics "
+     "take each frame (1 normal speed, 0.5 slow motion); scripts keep the full frame time."},
     {"CppSetEnvironmentRenderEnable", AreaSetter<bool, Call<&AreaC::SetRenderEnabled>>, kAction,
      "envIndex unsigned, enabled boolean", "",
      "Turns drawing area `envIndex` on or off."},
