@@ -155,9 +155,10 @@ TEST(ScriptManifest, SummaryLinksBecomeLinksToTheTableDescriptions) {
   EXPECT_EQ(reference.find("{hit pairs}"), std::string::npos);
 }
 
+// The game's actor classes follow the libraries in the file; the game's tests hold that part.
 TEST(ScriptManifest, CheckedInReferenceIsUpToDate) {
   const std::string path = std::string(VORPANE_SOURCE_DIR) + "/docs/script-api.md";
-  EXPECT_EQ(vptest::ReadFile(path), ScriptApiReference())
+  EXPECT_TRUE(vptest::ReadFile(path).starts_with(ScriptApiReference()))
       << "docs/script-api.md is stale: build the target script_api_docs";
 }
 
