@@ -99,8 +99,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "objects; when false it only draws."},
     {"CppSetLightDepthRange", ComponentAction<kLightKind, kSetDepthRange, float, float>, kAction,
      VP_SCRIPT_IDENTITY ", first number, second number", "",
-     "Sets the pair of sprite depths (first, second) between which the lighting pass lights "
-     "sprites."},
+     "Sets the range of sprite depths, lower then upper (on the sprites' -100 to 100 scale), that "
+     "the light's lighting pass reaches."},
     {"CppSetLightArcRange", ComponentAction<kLightKind, kSetArcRange, float>, kAction,
      VP_SCRIPT_IDENTITY ", arc number", "",
      "Makes the light a cone of half-angle `arc` radians (pi, a full circle, at creation; values "

@@ -200,7 +200,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Centres the area's camera on (x, y) world units."},
     {"CppSetCameraZoomOut", SetCameraZoomOut, kNone, "envIndex unsigned, zoom number", "",
      "Moves the camera `zoom` units back from the world plane (z = -zoom): the view then shows "
-     "about 0.83 × zoom world units from top to bottom; call `CppCameraRecompute` after."},
+     "about 0.83 × zoom world units from top to bottom. The camera starts at z = +10, past the "
+     "plane, so nothing shows until a zoom is set."},
     {"CppGetCameraPosition", GetCameraPosition, kGetter, "envIndex unsigned",
      "x number, y number",
      "Answers where the area's camera is centred, in world units."},
@@ -212,7 +213,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "envIndex unsigned, r number, g number, b number", "",
      "Sets the colour (r, g, b, 0 to 1) the frame is cleared to; only area 0 may."},
     {"CppCameraRecompute", SceneSetter<kRecompute>, kNone, "envIndex unsigned", "",
-     "Rebuilds the area camera's view and projection after a move or a zoom."},
+     "Rebuilds the area camera's view and projection at once (the view is rebuilt every frame "
+     "anyway)."},
     {"CppSetSkyColorBottom", SetSkyColor<&WorldC::SetSkyColorBottom>, kNone,
      "envIndex unsigned, r number, g number, b number", "",
      "Sets the sky gradient's bottom colour (r, g, b, 0 to 1); only area 0 may."},
@@ -240,5 +242,6 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 const ScriptLibraryC kSceneLibrary = {
     "camera and scene", "RegisterSceneLibrary", kFunctions, {},
     "The area's camera (position, zoom, screen and world conversions), the frame's colours and "
-    "effects, and the audio listener. World-wide settings (screen and sky colours) may only be "
-    "changed from area 0; call `CppCameraRecompute` after moving or zooming the camera."};
+    "effects, and the audio listener. An area's camera starts at (0, 0, 10) looking towards +z, "
+    "past the world plane: nothing shows until `CppSetCameraZoomOut` sets a zoom. World-wide "
+    "settings (screen and sky colours) may only be changed from area 0."};
