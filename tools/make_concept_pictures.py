@@ -5,11 +5,13 @@ and depth order sprites, and a light with the shadow of an occluder.
 Each picture is computed from the rules it shows (a sprite's size from its frame and the unit
 resolution, the camera's view from its zoom, the shadow from the light and the box's corners), so
 changing a number here redraws it. Python 3 standard library only; running it again writes the
-same bytes. Run from anywhere; the output is committed.
+same bytes. Run from anywhere; the output is committed. With a folder as its argument it writes
+there instead (the test suite compares that with the committed pictures).
 """
 import math
 import pathlib
 import struct
+import sys
 import zlib
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "docs" / "pictures"
@@ -255,10 +257,11 @@ def light_and_shadow():
 
 
 def main():
-    OUT.mkdir(parents=True, exist_ok=True)
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else OUT
+    out.mkdir(parents=True, exist_ok=True)
     for name, draw in (("axes-and-units", axes_and_units), ("z-and-depth", z_and_depth),
                        ("light-and-shadow", light_and_shadow)):
-        (OUT / (name + ".png")).write_bytes(draw().png())
+        (out / (name + ".png")).write_bytes(draw().png())
 
 
 if __name__ == "__main__":
