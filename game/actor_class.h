@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -43,6 +44,7 @@ struct ActorMethodC {
   lua_CFunction glue;
   int resultCount;
   std::span<const ActorArgumentE> arguments;  // one entry per method argument, in order
+  const char* summary = nullptr;  // its line in the script API reference, units included
 };
 
 // A class as the scripts see it: its type name and its method table.
@@ -58,6 +60,10 @@ void RegisterActorScriptClass(const ActorExtC& extension, ScriptVmC* vm,
 
 // Stores one row in the method table, with its arguments' type names joined in order.
 void BindScriptMethod(const ActorMethodC& method, ScriptMethodTableC& table);
+
+// The reference's section on the classes' "lib_" methods (Markdown), appended to the script API
+// reference by the `script_api_docs` target.
+std::string ActorClassReference(std::span<const ActorClassC* const> classes);
 
 // Reports an actor without an extension under "GetActorExtCastSafe"; the reference is null.
 RefC<ActorExtC> GetActorExtension(const HandleC<ActorC>& actor, const char* caller,
@@ -161,31 +167,60 @@ inline void SetOffsetPair(ActorExtC& extension, Vector2 p) { extension.SetOffset
 // The row of one script method of class T calling Method (a member of T or of its base, or a
 // function taking a T& first).
 template <class T, auto Method>
-constexpr ActorMethodC ActorMethod(const char* name) {
+constexpr ActorMethodC ActorMethod(const char* name, const char* summary) {
   using namespace actor_class_detail;
   using Traits = MethodTraitsC<decltype(Method)>;
   constexpr int results = ResultCountOf<typename Traits::Result>();
   lua_CFunction glue = nullptr;
   if constexpr (results == 0) glue = &LuaFuncNoRet<T, Method>;
   else glue = &LuaCallFunc<T, Method>;
-  return {name, glue, results, ArgumentListC<typename Traits::Arguments>::kList};
+  return {name, glue, results, ArgumentListC<typename Traits::Arguments>::kList, summary};
 }
+
+// How many common methods open every class's table.
+inline constexpr std::size_t kCommonActorMethods = 12;
 
 // Class T's method table: the twelve common methods in their order, then its own rows.
 template <class T, class... Own>
-constexpr std::array<ActorMethodC, 12 + sizeof...(Own)> ActorMethodTable(Own... own) {
+constexpr std::array<ActorMethodC, kCommonActorMethods + sizeof...(Own)> ActorMethodTable(
+    Own... own) {
   using namespace actor_class_detail;
-  return {ActorMethod<T, &ActorExtC::GetPosition>("GetPosition"),
-          ActorMethod<T, &ActorExtC::GetRotation>("GetRotation"),
-          ActorMethod<T, &ActorExtC::GetScale>("GetScale"),
-          ActorMethod<T, &ActorExtC::GetOffset>("GetOffset"),
-          ActorMethod<T, &ActorExtC::StaticUpdate>("StaticUpdate"),
-          ActorMethod<T, &SetPositionPair>("SetPosition"),
-          ActorMethod<T, &ActorExtC::SetRotation>("SetRotation"),
-          ActorMethod<T, &SetScalePair>("SetScale"),
-          ActorMethod<T, &SetOffsetPair>("SetOffset"),
-          ActorMethod<T, &ActorExtC::Stabilize>("Stabilize"),
-          ActorMethod<T, &ActorExtC::Initialize>("Initialize"),
-          ActorMethod<T, &ActorExtC::SyncProperties>("SyncProperties"),
+  return {ActorMethod<T, &ActorExtC::GetPosition>(
+              "GetPosition",
+              "Answers the actor's position in world units, as its class keeps it (most classes: "
+              "their first object's)."),
+          ActorMethod<T, &ActorExtC::GetRotation>(
+              "GetRotation",
+              "Answers the actor's rotation in radians, as its class keeps it."),
+          ActorMethod<T, &ActorExtC::GetScale>(
+              "GetScale",
+              "Answers the actor's scale (x, y), as its class keeps it."),
+          ActorMethod<T, &ActorExtC::GetOffset>(
+              "GetOffset",
+              "Answers the actor's offset (x, y) in world units, as its class keeps it."),
+          ActorMethod<T, &ActorExtC::StaticUpdate>(
+              "StaticUpdate",
+              "Runs the class's update that needs no time step (most classes do nothing)."),
+          ActorMethod<T, &SetPositionPair>(
+              "SetPosition",
+              "Moves the actor to (x, y) world units, as its class places itself."),
+          ActorMethod<T, &ActorExtC::SetRotation>(
+              "SetRotation",
+              "Turns the actor to the given angle in radians, counter-clockwise."),
+          ActorMethod<T, &SetScalePair>(
+              "SetScale",
+              "Sets the actor's scale (x, y)."),
+          ActorMethod<T, &SetOffsetPair>(
+              "SetOffset",
+              "Sets the actor's offset (x, y) in world units."),
+          ActorMethod<T, &ActorExtC::Stabilize>(
+              "Stabilize",
+              "Asks the actor to settle its state (most classes do nothing)."),
+          ActorMethod<T, &ActorExtC::Initialize>(
+              "Initialize",
+              "Lets the actor set itself up once its objects exist; call it after creating them."),
+          ActorMethod<T, &ActorExtC::SyncProperties>(
+              "SyncProperties",
+              "Asks the actor to copy its properties to its components (most classes do nothing)."),
           own...};
 }

@@ -5,8 +5,12 @@
 namespace {
 
 constexpr auto kMethods = ActorMethodTable<HunterC>(
-    ActorMethod<HunterC, &HunterC::SetNavGoal>("SetNavGoal"),
-    ActorMethod<HunterC, &HunterC::GetNavGoal>("GetNavGoal"));
+    ActorMethod<HunterC, &HunterC::SetNavGoal>(
+        "SetNavGoal",
+        "Sets the point (x, y), in world units, the hunter walks to."),
+    ActorMethod<HunterC, &HunterC::GetNavGoal>(
+        "GetNavGoal",
+        "Answers the hunter's goal (x, y) in world units."));
 
 }  // namespace
 

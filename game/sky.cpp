@@ -5,9 +5,17 @@
 namespace {
 
 constexpr auto kMethods = ActorMethodTable<SkyC>(
-    ActorMethod<SkyC, &SkyC::SetCloudOpacity>("SetCloudOpacity"),
-    ActorMethod<SkyC, &SkyC::UpdateClouds>("UpdateClouds"),
-    ActorMethod<SkyC, &SkyC::SetCloudObjectBounds>("SetCloudObjectBounds"));
+    ActorMethod<SkyC, &SkyC::SetCloudOpacity>(
+        "SetCloudOpacity",
+        "Sets the sprite opacity (0 to 1) of every cloud."),
+    ActorMethod<SkyC, &SkyC::UpdateClouds>(
+        "UpdateClouds",
+        "Scrolls every cloud the first number of world units to the left, wrapping it past the "
+        "edge, and places its sprite at its position plus the other two (x, y); call it every "
+        "frame."),
+    ActorMethod<SkyC, &SkyC::SetCloudObjectBounds>(
+        "SetCloudObjectBounds",
+        "Sets the range of the sky actor's object indices, first to last, that hold clouds."));
 
 constexpr float kWrapAt = -250.0f;
 constexpr float kWrapBy = 500.0f;

@@ -10,19 +10,46 @@
 namespace {
 
 constexpr auto kMethods = ActorMethodTable<SwarmC>(
-    ActorMethod<SwarmC, &SwarmC::SetMaxForce>("SetMaxForce"),
-    ActorMethod<SwarmC, &SwarmC::SetMaxSpeed>("SetMaxSpeed"),
-    ActorMethod<SwarmC, &SwarmC::SetSpeed>("SetSpeed"),
-    ActorMethod<SwarmC, &SwarmC::SetBugObIndex>("SetBugObIndex"),
-    ActorMethod<SwarmC, &SwarmC::SetBugPos>("SetBugPos"),
-    ActorMethod<SwarmC, &SwarmC::SetBugVel>("SetBugVel"),
-    ActorMethod<SwarmC, &SwarmC::SetBugTarget>("SetBugTarget"),
-    ActorMethod<SwarmC, &SwarmC::GetBugPos>("GetBugPos"),
-    ActorMethod<SwarmC, &SwarmC::GetBugVel>("GetBugVel"),
-    ActorMethod<SwarmC, &SwarmC::GetBugTarget>("GetBugTarget"),
-    ActorMethod<SwarmC, &SwarmC::CreateBug>("CreateBug"),
-    ActorMethod<SwarmC, &SwarmC::GetRadius>("GetRadius"),
-    ActorMethod<SwarmC, &SwarmC::SetRadius>("SetRadius"));
+    ActorMethod<SwarmC, &SwarmC::SetMaxForce>(
+        "SetMaxForce",
+        "Sets the largest steering force a bug of the swarm may apply."),
+    ActorMethod<SwarmC, &SwarmC::SetMaxSpeed>(
+        "SetMaxSpeed",
+        "Sets the largest speed of the swarm's bugs, in world units per second."),
+    ActorMethod<SwarmC, &SwarmC::SetSpeed>(
+        "SetSpeed",
+        "Sets the speed of the swarm's bugs, in world units per second."),
+    ActorMethod<SwarmC, &SwarmC::SetBugObIndex>(
+        "SetBugObIndex",
+        "Ties the bug (first integer) to the swarm actor's object (second), whose sprite shows "
+        "it."),
+    ActorMethod<SwarmC, &SwarmC::SetBugPos>(
+        "SetBugPos",
+        "Places the bug (the integer) at (x, y) world units."),
+    ActorMethod<SwarmC, &SwarmC::SetBugVel>(
+        "SetBugVel",
+        "Sets the velocity of the bug (the integer) to (x, y) world units per second."),
+    ActorMethod<SwarmC, &SwarmC::SetBugTarget>(
+        "SetBugTarget",
+        "Sets the point (x, y) the bug (the integer) flies towards."),
+    ActorMethod<SwarmC, &SwarmC::GetBugPos>(
+        "GetBugPos",
+        "Answers the position of the bug (the integer) in world units."),
+    ActorMethod<SwarmC, &SwarmC::GetBugVel>(
+        "GetBugVel",
+        "Answers the velocity of the bug (the integer) in world units per second."),
+    ActorMethod<SwarmC, &SwarmC::GetBugTarget>(
+        "GetBugTarget",
+        "Answers the point the bug (the integer) flies towards."),
+    ActorMethod<SwarmC, &SwarmC::CreateBug>(
+        "CreateBug",
+        "Adds a bug to the swarm and answers its number."),
+    ActorMethod<SwarmC, &SwarmC::GetRadius>(
+        "GetRadius",
+        "Answers the swarm's radius in world units."),
+    ActorMethod<SwarmC, &SwarmC::SetRadius>(
+        "SetRadius",
+        "Sets the swarm's radius in world units."));
 
 constexpr float kArrival = 10.0f;
 constexpr float kRetargetDistanceSq = 4.0f;

@@ -3,9 +3,15 @@
 namespace {
 
 constexpr auto kMethods = ActorMethodTable<MyActorC>(
-    ActorMethod<MyActorC, &MyActorC::Dot>("Dot"),
-    ActorMethod<MyActorC, &MyActorC::TestFunc>("TestFunc"),
-    ActorMethod<MyActorC, &MyActorC::TestFunc2>("TestFunc2"));
+    ActorMethod<MyActorC, &MyActorC::Dot>(
+        "Dot",
+        "Answers the dot product a·c + b·d of the vectors (a, b) and (c, d), twice; a test class."),
+    ActorMethod<MyActorC, &MyActorC::TestFunc>(
+        "TestFunc",
+        "Answers x + 1; a test class."),
+    ActorMethod<MyActorC, &MyActorC::TestFunc2>(
+        "TestFunc2",
+        "Answers a + b; a test class."));
 
 }  // namespace
 

@@ -6,36 +6,99 @@
 namespace {
 
 constexpr auto kMethods = ActorMethodTable<WobrinC>(
-    ActorMethod<WobrinC, &WobrinC::SetFear>("SetFear"),
-    ActorMethod<WobrinC, &WobrinC::SetHunger>("SetHunger"),
-    ActorMethod<WobrinC, &WobrinC::SetSadness>("SetSadness"),
-    ActorMethod<WobrinC, &WobrinC::SetFatigue>("SetFatigue"),
-    ActorMethod<WobrinC, &WobrinC::GetFear>("GetFear"),
-    ActorMethod<WobrinC, &WobrinC::GetHunger>("GetHunger"),
-    ActorMethod<WobrinC, &WobrinC::GetSadness>("GetSadness"),
-    ActorMethod<WobrinC, &WobrinC::GetFatigue>("GetFatigue"),
-    ActorMethod<WobrinC, &WobrinC::GetSpriteOffset>("GetSpriteOffset"),
-    ActorMethod<WobrinC, &WobrinC::RequestPath>("RequestPath"),
-    ActorMethod<WobrinC, &WobrinC::SetupGroundIterator>("SetupGroundIterator"),
-    ActorMethod<WobrinC, &WobrinC::IncrimentPathItr>("IncrimentPathItr"),
-    ActorMethod<WobrinC, &WobrinC::PositionSpriteUpdate>("PositionSpriteUpdate"),
-    ActorMethod<WobrinC, &WobrinC::GetPathIsProcessed>("GetPathIsProcessed"),
-    ActorMethod<WobrinC, &WobrinC::GetPathWasFound>("GetPathWasFound"),
-    ActorMethod<WobrinC, &WobrinC::GetPathItrBeforeEnd>("GetPathItrBeforeEnd"),
-    ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeIsJump>("GetPathItrEdgeIsJump"),
-    ActorMethod<WobrinC, &WobrinC::GetHasPathRequest>("GetHasPathRequest"),
-    ActorMethod<WobrinC, &WobrinC::GetPathItrPos>("GetPathItrPos"),
-    ActorMethod<WobrinC, &WobrinC::GetPathItrFuturePos>("GetPathItrFuturePos"),
-    ActorMethod<WobrinC, &WobrinC::GetPathEndPos>("GetPathEndPos"),
-    ActorMethod<WobrinC, &WobrinC::SetFrameSmoothing>("SetFrameSmoothing"),
-    ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeType>("GetPathItrEdgeType"),
-    ActorMethod<WobrinC, &WobrinC::CleanupPath>("CleanupPath"),
-    ActorMethod<WobrinC, &WobrinC::GetPathMaxTime>("GetPathMaxTime"),
-    ActorMethod<WobrinC, &WobrinC::GetPathItrCurrentTime>("GetPathItrCurrentTime"),
-    ActorMethod<WobrinC, &WobrinC::GetPathItrNodeIds>("GetPathItrNodeIds"),
-    ActorMethod<WobrinC, &WobrinC::SetNavGoal>("SetNavGoal"),
-    ActorMethod<WobrinC, &WobrinC::GetNavGoal>("GetNavGoal"),
-    ActorMethod<WobrinC, &WobrinC::SetSpriteOffset>("SetSpriteOffset"));
+    ActorMethod<WobrinC, &WobrinC::SetFear>(
+        "SetFear",
+        "Stores the wobrin's fear."),
+    ActorMethod<WobrinC, &WobrinC::SetHunger>(
+        "SetHunger",
+        "Stores the wobrin's hunger."),
+    ActorMethod<WobrinC, &WobrinC::SetSadness>(
+        "SetSadness",
+        "Stores the wobrin's sadness."),
+    ActorMethod<WobrinC, &WobrinC::SetFatigue>(
+        "SetFatigue",
+        "Stores the wobrin's fatigue."),
+    ActorMethod<WobrinC, &WobrinC::GetFear>(
+        "GetFear",
+        "Answers the wobrin's fear."),
+    ActorMethod<WobrinC, &WobrinC::GetHunger>(
+        "GetHunger",
+        "Answers the wobrin's hunger."),
+    ActorMethod<WobrinC, &WobrinC::GetSadness>(
+        "GetSadness",
+        "Answers the wobrin's sadness."),
+    ActorMethod<WobrinC, &WobrinC::GetFatigue>(
+        "GetFatigue",
+        "Answers the wobrin's fatigue."),
+    ActorMethod<WobrinC, &WobrinC::GetSpriteOffset>(
+        "GetSpriteOffset",
+        "Answers the offset (x, y) of the wobrin's sprite from its position, in world units."),
+    ActorMethod<WobrinC, &WobrinC::RequestPath>(
+        "RequestPath",
+        "Asks its first object's ground agent for a path from (startX, startY) to (goalX, goalY), "
+        "world units; the old path stays when there is no agent."),
+    ActorMethod<WobrinC, &WobrinC::SetupGroundIterator>(
+        "SetupGroundIterator",
+        "Starts walking the current path: its iterator goes to the path's start, time 0."),
+    ActorMethod<WobrinC, &WobrinC::IncrimentPathItr>(
+        "IncrimentPathItr",
+        "Advances the path iterator by the number given; path time is distance in world units, "
+        "so pass speed × seconds."),
+    ActorMethod<WobrinC, &WobrinC::PositionSpriteUpdate>(
+        "PositionSpriteUpdate",
+        "Moves its first object's sprite one smoothing step towards the wobrin's position."),
+    ActorMethod<WobrinC, &WobrinC::GetPathIsProcessed>(
+        "GetPathIsProcessed",
+        "Answers whether the search for the requested path has finished."),
+    ActorMethod<WobrinC, &WobrinC::GetPathWasFound>(
+        "GetPathWasFound",
+        "Answers whether the search found a path."),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrBeforeEnd>(
+        "GetPathItrBeforeEnd",
+        "Answers whether the iterator's time is before the path's end."),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeIsJump>(
+        "GetPathItrEdgeIsJump",
+        "Answers whether the iterator's current edge is a jump."),
+    ActorMethod<WobrinC, &WobrinC::GetHasPathRequest>(
+        "GetHasPathRequest",
+        "Answers whether the wobrin holds a path request."),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrPos>(
+        "GetPathItrPos",
+        "Answers the point (x, y) on the path at the iterator's time."),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrFuturePos>(
+        "GetPathItrFuturePos",
+        "Answers the point on the path the given number of world units past the iterator."),
+    ActorMethod<WobrinC, &WobrinC::GetPathEndPos>(
+        "GetPathEndPos",
+        "Answers the position of the path's last node."),
+    ActorMethod<WobrinC, &WobrinC::SetFrameSmoothing>(
+        "SetFrameSmoothing",
+        "Sets over how many frames the sprite's position is smoothed."),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeType>(
+        "GetPathItrEdgeType",
+        "Always answers 0."),
+    ActorMethod<WobrinC, &WobrinC::CleanupPath>(
+        "CleanupPath",
+        "Releases the wobrin's path and its iterator."),
+    ActorMethod<WobrinC, &WobrinC::GetPathMaxTime>(
+        "GetPathMaxTime",
+        "Answers the path's length in world units, its largest time."),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrCurrentTime>(
+        "GetPathItrCurrentTime",
+        "Answers the iterator's time: the distance walked along the path, in world units."),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrNodeIds>(
+        "GetPathItrNodeIds",
+        "Answers the ids of the path's current and next nodes."),
+    ActorMethod<WobrinC, &WobrinC::SetNavGoal>(
+        "SetNavGoal",
+        "Stores the point (x, y), in world units, the wobrin should walk to."),
+    ActorMethod<WobrinC, &WobrinC::GetNavGoal>(
+        "GetNavGoal",
+        "Answers the wobrin's goal (x, y) in world units."),
+    ActorMethod<WobrinC, &WobrinC::SetSpriteOffset>(
+        "SetSpriteOffset",
+        "Sets the offset (x, y) of the wobrin's sprite from its position, in world units, and "
+        "places the sprite again."));
 
 constexpr const char* kNoPath = " ground path did not exist in wobrin";
 constexpr const char* kNoItr = " ground itr did not exist in wobrin";

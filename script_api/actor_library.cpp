@@ -168,31 +168,56 @@ constexpr ScriptFamilyE kMinusOne = ScriptFamilyE::kMinusOneOnFailure;
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppGetActorId", GetActorId, kMinusOne, VP_SCRIPT_ACTOR, "id number"},
+    {"CppGetActorId", GetActorId, kMinusOne, VP_SCRIPT_ACTOR, "id number",
+     "Answers the actor's unique id, which is never reused in the area (its index is)."},
     {"CppCreateActor", CreateActor, kMinusOne, "envIndex integer, typeName string",
-     "actIndex number, id number"},
-    {"CppReleaseActor", ReleaseActor, kMinusOne, VP_SCRIPT_ACTOR, ""},
-    {"CppActorBatchObjectSync", BatchObjectSync, kMinusOne, VP_SCRIPT_ACTOR, ""},
-    {"CppNumAliveObjectsActor", NumAliveObjects, kMinusOne, VP_SCRIPT_ACTOR, "count number"},
+     "actIndex number, id number",
+     "Creates an actor of the native type `typeName` (\"\" for a plain actor) and answers its "
+     "index and unique id; objects and clips are then added to it."},
+    {"CppReleaseActor", ReleaseActor, kMinusOne, VP_SCRIPT_ACTOR, "",
+     "Releases the actor with all its objects and their components; its index may be reused."},
+    {"CppActorBatchObjectSync", BatchObjectSync, kMinusOne, VP_SCRIPT_ACTOR, "",
+     "Syncs every object of the actor once: each moves to its collision body, if any, and its "
+     "other components move to it."},
+    {"CppNumAliveObjectsActor", NumAliveObjects, kMinusOne, VP_SCRIPT_ACTOR, "count number",
+     "Answers how many of the actor's objects are alive."},
     {"CppCreateClipHandle", CreateClipHandle, kGetter,
-     VP_SCRIPT_ACTOR ", sheetPath string, clipName string", "clipIndex number"},
+     VP_SCRIPT_ACTOR ", sheetPath string, clipName string", "clipIndex number",
+     "Loads the sprite sheet described by the `.sps` file at `sheetPath` (once per area) and adds "
+     "its clip `clipName` to the actor; answers the clip number for `CppSetSpriteClip`."},
     {"CppCreateClipHandleFromImage", CreateClipHandleFromImage, kGetter,
-     VP_SCRIPT_ACTOR ", imagePath string", "clipIndex number"},
+     VP_SCRIPT_ACTOR ", imagePath string", "clipIndex number",
+     "Loads the image as a one-frame clip, pivot at its centre, 16 pixels per unit, and adds it "
+     "to the actor; answers the clip number."},
     {"CppCreateClipHandleFromSegmentedImage", CreateClipHandleFromSegmentedImage, kGetter,
      VP_SCRIPT_ACTOR ", imagePath string, frameWidth unsigned, frameHeight unsigned, "
                      "numFramesX unsigned, numFramesTotal unsigned, pivotX number, "
                      "pivotY number, unitRes unsigned",
-     "clipIndex number"},
+     "clipIndex number",
+     "Cuts the image into frames of `frameWidth` by `frameHeight` pixels, `numFramesX` to a row "
+     "and `numFramesTotal` in all, with the pivot at (pivotX, pivotY) in fractions of a frame and "
+     "`unitRes` pixels per unit; adds the clip to the actor and answers its number."},
     {"CppSoundEmitAddSound", AddSound, kGetter, VP_SCRIPT_ACTOR ", fileName string, is2d boolean",
-     "soundIndex number"},
+     "soundIndex number",
+     "Loads the sound file (once per area; `is2d` true for a sound that is not positioned) and "
+     "adds it to the actor; answers the sound number for the emitter's play calls."},
     {"CppGetSoundLength", GetSoundLength, kGetter, VP_SCRIPT_ACTOR ", soundIndex unsigned",
-     "seconds number"},
+     "seconds number",
+     "Answers the length in seconds of the actor's sound number `soundIndex`."},
     {"CppActorSetAutoBatchObjectSync", SetAutoBatchSync, kMinusOne,
-     VP_SCRIPT_ACTOR ", enabled boolean", ""},
+     VP_SCRIPT_ACTOR ", enabled boolean", "",
+     "When true, syncs every object of the actor every frame after the scripts ran: components "
+     "follow their object, and objects their collision body, with no call per frame."},
     {"CppActorAddZorvelEventListener", AddListener, kMinusOne, VP_SCRIPT_ACTOR ", kind unsigned",
-     ""},
+     "",
+     "Makes the engine call `TestPassZorvelEventsToActors` for the actor when one of its bodies "
+     "is awake (kind 1), has collision records (kind 2) or has projectile hits (kind 3)."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kActorLibrary = {"actor", "RegisterActorLibrary", kFunctions};
+const ScriptLibraryC kActorLibrary = {
+    "actor", "RegisterActorLibrary", kFunctions, {},
+    "Actors are the things of a game; an area creates them by type name (\"\" for a plain actor) "
+    "and they hold objects, clips and sounds. The actor's automatic sync spares a script from "
+    "copying each body's position to its sprite, light and emitter every frame."};

@@ -56,47 +56,70 @@ constexpr auto kAction = ScriptFamilyE::kAction;
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetStiffnessRotarySpringConstraint",
      ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetStiffness>, kAction,
-     VP_JOINT ", stiffness number", ""},
+     VP_JOINT ", stiffness number", "",
+     "Sets the stiffness of the body's rotary spring number `constraintIndex` (from "
+     "`CppAddRotarySpringCollisionConstraint`)."},
     {"CppSetRestAngleRotarySpringConstraint",
      ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetRestAngle>, kAction,
-     VP_JOINT ", angle number", ""},
+     VP_JOINT ", angle number", "",
+     "Sets the rest angle, in radians, of the body's rotary spring number `constraintIndex`."},
     {"CppSetDampingRotarySpringConstraint",
      ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetDamping>, kAction,
-     VP_JOINT ", damping number", ""},
+     VP_JOINT ", damping number", "",
+     "Sets the damping of the body's rotary spring number `constraintIndex`."},
     {"CppSetAnchor1PinJointConstraint",
      AnchorSetter<PinJointC, &R::GetConstraintAsPinJoint, &LinearConstraintC::SetAnchor1>, kAction,
-     VP_JOINT ", x number, y number", ""},
+     VP_JOINT ", x number, y number", "",
+     "Moves the first body's anchor of pin joint `constraintIndex` to (x, y) in that body's "
+     "frame."},
     {"CppSetAnchor2PinJointConstraint",
      AnchorSetter<PinJointC, &R::GetConstraintAsPinJoint, &LinearConstraintC::SetAnchor2>, kAction,
-     VP_JOINT ", x number, y number", ""},
+     VP_JOINT ", x number, y number", "",
+     "Moves the second body's anchor of pin joint `constraintIndex` to (x, y) in that body's "
+     "frame."},
     {"CppSetLengthPinJointConstraint",
      ScalarSetter<PinJointC, &R::GetConstraintAsPinJoint, &PinJointC::SetLength>, kAction,
-     VP_JOINT ", length number", ""},
+     VP_JOINT ", length number", "",
+     "Sets the distance, in world units, that pin joint `constraintIndex` keeps between its "
+     "anchors."},
     {"CppSetAnchor1PivotJointConstraint",
      AnchorSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor1>, kAction,
-     VP_JOINT ", x number, y number", ""},
+     VP_JOINT ", x number, y number", "",
+     "Moves the first body's anchor of pivot joint `constraintIndex` to (x, y) in that body's "
+     "frame."},
     {"CppSetAnchor2PivotJointConstraint",
      AnchorSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor2>, kAction,
-     VP_JOINT ", x number, y number", ""},
+     VP_JOINT ", x number, y number", "",
+     "Moves the second body's anchor of pivot joint `constraintIndex` to (x, y) in that body's "
+     "frame."},
     {"CppSetRestDistanceSpringConstraint",
      ScalarSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetRestLength>, kAction,
-     VP_JOINT ", distance number", ""},
+     VP_JOINT ", distance number", "",
+     "Sets the rest length, in world units, of spring `constraintIndex`."},
     {"CppSetStiffnessSpringConstraint",
      ScalarSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetStiffness>, kAction,
-     VP_JOINT ", stiffness number", ""},
+     VP_JOINT ", stiffness number", "",
+     "Sets the stiffness of spring `constraintIndex`."},
     {"CppSetDampingSpringConstraint",
      ScalarSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetDamping>, kAction,
-     VP_JOINT ", damping number", "", "LuaSetStiffnessDampingConstraint"},
+     VP_JOINT ", damping number", "",
+     "Sets the damping of spring `constraintIndex`.", "LuaSetStiffnessDampingConstraint"},
     {"CppSetAnchor1SpringConstraint",
      AnchorSetter<SpringC, &R::GetConstraintAsSpring, &LinearConstraintC::SetAnchor1>, kAction,
-     VP_JOINT ", x number, y number", ""},
+     VP_JOINT ", x number, y number", "",
+     "Moves the first body's anchor of spring `constraintIndex` to (x, y) in that body's frame."},
     {"CppSetAnchor2SpringConstraint",
      AnchorSetter<SpringC, &R::GetConstraintAsSpring, &LinearConstraintC::SetAnchor2>, kAction,
-     VP_JOINT ", x number, y number", ""},
+     VP_JOINT ", x number, y number", "",
+     "Moves the second body's anchor of spring `constraintIndex` to (x, y) in that body's frame."},
 };
 
 #undef VP_JOINT
 
 }  // namespace
 
-const ScriptLibraryC kConstraintLibrary = {"constraint", "BuildConstraintLibrary", kFunctions};
+const ScriptLibraryC kConstraintLibrary = {
+    "constraint", "BuildConstraintLibrary", kFunctions, {},
+    "Tunes the joints made by the collision library's `CppAdd...CollisionConstraint` calls: each "
+    "call names the first body (the identity triple) and the joint's index in that body's joint "
+    "list; a joint of another kind than the call's is refused."};

@@ -40,12 +40,20 @@ int KillCurve(lua_State* state, const char* label) {
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppCreateCurve", CreateCurve, ScriptFamilyE::kNoFailure,
      "ax number, ay number, bx number, by number, cx number, cy number, duration number",
-     "curve CurveMt"},
+     "curve CurveMt",
+     "Makes the parabola through the points a, b and c, run from a.x to c.x in `duration` "
+     "seconds; answers a curve handle (`CurveMt`)."},
     {"CppGetCurvePosAtTime", GetCurvePosAtTime, ScriptFamilyE::kGetterZero,
-     "curve CurveMt, t number", "x number, y number", "LuaGetCurvePositionAtTime"},
-    {"CppKillCurve", KillCurve, ScriptFamilyE::kAction, "curve CurveMt", ""},
+     "curve CurveMt, t number", "x number, y number",
+     "Answers the curve's point at time `t` seconds from its start.", "LuaGetCurvePositionAtTime"},
+    {"CppKillCurve", KillCurve, ScriptFamilyE::kAction, "curve CurveMt", "",
+     "Checks the curve handle and releases nothing; the curve goes with its userdata when Lua "
+     "collects it."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kCurveLibrary = {"curve", "RegisterCurveLibrary", kFunctions};
+const ScriptLibraryC kCurveLibrary = {
+    "curve", "RegisterCurveLibrary", kFunctions, {},
+    "Parabolic curves through three points, run in a given time: for jumps and throws. A curve is "
+    "a userdata handle with the metatable `CurveMt`."};

@@ -176,45 +176,73 @@ constexpr const char* kRoundArguments =
     "envIndex unsigned, x number, y number, radius number, r number, g number, b number, a number";
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppPrintNoLine", PrintNoLine, kNoFailure, "text string", ""},
+    {"CppPrintNoLine", PrintNoLine, kNoFailure, "text string", "",
+     "Writes the text to standard output without a line end."},
     {"CppDebugDrawPushArrow", PushArrow, kSilentAction,
      "envIndex unsigned, x1 number, y1 number, x2 number, y2 number, headWidth number, "
      "headLength number, r number, g number, b number, a number",
-     ""},
-    {"CppDebugDrawPushCircle", PushRound<PushDebugCircle>, kSilentAction, kRoundArguments, ""},
+     "",
+     "Draws an arrow from (x1, y1) to (x2, y2) for one frame, head `headWidth` by `headLength` "
+     "world units, colour r, g, b, a (0 to 1)."},
+    {"CppDebugDrawPushCircle", PushRound<PushDebugCircle>, kSilentAction, kRoundArguments, "",
+     "Draws a circle outline at (x, y) of `radius` world units for one frame, colour r, g, b, a "
+     "(0 to 1)."},
     {"CppDebugDrawPushFilledCircle", PushRound<PushDebugFilledCircle>, kSilentAction,
-     kRoundArguments, ""},
+     kRoundArguments, "",
+     "Draws a filled circle at (x, y) of `radius` world units for one frame, colour r, g, b, a (0 "
+     "to 1)."},
     {"CppDebugDrawPushLine", PushLine, kSilentAction,
      "envIndex unsigned, x1 number, y1 number, x2 number, y2 number, r number, g number, "
      "b number, a number",
-     ""},
+     "",
+     "Draws a line from (x1, y1) to (x2, y2) in world units for one frame, colour r, g, b, a (0 "
+     "to 1)."},
     {"CppDrawTextWhite", DrawTextWhite, kSilentAction,
      "envIndex unsigned, text string, fraction number, left number, top number, right number, "
      "bottom number, fontName string",
-     ""},
+     "",
+     "Writes `text` in white for one frame inside the screen box left, top, right, bottom "
+     "(pixels, origin top left), breaking lines at words; `fraction` (0 to 1) is the share of its "
+     "characters shown, and `fontName` is \"default\" (Arial 30), \"small\" (Consolas 15) or "
+     "\"medium\" (Arial 22 bold)."},
     {"CppDrawText", DrawText, kSilentAction,
      "envIndex unsigned, text string, fraction number, left number, top number, right number, "
      "bottom number, fontName string, r number, g number, b number, a number",
-     ""},
+     "",
+     "As `CppDrawTextWhite`, in the colour r, g, b, a (0 to 1): the screen box is in pixels, "
+     "`fraction` the share of characters shown, the font \"default\", \"small\" or \"medium\"."},
     {"CppDebugDrawPushQuad", PushQuad, kSilentAction,
      "envIndex unsigned, x number, y number, rotation number, sx number, sy number, px number, "
      "py number, r number, g number, b number, a number",
-     ""},
+     "",
+     "Draws a filled quad for one frame at (x, y) world units, turned `rotation` radians, scaled "
+     "(sx, sy), pivot offset (px, py), colour r, g, b, a (0 to 1)."},
     {"CppGetNumDrawCalls", Counter<int, kDrawCalls>, kNoFailure, "unused integer",
-     "count number"},
-    {"CppGetNumSprites", NumSprites, ScriptFamilyE::kGetter, "envIndex integer", "count number"},
+     "count number",
+     "Answers the renderer's draw-call count; the argument is not used."},
+    {"CppGetNumSprites", NumSprites, ScriptFamilyE::kGetter, "envIndex integer", "count number",
+     "Answers how many sprites area `envIndex` holds."},
     {"CppSetConsoleColor", SetConsoleColor, kNoFailure,
      "b1 boolean, b2 boolean, b3 boolean, b4 boolean, b5 boolean, b6 boolean, b7 boolean, "
      "b8 boolean",
-     ""},
+     "",
+     "Sets the console's text colour from eight flags: b8 red, b7 green, b6 blue, b5 bright "
+     "foreground, b4 bright background, b3 to b1 the background's red, green, blue."},
     {"CppGetVmMemoryUse", Counter<int, kVmMemory>, kNoFailure, "unused integer",
-     "kilobytes number"},
+     "kilobytes number",
+     "Answers the memory the area's Lua state uses, in kilobytes; the argument is not used."},
     {"CppGetHighPrecisionTime", Counter<unsigned int, kTime>, kNoFailure, "unused unsigned",
-     "seconds number"},
+     "seconds number",
+     "Answers a high-resolution clock in seconds, for timing; the argument is not used."},
     {"CppGetNumActorDependencies", Counter<int, kActorDependencies>, kNoFailure,
-     "unused integer", "count number"},
+     "unused integer", "count number",
+     "Always answers -100; the argument is not used."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kDebugLibrary = {"debug", "RegisterDebugLibrary", kFunctions};
+const ScriptLibraryC kDebugLibrary = {
+    "debug", "RegisterDebugLibrary", kFunctions, {},
+    "Shapes and text drawn for one frame (push them every frame to keep them), console output and "
+    "counters. Shapes are in world units, text boxes in screen pixels; the fonts are \"default\", "
+    "\"small\" and \"medium\"."};

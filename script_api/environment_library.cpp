@@ -26,36 +26,57 @@ constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetEnvironmentDependenceDrawEnable",
      AreaSetter<bool, Call<&AreaC::SetDependenceDrawEnabled>>, kAction,
-     "envIndex unsigned, enabled boolean", ""},
+     "envIndex unsigned, enabled boolean", "",
+     "Turns the debug drawing of area `envIndex`'s actor dependencies (arrows) on or off."},
     {"CppGetAreaDirectory", AreaText<Call<&AreaC::GetHomeFolder>>, kGetter, "envIndex unsigned",
-     "folder string"},
+     "folder string",
+     "Answers the area's home folder (`homeFolder` of its area file)."},
     {"CppGetAreaChunkDirectory", AreaText<Call<&AreaC::GetChunkFolder>>, kGetter,
-     "envIndex unsigned", "folder string"},
+     "envIndex unsigned", "folder string",
+     "Answers the area's chunks folder (`chunksFolder` of its area file)."},
     {"CppGetAreaTempSessionDirectory", AreaText<Call<&AreaC::GetTempSessionFolder>>, kGetter,
-     "envIndex unsigned", "folder string"},
-    {"CppGlobalShutdownHACK", GlobalShutdown, ScriptFamilyE::kNoFailure, "", ""},
+     "envIndex unsigned", "folder string",
+     "Answers the area's temporary folder for this run."},
+    {"CppGlobalShutdownHACK", GlobalShutdown, ScriptFamilyE::kNoFailure, "", "",
+     "Ends the run after the frame in progress; the exit code is 0."},
     {"CppRemapGroundSpaceHACK", AreaAction<Call<&AreaC::RemapGroundSpaceHACK>>, kAction,
-     "envIndex unsigned", "", "LuaAreaRemapGroundSpaceHACK"},
+     "envIndex unsigned", "",
+     "Rebuilds area `envIndex`'s \"ground\" navigation map from the navigation occluders enabled "
+     "now; call it after placing them, before asking for paths.", "LuaAreaRemapGroundSpaceHACK"},
     {"CppSetDomainDeltaPause", AreaSetter<bool, Call<&AreaC::SetPaused>>, kAction,
-     "envIndex unsigned, paused boolean", ""},
+     "envIndex unsigned, paused boolean", "",
+     "Pauses area `envIndex` when true: its scripts still run with the full frame time, but its "
+     "native actors, sprites, sound, particles and physics get a step of 0."},
     {"CppSetDomainDeltaMultiplier", AreaSetter<float, Call<&AreaC::SetDeltaMultiplier>>, kAction,
-     "envIndex unsigned, multiplier number", ""},
+     "envIndex unsigned, multiplier number", "",
+     "Scales the step that area `envIndex`'s native actors, sprites, sound, particles and physics "
+     "take each frame (1 normal speed, 0.5 slow motion); scripts keep the full frame time."},
     {"CppSetEnvironmentRenderEnable", AreaSetter<bool, Call<&AreaC::SetRenderEnabled>>, kAction,
-     "envIndex unsigned, enabled boolean", ""},
-    {"CppEnvironmentKill", AreaAction<Call<&AreaC::Kill>>, kAction, "envIndex unsigned", ""},
+     "envIndex unsigned, enabled boolean", "",
+     "Turns drawing area `envIndex` on or off."},
+    {"CppEnvironmentKill", AreaAction<Call<&AreaC::Kill>>, kAction, "envIndex unsigned", "",
+     "Ends area `envIndex` after this frame; the `defaultArea` of `Config.lua` is then loaded in "
+     "its place."},
     {"LuaSetEnvironmentEnableInput", AreaSetter<bool, Call<&AreaC::SetInputEnabled>>, kAction,
-     "envIndex unsigned, enabled boolean", ""},
+     "envIndex unsigned, enabled boolean", "",
+     "Turns input on or off for area `envIndex`: while off, its input calls answer false, 0 or "
+     "\"\"."},
     {"CppSetEnvironmentDrawFrameEnable", AreaSetter<bool, Call<&AreaC::SetDrawFrameEnabled>>,
-     kAction, "envIndex unsigned, enabled boolean", ""},
+     kAction, "envIndex unsigned, enabled boolean", "",
+     "Turns drawing area `envIndex`'s frame on or off."},
     {"CppSetEnvironmentPathDrawEnable", AreaSetter<bool, Call<&AreaC::SetPathDebugDraw>>, kAction,
-     "envIndex unsigned, enabled boolean", ""},
+     "envIndex unsigned, enabled boolean", "",
+     "Turns the debug drawing of area `envIndex`'s navigation (map and paths) on or off."},
     {"CppSetEnvironmentEventDrawEnable", AreaSetter<bool, Call<&AreaC::SetEventDebugDraw>>,
-     kAction, "envIndex unsigned, enabled boolean", ""},
+     kAction, "envIndex unsigned, enabled boolean", "",
+     "Turns the debug drawing of area `envIndex`'s event zorvels on or off."},
 };
 
 }  // namespace
 
 void SetShutdownRequestHook(void (*request)()) { gShutdownRequest = request; }
 
-const ScriptLibraryC kEnvironmentLibrary = {"environment", "RegisterEnvironmentLibrary",
-                                            kFunctions};
+const ScriptLibraryC kEnvironmentLibrary = {
+    "environment", "RegisterEnvironmentLibrary", kFunctions, {},
+    "Area-wide switches: pausing and time scale, drawing and debug drawing, input, killing an "
+    "area, ending the run, the area's folders, and rebuilding the navigation map."};

@@ -130,24 +130,40 @@ constexpr ScriptFamilyE kSilent = ScriptFamilyE::kSilentAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetEventDebugDraw", ComponentAction<kEventZorvelKind, kSetDebugDraw, bool>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", enabled boolean", ""},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", enabled boolean", "",
+     "Turns the event zorvel's debug drawing (its radius circle) on or off."},
     {"CppGetEventDebugDraw", ComponentGetter<kEventZorvelKind, kGetDebugDraw>,
-     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "enabled boolean"},
+     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "enabled boolean",
+     "Answers whether the event zorvel is debug-drawn."},
     {"CppProxyQueryEventZorvels", ProxyQuery, ScriptFamilyE::kNoFailure,
      VP_SCRIPT_IDENTITY ", x number, y number, radius number",
-     "actIndices table, obIndices table"},
+     "actIndices table, obIndices table",
+     "Answers the event zorvels within `radius` world units of (x, y) as {parallel lists}: their "
+     "actor indices and their object indices."},
     {"CppSetEventObjectPosition", ComponentNoRet<kEventObjectKind, kMove, float, float>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "", kNoRetLabel},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+     "Moves the event zorvel to (x, y) world units, keeping its radius.", kNoRetLabel},
     {"CppCreateEventZorvel", CreateEventZorvel, ScriptFamilyE::kAction,
-     VP_SCRIPT_IDENTITY ", x number, y number, radius number", ""},
+     VP_SCRIPT_IDENTITY ", x number, y number, radius number", "",
+     "Creates the object's event zorvel at (x, y) with a hearing `radius` in world units; events "
+     "pushed within reach arrive at the actor's `PassRecievedEventToActor`."},
     {"CppPushEventToEventZorvel", PushEvent, kSilent,
-     VP_SCRIPT_IDENTITY ", payload integer, radius number, filterTag integer", ""},
-    {"CppSetRadiusEvent", SetRadius, kSilent, VP_SCRIPT_IDENTITY ", radius number", ""},
-    {"CppAddFilterTagToEvent", AddFilterTag, kSilent, VP_SCRIPT_IDENTITY ", tag integer", ""},
+     VP_SCRIPT_IDENTITY ", payload integer, radius number, filterTag integer", "",
+     "Broadcasts the integer `payload` from the event zorvel to every event zorvel within "
+     "`radius` world units that does not block `filterTag`; they receive it next frame."},
+    {"CppSetRadiusEvent", SetRadius, kSilent, VP_SCRIPT_IDENTITY ", radius number", "",
+     "Sets the event zorvel's radius in world units."},
+    {"CppAddFilterTagToEvent", AddFilterTag, kSilent, VP_SCRIPT_IDENTITY ", tag integer", "",
+     "Makes the event zorvel ignore events pushed with filter tag `tag`."},
     {"CppEnableDebugDrawEvent", EnableDebugDraw, kSilent, "envIndex unsigned, enabled boolean",
-     ""},
+     "",
+     "Turns the debug drawing of every event zorvel of area `envIndex` on or off."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kEventLibrary = {"event", "RegisterEventLibrary", kFunctions};
+const ScriptLibraryC kEventLibrary = {
+    "event", "RegisterEventLibrary", kFunctions, {},
+    "Event zorvels carry messages between nearby actors: an object's event zorvel broadcasts "
+    "integers to those within a radius, and the engine hands what each actor received to "
+    "`PassRecievedEventToActor` in the next frame. Create one with `CppCreateEventZorvel`."};

@@ -54,14 +54,22 @@ int UpdateFoliageHostInfluence(lua_State* state, const char* label) {
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppUpdateFoliageHostInfluence", UpdateFoliageHostInfluence, ScriptFamilyE::kAction,
-     VP_SCRIPT_ACTOR, ""},
+     VP_SCRIPT_ACTOR, "",
+     "For each pair of the foliage actor's objects (a plant, then the point pushing it), bends "
+     "the plant's sprite towards the point by setting its animation progress, and turns it to the "
+     "plant object's rotation; call it every frame."},
 };
 
 constexpr ScriptWrapperRowC kWrappers[] = {
     {"UpdateFoluageHostInfluence", "host",
-     "CppUpdateFoliageHostInfluence(envIndex, host.actorIndex)"},
+     "CppUpdateFoliageHostInfluence(envIndex, host.actorIndex)", false,
+     "Bends the plants of the foliage actor `host` (a table with `actorIndex`) towards their "
+     "influencing points, in the script's `envIndex`."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kFoliageLibrary = {"foliage", "BuildFoliageLibrary", kFunctions, kWrappers};
+const ScriptLibraryC kFoliageLibrary = {
+    "foliage", "BuildFoliageLibrary", kFunctions, kWrappers,
+    "Foliage: plants that bend away from what passes them. A foliage actor's objects come in "
+    "pairs, the plant sprite then the point that pushes it; one call a frame updates them all."};

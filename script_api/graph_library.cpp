@@ -164,24 +164,42 @@ constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppCreateGraph", CreateGraph, ScriptFamilyE::kNoFailure, "", "graph GraphMt"},
+    {"CppCreateGraph", CreateGraph, ScriptFamilyE::kNoFailure, "", "graph GraphMt",
+     "Makes an empty directed graph and answers its handle (`GraphMt`); free it with "
+     "`CppKillGraph`."},
     {"LuaGetGraphNodesWithInDegreeN", NodesWithInDegree, kGetter, "graph GraphMt, n unsigned",
-     "ids table"},
-    {"CppAddGraphNode", AddNode, kAction, "graph GraphMt, id unsigned", ""},
-    {"CppAddGraphEdge", AddEdge, kAction, "graph GraphMt, from unsigned, to unsigned", ""},
+     "ids table",
+     "Answers the ids of the nodes with exactly `n` incoming edges, as a {list}."},
+    {"CppAddGraphNode", AddNode, kAction, "graph GraphMt, id unsigned", "",
+     "Adds node `id` to the graph."},
+    {"CppAddGraphEdge", AddEdge, kAction, "graph GraphMt, from unsigned, to unsigned", "",
+     "Adds the edge from node `from` to node `to`."},
     {"CppGraphCompare", Compare, kGetter, "a GraphMt, b GraphMt", "equal boolean",
+     "Answers whether the two graphs have the same nodes and edges.",
      "GraphCompare"},
-    {"CppRemoveGraphEdge", RemoveEdge, kAction, "graph GraphMt, from unsigned, to unsigned", ""},
-    {"CppGetGraphNodeAdj", NodeAdjacent, kGetter, "graph GraphMt, id unsigned", "ids table"},
-    {"CppGetGraphNodeConnect", NodeConnected, kGetter, "graph GraphMt, id unsigned", "ids table"},
+    {"CppRemoveGraphEdge", RemoveEdge, kAction, "graph GraphMt, from unsigned, to unsigned", "",
+     "Removes the edge from `from` to `to`."},
+    {"CppGetGraphNodeAdj", NodeAdjacent, kGetter, "graph GraphMt, id unsigned", "ids table",
+     "Answers the nodes that `id`'s edges lead to, as a {list}."},
+    {"CppGetGraphNodeConnect", NodeConnected, kGetter, "graph GraphMt, id unsigned", "ids table",
+     "Answers `id` and every node reachable from it, in breadth-first order, as a {list}."},
     {"CppGetGraphHasEdge", HasEdge, kGetter, "graph GraphMt, from unsigned, to unsigned",
-     "exists boolean"},
+     "exists boolean",
+     "Answers whether the edge from `from` to `to` exists."},
     {"CppGraphBFS", BreadthFirst, kGetter, "graph GraphMt, start unsigned",
-     "nodes table, sources table, targets table"},
-    {"CppGraphClear", Clear, kAction, "graph GraphMt", "", "LuaAddGraphNode"},
-    {"CppKillGraph", Kill, kAction, "graph GraphMt", "", "LuaAddGraphNode"},
+     "nodes table, sources table, targets table",
+     "Searches breadth-first from `start`; answers the nodes in visiting order, then the edges "
+     "walked as {parallel lists} of sources and targets."},
+    {"CppGraphClear", Clear, kAction, "graph GraphMt", "",
+     "Removes every node and edge of the graph.", "LuaAddGraphNode"},
+    {"CppKillGraph", Kill, kAction, "graph GraphMt", "",
+     "Frees the graph; the handle must not be used after.", "LuaAddGraphNode"},
 };
 
 }  // namespace
 
-const ScriptLibraryC kGraphLibrary = {"graph", "RegisterGraphLibrary", kFunctions};
+const ScriptLibraryC kGraphLibrary = {
+    "graph", "RegisterGraphLibrary", kFunctions, {},
+    "Directed graphs of unsigned node ids, for scripts: a graph is a userdata handle with the "
+    "metatable `GraphMt`, built node by edge and searched breadth-first. Free it with "
+    "`CppKillGraph`."};

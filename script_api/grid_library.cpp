@@ -42,19 +42,29 @@ int SetGridRes(lua_State* state, const char* label) {
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetClosestCellWorldCooridnates", GetClosestCell, ScriptFamilyE::kNoFailure,
-     "x number, y number", "x number, y number"},
+     "x number, y number", "x number, y number",
+     "Snaps the world point (x, y) to the script grid: answers the lower corner of the cell that "
+     "holds it."},
     {"CppSetGridBounds", SetGridBounds, ScriptFamilyE::kNoFailure,
-     "minX number, minY number, maxX number, maxY number", ""},
+     "minX number, minY number, maxX number, maxY number", "",
+     "Sets the script grid's corners (minX, minY) to (maxX, maxY) in world units, keeping its "
+     "cell counts; (-400, -160) to (400, 160) at start."},
     {"CppSetGridRes", SetGridRes, ScriptFamilyE::kNoFailure, "countX integer, countY integer", "",
+     "Sets how many cells the script grid has along x and y (1600 by 640 at start; each at least "
+     "1).",
      "LuaSetGridBounds"},
 };
 
 // The wrapper passes the script's envIndex in front; the native function reads only x and y.
 constexpr ScriptWrapperRowC kWrappers[] = {
     {"GetClosestCellWorldCooridnates", "wx, wy",
-     "CppGetClosestCellWorldCooridnates(envIndex, wx, wy)", true},
+     "CppGetClosestCellWorldCooridnates(envIndex, wx, wy)", true,
+     "Snaps the world point (wx, wy) to the script grid, passing the script's global `envIndex`."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kGridLibrary = {"grid", "BuildGridLibrary", kFunctions, kWrappers};
+const ScriptLibraryC kGridLibrary = {
+    "grid", "BuildGridLibrary", kFunctions, kWrappers,
+    "A world-wide grid for snapping points to cells, (-400, -160) to (400, 160) with 1600 by 640 "
+    "cells at start."};

@@ -93,33 +93,58 @@ constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
 
 // Without the area the getters answer nothing; a failed envIndex read asks area 0.
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppGetInputEnabled", InputEnabled, kNoFailure, "", "enabled boolean"},
+    {"CppGetInputEnabled", InputEnabled, kNoFailure, "", "enabled boolean",
+     "Answers whether input is read: the game window has the focus (or a script overrode it this "
+     "frame)."},
     {"CppGetMouseMiddleDown", AreaAnswer<kMiddleDown>, kGetter, "envIndex unsigned",
-     "down boolean"},
+     "down boolean",
+     "Answers whether the middle mouse button is down; false while the area's input is off."},
     {"CppGetKeyDown", KeyAnswer<kKeyDown>, kGetter, "envIndex unsigned, key integer",
-     "down boolean"},
+     "down boolean",
+     "Answers whether the key with Windows virtual-key code `key` is down (0x25 to 0x28 the "
+     "arrows, 0x70 F1, 0x41 A; see Key codes above)."},
     {"CppGetMouseWorldCoords", AreaAnswer<kWorldCoords>, kGetter, "envIndex unsigned",
-     "x number, y number"},
+     "x number, y number",
+     "Answers the mouse position in world units."},
     {"CppGetMouseScreenCoords", AreaAnswer<kScreenCoords>, kGetter, "envIndex unsigned",
-     "x number, y number"},
+     "x number, y number",
+     "Answers the mouse position in pixels from the window's top left, y down."},
     {"CppGetMouseWorldVelocity", AreaAnswer<kVelocity>, kGetter, "envIndex unsigned",
-     "x number, y number"},
-    {"CppGetMouseWheelSpeed", WheelSpeed, kNoFailure, "", "speed number"},
+     "x number, y number",
+     "Answers the mouse's movement in screen pixels per poll, averaged over the last six polls."},
+    {"CppGetMouseWheelSpeed", WheelSpeed, kNoFailure, "", "speed number",
+     "Answers the mouse wheel's movement since the last poll."},
     {"CppGetMouseLeftClick", AreaAnswer<kLeftClick>, kGetter, "envIndex unsigned",
-     "clicked boolean"},
+     "clicked boolean",
+     "Answers whether the left button went down since the last poll (once per press)."},
     {"CppGetMouseRightClick", AreaAnswer<kRightClick>, kGetter, "envIndex unsigned",
-     "clicked boolean"},
+     "clicked boolean",
+     "Answers whether the right button went down since the last poll (once per press)."},
     {"CppGetMouseLeftDown", AreaAnswer<kLeftDown>, kGetter, "envIndex unsigned",
-     "down boolean"},
+     "down boolean",
+     "Answers whether the left mouse button is down."},
     {"CppGetMouseRightDown", AreaAnswer<kRightDown>, kGetter, "envIndex unsigned",
-     "down boolean"},
+     "down boolean",
+     "Answers whether the right mouse button is down."},
     {"CppGetConsoleInput", AreaAnswer<kConsoleWord>, kGetter, "envIndex unsigned",
-     "word string"},
-    {"CppOverrideInputEnable", OverrideInputEnable, kNoFailure, "enabled boolean", ""},
+     "word string",
+     "Reads one word typed on standard input, waiting until there is one (the frame stops "
+     "meanwhile)."},
+    {"CppOverrideInputEnable", OverrideInputEnable, kNoFailure, "enabled boolean", "",
+     "Turns reading input on or off until the next frame, when the main loop sets it again from "
+     "the window's focus."},
     {"CppGetKeyClicked", KeyAnswer<kKeyClicked>, kGetter, "envIndex unsigned, key integer",
-     "clicked boolean"},
+     "clicked boolean",
+     "Answers whether the key (a Windows virtual-key code) is down after at least 0.25 s in which "
+     "no call saw it down; every call that finds it down restamps it, so a held key polled every "
+     "frame answers true once."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kInputLibrary = {"input", "BuildInputLibrary", kFunctions};
+const ScriptLibraryC kInputLibrary = {
+    "input", "BuildInputLibrary", kFunctions, {},
+    "Keyboard and mouse, read per area: keys are Windows virtual-key codes (0x25 to 0x28 the "
+    "arrows, 0x70 F1), the mouse in world units or window pixels. While the window is not "
+    "focused, or the area's input is off (`LuaSetEnvironmentEnableInput`), the calls answer false "
+    "or zeros."};

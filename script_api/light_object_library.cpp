@@ -51,56 +51,89 @@ constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetLightObjectDebugDraw", ComponentAction<kLightObjectKind, kSetDebugDraw, bool>, kAction,
-     VP_SCRIPT_IDENTITY ", flag boolean", ""},
+     VP_SCRIPT_IDENTITY ", flag boolean", "",
+     "Turns the light object's outline in the debug drawing on or off."},
     {"CppGetLightObjectDebugDraw", ComponentGetter<kLightObjectKind, kGetDebugDraw>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY, "flag boolean"},
+     VP_SCRIPT_IDENTITY, "flag boolean",
+     "Answers whether the light object's outline is debug-drawn."},
     {"CppAddBoxToLightObjectShape",
      ComponentActionDefaults<kLightObjectKind, kAddBox, float, float, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", offsetX number, offsetY number, width number, height number", ""},
+     VP_SCRIPT_IDENTITY ", offsetX number, offsetY number, width number, height number", "",
+     "Adds a `width` by `height` box (world units) to the light object's shadow outline; offsets "
+     "other than (0, 0) are not supported yet and only warn."},
     {"CppAddBoxToLightObjectShapeMinMax",
      ComponentActionDefaults<kLightObjectKind, kAddBoxMinMax, float, float, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", minX number, minY number, maxX number, maxY number", ""},
+     VP_SCRIPT_IDENTITY ", minX number, minY number, maxX number, maxY number", "",
+     "Adds the box from (minX, minY) to (maxX, maxY), in the object's frame, to the shadow "
+     "outline; a box not centred on the origin warns that offsets are not supported."},
     {"CppAddTriangleToLightObjectShape",
      ComponentActionDefaults<kLightObjectKind, kAddTriangle, float, float, float, float, float, float>,
      kAction,
-     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", ""},
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", "",
+     "Adds the triangle with these corners (object frame, world units) to the light object's "
+     "shadow outline."},
     {"CppCreateLightObjectZorvel", CreateComponentBody<kCreateLightObject>, kAction,
-     VP_SCRIPT_IDENTITY, ""},
+     VP_SCRIPT_IDENTITY, "",
+     "Creates the object's light object: an occluder that casts shadows from its outline (add "
+     "boxes or triangles) and, with a query circle, gathers how lit it is."},
     {"CppSetLightObjectFrontFaceProjection",
      ComponentAction<kLightObjectKind, kSetFrontFaceProjection, bool>, kAction,
-     VP_SCRIPT_IDENTITY ", flag boolean", ""},
+     VP_SCRIPT_IDENTITY ", flag boolean", "",
+     "Stores the front-face projection flag; shadow building does not read it yet."},
     {"CppSetLightObjectPosition", ComponentActionDefaults<kLightObjectKind, kSetPosition, float, float>,
-     kAction, VP_SCRIPT_IDENTITY ", x number, y number", ""},
+     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+     "Places the light object at (x, y) world units; a sync of the object overwrites it."},
     {"CppSetLightObjectRotation", ComponentActionDefaults<kLightObjectKind, kSetRotation, float>, kAction,
-     VP_SCRIPT_IDENTITY ", angle number", ""},
+     VP_SCRIPT_IDENTITY ", angle number", "",
+     "Turns the light object to `angle` radians, counter-clockwise."},
     {"CppSetLightObjectScale", ComponentActionDefaults<kLightObjectKind, kSetScale, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", sx number, sy number", ""},
+     VP_SCRIPT_IDENTITY ", sx number, sy number", "",
+     "Scales the light object's outline by (sx, sy)."},
     {"CppSetLightObjectQueryGeometryToCircle", SetQueryGeometryToCircle, kAction,
-     VP_SCRIPT_IDENTITY ", radius number", ""},
+     VP_SCRIPT_IDENTITY ", radius number", "",
+     "Gives the light object a query circle of `radius` world units, over which lights measure "
+     "its illumination."},
     {"CppSetLightObjectQueryGeometryToLine", SetQueryGeometryToLine, kAction,
-     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", ""},
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "",
+     "Not supported: reports that line query geometry is not defined and changes nothing."},
     {"CppGetLightObjectIllumination", ComponentGetter<kLightObjectKind, kGetIllumination>,
      ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "r number, g number, b number",
+     "Answers the light falling on the light object's query circle in the last frame, r, g, b (0 "
+     "and up, summed over the lights that reach it).",
      "LuaSetLightObjectIllumination"},
     {"CppSetLightObjectOpacity", ComponentAction<kLightObjectKind, kSetOpacity, float>, kAction,
-     VP_SCRIPT_IDENTITY ", opacity number", ""},
+     VP_SCRIPT_IDENTITY ", opacity number", "",
+     "Sets how dark the object's shadow is, 0 (none) to 1 (full); other values are reported and "
+     "not stored."},
     {"CppSetLightObjectGroup", ComponentAction<kLightObjectKind, kSetGroup, unsigned int>, kAction,
-     VP_SCRIPT_IDENTITY ", group unsigned", ""},
+     VP_SCRIPT_IDENTITY ", group unsigned", "",
+     "Puts the light object in group `group`: a light of the same non-zero group ignores it as an "
+     "occluder."},
     {"CppLightObjectDisableShadowLayer",
      ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableShadowLayer>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", ""},
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     "Takes the light object off shadow layer `layer` (0 to 31): lights without that layer no "
+     "longer see it."},
     {"CppLightObjectEnableShadowLayer",
      ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableShadowLayer>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", ""},
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     "Puts the light object on shadow layer `layer` (0 to 31); it shadows the lights that share a "
+     "layer with it."},
     {"CppLightObjectDisableStencilLayer",
      ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableStencilLayer>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", ""},
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     "Takes the light object off stencil layer `layer` (0 to 7)."},
     {"CppLightObjectEnableStencilLayer",
      ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableStencilLayer>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", ""},
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     "Puts the light object on stencil layer `layer` (0 to 7)."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kLightObjectLibrary = {"light object", "BuildLightObjectLibrary",
-                                            kFunctions};
+const ScriptLibraryC kLightObjectLibrary = {
+    "light object", "BuildLightObjectLibrary", kFunctions, {},
+    "Light objects are what lights act on: an outline (boxes, triangles) that casts shadows from "
+    "every light sharing a shadow layer with it, and an optional query circle over which the "
+    "light falling on it is measured (`CppGetLightObjectIllumination`). Create it with "
+    "`CppCreateLightObjectZorvel` on an object; a light with logical casting on sees it."};

@@ -181,31 +181,67 @@ int RequiredResultCount(const ScriptFunctionRowC& row) {
   return ResultCount(row) - optional;
 }
 
+namespace {
+
+// "name" to its anchor in the reference: "hit pairs" -> "table-hit-pairs".
+std::string TableAnchor(const std::string& name) {
+  std::string anchor = "table-";
+  for (char c : name) anchor += c == ' ' ? '-' : c;
+  return anchor;
+}
+
+// The summary with each "{table}" turned into a link to that table's description.
+std::string LinkedSummary(const char* summary) {
+  std::string text = summary != nullptr ? summary : "";
+  for (const std::string& name : LinkedResultTables(text.c_str())) {
+    const std::string braced = "{" + name + "}";
+    text.replace(text.find(braced), braced.size(),
+                 "[" + name + "](#" + TableAnchor(name) + ")");
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string ScriptApiReference() {
   std::ostringstream out;
   out << "# Script API reference\n\n"
       << "Written by the `script_api_docs` build target from script_api/manifest.cpp and the\n"
       << "library tables; do not edit by hand. Arguments and results are in Lua order. Every\n"
       << "function is a Lua global and never raises a Lua error: failures are reported on the\n"
-      << "error stream as \"ERROR: \" + label and the message, then the failure result shown.\n";
+      << "error stream as \"ERROR: \" + label and the message, then the failure result shown.\n"
+      << "How the parts fit together (areas, objects and components, the frame, units, sprite\n"
+      << "order, lights, bodies, navigation, sound, input) is told in [concepts](concepts.md).\n\n"
+      << ScriptReferenceGlossary() << "\n## Returned tables\n";
+  for (const ScriptResultTableC& table : ScriptResultTables()) {
+    out << "\n<a id=\"" << TableAnchor(table.name) << "\"></a>**" << table.name << ".** "
+        << table.description << "\n";
+  }
   for (const AreaBuildStepC& step : kAreaBuildOrder) {
     if (step.library == nullptr) continue;
     const ScriptLibraryC& library = *step.library;
     out << "\n## " << library.name << " (" << library.routine << ")\n\n";
+    if (library.about != nullptr) out << library.about << "\n\n";
     for (const ScriptFunctionRowC& row : library.functions) {
       const char* failure = FamilyOf(row.family).reference;
       out << "- `" << row.name << "(" << row.arguments << ")` -> "
           << (*row.results ? row.results : "nothing");
       if (failure != nullptr) out << "; on failure " << failure;
       const std::string& label = FindFunction(row)->label;
-      out << (label.empty() ? "; reports name no function" : "; label " + label) << "\n";
+      out << (label.empty() ? "; reports name no function" : "; label " + label) << "\n\n  "
+          << LinkedSummary(row.summary) << "\n\n";
     }
-    if (!library.wrappers.empty()) out << "\nLua wrappers:\n\n";
+    if (!library.wrappers.empty()) out << "Lua wrappers:\n\n";
     for (const ScriptWrapperRowC& wrapper : library.wrappers) {
       out << "- `" << wrapper.name << "(" << wrapper.parameters << ")` calls `"
           << WrapperCall(wrapper) << "`" << (wrapper.returns ? " and returns its results" : "")
-          << "\n";
+          << "\n\n  " << LinkedSummary(wrapper.summary) << "\n\n";
     }
   }
-  return out.str();
+  // Each entry ends in a blank line, so a section's end would leave two before the next heading.
+  std::string text = out.str();
+  for (std::size_t at = text.find("\n\n\n"); at != std::string::npos; at = text.find("\n\n\n", at))
+    text.erase(at, 1);
+  while (text.ends_with("\n\n")) text.pop_back();
+  return text;
 }

@@ -5,8 +5,8 @@
 // these tables, so a function is declared once.
 //
 // A row names the Lua global, the body, its result family, its arguments and results (Lua order,
-// for the reference and the sweep) and, only where the library deviates, its report label
-// (otherwise "Lua" + the name without "Cpp"). A body returns its count of results, or
+// for the reference and the sweep), its one-line summary for the reference and, only where the
+// library deviates, its report label (otherwise "Lua" + the name without "Cpp"). A body returns its count of results, or
 // kScriptFailure, on which the row's family pushes the failure result.
 //
 // Argument and result texts are "name type" entries separated by ", ", the types taken from
@@ -30,6 +30,10 @@ struct ScriptFunctionRowC {
   ScriptFamilyE family;
   const char* arguments;  // "name type" entries separated by ", "; "" when none
   const char* results;    // on success; "" when none
+  // One sentence for the reference: what the call does and the unit or range of every number
+  // that has one. A table name in braces ("{hit pairs}") links that table's description
+  // (ScriptResultTables). Kept on the row so that whoever adds a row writes its line with it.
+  const char* summary = nullptr;
   const char* label = nullptr;
 };
 
@@ -41,6 +45,7 @@ struct ScriptWrapperRowC {
   const char* parameters;  // Lua parameter names separated by ", "
   const char* call;
   bool returns = false;    // whether it returns the call's results
+  const char* summary = nullptr;  // as a function row's
 };
 
 struct ScriptLibraryC {
@@ -48,7 +53,25 @@ struct ScriptLibraryC {
   const char* routine;  // the registration routine's name, as the build order lists it
   std::span<const ScriptFunctionRowC> functions;
   std::span<const ScriptWrapperRowC> wrappers = {};
+  // The library's paragraph in the reference: what it is for and what must exist before its
+  // calls work.
+  const char* about = nullptr;
 };
+
+// A kind of table that functions return, described once in the reference and linked from the
+// summaries that name it in braces.
+struct ScriptResultTableC {
+  const char* name;         // as the summaries write it: "hit pairs"
+  const char* description;  // keys, their base, fields
+};
+std::span<const ScriptResultTableC> ScriptResultTables();
+
+// The words the reference uses (the identity triple, handles, result families, labels, ...):
+// Markdown, the section under the reference's introduction.
+const char* ScriptReferenceGlossary();
+
+// The names a summary links ("{name}"), in order; empty when it links none.
+std::vector<std::string> LinkedResultTables(const char* summary);
 
 // The types argument and result texts may name.
 std::span<const char* const> ScriptArgumentTypes();

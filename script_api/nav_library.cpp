@@ -142,24 +142,42 @@ constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppCreateNavAgentZorvel", CreateAgent, kAction, VP_SCRIPT_IDENTITY ", map string", ""},
+    {"CppCreateNavAgentZorvel", CreateAgent, kAction, VP_SCRIPT_IDENTITY ", map string", "",
+     "Creates the object's navigation agent on the named map (\"ground\" is the one map the game "
+     "registers)."},
     {"CppPushNavRequest", PushRequest, ScriptFamilyE::kGetterZero,
      VP_SCRIPT_IDENTITY ", startX number, startY number, goalX number, goalY number",
-     "path NavPathRefMeta"},
+     "path NavPathRefMeta",
+     "Asks for a path from (startX, startY) to (goalX, goalY) in world units; answers a path "
+     "handle at once, which is searched over the next frames (poll `CppGetNavPathIsProcessed`)."},
     {"CppNavAgentZoneQuery", ZoneQuery, ScriptFamilyE::kGetterZero,
-     VP_SCRIPT_IDENTITY ", x number, y number", "zoneIds table, depths table"},
+     VP_SCRIPT_IDENTITY ", x number, y number", "zoneIds table, depths table",
+     "Answers the navigation zones at (x, y) as {parallel lists}: their ids and their depths."},
     {"CppGetNavPathPosAtTime", PosAtTime, kGetter, "path NavPathRefMeta, t number",
-     "x number, y number"},
+     "x number, y number",
+     "Answers the point on the path at `t`, the distance in world units walked from its start "
+     "along its nodes (jumps follow their arcs); at or beyond the path's maximum time, its end. "
+     "To walk at speed v, pass v × seconds since the start."},
     {"CppGetNavPathMaxTime", PathGetter<&NavPathC::GetMaxTime>, kGetter, "path NavPathRefMeta",
-     "length number"},
+     "length number",
+     "Answers the path's length in world units, the largest useful time for "
+     "`CppGetNavPathPosAtTime`."},
     {"CppGetNavPathIsProcessed", PathGetter<&NavPathC::GetIsProcessed>, kGetter,
-     "path NavPathRefMeta", "processed boolean"},
+     "path NavPathRefMeta", "processed boolean",
+     "Answers whether the search for the path has finished."},
     {"CppGetNavPathFound", PathGetter<&NavPathC::GetFound>, kGetter, "path NavPathRefMeta",
-     "found boolean"},
-    {"CppKillNavItr", KillPath, kAction, "path NavPathRefMeta", ""},
-    {"CppCleanupPath", CleanupPath, kAction, "path NavPathRefMeta", ""},
+     "found boolean",
+     "Answers whether the finished search found a route."},
+    {"CppKillNavItr", KillPath, kAction, "path NavPathRefMeta", "",
+     "Releases the script's hold on the path; the handle names nothing after."},
+    {"CppCleanupPath", CleanupPath, kAction, "path NavPathRefMeta", "",
+     "Asks the agent to drop the path's request at its next request pass."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kNavLibrary = {"navigation", "RegisterNavLibrary", kFunctions};
+const ScriptLibraryC kNavLibrary = {
+    "navigation", "RegisterNavLibrary", kFunctions, {},
+    "Navigation agents ask for paths on a navigation map (\"ground\"). A request answers a path "
+    "handle at once and is searched over the next frames; once found, the path is walked by "
+    "asking for its point at a time, where time is distance along the path in world units."};

@@ -26,27 +26,40 @@ constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppCreateNavOccZorvel", CreateComponentBody<kCreateOccluder>, kAction,
-     VP_SCRIPT_IDENTITY, ""},
+     VP_SCRIPT_IDENTITY, "",
+     "Creates the object's navigation occluder: solid ground for the navigation map, which "
+     "walking agents stand on and jump between; give it a shape and enable it."},
     {"CppSetNavOccPosition", ComponentNoRet<kNavOccluderKind, kSetPosition, float, float>,
-     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "", kNoRetLabel},
+     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+     "Places the navigation occluder at (x, y) world units.", kNoRetLabel},
     {"CppSetNavOccRotation", ComponentNoRet<kNavOccluderKind, &NavOccC::SetRotation, float>,
-     kAction, VP_SCRIPT_IDENTITY ", angle number", "", kNoRetLabel},
+     kAction, VP_SCRIPT_IDENTITY ", angle number", "",
+     "Turns the navigation occluder to `angle` radians.", kNoRetLabel},
     {"CppSetNavOccScale", ComponentNoRet<kNavOccluderKind, &NavOccC::SetScale, float, float>,
-     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "", kNoRetLabel},
+     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+     "Scales the navigation occluder's first shape by (x, y).", kNoRetLabel},
     {"CppNavOccAddBox", ComponentNoRet<kNavOccluderKind, &NavOccC::AddBox, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", width number, height number", "", kNoRetLabel},
+     VP_SCRIPT_IDENTITY ", width number, height number", "",
+     "Adds a `width` by `height` box in world units, centred on the occluder.", kNoRetLabel},
     {"CppNavOccAddTriangle",
      ComponentNoRet<kNavOccluderKind, kAddTriangle, float, float, float, float, float, float>,
      kAction,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", "",
+     "Adds the triangle with these corners, in the occluder's frame and world units.",
      kNoRetLabel},
     {"CppNavOccEnable", ComponentNoRet<kNavOccluderKind, kEnable>, kAction, VP_SCRIPT_IDENTITY, "",
+     "Puts the occluder into the navigation world; the map sees it at its next remap "
+     "(`CppRemapGroundSpaceHACK`).",
      kNoRetLabel},
     {"CppNavOccDisable", ComponentNoRet<kNavOccluderKind, kDisable>, kAction, VP_SCRIPT_IDENTITY,
-     "", kNoRetLabel},
+     "",
+     "Takes the occluder out of the navigation world.", kNoRetLabel},
 };
 
 }  // namespace
 
-const ScriptLibraryC kNavOccluderLibrary = {"navigation occluder", "RegisterNavOccluderLibrary",
-                                            kFunctions};
+const ScriptLibraryC kNavOccluderLibrary = {
+    "navigation occluder", "RegisterNavOccluderLibrary", kFunctions, {},
+    "Navigation occluders are the solid ground of the navigation world: the \"ground\" map "
+    "rasterises them into the places agents can stand and the jumps between them. Enable them, "
+    "then rebuild the map with `CppRemapGroundSpaceHACK` before asking for paths."};

@@ -38,15 +38,23 @@ int CirclePortionOverLine(lua_State* state, const char* label) {
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppComposeIntegers", ComposeIntegers, ScriptFamilyE::kNoFailure, "a unsigned, b unsigned",
-     "zero number"},
+     "zero number",
+     "Always answers 0; the two arguments are read and not used."},
     {"CppGetCirclePortionOverLine", CirclePortionOverLine, ScriptFamilyE::kNoFailure,
      "x number, y number, radius number, startX number, startY number, endX number, "
      "endY number, side integer",
-     "area number"},
+     "area number",
+     "Answers the area, in square world units, of the part of the circle at (x, y) of `radius` "
+     "that lies on one side of the line from (startX, startY) to (endX, endY): `side` 1 the part "
+     "right of the line's direction, -1 the part left of it."},
     {"CppHashIntegerToColor", HashToColor, ScriptFamilyE::kNoFailure, "n unsigned",
-     "r number, g number, b number"},
+     "r number, g number, b number",
+     "Answers a colour (r, g, b, each 0 to 1) made from the integer `n`, the same for the same n: "
+     "for telling ids apart on screen."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kNumericLibrary = {"numeric", "RegisterNumericLibrary", kFunctions};
+const ScriptLibraryC kNumericLibrary = {
+    "numeric", "RegisterNumericLibrary", kFunctions, {},
+    "Small numeric helpers: the area of a circle cut by a line, a colour from an integer."};

@@ -132,26 +132,43 @@ constexpr ScriptFamilyE kSilent = ScriptFamilyE::kSilentAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppCreateObject", CreateObject, ScriptFamilyE::kMinusOneOnFailure, VP_SCRIPT_ACTOR,
-     "obIndex number"},
-    {"CppStandardZorvelSync", StandardZorvelSync, kSilent, VP_SCRIPT_IDENTITY, ""},
+     "obIndex number",
+     "Creates an object in the actor and answers its index (a freed index is reused); components "
+     "are then created on it."},
+    {"CppStandardZorvelSync", StandardZorvelSync, kSilent, VP_SCRIPT_IDENTITY, "",
+     "Syncs the object once: moves it to its collision body, if any, then each other component to "
+     "it (see Sync above)."},
     {"CppGetObjectPosition", GetObjectPosition, ScriptFamilyE::kGetterPlaceholders,
-     VP_SCRIPT_IDENTITY, "x number, y number"},
+     VP_SCRIPT_IDENTITY, "x number, y number",
+     "Answers the object's position in world units (0, 0 when the object does not exist)."},
     {"CppSetObjectPosition", SetObjectPosition, kSilent,
-     VP_SCRIPT_IDENTITY ", x number, y number", ""},
+     VP_SCRIPT_IDENTITY ", x number, y number", "",
+     "Moves the object to (x, y) world units, and its collision body with it; the other "
+     "components follow at the next sync."},
     {"CppGetObjectScale", GetObjectScale, ScriptFamilyE::kNoFailure, VP_SCRIPT_IDENTITY,
-     "sx number, sy number"},
+     "sx number, sy number",
+     "Not implemented: always answers 0, 0, and reports so for an existing object."},
     {"CppSetObjectScale", SetObjectScale, kSilent, VP_SCRIPT_IDENTITY ", sx number, sy number",
-     ""},
+     "",
+     "Not implemented: reports so for an existing object and changes nothing."},
     {"CppGetObjectUniqueId", GetObjectUniqueId, ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY,
-     "id number"},
+     "id number",
+     "Answers the object's unique id, which is never reused in the area."},
     {"CppReleaseObject", ReleaseObject, ScriptFamilyE::kMinusOneOnFailure, VP_SCRIPT_IDENTITY,
-     ""},
+     "",
+     "Releases the object and every component on it; its index may be reused."},
     {"CppGetObjectRotation", GetObjectRotation, ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY,
-     "angle number"},
+     "angle number",
+     "Answers the object's rotation in radians, counter-clockwise."},
     {"CppSetObjectRotation", SetObjectRotation, kSilent, VP_SCRIPT_IDENTITY ", angle number",
-     ""},
+     "",
+     "Turns the object to `angle` radians, and its collision body with it."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kObjectLibrary = {"object", "RegisterObjectLibrary", kFunctions};
+const ScriptLibraryC kObjectLibrary = {
+    "object", "RegisterObjectLibrary", kFunctions, {},
+    "Objects are the parts of an actor; each has a position, a rotation and at most one component "
+    "of each kind. Create an actor first, then its objects; a sync moves an object's components "
+    "to it."};

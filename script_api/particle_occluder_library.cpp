@@ -20,27 +20,36 @@ constexpr auto kAddTriangle = [](ParticleOccluderC& occluder, float x1, float y1
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppCreateParticleOccZorvel", CreateComponentBody<kCreateOccluder>, ScriptFamilyE::kAction,
-     VP_SCRIPT_IDENTITY, ""},
+     VP_SCRIPT_IDENTITY, "",
+     "Creates the object's particle occluder: a shape particles collide with, shown as an "
+     "occlusion sprite; give it a box or triangle."},
     {"CppParticleOccSetPosition",
      ComponentNoRet<kParticleOccluderKind, &ParticleOccluderC::SetPosition, float, float>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "", kNoRetLabel},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+     "Places the particle occluder at (x, y) world units; a sync of the object overwrites it.", kNoRetLabel},
     {"CppParticleOccSetRotation",
      ComponentNoRet<kParticleOccluderKind, &ParticleOccluderC::SetRotation, float>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", angle number", "", kNoRetLabel},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", angle number", "",
+     "Turns the particle occluder to `angle` radians.", kNoRetLabel},
     {"CppParticleOccSetScale",
      ComponentNoRet<kParticleOccluderKind, &ParticleOccluderC::SetScale, float, float>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "", kNoRetLabel},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+     "Scales the particle occluder by (x, y).", kNoRetLabel},
     {"CppParticleOccAddBox",
      ComponentNoRet<kParticleOccluderKind, &ParticleOccluderC::AddBox, float, float>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", width number, height number", "", kNoRetLabel},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", width number, height number", "",
+     "Gives the particle occluder a `width` by `height` box in world units, centred on it.", kNoRetLabel},
     {"CppParticleOccAddTriangle",
      ComponentNoRet<kParticleOccluderKind, kAddTriangle, float, float, float, float, float, float>,
      ScriptFamilyE::kAction,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", "",
+     "Gives the particle occluder the triangle with these corners, in its frame and world units.",
      kNoRetLabel},
 };
 
 }  // namespace
 
-const ScriptLibraryC kParticleOccluderLibrary = {"particle occluder",
-                                                 "RegisterParticleOccluderLibrary", kFunctions};
+const ScriptLibraryC kParticleOccluderLibrary = {
+    "particle occluder", "RegisterParticleOccluderLibrary", kFunctions, {},
+    "Particle occluders are shapes that particles collide with, shown as occlusion sprites. "
+    "Create one on an object and give it a box or a triangle."};

@@ -179,21 +179,39 @@ int GetAABBQuery(lua_State* state, const char*) {
 constexpr auto kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppGetContactQuery", ComponentPairQuery<&CollisionSpaceC::ContactQuery>, kGetter, VP_SCRIPT_IDENTITY, "hits table?", kNoName},
+    {"CppGetContactQuery", ComponentPairQuery<&CollisionSpaceC::ContactQuery>, kGetter, VP_SCRIPT_IDENTITY, "hits table?",
+     "Answers the bodies touching this body now, as {hit pairs}; nothing when none.", kNoName},
     {"CppGetShapeQueryAllComponents", ComponentPairQuery<&CollisionSpaceC::ShapeQueryAllComponents>, kGetter,
-     VP_SCRIPT_IDENTITY, "hits table?", kNoName},
-    {"CppGetShapeQuery", GetShapeQuery, kGetter, VP_SCRIPT_IDENTITY ", componentIndex number", "hits table?", kNoName},
+     VP_SCRIPT_IDENTITY, "hits table?",
+     "Answers the shapes overlapping any shape of this body, on its layers and outside its group, "
+     "as {hit pairs}; nothing when none.", kNoName},
+    {"CppGetShapeQuery", GetShapeQuery, kGetter, VP_SCRIPT_IDENTITY ", componentIndex number", "hits table?",
+     "Answers the shapes overlapping this body's shape `componentIndex`, as {hit pairs}; nothing "
+     "when none.", kNoName},
     {"CppGetSegmentQueryIntersections", GetSegmentQueryIntersections, kGetter,
-     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "hits table", kNoName},
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "hits table",
+     "Answers every shape that the segment from (x1, y1) to (x2, y2) crosses, on this body's "
+     "layers, as {hit records} (empty when none).", kNoName},
     {"CppGetSegmentQueryIntersectionFirst", GetSegmentQueryIntersectionFirst, kGetter,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number",
-     "pointX number?, pointY number?, normX number?, normY number?, actIndex integer?, obIndex integer?", kNoName},
+     "pointX number?, pointY number?, normX number?, normY number?, actIndex integer?, obIndex integer?",
+     "Answers the first hit along the segment from (x1, y1) to (x2, y2): the point, the surface "
+     "normal and, when its object exists, its actor and object indices; nothing when nothing is "
+     "hit.", kNoName},
     {"CppGetPointQuery", GetPointQuery, kGetter, VP_SCRIPT_IDENTITY ", x number, y number, radius number",
-     "hits table?", kNoName},
+     "hits table?",
+     "Answers every shape within `radius` world units of (x, y), with its nearest point and "
+     "distance, as {hit records}; nothing when none.", kNoName},
     {"CppGetAABBQuery", GetAABBQuery, kGetter, VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number",
-     "hits table?", kNoName},
+     "hits table?",
+     "Answers every shape whose bounding box overlaps the box left x1, bottom y1, right x2, top "
+     "y2, as {hit pairs}; nothing when none.", kNoName},
 };
 
 }  // namespace
 
-const ScriptLibraryC kPhysicsQueryLibrary = {"physics query", "RegisterPhysicsQueryLibrary", kFunctions};
+const ScriptLibraryC kPhysicsQueryLibrary = {
+    "physics query", "RegisterPhysicsQueryLibrary", kFunctions, {},
+    "Asks the area's physics world what touches, overlaps or crosses a region, filtered by the "
+    "layers and group of the querying body (which must exist, as the identity triple's collision "
+    "body). Results name the hit objects by actor and object index."};

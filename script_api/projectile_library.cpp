@@ -112,23 +112,37 @@ constexpr auto kAction = ScriptFamilyE::kAction;
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSpawnProjectile", SpawnProjectile, ScriptFamilyE::kGetter,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, speed number, gatherAll boolean",
-     "uid integer, index integer"},
+     "uid integer, index integer",
+     "Fires a projectile from (x1, y1) towards (x2, y2) at `speed` world units per second, on the "
+     "body's layers and group; `gatherAll` true collects every entry and exit along its path, "
+     "false only the first hit. Answers its unique id and index."},
     {"CppGetProjectileIntersections", GetProjectileIntersections, ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY,
-     "runs table"},
-    {"CppKillProjectile", KillProjectile, kAction, VP_PROJECTILE, ""},
-    {"CppGetProjectileAlive", GetProjectileAlive, ScriptFamilyE::kGetter, VP_PROJECTILE, "alive boolean"},
+     "runs table",
+     "Answers what this body's projectiles hit in the last step, as {projectile runs}."},
+    {"CppKillProjectile", KillProjectile, kAction, VP_PROJECTILE, "",
+     "Ends the projectile with this unique id and index."},
+    {"CppGetProjectileAlive", GetProjectileAlive, ScriptFamilyE::kGetter, VP_PROJECTILE, "alive boolean",
+     "Answers whether a live projectile with this unique id is at this index."},
     {"CppSetProjectileSpeed", ProjectileNumberSetter<&ProjectileC::SetSpeed>, kAction, VP_PROJECTILE ", speed number",
-     ""},
+     "",
+     "Sets the projectile's speed in world units per second."},
     {"CppSetProjectileDistanceTraveled", ProjectileNumberSetter<&ProjectileC::SetDistanceTraveled>, kAction,
-     VP_PROJECTILE ", distance number", ""},
+     VP_PROJECTILE ", distance number", "",
+     "Sets how far the projectile counts itself as having travelled, in world units."},
     {"CppSetProjectileInitialPath", ProjectilePointSetter<&ProjectileC::SetInitialPath>, kAction,
-     VP_PROJECTILE ", x number, y number", ""},
+     VP_PROJECTILE ", x number, y number", "",
+     "Moves the projectile's origin to (x, y)."},
     {"CppSetProjectileTerminalPath", ProjectilePointSetter<&ProjectileC::SetTerminalPath>, kAction,
-     VP_PROJECTILE ", x number, y number", ""},
+     VP_PROJECTILE ", x number, y number", "",
+     "Moves the projectile's target to (x, y)."},
 };
 
 #undef VP_PROJECTILE
 
 }  // namespace
 
-const ScriptLibraryC kProjectileLibrary = {"projectile", "RegisterProjectileLibrary", kFunctions};
+const ScriptLibraryC kProjectileLibrary = {
+    "projectile", "RegisterProjectileLibrary", kFunctions, {},
+    "Projectiles are fast rays that move over frames without bodies of their own: a collision "
+    "body fires them on its layers and group, and reads back what they entered and left in each "
+    "step. The firing body must exist."};

@@ -182,38 +182,66 @@ constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetAmbientReverb", SceneSetter<kSetAmbientReverb, std::string>, kNone,
-     "envIndex unsigned, preset string", ""},
+     "envIndex unsigned, preset string", "",
+     "Sets the area's ambient reverb to the named preset."},
     {"CppSetListenerTransform",
      SceneSetter<kSetListenerTransform, float, float, float, float, float, float>, kNone,
      "envIndex unsigned, px number, py number, vx number, vy number, unused1 number, "
      "unused2 number",
-     ""},
+     "",
+     "Places the listener (the ears) at (px, py) world units moving at (vx, vy) units per second; "
+     "the last two numbers are not used."},
     {"CppSetListener3dProperties", SceneSetter<kSetListener3d, float, float, float>, kNone,
-     "envIndex unsigned, doppler number, distance number, rolloff number", ""},
+     "envIndex unsigned, doppler number, distance number, rolloff number", "",
+     "Sets the sound system's doppler scale, distance factor (world units per metre) and rolloff "
+     "scale."},
     {"CppSetCameraPosition", SceneSetter<kSetCameraPosition, float, float>, kNone,
-     "envIndex unsigned, x number, y number", ""},
-    {"CppSetCameraZoomOut", SetCameraZoomOut, kNone, "envIndex unsigned, zoom number", ""},
+     "envIndex unsigned, x number, y number", "",
+     "Centres the area's camera on (x, y) world units."},
+    {"CppSetCameraZoomOut", SetCameraZoomOut, kNone, "envIndex unsigned, zoom number", "",
+     "Moves the camera `zoom` units back from the world plane (z = -zoom): the view then shows "
+     "about 0.83 × zoom world units from top to bottom. The camera starts at z = +10, past the "
+     "plane, so nothing shows until a zoom is set."},
     {"CppGetCameraPosition", GetCameraPosition, kGetter, "envIndex unsigned",
-     "x number, y number"},
-    {"CppSetVisionSplit", SetVisionSplit, kNone, "splitX number, splitY number", ""},
-    {"CppSetEyeBlur", SetEyeBlur, kNone, "amount number", ""},
+     "x number, y number",
+     "Answers where the area's camera is centred, in world units."},
+    {"CppSetVisionSplit", SetVisionSplit, kNone, "splitX number, splitY number", "",
+     "Sets the split-screen vision effect's split point (splitX, splitY)."},
+    {"CppSetEyeBlur", SetEyeBlur, kNone, "amount number", "",
+     "Sets the eye-blur amount of the picture (0 for none)."},
     {"CppSetScreenColor", SetScreenColor, kNone,
-     "envIndex unsigned, r number, g number, b number", ""},
-    {"CppCameraRecompute", SceneSetter<kRecompute>, kNone, "envIndex unsigned", ""},
+     "envIndex unsigned, r number, g number, b number", "",
+     "Sets the colour (r, g, b, 0 to 1) the frame is cleared to; only area 0 may."},
+    {"CppCameraRecompute", SceneSetter<kRecompute>, kNone, "envIndex unsigned", "",
+     "Rebuilds the area camera's view and projection at once (the view is rebuilt every frame "
+     "anyway)."},
     {"CppSetSkyColorBottom", SetSkyColor<&WorldC::SetSkyColorBottom>, kNone,
-     "envIndex unsigned, r number, g number, b number", ""},
+     "envIndex unsigned, r number, g number, b number", "",
+     "Sets the sky gradient's bottom colour (r, g, b, 0 to 1); only area 0 may."},
     {"CppSetSkyColorTop", SetSkyColor<&WorldC::SetSkyColorTop>, kNone,
-     "envIndex unsigned, r number, g number, b number", ""},
+     "envIndex unsigned, r number, g number, b number", "",
+     "Sets the sky gradient's top colour (r, g, b, 0 to 1); only area 0 may."},
     {"CppSetAmbientColor", SceneSetter<kSetAmbientColor, float, float, float>, kNone,
-     "envIndex unsigned, r number, g number, b number", ""},
+     "envIndex unsigned, r number, g number, b number", "",
+     "Sets the area's ambient light (r, g, b, 0 to 1; 0, 0, 0 at start), the light every sprite "
+     "gets without a light."},
     {"CppCameraScreenToWorldCoordinate", ScenePoint<ScreenToWorld>, kGetter,
-     "envIndex unsigned, sx number, sy number", "x number, y number"},
+     "envIndex unsigned, sx number, sy number", "x number, y number",
+     "Turns the screen pixel (sx, sy) (origin top left, y down) into the world point under it."},
     {"CppCameraWorldToScreenCoordinate", ScenePoint<WorldToScreen>, kGetter,
-     "envIndex unsigned, x number, y number", "sx number, sy number"},
+     "envIndex unsigned, x number, y number", "sx number, sy number",
+     "Turns the world point (x, y) into a screen pixel (origin top left, y down)."},
     {"CppCameraSetOpacityDepthRange", SceneSetter<kSetOpacityDepthRange, int, int>, kNone,
-     "envIndex unsigned, b integer, a integer", ""},
+     "envIndex unsigned, b integer, a integer", "",
+     "Sets the sprite depths outside which sprites are drawn faded: below `b` or above `a` (-100 "
+     "and 100 at start)."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kSceneLibrary = {"camera and scene", "RegisterSceneLibrary", kFunctions};
+const ScriptLibraryC kSceneLibrary = {
+    "camera and scene", "RegisterSceneLibrary", kFunctions, {},
+    "The area's camera (position, zoom, screen and world conversions), the frame's colours and "
+    "effects, and the audio listener. An area's camera starts at (0, 0, 10) looking towards +z, "
+    "past the world plane: nothing shows until `CppSetCameraZoomOut` sets a zoom. World-wide "
+    "settings (screen and sky colours) may only be changed from area 0."};

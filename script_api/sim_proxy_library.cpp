@@ -136,14 +136,21 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppCreateSimProxy", CreateSimProxy, ScriptFamilyE::kGetter,
      "envIndexB integer, actIndexB integer, envIndexA integer, actIndexA integer, "
      "metatable string",
-     "proxy userdata"},
+     "proxy userdata",
+     "Records that actor A depends on actor B (the first two numbers name B) and answers a proxy "
+     "userdata with the metatable named `metatable`; killing the proxy removes the dependency."},
     {"CppKillSimProxy", KillSimProxy, ScriptFamilyE::kAction, "envIndex unsigned, proxy userdata",
-     ""},
+     "",
+     "Removes the dependency that the proxy records."},
     {"CppGetActorDependencies", GetActorDependencies, ScriptFamilyE::kGetterZero, VP_SCRIPT_ACTOR,
-     "actors table?"},
+     "actors table?",
+     "Answers the indices of the actors this actor depends on, as a {list}; nothing when there "
+     "are none."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kSimProxyLibrary = {"simulation proxy", "RegisterSimProxyLibrary",
-                                         kFunctions};
+const ScriptLibraryC kSimProxyLibrary = {
+    "simulation proxy", "RegisterSimProxyLibrary", kFunctions, {},
+    "Simulation proxies record that one actor depends on another, as userdata tokens; the area "
+    "lists an actor's dependencies and can draw them."};

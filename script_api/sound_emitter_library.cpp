@@ -172,53 +172,86 @@ int PlaySyncedSounds(lua_State* state, const char* label) {
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetChannelPlaying", ChannelQuery<kIsPlaying>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", "playing boolean"},
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "playing boolean",
+     "Answers whether the channel is playing."},
     {"CppSetSoundEmitDebugDraw", ComponentAction<kSoundEmitterKind, kSetDebugDraw, bool>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", flag boolean", ""},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", flag boolean", "",
+     "Turns the emitter's debug drawing on or off."},
     {"CppGetSoundEmitDebugDraw", ComponentGetter<kSoundEmitterKind, kGetDebugDraw>,
-     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "flag boolean"},
+     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "flag boolean",
+     "Answers whether the emitter is debug-drawn."},
     {"CppGetChannelValid", ChannelQuery<kIsValid, false>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", "valid boolean"},
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "valid boolean",
+     "Answers whether the channel id names a channel of this emitter that still exists."},
     {"CppGetChannelHitSyncPoints", ChannelQuery<kHitCount>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", "count number"},
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "count number",
+     "Answers how many sync points (markers in the sound file) the channel passed in the last "
+     "audio step."},
     {"CppEmitterSetAutoSyncVolumeDefault",
      ComponentNoRet<kSoundEmitterKind, &SoundEmitterC::SetAutoSyncDefault, bool>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", flag boolean", "", kNoRetLabel},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", flag boolean", "",
+     "Sets whether the channels this emitter starts from now on follow its volume (see "
+     "`CppSetChannelAutoEmitSync`).", kNoRetLabel},
     {"CppCreateSoundEmitZorvel", CreateComponentBody<kCreateEmitter, kEmitterObjectLabel>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY, ""},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY, "",
+     "Creates the object's sound emitter, a positioned source for the actor's sounds; sounds come "
+     "from `CppSoundEmitAddSound`."},
     {"CppSetSoundEmitVolume", ComponentAction<kSoundEmitterKind, &SoundEmitterC::SetVolume, float>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", volume number", ""},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", volume number", "",
+     "Sets the emitter's volume, 0 to 1; other values are reported and the old one kept."},
     {"CppSetSoundEmitPosition",
      ComponentAction<kSoundEmitterKind, &SoundEmitterC::SetPosition, float, float>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", ""},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+     "Places the emitter at (x, y) world units; a sync of the object overwrites it."},
     {"CppSetSoundEmitPlaySound", PlaySoundBody<false>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY ", soundIndex integer", "channelId number", "LuaSoundEmitPlaySound"},
+     VP_SCRIPT_IDENTITY ", soundIndex integer", "channelId number",
+     "Plays the actor's sound number `soundIndex` (from `CppSoundEmitAddSound`) on the emitter; "
+     "answers the new channel's id.", "LuaSoundEmitPlaySound"},
     {"CppSoundEmitPlaySoundPaused", PlaySoundBody<true>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY ", soundIndex integer", "channelId number", "LuaSoundEmitPlaySound"},
+     VP_SCRIPT_IDENTITY ", soundIndex integer", "channelId number",
+     "Starts the actor's sound number `soundIndex` paused, ready for `CppPlayChannel`, with its "
+     "sync points counted; answers the channel's id.", "LuaSoundEmitPlaySound"},
     {"CppSoundEmitPlaySyncedSounds", PlaySyncedSounds, ScriptFamilyE::kMinusOneOnFailure,
-     VP_SCRIPT_IDENTITY ", soundIndices table", "channelIds number?", "LuaSoundEmitPlaySound"},
+     VP_SCRIPT_IDENTITY ", soundIndices table", "channelIds number?",
+     "Starts the listed sounds (a {list} of sound indices) together, in step; answers one channel "
+     "id per sound, in list order.", "LuaSoundEmitPlaySound"},
     {"CppSetChannelPersistent", ChannelAction<&ChannelC::SetPersistent, bool>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, persistent boolean", "",
+     "When true (the default), the channel plays on after its emitter is released; when false, "
+     "releasing the emitter stops it.",
      "LuaSetSoundPersistent"},
     {"CppSetChannelLoopCount", ChannelAction<&ChannelC::SetLoopCount, int>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, loopCount integer", "",
+     "Sets how often the channel repeats: -1 forever, 0 once, n repeats.",
      "LuaSetSoundLoop"},
     {"CppSetChannelVolume", ChannelAction<&ChannelC::SetVolume, float>, ScriptFamilyE::kAction,
-     VP_SCRIPT_IDENTITY ", channelId unsigned, volume number", ""},
+     VP_SCRIPT_IDENTITY ", channelId unsigned, volume number", "",
+     "Sets the channel's volume, 0 to 1."},
     {"CppSetChannelAutoEmitSync", ChannelAction<&ChannelC::SetAutoSync, bool>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, flag boolean", ""},
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, flag boolean", "",
+     "When true, the channel's volume follows the emitter's volume every audio step, so a script "
+     "need not set both."},
     {"CppPlayChannel", ChannelAction<&ChannelC::Play>, ScriptFamilyE::kAction,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", ""},
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "",
+     "Resumes a paused channel."},
     {"CppPauseChannel", ChannelAction<&ChannelC::Pause>, ScriptFamilyE::kAction,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", ""},
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "",
+     "Pauses the channel where it is."},
     {"CppStopChannel", ChannelAction<&ChannelC::Stop>, ScriptFamilyE::kAction,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", ""},
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "",
+     "Stops the channel; its id then names nothing."},
     {"CppSetChannelFrequency", ChannelAction<&ChannelC::SetFrequency, float>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, frequency number", "",
+     "Sets the channel's playback rate in Hz (the sound's own rate plays it unchanged; double it "
+     "for an octave up).",
      "LuaSetFrequency"},
 };
 
 }  // namespace
 
-const ScriptLibraryC kSoundEmitterLibrary = {"sound emitter", "RegisterSoundEmitterLibrary",
-                                             kFunctions};
+const ScriptLibraryC kSoundEmitterLibrary = {
+    "sound emitter", "RegisterSoundEmitterLibrary", kFunctions, {},
+    "Sound emitters play an actor's sounds at a place in the world: add sounds to the actor "
+    "(`CppSoundEmitAddSound`), create the emitter on an object, and play a sound to get a channel "
+    "id; the channel is then paused, stopped, looped and tuned by that id. Positions follow the "
+    "object at each sync."};

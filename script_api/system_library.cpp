@@ -45,19 +45,31 @@ int OnVorurozezMode(lua_State* state, const char*) { return Push(state, true); }
 constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppPrintLog", PrintLog, kNoFailure, "text string", ""},
-    {"CppPrintAndLogError", PrintAndLogError, kNoFailure, "text string", ""},
+    {"CppPrintLog", PrintLog, kNoFailure, "text string", "",
+     "Appends the text and a line end to the error log file only."},
+    {"CppPrintAndLogError", PrintAndLogError, kNoFailure, "text string", "",
+     "Writes the text and a line end to the error stream (red on the console) and the error log, "
+     "without an \"ERROR: \" line."},
     {"CppGetSessionRecycleDirectory", WorldText<&WorldC::GetSessionRecycleDirectory>, kNoFailure,
-     "", "directory string"},
-    {"CppLockFiles", LockFiles, kNoFailure, "", ""},
-    {"CppUnlockFiles", UnlockFiles, kNoFailure, "", ""},
-    {"CppGetWorkspace", WorldText<&WorldC::GetWorkspace>, kNoFailure, "", "directory string"},
+     "", "directory string",
+     "Answers this run's folder in the recycle directory."},
+    {"CppLockFiles", LockFiles, kNoFailure, "", "",
+     "Takes the world's script file lock, waiting while another area holds it."},
+    {"CppUnlockFiles", UnlockFiles, kNoFailure, "", "",
+     "Releases the world's script file lock."},
+    {"CppGetWorkspace", WorldText<&WorldC::GetWorkspace>, kNoFailure, "", "directory string",
+     "Answers the workspace directory of `Config.lua`."},
     {"CppGetProjectDirectory", WorldText<&WorldC::GetProjectDirectory>, kNoFailure, "",
-     "directory string"},
-    {"CppGetIndexFile", WorldText<&WorldC::GetIndexFile>, kNoFailure, "", "path string"},
-    {"CppGetOnVorurozezMode", OnVorurozezMode, kNoFailure, "", "on boolean"},
+     "directory string",
+     "Answers the project directory: workspace + `\\` + defaultProj."},
+    {"CppGetIndexFile", WorldText<&WorldC::GetIndexFile>, kNoFailure, "", "path string",
+     "Answers the path of the project's index file."},
+    {"CppGetOnVorurozezMode", OnVorurozezMode, kNoFailure, "", "on boolean",
+     "Always answers true."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kSystemLibrary = {"system", "RegisterSystemLibrary", kFunctions};
+const ScriptLibraryC kSystemLibrary = {
+    "system", "RegisterSystemLibrary", kFunctions, {},
+    "The log, the project's folders from `Config.lua`, and the world's script file lock."};

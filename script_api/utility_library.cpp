@@ -34,10 +34,16 @@ int GetNewId(lua_State* state, const char* label) {
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSaveStringToFile", SaveStringToFile, ScriptFamilyE::kNoFailure,
-     "fileName string, text string", ""},
-    {"CppGetNewUniqueId", GetNewId, ScriptFamilyE::kGetter, "envIndex integer", "id number"},
+     "fileName string, text string", "",
+     "Prints \"Saving String: \", the text and \"To: \" with the file name on standard output; it "
+     "writes no file."},
+    {"CppGetNewUniqueId", GetNewId, ScriptFamilyE::kGetter, "envIndex integer", "id number",
+     "Answers a new unique id of area `envIndex` (the counter actors and objects draw from), "
+     "never handed out again."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kUtilityLibrary = {"utility", "BuildUtilityLibrary", kFunctions};
+const ScriptLibraryC kUtilityLibrary = {
+    "utility", "BuildUtilityLibrary", kFunctions, {},
+    "Two small helpers: unique ids and a stand-in for saving text."};

@@ -15,8 +15,10 @@
 
 #include "game/actor_class.h"
 #include "game/wobrin_world.h"
+#include "script_api/manifest.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/list_differences.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -194,6 +196,26 @@ TEST_F(LibCatalogueTest, AreaPublishesEveryClassAsCatalogued) {
     if (!diff.empty()) out << table << ":\n" << diff;
   }
   EXPECT_TRUE(out.str().empty()) << out.str();
+}
+
+// Every method of every class carries its line of the reference, and the checked-in reference
+// holds them after the libraries. A method added without a summary is named here: write its line
+// (what it does, the units of its numbers) as the second argument of its ActorMethod.
+TEST(GameScriptClasses, EveryMethodCarriesItsSummaryAndTheReferenceListsIt) {
+  for (const ActorClassC* c : GameActorClasses()) {
+    for (const ActorMethodC& method : c->methods) {
+      const std::string summary = method.summary != nullptr ? method.summary : "";
+      EXPECT_TRUE(summary.find(' ') != std::string::npos && summary.ends_with("."))
+          << c->typeName << "." << method.name << " has no summary";
+    }
+  }
+  const std::string reference = ScriptApiReference() + ActorClassReference(GameActorClasses());
+  EXPECT_EQ(vptest::ReadFile(std::string(VORPANE_SOURCE_DIR) + "/docs/script-api.md"), reference)
+      << "docs/script-api.md is stale: build the target script_api_docs";
+  EXPECT_NE(reference.find("### TorchCpp\n"), std::string::npos);
+  EXPECT_NE(reference.find("- `CppSetRGB(envIndex integer, actIndex integer, number, number, "
+                           "number)` -> nothing"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -158,13 +158,17 @@ std::vector<StepC> ReadReference() {
   EXPECT_TRUE(in) << "cannot read docs/script-api.md";
   std::vector<StepC> sections;
   std::string line;
+  bool inLibrary = false;
   while (std::getline(in, line)) {
+    // The glossary, the returned tables and the actor classes are sections too; a library's
+    // heading names its routine.
     if (line.rfind("## ", 0) == 0) {
+      inLibrary = line.ends_with(")");
       const std::size_t open = line.rfind('(');
-      sections.push_back({line.substr(open + 1, line.size() - open - 2), {}, {}});
+      if (inLibrary) sections.push_back({line.substr(open + 1, line.size() - open - 2), {}, {}});
       continue;
     }
-    if (sections.empty() || line.rfind("- `", 0) != 0) continue;
+    if (!inLibrary || line.rfind("- `", 0) != 0) continue;
     const std::size_t paren = line.find('(');
     const std::string name = line.substr(3, paren - 3);
     const std::size_t label = line.rfind("; label ");
