@@ -5,7 +5,7 @@
 #   sanitize  AddressSanitizer and UBSan over the whole suite, every label, leaks detected
 #             (tools/lsan.supp names what system libraries keep until exit)
 #   threads   ThreadSanitizer over the tests labelled threads (only those are built)
-#   fuzz      both fuzz targets, each for FUZZ_SECONDS on its checked-in seed corpus
+#   fuzz      every fuzz target, each for FUZZ_SECONDS on its checked-in seed corpus
 # Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen driver.
 #   JOBS          builds and test runs in parallel (default: every core)
 #   FUZZ_SECONDS  time per fuzz target (default: 60)
@@ -78,7 +78,7 @@ step_fuzz() {
   # The targets write their scratch files in the folder they run in.
   local root=$PWD scratch pids=() target corpus
   scratch=$(mktemp -d -p /dev/shm vorpane-fuzz-XXXXXX)
-  for pair in "fuzz_image_readers images" "fuzz_effect_text effects"; do
+  for pair in "fuzz_image_readers images" "fuzz_effect_text effects" "fuzz_tiled_map tiled"; do
     read -r target corpus <<<"$pair"
     mkdir -p "$scratch/$corpus"
     (cd "$scratch" && "$root/build/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \

@@ -1,0 +1,546 @@
+// Maps drawn in the Tiled editor, loaded into an area: `VpLoadTiledMap` reads the map (tiled/),
+// makes one actor for it and, for every drawn tile, tile object and image layer, one object with
+// a sprite; the other functions answer what the map says (its objects, layers and properties) and
+// unload it again.
+//
+// Placement: the script gives the world point of the map's top-left corner and how many map
+// pixels make one world unit; map y grows downwards, world y upwards. Each layer is one depth of
+// the sprite space (the first layer the deepest, so it is drawn first), so the draw list keeps
+// the editor's layer order while the sprites of a layer batch by texture. Hidden layers and
+// objects are read but not drawn.
+//
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "foundation/streams.h"
+#include "scene/sprite.h"
+#include "script_api/manifest.h"
+#include "tiled/tiled_map.h"
+#include "world/actor.h"
+#include "world/actor_set.h"
+#include "world/area.h"
+#include "world/world.h"
+
+namespace {
+
+struct PlacementC {
+  float x = 0, y = 0;          // world point of the map's top-left corner
+  float pixelsPerUnit = 1;
+  int depth = 0;               // of the first layer; each later layer one less
+  float z = 0;
+};
+
+struct LayerInfoC {
+  int depth = 0;
+  int sprites = 0;
+};
+
+struct LoadedMapC {
+  uint32_t envIndex = 0;
+  uint32_t areaUniqueId = 0;
+  uint32_t actorIndex = 0;
+  uint32_t actorUniqueId = 0;
+  PlacementC placement;
+  TiledMapC map;
+  std::vector<LayerInfoC> layers;
+  std::map<std::string, uint32_t> clips;  // image path -> the actor's clip index
+  // The object index of each map object's sprite, by map object id (tile objects only).
+  std::map<int, uint32_t> objectSprites;
+};
+
+// Maps by handle. Script functions run on the main thread only.
+std::map<int, std::unique_ptr<LoadedMapC>>& LoadedMaps() {
+  static std::map<int, std::unique_ptr<LoadedMapC>> maps;
+  return maps;
+}
+int gNextMapHandle = 1;
+
+void ReportLine(const char* label, const std::string& text) {
+  StreamLockC lock(StreamMutex());
+  gErrorStream << "ERROR: " << label << ": " << text << LineEnd;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+// Where one picture goes: its source rectangle in its image, its destination in map pixels
+// (the rectangle before rotation, top-left and size), a clockwise rotation about the
+// destination's bottom-left corner (the editor's tile-object pivot) and its flips.
+struct PictureC {
+  const TiledImageC* image = nullptr;
+  int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+  double left = 0, top = 0, width = 0, height = 0;
+  double rotationDegrees = 0;
+  std::uint32_t flags = 0;
+  float opacity = 1;
+  TiledColorC tint;
+};
+
+// The picture of a gid in its tileset: an atlas cell or an image-collection tile. False when the
+// tileset has no picture for it.
+bool TilePicture(const TiledMapC& map, std::uint32_t gid, PictureC& picture) {
+  const TiledTilesetC* tileset = map.TilesetOf(gid);
+  if (tileset == nullptr) return false;
+  const int local = static_cast<int>(TiledGidTile(gid) - tileset->firstGid);
+  if (!tileset->image.source.empty()) {
+    if (tileset->columns <= 0) return false;
+    picture.image = &tileset->image;
+    picture.sourceX = tileset->margin + (local % tileset->columns) * (tileset->tileWidth + tileset->spacing);
+    picture.sourceY = tileset->margin + (local / tileset->columns) * (tileset->tileHeight + tileset->spacing);
+    picture.sourceWidth = tileset->tileWidth;
+    picture.sourceHeight = tileset->tileHeight;
+  } else {
+    const TiledTileC* tile = tileset->Tile(local);
+    if (tile == nullptr || tile->image.source.empty()) return false;
+    picture.image = &tile->image;
+    picture.sourceWidth = tile->image.width;
+    picture.sourceHeight = tile->image.height;
+  }
+  picture.flags = gid & kTiledFlagBits;
+  return picture.sourceWidth > 0 && picture.sourceHeight > 0;
+}
+
+const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) { return *map.TilesetOf(gid); }
+
+class MapBuilderC {
+ public:
+  MapBuilderC(LoadedMapC& loaded, AreaC& area, ActorC& actor)
+      : loaded_(loaded), area_(area), actor_(actor), spaces_(area.GetObjectSpaces()) {}
+
+  void Build() {
+    const TiledMapC& map = loaded_.map;
+    for (std::size_t i = 0; i < map.layers.size(); ++i) {
+      const TiledLayerC& layer = map.layers[i];
+      LayerInfoC info;
+      info.depth = loaded_.placement.depth - static_cast<int>(i);
+      current_ = &info;
+      if (layer.visible) {
+        switch (layer.kind) {
+          case TiledLayerKind::Tiles: DrawTiles(layer); break;
+          case TiledLayerKind::Objects: DrawObjects(layer); break;
+          case TiledLayerKind::Image: DrawImage(layer); break;
+        }
+      }
+      loaded_.layers.push_back(info);
+    }
+  }
+
+ private:
+  void DrawTiles(const TiledLayerC& layer) {
+    const TiledMapC& map = loaded_.map;
+    for (int row = 0; row < layer.height; ++row) {
+      for (int column = 0; column < layer.width; ++column) {
+        const std::uint32_t gid = layer.gids[static_cast<std::size_t>(row) * static_cast<std::size_t>(layer.width) +
+                                             static_cast<std::size_t>(column)];
+        PictureC picture;
+        if (TiledGidTile(gid) == 0 || !TilePicture(map, gid, picture)) continue;
+        const TiledTilesetC& tileset = TilesetFor(map, gid);
+        const int cellX = column + layer.originX, cellY = row + layer.originY;
+        double cellLeft = 0, cellBottom = 0;  // the cell's bottom-left corner, where tiles stand
+        if (map.orientation == TiledOrientation::Isometric) {
+          cellLeft = (cellX - cellY) * map.tileWidth / 2.0 + (map.height - 1) * map.tileWidth / 2.0;
+          cellBottom = (cellX + cellY + 2) * map.tileHeight / 2.0;
+        } else {
+          cellLeft = static_cast<double>(cellX) * map.tileWidth;
+          cellBottom = static_cast<double>(cellY + 1) * map.tileHeight;
+        }
+        picture.width = picture.sourceWidth;
+        picture.height = picture.sourceHeight;
+        picture.left = cellLeft + layer.offsetX + tileset.offsetX;
+        picture.top = cellBottom - picture.height + layer.offsetY + tileset.offsetY;
+        picture.opacity = static_cast<float>(layer.opacity);
+        picture.tint = layer.tint;
+        Place(picture, /*rotatesAboutBottomLeft=*/false);
+      }
+    }
+  }
+
+  void DrawObjects(const TiledLayerC& layer) {
+    const TiledMapC& map = loaded_.map;
+    for (const TiledObjectC& object : layer.objects) {
+      if (!object.visible || object.shape != TiledShape::Tile) continue;
+      PictureC picture;
+      if (!TilePicture(map, object.gid, picture)) continue;
+      const TiledTilesetC& tileset = TilesetFor(map, object.gid);
+      picture.width = object.width > 0 ? object.width : picture.sourceWidth;
+      picture.height = object.height > 0 ? object.height : picture.sourceHeight;
+      picture.left = object.x + layer.offsetX + tileset.offsetX;
+      picture.top = object.y - picture.height + layer.offsetY + tileset.offsetY;
+      picture.rotationDegrees = object.rotation;
+      picture.opacity = static_cast<float>(layer.opacity);
+      picture.tint = layer.tint;
+      const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/true);
+      if (index != kNone) loaded_.objectSprites[object.id] = index;
+    }
+  }
+
+  void DrawImage(const TiledLayerC& layer) {
+    if (layer.image.source.empty() || layer.image.width <= 0 || layer.image.height <= 0) return;
+    PictureC picture;
+    picture.image = &layer.image;
+    picture.sourceWidth = picture.image->width;
+    picture.sourceHeight = picture.image->height;
+    picture.width = picture.sourceWidth;
+    picture.height = picture.sourceHeight;
+    picture.left = layer.offsetX;
+    picture.top = layer.offsetY;
+    picture.opacity = static_cast<float>(layer.opacity);
+    picture.tint = layer.tint;
+    Place(picture, false);
+  }
+
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  uint32_t Clip(const std::string& image) {
+    auto found = loaded_.clips.find(image);
+    if (found != loaded_.clips.end()) return found->second;
+    const uint32_t clip = actor_.CreateClipHandleFromImage(image, area_.SpriteSheets());
+    loaded_.clips.emplace(image, clip);
+    return clip;
+  }
+
+  // One object with a sprite showing the picture; its object index, or kNone.
+  uint32_t Place(const PictureC& picture, bool rotatesAboutBottomLeft) {
+    const PlacementC& at = loaded_.placement;
+    const uint32_t clipIndex = Clip(picture.image->source);
+    if (clipIndex >= actor_.GetClips().size()) return kNone;
+    const uint32_t index = actor_.CreateObject();
+    RefC<ObjectC> object = actor_.GetObjectA(index);
+    if (object.IsNull() || !object->CreateSprite(*spaces_.sprites)) return kNone;
+    SpriteC& sprite = *object->sprite.operator->();
+    sprite.SetClip(actor_.GetClips()[clipIndex]);
+
+    // The editor's diagonal flip is a quarter turn clockwise with the two flips exchanged.
+    bool flipX = (picture.flags & kTiledFlipHorizontal) != 0;
+    bool flipY = (picture.flags & kTiledFlipVertical) != 0;
+    double turn = picture.rotationDegrees;
+    double drawWidth = picture.width, drawHeight = picture.height;  // the picture before turning
+    if (picture.flags & kTiledFlipDiagonal) {
+      turn += 90.0;
+      const bool wasX = flipX;
+      flipX = flipY;
+      flipY = !wasX;
+      std::swap(drawWidth, drawHeight);
+    }
+    // The centre of the destination rectangle, turned with it about its pivot.
+    const double radians = picture.rotationDegrees * std::numbers::pi / 180.0;
+    double dx = picture.width / 2.0, dy = picture.height / 2.0;
+    double pivotX = picture.left, pivotY = picture.top + picture.height;
+    if (rotatesAboutBottomLeft) {
+      dy = -dy;
+    } else {
+      pivotY = picture.top;
+    }
+    // y grows downwards in the map: the standard turn formula turns clockwise there.
+    const double centreX = pivotX + dx * std::cos(radians) - dy * std::sin(radians);
+    const double centreY = pivotY + dx * std::sin(radians) + dy * std::cos(radians);
+
+    const float imageWidth = static_cast<float>(picture.image->width > 0 ? picture.image->width : picture.sourceWidth);
+    const float imageHeight = static_cast<float>(picture.image->height > 0 ? picture.image->height : picture.sourceHeight);
+    // One texel per unit of the frame: the scale alone sizes the quad, in world units.
+    sprite.SetUnitResolution(1, 1);
+    const float frameWidth = sprite.GetFrameSizeInUnits().x > 0 ? sprite.GetFrameSizeInUnits().x : imageWidth;
+    const float frameHeight = sprite.GetFrameSizeInUnits().y > 0 ? sprite.GetFrameSizeInUnits().y : imageHeight;
+    sprite.SetScale(static_cast<float>(drawWidth) / (frameWidth * at.pixelsPerUnit),
+                    static_cast<float>(drawHeight) / (frameHeight * at.pixelsPerUnit));
+    // The source rectangle of the whole image the clip shows.
+    sprite.SetRes(picture.sourceWidth / frameWidth, picture.sourceHeight / frameHeight);
+    sprite.SetTexCoordOffset(picture.sourceX / frameWidth, picture.sourceY / frameHeight);
+    sprite.SetHorizontalFlip(flipX);
+    sprite.SetVerticalFlip(flipY);
+    // The sheet's pivot sits a rounding off the centre on odd sizes: the quad is centred exactly.
+    const Vector2 pivot = sprite.GetFramePivot();
+    sprite.SetPivotOffset(flipX ? pivot.x : -pivot.x, flipY ? pivot.y : -pivot.y);
+    const float worldX = at.x + static_cast<float>(centreX) / at.pixelsPerUnit;
+    const float worldY = at.y - static_cast<float>(centreY) / at.pixelsPerUnit;
+    const float angle = static_cast<float>(-turn * std::numbers::pi / 180.0);
+    sprite.SetPosition(worldX, worldY);
+    sprite.SetRotation(angle);
+    sprite.SetZ(at.z);
+    sprite.SetDepth(current_->depth);
+    sprite.SetOpacity(std::clamp(picture.opacity, 0.0f, 1.0f));
+    if (picture.tint.a != 0) {
+      sprite.SetColor(picture.tint.r / 255.0f, picture.tint.g / 255.0f, picture.tint.b / 255.0f, 1.0f);
+    }
+    object->x = worldX;
+    object->y = worldY;
+    object->z = at.z;
+    object->rotation[2] = angle;
+    ++current_->sprites;
+    return index;
+  }
+
+  LoadedMapC& loaded_;
+  AreaC& area_;
+  ActorC& actor_;
+  ObjectSpacesC spaces_;
+  LayerInfoC* current_ = nullptr;
+};
+
+// ---- Reading the script's values ---------------------------------------------------------------
+
+// The options table at `index`: absent or nil is no options; anything else but a table fails.
+bool ReadOptions(lua_State* state, int index, const char* label, PlacementC& placement) {
+  if (lua_gettop(state) < index || lua_isnil(state, index)) return true;
+  if (!lua_istable(state, index)) {
+    ReportLine(label, "options must be a table");
+    return false;
+  }
+  struct NumberOptionC {
+    const char* key;
+    double low, high;
+  };
+  const NumberOptionC kOptions[] = {{"depth", -1e6, 1e6}, {"z", -1e6, 1e6}};
+  for (const NumberOptionC& option : kOptions) {
+    lua_getfield(state, index, option.key);
+    const bool present = !lua_isnil(state, -1);
+    const double value = lua_tonumber(state, -1);
+    const bool number = lua_type(state, -1) == LUA_TNUMBER;
+    lua_pop(state, 1);
+    if (!present) continue;
+    if (!number || !std::isfinite(value) || value < option.low || value > option.high) {
+      ReportLine(label, std::string("option ") + option.key + " must be a number from " +
+                            FormatStreamValue(option.low) + " to " + FormatStreamValue(option.high));
+      return false;
+    }
+    if (std::string_view(option.key) == "depth") placement.depth = static_cast<int>(std::lround(value));
+    if (std::string_view(option.key) == "z") placement.z = static_cast<float>(value);
+  }
+  return true;
+}
+
+LoadedMapC* MapOf(lua_State* state, const char* label) {
+  int handle = 0;
+  if (!ReadArgs(state, label, handle)) return nullptr;
+  auto found = LoadedMaps().find(handle);
+  if (found == LoadedMaps().end()) {
+    ReportLine(label, "no map is loaded with handle " + std::to_string(handle));
+    return nullptr;
+  }
+  return found->second.get();
+}
+
+// A property's value as Lua sees it: booleans and numbers as such, everything else as text.
+void PushProperty(lua_State* state, const TiledPropertyC& property) {
+  if (property.type == "bool") {
+    lua_pushboolean(state, property.value == "true");
+  } else if (property.type == "int" || property.type == "float") {
+    char* end = nullptr;
+    const double value = std::strtod(property.value.c_str(), &end);
+    if (end != property.value.c_str() && std::isfinite(value)) {
+      lua_pushnumber(state, value);
+    } else {
+      lua_pushstring(state, property.value.c_str());
+    }
+  } else {
+    lua_pushstring(state, property.value.c_str());
+  }
+}
+
+void PushProperties(lua_State* state, const std::vector<TiledPropertyC>& properties) {
+  lua_createtable(state, 0, static_cast<int>(properties.size()));
+  for (const TiledPropertyC& property : properties) {
+    PushProperty(state, property);
+    lua_setfield(state, -2, property.name.c_str());
+  }
+}
+
+void SetNumber(lua_State* state, const char* key, double value) {
+  lua_pushnumber(state, value);
+  lua_setfield(state, -2, key);
+}
+
+void SetText(lua_State* state, const char* key, const std::string& value) {
+  lua_pushstring(state, value.c_str());
+  lua_setfield(state, -2, key);
+}
+
+// ---- Bodies ------------------------------------------------------------------------------------
+
+int LoadTiledMap(lua_State* state, const char* label) {
+  PlacementC placement;
+  if (!ReadOptions(state, 6, label, placement)) return kScriptFailure;
+  lua_settop(state, std::min(lua_gettop(state), 5));
+  int envIndex = 0;
+  std::string path;
+  if (!ReadArgs(state, label, envIndex, path, placement.x, placement.y, placement.pixelsPerUnit)) {
+    return kScriptFailure;
+  }
+  if (!std::isfinite(placement.pixelsPerUnit) || placement.pixelsPerUnit <= 0 ||
+      !std::isfinite(placement.x) || !std::isfinite(placement.y)) {
+    ReportLine(label, "the position must be finite and pixelsPerUnit above 0");
+    return kScriptFailure;
+  }
+  RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(envIndex));
+  if (envIndex < 0 || area.IsNull()) {
+    ReportLine(label, "no area with envIndex " + std::to_string(envIndex));
+    return kScriptFailure;
+  }
+  auto loaded = std::make_unique<LoadedMapC>();
+  std::string error;
+  if (!LoadTiledMap(path, loaded->map, error)) {
+    ReportLine(label, error);
+    return kScriptFailure;
+  }
+  if (loaded->map.orientation != TiledOrientation::Orthogonal &&
+      loaded->map.orientation != TiledOrientation::Isometric) {
+    ReportLine(label, path + ": only orthogonal and isometric maps are drawn");
+    return kScriptFailure;
+  }
+  const uint32_t actorIndex = area->CreateActor("");
+  if (actorIndex == AreaC::kNoActor) return kScriptFailure;
+  const HandleC<ActorC> actor = area->GetActorSet()->GetActor(actorIndex, label);
+  if (!actor.IsValid()) return kScriptFailure;
+  loaded->envIndex = static_cast<uint32_t>(envIndex);
+  loaded->areaUniqueId = area->GetUniqueId();
+  loaded->actorIndex = actorIndex;
+  loaded->actorUniqueId = actor->GetUniqueId();
+  loaded->placement = placement;
+  MapBuilderC(*loaded, *area, *actor.operator->()).Build();
+  const int handle = gNextMapHandle++;
+  LoadedMaps().emplace(handle, std::move(loaded));
+  return Push(state, handle, static_cast<int>(actorIndex));
+}
+
+int UnloadTiledMap(lua_State* state, const char* label) {
+  LoadedMapC* loaded = MapOf(state, label);
+  if (loaded == nullptr) return kScriptFailure;
+  RefC<AreaC> area = WorldC::Instance()->GetArea(loaded->envIndex);
+  // The area may be gone, or another in its place: its actor is then gone with it.
+  if (!area.IsNull() && area->GetUniqueId() == loaded->areaUniqueId) {
+    ActorSetC& actors = *area->GetActorSet();
+    const HandleC<ActorC>& actor = actors.GetActor(loaded->actorIndex, label);
+    if (actor.IsValid() && actor->GetUniqueId() == loaded->actorUniqueId) {
+      actors.ReleaseActor(loaded->actorIndex, area->GetObjectSpaces());
+    }
+  }
+  for (auto it = LoadedMaps().begin(); it != LoadedMaps().end(); ++it) {
+    if (it->second.get() == loaded) {
+      LoadedMaps().erase(it);
+      break;
+    }
+  }
+  return 0;
+}
+
+int TiledMapInfo(lua_State* state, const char* label) {
+  const LoadedMapC* loaded = MapOf(state, label);
+  if (loaded == nullptr) return kScriptFailure;
+  const TiledMapC& map = loaded->map;
+  lua_createtable(state, 0, 10);
+  static const char* const kOrientations[] = {"orthogonal", "isometric", "staggered", "hexagonal"};
+  SetText(state, "orientation", kOrientations[static_cast<int>(map.orientation)]);
+  SetNumber(state, "width", map.width);
+  SetNumber(state, "height", map.height);
+  SetNumber(state, "tileWidth", map.tileWidth);
+  SetNumber(state, "tileHeight", map.tileHeight);
+  SetNumber(state, "actIndex", loaded->actorIndex);
+  SetNumber(state, "pixelsPerUnit", loaded->placement.pixelsPerUnit);
+  SetNumber(state, "x", loaded->placement.x);
+  SetNumber(state, "y", loaded->placement.y);
+  PushProperties(state, map.properties);
+  lua_setfield(state, -2, "properties");
+  return 1;
+}
+
+int TiledMapLayers(lua_State* state, const char* label) {
+  const LoadedMapC* loaded = MapOf(state, label);
+  if (loaded == nullptr) return kScriptFailure;
+  const TiledMapC& map = loaded->map;
+  lua_createtable(state, static_cast<int>(map.layers.size()), 0);
+  for (std::size_t i = 0; i < map.layers.size(); ++i) {
+    const TiledLayerC& layer = map.layers[i];
+    lua_createtable(state, 0, 9);
+    SetText(state, "name", layer.name);
+    SetText(state, "group", layer.group);
+    SetText(state, "kind", TiledLayerKindName(layer.kind));
+    lua_pushboolean(state, layer.visible);
+    lua_setfield(state, -2, "visible");
+    SetNumber(state, "opacity", layer.opacity);
+    SetNumber(state, "depth", loaded->layers[i].depth);
+    SetNumber(state, "sprites", loaded->layers[i].sprites);
+    SetNumber(state, "objects", static_cast<double>(layer.objects.size()));
+    PushProperties(state, layer.properties);
+    lua_setfield(state, -2, "properties");
+    lua_rawseti(state, -2, static_cast<int>(i + 1));
+  }
+  return 1;
+}
+
+// Every object of every object layer, in the map's order, placed in the world: x and y are the
+// object's own point (a rectangle's top-left, a tile object's bottom-left, a point), width and
+// height in world units, points relative to (x, y) with y upwards.
+int TiledMapObjects(lua_State* state, const char* label) {
+  const LoadedMapC* loaded = MapOf(state, label);
+  if (loaded == nullptr) return kScriptFailure;
+  const PlacementC& at = loaded->placement;
+  lua_newtable(state);
+  int count = 0;
+  for (const TiledLayerC& layer : loaded->map.layers) {
+    for (const TiledObjectC& object : layer.objects) {
+      lua_createtable(state, 0, 14);
+      SetNumber(state, "id", object.id);
+      SetText(state, "name", object.name);
+      SetText(state, "type", object.type);
+      SetText(state, "shape", TiledShapeName(object.shape));
+      SetText(state, "layer", layer.name);
+      SetNumber(state, "x", at.x + (object.x + layer.offsetX) / at.pixelsPerUnit);
+      SetNumber(state, "y", at.y - (object.y + layer.offsetY) / at.pixelsPerUnit);
+      SetNumber(state, "width", object.width / at.pixelsPerUnit);
+      SetNumber(state, "height", object.height / at.pixelsPerUnit);
+      SetNumber(state, "rotation", -object.rotation * std::numbers::pi / 180.0);
+      SetNumber(state, "gid", TiledGidTile(object.gid));
+      lua_pushboolean(state, object.visible);
+      lua_setfield(state, -2, "visible");
+      if (auto sprite = loaded->objectSprites.find(object.id); sprite != loaded->objectSprites.end()) {
+        SetNumber(state, "obIndex", sprite->second);
+      }
+      if (!object.points.empty()) {
+        lua_createtable(state, static_cast<int>(object.points.size()), 0);
+        for (std::size_t i = 0; i < object.points.size(); ++i) {
+          lua_createtable(state, 2, 0);
+          lua_pushnumber(state, object.points[i].x / at.pixelsPerUnit);
+          lua_rawseti(state, -2, 1);
+          lua_pushnumber(state, -object.points[i].y / at.pixelsPerUnit);
+          lua_rawseti(state, -2, 2);
+          lua_rawseti(state, -2, static_cast<int>(i + 1));
+        }
+        lua_setfield(state, -2, "points");
+      }
+      if (!object.text.empty()) SetText(state, "text", object.text);
+      PushProperties(state, object.properties);
+      lua_setfield(state, -2, "properties");
+      lua_rawseti(state, -2, ++count);
+    }
+  }
+  return 1;
+}
+
+constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
+constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    // Loads a Tiled map into an area at a place and scale; nil after its report.
+    {"VpLoadTiledMap", LoadTiledMap, kGetter,
+     "envIndex integer, path string, x number, y number, pixelsPerUnit number, options table",
+     "map number, actIndex number"},
+    // The map's size, orientation, placement and properties.
+    {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table"},
+    // The map's layers in drawing order: name, kind, visibility, opacity, depth, properties.
+    {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table"},
+    // Every object with its name, type, shape, world place and properties.
+    {"VpGetTiledMapObjects", TiledMapObjects, kGetter, "map integer", "objects table"},
+    // Releases the map's actor with every sprite it made, and forgets the map.
+    {"VpUnloadTiledMap", UnloadTiledMap, kAction, "map integer", ""},
+};
+
+}  // namespace
+
+const ScriptLibraryC kTiledLibrary = {"tiled maps", "RegisterTiledLibrary", kFunctions};
