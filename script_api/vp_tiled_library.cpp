@@ -4,23 +4,42 @@
 // unload it again.
 //
 // Placement: the script gives the world point of the map's top-left corner and how many map
-// pixels make one world unit; map y grows downwards, world y upwards. Each layer is one depth of
-// the sprite space (the first layer the deepest, so it is drawn first), so the draw list keeps
-// the editor's layer order while the sprites of a layer batch by texture. Hidden layers and
-// objects are read but not drawn.
+// pixels make one world unit; map y grows downwards, world y upwards.
+//
+// Order: the sprite space draws by depth (higher first), then by texture. A tile or image layer
+// is one depth, so its tiles batch by texture; the pictures of an object layer may overlap, so
+// each takes a depth of its own, in the editor's order (by rising y, or the file's). Depths run
+// down from the script's first depth (74 by default, the deepest the pipeline draws) and stop at
+// the shallowest it draws (-100). The depth buffer keeps the first picture drawn where two share
+// a z, so every layer and every picture of an object layer stands a step nearer than the one
+// before. Hidden layers and objects
+// are read but not drawn. Images with a transparent colour are drawn from a copy whose pixels of
+// that colour are clear.
 //
 
 #include <lua.hpp>
+#include <unistd.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "foundation/path.h"
 #include "foundation/streams.h"
+#include "platform/fx/image.h"
+#include "scene/frame_pipeline.h"
 #include "scene/sprite.h"
 #include "script_api/manifest.h"
 #include "tiled/tiled_map.h"
@@ -34,12 +53,14 @@ namespace {
 struct PlacementC {
   float x = 0, y = 0;          // world point of the map's top-left corner
   float pixelsPerUnit = 1;
-  int depth = 0;               // of the first layer; each later layer one less
-  float z = 0;
+  int depth = kPipelineMaxDepth;  // of the first picture drawn; see Depth()
+  float z = 0;                 // of the first picture; each later one a little nearer
+  std::set<std::string> hide;  // layers not drawn, by name
 };
 
 struct LayerInfoC {
-  int depth = 0;
+  int depth = 0;      // of its first picture
+  int lastDepth = 0;  // of its last (object layers take one depth per picture)
   int sprites = 0;
 };
 
@@ -114,21 +135,39 @@ class MapBuilderC {
   MapBuilderC(LoadedMapC& loaded, AreaC& area, ActorC& actor)
       : loaded_(loaded), area_(area), actor_(actor), spaces_(area.GetObjectSpaces()) {}
 
+  // Two walks over the layers: the first only lists the images in drawing order, so their
+  // textures can be made topmost first. The sprite space draws the textures of one pass in
+  // falling texture id, later textures first: made in that order, each image is drawn after the
+  // ones beneath it, and what shows through a picture's soft edges is already there.
   void Build() {
+    collecting_ = true;
+    Walk();
+    for (auto image = used_.rbegin(); image != used_.rend(); ++image) Clip(**image);
+    collecting_ = false;
+    z_ = loaded_.placement.z + kZStep;
+    depth_ = loaded_.placement.depth;
+    Walk();
+  }
+
+ private:
+  void Walk() {
     const TiledMapC& map = loaded_.map;
     for (std::size_t i = 0; i < map.layers.size(); ++i) {
       const TiledLayerC& layer = map.layers[i];
       LayerInfoC info;
-      info.depth = loaded_.placement.depth - static_cast<int>(i);
+      info.depth = info.lastDepth = depth_;
       current_ = &info;
-      if (layer.visible) {
+      z_ -= kZStep;
+      const bool perPicture = layer.kind == TiledLayerKind::Objects;
+      if (layer.visible && !loaded_.placement.hide.contains(layer.name)) {
         switch (layer.kind) {
           case TiledLayerKind::Tiles: DrawTiles(layer); break;
           case TiledLayerKind::Objects: DrawObjects(layer); break;
           case TiledLayerKind::Image: DrawImage(layer); break;
         }
       }
-      loaded_.layers.push_back(info);
+      if (!perPicture) NextDepth();
+      if (!collecting_) loaded_.layers.push_back(info);
     }
   }
 
@@ -164,7 +203,15 @@ class MapBuilderC {
 
   void DrawObjects(const TiledLayerC& layer) {
     const TiledMapC& map = loaded_.map;
-    for (const TiledObjectC& object : layer.objects) {
+    std::vector<const TiledObjectC*> order;
+    order.reserve(layer.objects.size());
+    for (const TiledObjectC& object : layer.objects) order.push_back(&object);
+    if (!layer.drawInFileOrder) {
+      std::stable_sort(order.begin(), order.end(),
+                       [](const TiledObjectC* a, const TiledObjectC* b) { return a->y < b->y; });
+    }
+    for (const TiledObjectC* drawn : order) {
+      const TiledObjectC& object = *drawn;
       if (!object.visible || object.shape != TiledShape::Tile) continue;
       PictureC picture;
       if (!TilePicture(map, object.gid, picture)) continue;
@@ -176,7 +223,10 @@ class MapBuilderC {
       picture.rotationDegrees = object.rotation;
       picture.opacity = static_cast<float>(layer.opacity);
       picture.tint = layer.tint;
+      z_ -= kZStep;
+      current_->lastDepth = depth_;
       const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/true);
+      NextDepth();
       if (index != kNone) loaded_.objectSprites[object.id] = index;
     }
   }
@@ -198,18 +248,62 @@ class MapBuilderC {
 
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-  uint32_t Clip(const std::string& image) {
-    auto found = loaded_.clips.find(image);
+  void NextDepth() { depth_ = std::max(depth_ - 1, kPipelineMinDepth); }
+  // Far enough apart for a 24-bit depth buffer at the usual camera distances, near enough that
+  // a perspective camera shows no change of size.
+  static constexpr float kZStep = 2.5e-4f;
+
+  // The image as drawn: itself, or its copy with the transparent colour cleared.
+  std::string DrawnImage(const TiledImageC& image) {
+    if (!image.hasTransparentColor) return image.source;
+    const TiledColorC& key = image.transparentColor;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%02x%02x%02x.png", key.r, key.g, key.b);
+    const std::filesystem::path copy = KeyedFolder() / (std::filesystem::path(ToOpenPath(image.source)).stem().string() + suffix);
+    std::error_code ignored;
+    if (std::filesystem::exists(copy, ignored)) return copy.string();
+    std::ifstream in(ToOpenPath(image.source), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    fx::DecodedImage decoded;
+    if (!fx::DecodeImageRgba8(bytes.data(), bytes.size(), &decoded)) return image.source;
+    for (std::size_t i = 0; i + 3 < decoded.pixels.size(); i += 4) {
+      if (decoded.pixels[i] == key.r && decoded.pixels[i + 1] == key.g && decoded.pixels[i + 2] == key.b) {
+        decoded.pixels[i + 3] = 0;
+      }
+    }
+    if (!stbi_write_png(copy.c_str(), decoded.width, decoded.height, 4, decoded.pixels.data(), decoded.width * 4)) {
+      return image.source;
+    }
+    return copy.string();
+  }
+
+  // One folder per process for the keyed copies.
+  static std::filesystem::path KeyedFolder() {
+    static const std::filesystem::path folder = [] {
+      std::filesystem::path made = std::filesystem::temp_directory_path() / ("vorpane-tiled-" + std::to_string(getpid()));
+      std::error_code ignored;
+      std::filesystem::create_directories(made, ignored);
+      return made;
+    }();
+    return folder;
+  }
+
+  uint32_t Clip(const TiledImageC& image) {
+    auto found = loaded_.clips.find(image.source);
     if (found != loaded_.clips.end()) return found->second;
-    const uint32_t clip = actor_.CreateClipHandleFromImage(image, area_.SpriteSheets());
-    loaded_.clips.emplace(image, clip);
+    const uint32_t clip = actor_.CreateClipHandleFromImage(DrawnImage(image), area_.SpriteSheets());
+    loaded_.clips.emplace(image.source, clip);
     return clip;
   }
 
   // One object with a sprite showing the picture; its object index, or kNone.
   uint32_t Place(const PictureC& picture, bool rotatesAboutBottomLeft) {
+    if (collecting_) {
+      if (seen_.insert(picture.image->source).second) used_.push_back(picture.image);
+      return kNone;
+    }
     const PlacementC& at = loaded_.placement;
-    const uint32_t clipIndex = Clip(picture.image->source);
+    const uint32_t clipIndex = Clip(*picture.image);
     if (clipIndex >= actor_.GetClips().size()) return kNone;
     const uint32_t index = actor_.CreateObject();
     RefC<ObjectC> object = actor_.GetObjectA(index);
@@ -263,15 +357,15 @@ class MapBuilderC {
     const float angle = static_cast<float>(-turn * std::numbers::pi / 180.0);
     sprite.SetPosition(worldX, worldY);
     sprite.SetRotation(angle);
-    sprite.SetZ(at.z);
-    sprite.SetDepth(current_->depth);
+    sprite.SetZ(z_);
+    sprite.SetDepth(depth_);
     sprite.SetOpacity(std::clamp(picture.opacity, 0.0f, 1.0f));
     if (picture.tint.a != 0) {
       sprite.SetColor(picture.tint.r / 255.0f, picture.tint.g / 255.0f, picture.tint.b / 255.0f, 1.0f);
     }
     object->x = worldX;
     object->y = worldY;
-    object->z = at.z;
+    object->z = z_;
     object->rotation[2] = angle;
     ++current_->sprites;
     return index;
@@ -282,6 +376,11 @@ class MapBuilderC {
   ActorC& actor_;
   ObjectSpacesC spaces_;
   LayerInfoC* current_ = nullptr;
+  float z_ = loaded_.placement.z + kZStep;
+  int depth_ = loaded_.placement.depth;
+  bool collecting_ = false;
+  std::vector<const TiledImageC*> used_;  // images in order of first use
+  std::set<std::string> seen_;
 };
 
 // ---- Reading the script's values ---------------------------------------------------------------
@@ -313,6 +412,22 @@ bool ReadOptions(lua_State* state, int index, const char* label, PlacementC& pla
     if (std::string_view(option.key) == "depth") placement.depth = static_cast<int>(std::lround(value));
     if (std::string_view(option.key) == "z") placement.z = static_cast<float>(value);
   }
+  lua_getfield(state, index, "hide");
+  const bool hideGiven = !lua_isnil(state, -1);
+  if (hideGiven && !lua_istable(state, -1)) {
+    lua_pop(state, 1);
+    ReportLine(label, "option hide must be a table of layer names");
+    return false;
+  }
+  if (hideGiven) {
+    const int count = static_cast<int>(lua_rawlen(state, -1));
+    for (int i = 1; i <= count; ++i) {
+      lua_rawgeti(state, -1, i);
+      if (lua_type(state, -1) == LUA_TSTRING) placement.hide.insert(lua_tostring(state, -1));
+      lua_pop(state, 1);
+    }
+  }
+  lua_pop(state, 1);
   return true;
 }
 
@@ -465,6 +580,7 @@ int TiledMapLayers(lua_State* state, const char* label) {
     lua_setfield(state, -2, "visible");
     SetNumber(state, "opacity", layer.opacity);
     SetNumber(state, "depth", loaded->layers[i].depth);
+    SetNumber(state, "lastDepth", loaded->layers[i].lastDepth);
     SetNumber(state, "sprites", loaded->layers[i].sprites);
     SetNumber(state, "objects", static_cast<double>(layer.objects.size()));
     PushProperties(state, layer.properties);
@@ -533,7 +649,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "map number, actIndex number"},
     // The map's size, orientation, placement and properties.
     {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table"},
-    // The map's layers in drawing order: name, kind, visibility, opacity, depth, properties.
+    // The map's layers in drawing order: name, kind, visibility, opacity, depths, properties.
     {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table"},
     // Every object with its name, type, shape, world place and properties.
     {"VpGetTiledMapObjects", TiledMapObjects, kGetter, "map integer", "objects table"},

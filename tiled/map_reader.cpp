@@ -653,6 +653,7 @@ void Reader::ReadLayers(const std::string& file, const pugi::xml_node& parent, c
       ReadTileData(file, node, layer);
     } else if (element == "objectgroup") {
       layer.kind = TiledLayerKind::Objects;
+      layer.drawInFileOrder = std::string_view(node.attribute("draworder").value()) == "index";
       for (pugi::xml_node objectNode : node.children("object")) {
         layer.objects.push_back(ReadObject(file, objectNode, &Reader::SameGid, nullptr));
       }

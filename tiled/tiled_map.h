@@ -111,7 +111,8 @@ struct TiledLayerC {
   int width = 0, height = 0;
   int originX = 0, originY = 0;
   std::vector<std::uint32_t> gids;
-  std::vector<TiledObjectC> objects;  // object layers
+  std::vector<TiledObjectC> objects;  // object layers, in the file's order
+  bool drawInFileOrder = false;       // draworder "index"; otherwise the editor draws by rising y
   TiledImageC image;                  // image layers
   bool repeatX = false, repeatY = false;
   std::vector<TiledPropertyC> properties;

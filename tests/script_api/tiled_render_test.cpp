@@ -61,15 +61,17 @@ struct ImageC {
 };
 
 // The editor's picture of a map, over black (the engine's sky here): its PNG has alpha.
-bool Rasterize(const fs::path& map, const fs::path& png, ImageC& image) {
+bool Rasterize(const fs::path& map, const fs::path& png, const std::string& hide, ImageC& image) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::string mapText = map.string(), pngText = png.string();
-  char* argv[] = {const_cast<char*>("tmxrasterizer"), mapText.data(), pngText.data(), nullptr};
+  std::string mapText = map.string(), pngText = png.string(), hideText = hide;
+  std::vector<char*> argv = {const_cast<char*>("tmxrasterizer")};
+  if (!hide.empty()) argv.insert(argv.end(), {const_cast<char*>("--hide-layer"), hideText.data()});
+  argv.insert(argv.end(), {mapText.data(), pngText.data(), nullptr});
   pid_t child = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const int spawned = posix_spawnp(&child, "tmxrasterizer", &actions, nullptr, argv, environ);
+  const int spawned = posix_spawnp(&child, "tmxrasterizer", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
@@ -138,6 +140,16 @@ DifferenceC Compare(const ImageC& a, const ImageC& b) {
   return d;
 }
 
+void WritePng(const fs::path& path, const ImageC& image) {
+  std::vector<uint8_t> bytes;
+  for (float v : image.rgb) {
+    bytes.push_back(uint8_t(std::lround(v * 255)));
+    if (bytes.size() % 4 == 3) bytes.push_back(255);
+  }
+  const std::vector<uint8_t> png = vptest::MakePng(image.width, image.height, bytes);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
 class TiledRenderTest : public vptest::AreaWorldTest {
  protected:
   ~TiledRenderTest() override {
@@ -146,9 +158,9 @@ class TiledRenderTest : public vptest::AreaWorldTest {
   }
 
   // The engine's frame of the whole map, one map pixel a world unit, top-left at (0, 0).
-  ImageC DrawMap(const fs::path& map, int width, int height) {
+  ImageC DrawMap(const fs::path& map, const std::string& hide, int width, int height) {
     EXPECT_EQ(Run(first_, "local map = VpLoadTiledMap(" + std::to_string(first_) + ", '" + map.string() +
-                              "', 0, 0, 1); return map ~= nil"),
+                              "', 0, 0, 1, {hide = {'" + hide + "'}}); return map ~= nil"),
               "true\n");
     AreaC& area = Area(first_);
     AreaSheetsViewC view(area);
@@ -187,16 +199,6 @@ class TiledRenderTest : public vptest::AreaWorldTest {
   }
 };
 
-void WritePng(const fs::path& path, const ImageC& image) {
-  std::vector<uint8_t> bytes;
-  for (float v : image.rgb) {
-    bytes.push_back(uint8_t(std::lround(v * 255)));
-    if (bytes.size() % 4 == 3) bytes.push_back(255);
-  }
-  const std::vector<uint8_t> png = vptest::MakePng(image.width, image.height, bytes);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-}
-
 TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
   VP_REQUIRE_DEVICE();
   const fs::path scratch = vptest::RenderWorld().scratch;
@@ -205,17 +207,22 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
     const char* name;
     fs::path engineMap;      // as the engine reads it
     fs::path rasterizerMap;  // as the editor's tool reads it
+    // A layer left out of both pictures: the editor's tool draws point and rectangle objects as
+    // its markers (the engine draws no shapes), and draws objects made from templates as empty
+    // markers, not as their tiles.
+    const char* hide;
   } cases[] = {
-      {"desert", kExamples / "desert.tmx", kExamples / "desert.tmx"},
-      {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx"},
-      {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx"},
-      {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx"},
+      {"desert", kExamples / "desert.tmx", kExamples / "desert.tmx", ""},
+      {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx", "Objects"},
+      {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", ""},
+      {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx", "game"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ImageC reference;
-    ASSERT_TRUE(Rasterize(c.rasterizerMap, scratch / (std::string(c.name) + "_reference.png"), reference));
-    const ImageC frame = DrawMap(c.engineMap, reference.width, reference.height);
+    ASSERT_TRUE(Rasterize(c.rasterizerMap, scratch / (std::string(c.name) + "_reference.png"), c.hide, reference));
+    const ImageC frame = DrawMap(c.engineMap, c.hide, reference.width, reference.height);
+    if (const char* keep = std::getenv("VORPANE_TILED_FRAMES")) WritePng(fs::path(keep) / (std::string(c.name) + "_reference.png"), reference);
     if (const char* keep = std::getenv("VORPANE_TILED_FRAMES")) WritePng(fs::path(keep) / (std::string(c.name) + ".png"), frame);
     const DifferenceC d = Compare(frame, reference);
     std::printf("%s: %d x %d, mean difference %.2f %%, worst 8 x 8 block %.2f %% at (%d, %d)\n", c.name,
