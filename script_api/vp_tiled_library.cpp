@@ -40,6 +40,10 @@
 #include "foundation/streams.h"
 #include "platform/fx/image.h"
 #include "scene/frame_pipeline.h"
+#include "navigation/nav_zone.h"
+#include "physics/collision_shape.h"
+#include "physics/collision_space.h"
+#include "scene/light_space_object.h"
 #include "scene/sprite.h"
 #include "script_api/manifest.h"
 #include "tiled/tiled_map.h"
@@ -75,6 +79,7 @@ struct LoadedMapC {
   std::map<std::string, uint32_t> clips;  // image path -> the actor's clip index
   // The object index of each map object's sprite, by map object id (tile objects only).
   std::map<int, uint32_t> objectSprites;
+  int bodies = 0, lightOccluders = 0, navOccluders = 0;
 };
 
 // Maps by handle. Script functions run on the main thread only.
@@ -383,6 +388,246 @@ class MapBuilderC {
   std::set<std::string> seen_;
 };
 
+// ---- Playing: bodies and occluders -------------------------------------------------------------
+//
+// An object's shape becomes a static collision body when its "bodyType" property (its own, else
+// its tile's, else its layer's) is "static", a light occluder when "light" is true and a
+// navigation occluder when "nav" is true; "friction" and "elasticity" go to the body. A tile
+// layer with such properties does the same with the collision shapes its tiles carry in their
+// tileset, one body per layer. Shapes become triangles (rectangles two, ellipses a fan of
+// sixteen, polygons by ear clipping); polylines become thin segments of the body only.
+
+struct ShapeRulesC {
+  bool body = false, light = false, nav = false;
+  float friction = 0.9f, elasticity = 0.0f;
+};
+
+const TiledPropertyC* FindRule(std::initializer_list<const std::vector<TiledPropertyC>*> sources, std::string_view name) {
+  for (const std::vector<TiledPropertyC>* source : sources) {
+    if (source == nullptr) continue;
+    if (const TiledPropertyC* found = FindTiledProperty(*source, name)) return found;
+  }
+  return nullptr;
+}
+
+ShapeRulesC RulesOf(std::initializer_list<const std::vector<TiledPropertyC>*> sources) {
+  ShapeRulesC rules;
+  auto yes = [&](const char* name) {
+    const TiledPropertyC* p = FindRule(sources, name);
+    return p != nullptr && (p->value == "true" || p->value == "1");
+  };
+  auto number = [&](const char* name, float fallback) {
+    const TiledPropertyC* p = FindRule(sources, name);
+    if (p == nullptr) return fallback;
+    const float value = std::strtof(p->value.c_str(), nullptr);
+    return std::isfinite(value) ? value : fallback;
+  };
+  const TiledPropertyC* bodyType = FindRule(sources, "bodyType");
+  rules.body = bodyType != nullptr && bodyType->value == "static";
+  rules.light = yes("light");
+  rules.nav = yes("nav");
+  rules.friction = number("friction", rules.friction);
+  rules.elasticity = number("elasticity", rules.elasticity);
+  return rules;
+}
+
+struct TriangleC {
+  Vector2 a, b, c;
+};
+
+double Cross(const Vector2& o, const Vector2& a, const Vector2& b) {
+  return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+}
+
+// Ear clipping of a simple polygon, counter-clockwise triangles out.
+void Triangulate(std::vector<Vector2> points, std::vector<TriangleC>& out) {
+  double area = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Vector2& p = points[i];
+    const Vector2& q = points[(i + 1) % points.size()];
+    area += double(p.x) * q.y - double(q.x) * p.y;
+  }
+  if (area < 0) std::reverse(points.begin(), points.end());
+  std::size_t guard = points.size() * points.size() + 8;
+  while (points.size() > 3 && guard-- > 0) {
+    bool clipped = false;
+    for (std::size_t i = 0; i < points.size() && !clipped; ++i) {
+      const Vector2& a = points[(i + points.size() - 1) % points.size()];
+      const Vector2& b = points[i];
+      const Vector2& c = points[(i + 1) % points.size()];
+      if (Cross(a, b, c) <= 0) continue;
+      bool inside = false;
+      for (const Vector2& p : points) {
+        if (&p == &a || &p == &b || &p == &c) continue;
+        if (Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0) inside = true;
+      }
+      if (inside) continue;
+      out.push_back({a, b, c});
+      points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
+      clipped = true;
+    }
+    if (!clipped) break;  // not simple: what is left is dropped rather than guessed
+  }
+  if (points.size() == 3 && Cross(points[0], points[1], points[2]) > 0) out.push_back({points[0], points[1], points[2]});
+}
+
+// An object's shape in map pixels relative to its own point (x right, y down), as a polygon
+// outline; empty for points, text and polylines.
+std::vector<Vector2> Outline(const TiledObjectC& object) {
+  const float w = static_cast<float>(object.width), h = static_cast<float>(object.height);
+  switch (object.shape) {
+    case TiledShape::Rectangle: return {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    case TiledShape::Tile: return {{0, -h}, {w, -h}, {w, 0}, {0, 0}};
+    case TiledShape::Ellipse: {
+      std::vector<Vector2> ring;
+      for (int i = 0; i < 16; ++i) {
+        const double t = i * std::numbers::pi / 8;
+        ring.push_back({static_cast<float>(w / 2 + w / 2 * std::cos(t)), static_cast<float>(h / 2 + h / 2 * std::sin(t))});
+      }
+      return ring;
+    }
+    case TiledShape::Polygon: {
+      std::vector<Vector2> ring;
+      for (const TiledPointC& p : object.points) ring.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+      return ring;
+    }
+    default: return {};
+  }
+}
+
+// Map pixels relative to a point, turned clockwise (as the editor turns), into world units with
+// y up.
+Vector2 ToWorldOffset(const Vector2& p, double degrees, float pixelsPerUnit) {
+  const double r = degrees * std::numbers::pi / 180.0;
+  const double x = p.x * std::cos(r) - p.y * std::sin(r);
+  const double y = p.x * std::sin(r) + p.y * std::cos(r);
+  return {static_cast<float>(x / pixelsPerUnit), static_cast<float>(-y / pixelsPerUnit)};
+}
+
+class ShapeBuilderC {
+ public:
+  ShapeBuilderC(LoadedMapC& loaded, AreaC& area, ActorC& actor) : loaded_(loaded), area_(area), actor_(actor) {}
+
+  void Build() {
+    const TiledMapC& map = loaded_.map;
+    for (const TiledLayerC& layer : map.layers) {
+      if (layer.kind == TiledLayerKind::Objects) {
+        for (const TiledObjectC& object : layer.objects) BuildObject(layer, object);
+      } else if (layer.kind == TiledLayerKind::Tiles && map.orientation == TiledOrientation::Orthogonal) {
+        BuildTileLayer(layer);
+      }
+    }
+  }
+
+ private:
+  void BuildObject(const TiledLayerC& layer, const TiledObjectC& object) {
+    const TiledTileC* tile = nullptr;
+    if (const TiledTilesetC* tileset = loaded_.map.TilesetOf(object.gid)) {
+      tile = tileset->Tile(static_cast<int>(TiledGidTile(object.gid) - tileset->firstGid));
+    }
+    const ShapeRulesC rules = RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties});
+    if (!rules.body && !rules.light && !rules.nav) return;
+    const PlacementC& at = loaded_.placement;
+    const Vector2 origin{at.x + static_cast<float>(object.x + layer.offsetX) / at.pixelsPerUnit,
+                         at.y - static_cast<float>(object.y + layer.offsetY) / at.pixelsPerUnit};
+    std::vector<TriangleC> triangles;
+    std::vector<std::pair<Vector2, Vector2>> segments;
+    const std::vector<Vector2> outline = Outline(object);
+    if (outline.size() >= 3) {
+      std::vector<Vector2> ring;
+      for (const Vector2& p : outline) ring.push_back(ToWorldOffset(p, object.rotation, at.pixelsPerUnit));
+      Triangulate(ring, triangles);
+    } else if (object.shape == TiledShape::Polyline) {
+      for (std::size_t i = 1; i < object.points.size(); ++i) {
+        auto point = [&](std::size_t k) {
+          return ToWorldOffset({static_cast<float>(object.points[k].x), static_cast<float>(object.points[k].y)},
+                               object.rotation, at.pixelsPerUnit);
+        };
+        segments.push_back({point(i - 1), point(i)});
+      }
+    }
+    Make(origin, rules, triangles, segments);
+  }
+
+  // The collision shapes of the tiles of a layer, on one body at the map's corner.
+  void BuildTileLayer(const TiledLayerC& layer) {
+    const TiledMapC& map = loaded_.map;
+    const PlacementC& at = loaded_.placement;
+    std::vector<TriangleC> triangles;
+    std::vector<std::pair<Vector2, Vector2>> segments;
+    ShapeRulesC layerRules;
+    for (int row = 0; row < layer.height; ++row) {
+      for (int column = 0; column < layer.width; ++column) {
+        const std::uint32_t gid = layer.gids[std::size_t(row) * std::size_t(layer.width) + std::size_t(column)];
+        const TiledTilesetC* tileset = map.TilesetOf(gid);
+        if (tileset == nullptr) continue;
+        const TiledTileC* tile = tileset->Tile(static_cast<int>(TiledGidTile(gid) - tileset->firstGid));
+        if (tile == nullptr || tile->collision.empty()) continue;
+        const ShapeRulesC rules = RulesOf({&tile->properties, &layer.properties});
+        if (!rules.body && !rules.light && !rules.nav) continue;
+        layerRules = rules;
+        const float tileLeft = static_cast<float>((column + layer.originX) * map.tileWidth + layer.offsetX + tileset->offsetX);
+        const float tileTop = static_cast<float>((row + layer.originY + 1) * map.tileHeight - tileset->tileHeight +
+                                                 layer.offsetY + tileset->offsetY);
+        const bool flipX = gid & kTiledFlipHorizontal, flipY = gid & kTiledFlipVertical;
+        for (const TiledObjectC& shape : tile->collision) {
+          std::vector<Vector2> ring;
+          for (Vector2 p : Outline(shape)) {
+            p = ToWorldOffset(p, shape.rotation, 1.0f);  // tile pixels, y up
+            float x = static_cast<float>(shape.x) + p.x, y = static_cast<float>(shape.y) - p.y;
+            if (flipX) x = tileset->tileWidth - x;
+            if (flipY) y = tileset->tileHeight - y;
+            ring.push_back({(tileLeft + x) / at.pixelsPerUnit, -(tileTop + y) / at.pixelsPerUnit});
+          }
+          if (ring.size() >= 3) Triangulate(ring, triangles);
+        }
+      }
+    }
+    if (!triangles.empty()) Make({at.x, at.y}, layerRules, triangles, segments);
+  }
+
+  void Make(const Vector2& origin, const ShapeRulesC& rules, const std::vector<TriangleC>& triangles,
+            const std::vector<std::pair<Vector2, Vector2>>& segments) {
+    if (triangles.empty() && segments.empty()) return;
+    const uint32_t index = actor_.CreateObject();
+    RefC<ObjectC> object = actor_.GetObjectA(index);
+    if (object.IsNull()) return;
+    object->x = origin.x;
+    object->y = origin.y;
+    const int32_t uniqueId = static_cast<int32_t>(object->uniqueId);
+    if (rules.body) {
+      const RefC<RigidCollisionSpaceC> space = area_.GetCollisionSpace();
+      RefC<CollisionShapeC> body;
+      if (!space.IsNull()) body = space->CreateStaticBody(origin.x, origin.y, 0, 0, 0, uniqueId, static_cast<int32_t>(index));
+      if (!body.IsNull()) {
+        // The rigid-body library takes its triangles clockwise.
+        for (const TriangleC& t : triangles) body->AddTriangleShape(t.a, t.c, t.b, rules.elasticity, rules.friction);
+        for (const auto& [a, b] : segments) body->AddSegmentShape(a, b, 0.05f, rules.elasticity, rules.friction);
+        body->EnableCollisionDetectionAndResponse();
+        object->CheckSetRedundancy(object->collisionShape, body);
+        ++loaded_.bodies;
+      }
+    }
+    if (rules.light && !triangles.empty() && object->CreateLightObject(*area_.GetLightSpace())) {
+      LightSpaceObjectC& occluder = *object->lightObject.operator->();
+      for (const TriangleC& t : triangles) occluder.AddTriangle(t.a, t.c, t.b);
+      occluder.SetTransform(Vector4{origin.x, origin.y, 0.0f, 1.0f}, 0.0f, 1.0f, 1.0f);
+      ++loaded_.lightOccluders;
+    }
+    if (rules.nav && !triangles.empty() && object->CreateNavOccluder(*area_.GetNavSpace())) {
+      NavOccC& occluder = *object->navOccluder.operator->();
+      for (const TriangleC& t : triangles) occluder.AddTriangle(t.a, t.c, t.b);
+      occluder.SetPosition(origin);
+      occluder.Enable();
+      ++loaded_.navOccluders;
+    }
+  }
+
+  LoadedMapC& loaded_;
+  AreaC& area_;
+  ActorC& actor_;
+};
+
 // ---- Reading the script's values ---------------------------------------------------------------
 
 // The options table at `index`: absent or nil is no options; anything else but a table fails.
@@ -519,6 +764,7 @@ int LoadTiledMap(lua_State* state, const char* label) {
   loaded->actorUniqueId = actor->GetUniqueId();
   loaded->placement = placement;
   MapBuilderC(*loaded, *area, *actor.operator->()).Build();
+  ShapeBuilderC(*loaded, *area, *actor.operator->()).Build();
   const int handle = gNextMapHandle++;
   LoadedMaps().emplace(handle, std::move(loaded));
   return Push(state, handle, static_cast<int>(actorIndex));
@@ -560,6 +806,9 @@ int TiledMapInfo(lua_State* state, const char* label) {
   SetNumber(state, "pixelsPerUnit", loaded->placement.pixelsPerUnit);
   SetNumber(state, "x", loaded->placement.x);
   SetNumber(state, "y", loaded->placement.y);
+  SetNumber(state, "bodies", loaded->bodies);
+  SetNumber(state, "lightOccluders", loaded->lightOccluders);
+  SetNumber(state, "navOccluders", loaded->navOccluders);
   PushProperties(state, map.properties);
   lua_setfield(state, -2, "properties");
   return 1;
@@ -647,7 +896,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"VpLoadTiledMap", LoadTiledMap, kGetter,
      "envIndex integer, path string, x number, y number, pixelsPerUnit number, options table",
      "map number, actIndex number"},
-    // The map's size, orientation, placement and properties.
+    // The map's size, orientation, placement, counts of bodies and occluders, and properties.
     {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table"},
     // The map's layers in drawing order: name, kind, visibility, opacity, depths, properties.
     {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table"},

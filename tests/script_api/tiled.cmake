@@ -5,3 +5,5 @@ vorpane_lua_test(script_tiled_render_test SCRIPT_API LUA ${CMAKE_CURRENT_SOURCE_
   DEPS vorpane_script_api vorpane_scene vorpane_os vorpane_fx PkgConfig::EPOXY ZLIB::ZLIB)
 target_compile_definitions(script_tiled_render_test PRIVATE
   VORPANE_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")
+vorpane_lua_test(script_tiled_library_test SCRIPT_API LUA ${CMAKE_CURRENT_SOURCE_DIR}/lua
+  SOURCES tiled_library_test.cpp DEPS vorpane_script_api)
