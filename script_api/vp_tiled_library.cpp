@@ -137,8 +137,8 @@ const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) { retur
 
 class MapBuilderC {
  public:
-  MapBuilderC(LoadedMapC& loaded, AreaC& area, ActorC& actor)
-      : loaded_(loaded), area_(area), actor_(actor), spaces_(area.GetObjectSpaces()) {}
+  MapBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
+      : loaded_(loaded), area_(area), handle_(actor), actor_(*actor.operator->()), spaces_(area.GetObjectSpaces()) {}
 
   // Two walks over the layers: the first only lists the images in drawing order, so their
   // textures can be made topmost first. The sprite space draws the textures of one pass in
@@ -310,7 +310,8 @@ class MapBuilderC {
     const PlacementC& at = loaded_.placement;
     const uint32_t clipIndex = Clip(*picture.image);
     if (clipIndex >= actor_.GetClips().size()) return kNone;
-    const uint32_t index = actor_.CreateObject();
+    // Through the actor set, which knows its objects by unique id.
+    const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
     RefC<ObjectC> object = actor_.GetObjectA(index);
     if (object.IsNull() || !object->CreateSprite(*spaces_.sprites)) return kNone;
     SpriteC& sprite = *object->sprite.operator->();
@@ -378,6 +379,7 @@ class MapBuilderC {
 
   LoadedMapC& loaded_;
   AreaC& area_;
+  HandleC<ActorC> handle_;
   ActorC& actor_;
   ObjectSpacesC spaces_;
   LayerInfoC* current_ = nullptr;
@@ -506,7 +508,8 @@ Vector2 ToWorldOffset(const Vector2& p, double degrees, float pixelsPerUnit) {
 
 class ShapeBuilderC {
  public:
-  ShapeBuilderC(LoadedMapC& loaded, AreaC& area, ActorC& actor) : loaded_(loaded), area_(area), actor_(actor) {}
+  ShapeBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
+      : loaded_(loaded), area_(area), handle_(actor), actor_(*actor.operator->()) {}
 
   void Build() {
     const TiledMapC& map = loaded_.map;
@@ -589,7 +592,8 @@ class ShapeBuilderC {
   void Make(const Vector2& origin, const ShapeRulesC& rules, const std::vector<TriangleC>& triangles,
             const std::vector<std::pair<Vector2, Vector2>>& segments) {
     if (triangles.empty() && segments.empty()) return;
-    const uint32_t index = actor_.CreateObject();
+    // Through the actor set, which knows its objects by unique id.
+    const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
     RefC<ObjectC> object = actor_.GetObjectA(index);
     if (object.IsNull()) return;
     object->x = origin.x;
@@ -625,6 +629,7 @@ class ShapeBuilderC {
 
   LoadedMapC& loaded_;
   AreaC& area_;
+  HandleC<ActorC> handle_;
   ActorC& actor_;
 };
 
@@ -763,8 +768,8 @@ int LoadTiledMap(lua_State* state, const char* label) {
   loaded->actorIndex = actorIndex;
   loaded->actorUniqueId = actor->GetUniqueId();
   loaded->placement = placement;
-  MapBuilderC(*loaded, *area, *actor.operator->()).Build();
-  ShapeBuilderC(*loaded, *area, *actor.operator->()).Build();
+  MapBuilderC(*loaded, *area, actor).Build();
+  ShapeBuilderC(*loaded, *area, actor).Build();
   const int handle = gNextMapHandle++;
   LoadedMaps().emplace(handle, std::move(loaded));
   return Push(state, handle, static_cast<int>(actorIndex));

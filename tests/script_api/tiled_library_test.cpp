@@ -14,6 +14,7 @@
 #include "world/actor.h"
 #include "world/actor_set.h"
 #include "world/area.h"
+#include "world/object.h"
 
 namespace {
 
@@ -73,6 +74,12 @@ TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
   AreaC& area = Area(first_);
   const int actor = std::stoi(Run(first_, "return act"));
   EXPECT_EQ(area.GetActorSet()->GetActor(actor, "test")->CountAliveObjects(), 112 + 18);
+  // The actor set knows every object the map made (events and releases find them by id).
+  std::vector<RefC<ObjectC>> objects;
+  area.GetActorSet()->GetActor(actor, "test")->GetAliveObjects(objects);
+  for (const RefC<ObjectC>& object : objects) {
+    EXPECT_TRUE(area.GetActorSet()->GetActorFromObjectUniqueId(object->uniqueId, "test").IsValid());
+  }
   EXPECT_EQ(Run(first_, "return VpUnloadTiledMap(map)"), "");
   EXPECT_FALSE(area.GetActorSet()->GetActor(actor, "test").IsValid());
   TakeConsole();
