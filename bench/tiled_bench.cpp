@@ -2,7 +2,9 @@
 // `tiled` examples) read alone, then loaded into an area by VpLoadTiledMap (its sprites, bodies
 // and occluders made) and unloaded again; and the frames after a load, counted for heap
 // allocations (the sprite space's update and draw list, which is what a loaded map costs each
-// frame). Prints "tiled-frame-allocations: <per frame>" after the runs.
+// frame). Prints "tiled-frame-allocations: <per frame>" after the runs. The bench has no GPU, so
+// no texture is ready and the draw list stays empty: the frames walk, update and gather the
+// map's sprites without drawing them.
 
 #include <benchmark/benchmark.h>
 
@@ -126,10 +128,11 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
     gCounting = false;
     ++frames;
   }
-  bench.counters["sprites"] = static_cast<double>(list.size());
+  const int sprites = area.GetSpriteSpace()->GetNumSprites();
+  bench.counters["sprites"] = sprites;
   bench.counters["allocations_per_frame"] = static_cast<double>(gAllocations) / static_cast<double>(frames);
-  std::printf("tiled-frame-allocations: %.3f per frame over %ld frames, %zu sprites drawn\n",
-              static_cast<double>(gAllocations) / static_cast<double>(frames), frames, list.size());
+  std::printf("tiled-frame-allocations: %.3f per frame over %ld frames, %d sprites in the space\n",
+              static_cast<double>(gAllocations) / static_cast<double>(frames), frames, sprites);
   luaL_dostring(state, "VpUnloadTiledMap(bench_map)");
   area.UpdateDeletions();
   std::cout.rdbuf(saved);
