@@ -129,9 +129,10 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, 7)", "ERROR: LuaVpLoadTiledMap: options must be a table\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, {depth = 'deep'})",
        "ERROR: LuaVpLoadTiledMap: option depth must be a number from -1e+06 to 1e+06\n"},
-      // (The world's own lookup reports first, in the checked build.)
+      // (The world's own lookup reports first: its method line, named in the checked build.)
       {"VpLoadTiledMap(49, '" + kSandbox + "', 0, 0, 32)",
-       std::string(kChecked ? "ERROR: WorldC::GetArea\n" : "") + "ERROR: LuaVpLoadTiledMap: no area with envIndex 49\n"},
+       std::string("ERROR: ") + (kChecked ? "WorldC::GetArea" : "") +
+           "\nERROR: LuaVpLoadTiledMap: no area with envIndex 49\n"},
       {"VpGetTiledMapObjects(12345)", "ERROR: LuaVpGetTiledMapObjects: no map is loaded with handle 12345\n"},
   };
   for (const auto& c : cases) {
