@@ -11,6 +11,9 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# Tiled maps: their XML and their compressed layers.
+find_package(pugixml REQUIRED)
+find_package(ZLIB REQUIRED)
 # stb_image is header-only (libstb-dev).
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(vorpane_stb INTERFACE)

@@ -4,7 +4,8 @@ defaultProj = "Demo"
 guiStartupFile = ""
 areaBuildFile = "Scripts\\Level_Build.lua"
 recycleDirectory = "Recycle"
-defaultArea = "Areas\\Level.lua"
+-- VORPANE_DEMO_AREA=Areas\\Sandbox.lua starts the second level, drawn in the Tiled editor.
+defaultArea = os.getenv("VORPANE_DEMO_AREA") or "Areas\\Level.lua"
 
 fullscreen = false
 editorMode = false

@@ -53,6 +53,7 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RegisterNumericLibrary", &kNumericLibrary, nullptr},
     {"RegisterSimProxyLibrary", &kSimProxyLibrary, nullptr},
     {"RegisterGraphLibrary", &kGraphLibrary, nullptr},
+    {"RegisterTiledLibrary", &kTiledLibrary, nullptr},
 };
 
 std::string DefaultLabel(const char* name) {

@@ -124,6 +124,8 @@ extern const ScriptLibraryC kAiLibrary;
 extern const ScriptLibraryC kNavZoneLibrary;
 extern const ScriptLibraryC kNavOccluderLibrary;
 extern const ScriptLibraryC kNavLibrary;
+// Beyond the Parts: our own libraries, registered after theirs.
+extern const ScriptLibraryC kTiledLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();

@@ -11,6 +11,7 @@ packages=(
   libstb-dev libfreetype-dev fonts-dejavu-core
   libgtk-3-dev
   libopenal-dev libsndfile1-dev
+  libpugixml-dev zlib1g-dev tiled
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libxtst-dev

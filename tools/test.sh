@@ -7,7 +7,7 @@
 #   sanitize  AddressSanitizer and UBSan over the whole suite, every label, leaks detected
 #             (tools/lsan.supp names what system libraries keep until exit)
 #   threads   ThreadSanitizer over the tests labelled threads (only those are built)
-#   fuzz      both fuzz targets, each for FUZZ_SECONDS on its checked-in seed corpus
+#   fuzz      every fuzz target, each for FUZZ_SECONDS on its checked-in seed corpus
 #   scriptfuzz  random script calls on a live game area under ASan and UBSan (build/sanitize),
 #             for SCRIPT_FUZZ_SECONDS with a fresh seed, printed; SCRIPT_FUZZ_SEED replays one
 # Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen driver.
@@ -122,7 +122,7 @@ step_fuzz() {
   # The targets write their scratch files in the folder they run in.
   local root=$PWD scratch pids=() target corpus
   scratch=$(mktemp -d -p /dev/shm vorpane-fuzz-XXXXXX)
-  for pair in "fuzz_image_readers images" "fuzz_effect_text effects"; do
+  for pair in "fuzz_image_readers images" "fuzz_effect_text effects" "fuzz_tiled_map tiled"; do
     read -r target corpus <<<"$pair"
     mkdir -p "$scratch/$corpus"
     (cd "$scratch" && "$root/build/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \

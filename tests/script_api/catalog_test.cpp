@@ -67,10 +67,11 @@ std::vector<StepC> ReadCatalogue() {
       ADD_FAILURE() << "registered_functions.txt line " << number << " is malformed: " << line;
     }
   }
+  // The Parts' functions are 432; ours beyond them (named Vp...) come after and are not counted.
   std::size_t total = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].functions.size(), counts[i]) << "step " << i + 1 << " " << steps[i].routine;
-    total += steps[i].functions.size();
+    for (const EntryC& function : steps[i].functions) total += function.name.rfind("Vp", 0) != 0;
   }
   EXPECT_EQ(total, 432u) << "the catalogue lost or gained functions";
   return steps;

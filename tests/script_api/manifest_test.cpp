@@ -24,7 +24,13 @@ const ScriptFunctionC* Find(const std::string& name) {
 
 TEST(ScriptManifest, BuildOrderPlacesEachLibraryAtItsStep) {
   const auto order = AreaBuildOrder();
-  ASSERT_EQ(order.size(), 35u);
+  // The Parts' 35 steps, then only libraries of our own (every function named Vp...).
+  ASSERT_GE(order.size(), 35u);
+  for (std::size_t i = 35; i < order.size(); ++i) {
+    ASSERT_NE(order[i].library, nullptr) << order[i].routine;
+    for (const ScriptFunctionRowC& row : order[i].library->functions)
+      EXPECT_EQ(std::string(row.name).rfind("Vp", 0), 0u) << row.name;
+  }
   const std::vector<std::pair<std::size_t, const ScriptLibraryC*>> placed = {
       {14, &kUtilityLibrary}, {20, &kGridLibrary}, {30, &kCurveLibrary},
       {32, &kNumericLibrary}, {34, &kGraphLibrary}, {26, &kSystemLibrary},

@@ -1,0 +1,1 @@
+vorpane_bench(tiled_bench SOURCES tiled_bench.cpp DEPS vorpane_script_api vorpane_tiled)

@@ -1,0 +1,142 @@
+// Loading a Tiled map: the sticker-knight sandbox (79 x 45 tiles, 114 objects, from Debian's
+// `tiled` examples) read alone, then loaded into an area by VpLoadTiledMap (its sprites, bodies
+// and occluders made) and unloaded again; and the frames after a load, counted for heap
+// allocations (the sprite space's update and draw list, which is what a loaded map costs each
+// frame). Prints "tiled-frame-allocations: <per frame>" after the runs. The bench has no GPU, so
+// no texture is ready and the draw list stays empty: the frames walk, update and gather the
+// map's sprites without drawing them.
+
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "foundation/date_time.h"
+#include "scene/camera.h"
+#include "scene/sprite_draw_list.h"
+#include "scene/sprite_space.h"
+#include "script_api/area_environment.h"
+#include "tiled/tiled_map.h"
+#include "world/area.h"
+#include "world/world.h"
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
+}
+static bool gCounting = false;
+static long gAllocations = 0;
+extern "C" void* malloc(size_t size) {
+  if (gCounting) gAllocations++;
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+  if (gCounting) gAllocations++;
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* block, size_t size) {
+  if (gCounting) gAllocations++;
+  return __libc_realloc(block, size);
+}
+extern "C" void free(void* block) { __libc_free(block); }
+
+namespace {
+
+const char* const kSandbox = "/usr/share/doc/tiled/examples/sticker-knight/map/sandbox.tmx.gz";
+
+void BM_ParseSandbox(benchmark::State& bench) {
+  for (auto _ : bench) {
+    TiledMapC map;
+    std::string error;
+    if (!LoadTiledMap(kSandbox, map, error)) bench.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(map.layers.size());
+  }
+}
+BENCHMARK(BM_ParseSandbox)->Unit(benchmark::kMillisecond);
+
+// One area of a world made once for the process, as the script API's bench does.
+AreaC& BenchArea(uint32_t& id) {
+  static uint32_t areaId = [] {
+    std::ofstream("Config.lua") << "workspace = '.'\ndefaultProj = 'p'\nrecycleDirectory = 'R'\n";
+    WorldC* world = WorldC::Instance();
+    DateTimeC start;
+    world->Initialize(-1000.0f, -1000.0f, 10, 10, start);
+    InstallAreaScriptHooks();
+    return world->CreateArea("", nullptr);
+  }();
+  id = areaId;
+  return *WorldC::Instance()->GetArea(areaId);
+}
+
+void BM_LoadSandboxIntoArea(benchmark::State& bench) {
+  std::ofstream quiet("/dev/null");
+  auto* saved = std::cout.rdbuf(quiet.rdbuf());
+  uint32_t id = 0;
+  AreaC& area = BenchArea(id);
+  lua_State* state = area.GetVm().GetVm();
+  const std::string load = "local map = VpLoadTiledMap(" + std::to_string(id) + ", '" + kSandbox +
+                           "', 0, 0, 32) if map == nil then error('no map') end return map";
+  for (auto _ : bench) {
+    if (luaL_dostring(state, load.c_str()) != 0) {
+      bench.SkipWithError(lua_tostring(state, -1));
+      break;
+    }
+    const int map = static_cast<int>(lua_tonumber(state, -1));
+    lua_pop(state, 1);
+    bench.PauseTiming();
+    luaL_dostring(state, ("VpUnloadTiledMap(" + std::to_string(map) + ")").c_str());
+    area.UpdateDeletions();
+    bench.ResumeTiming();
+  }
+  std::cout.rdbuf(saved);
+}
+BENCHMARK(BM_LoadSandboxIntoArea)->Unit(benchmark::kMillisecond);
+
+// The frames after a load: the sprite space's update and draw list over the map's sprites.
+void BM_FramesAfterLoad(benchmark::State& bench) {
+  std::ofstream quiet("/dev/null");
+  auto* saved = std::cout.rdbuf(quiet.rdbuf());
+  uint32_t id = 0;
+  AreaC& area = BenchArea(id);
+  lua_State* state = area.GetVm().GetVm();
+  luaL_dostring(state, ("bench_map = VpLoadTiledMap(" + std::to_string(id) + ", '" + kSandbox + "', 0, 0, 32)").c_str());
+  CameraC camera;
+  camera.SetPosition(40, -22, -32);
+  camera.SetForward(0, 0, 1);
+  camera.SetNearFar(1.0f, 100.0f);
+  camera.SetFov(1.5707964f);
+  camera.SetAspect(16.0f / 9.0f);
+  camera.UpdateView();
+  camera.UpdatePerspectiveProjection();
+  SpriteDrawListC list;
+  auto frame = [&] {
+    list.clear();
+    area.GetSpriteSpace()->Update(1.0 / 60.0);
+    area.GetSpriteSpace()->BuildDrawList(list, camera);
+  };
+  frame();  // the first frame sizes the lists
+  long frames = 0;
+  gAllocations = 0;
+  for (auto _ : bench) {
+    gCounting = true;
+    frame();
+    gCounting = false;
+    ++frames;
+  }
+  const int sprites = area.GetSpriteSpace()->GetNumSprites();
+  bench.counters["sprites"] = sprites;
+  bench.counters["allocations_per_frame"] = static_cast<double>(gAllocations) / static_cast<double>(frames);
+  std::printf("tiled-frame-allocations: %.3f per frame over %ld frames, %d sprites in the space\n",
+              static_cast<double>(gAllocations) / static_cast<double>(frames), frames, sprites);
+  luaL_dostring(state, "VpUnloadTiledMap(bench_map)");
+  area.UpdateDeletions();
+  std::cout.rdbuf(saved);
+}
+BENCHMARK(BM_FramesAfterLoad);
+
+}  // namespace

@@ -1,0 +1,928 @@
+// Maps drawn in the Tiled editor, loaded into an area: `VpLoadTiledMap` reads the map (tiled/),
+// makes one actor for it and, for every drawn tile, tile object and image layer, one object with
+// a sprite; the other functions answer what the map says (its objects, layers and properties) and
+// unload it again.
+//
+// Placement: the script gives the world point of the map's top-left corner and how many map
+// pixels make one world unit; map y grows downwards, world y upwards.
+//
+// Order: the sprite space draws by depth (higher first), then by texture. A tile or image layer
+// is one depth, so its tiles batch by texture; the pictures of an object layer may overlap, so
+// each takes a depth of its own, in the editor's order (by rising y, or the file's). Depths run
+// down from the script's first depth (74 by default, the deepest the pipeline draws) and stop at
+// the shallowest it draws (-100). The depth buffer keeps the first picture drawn where two share
+// a z, so every layer and every picture of an object layer stands a step nearer than the one
+// before. Hidden layers and objects
+// are read but not drawn. Images with a transparent colour are drawn from a copy whose pixels of
+// that colour are clear.
+//
+
+#include <lua.hpp>
+#include <unistd.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "foundation/path.h"
+#include "foundation/streams.h"
+#include "platform/fx/image.h"
+#include "scene/frame_pipeline.h"
+#include "navigation/nav_zone.h"
+#include "physics/collision_shape.h"
+#include "physics/collision_space.h"
+#include "scene/light_space_object.h"
+#include "scene/sprite.h"
+#include "script_api/manifest.h"
+#include "tiled/tiled_map.h"
+#include "world/actor.h"
+#include "world/actor_set.h"
+#include "world/area.h"
+#include "world/world.h"
+
+namespace {
+
+struct PlacementC {
+  float x = 0, y = 0;          // world point of the map's top-left corner
+  float pixelsPerUnit = 1;
+  int depth = kPipelineMaxDepth;  // of the first picture drawn; see Depth()
+  float z = 0;                 // of the first picture; each later one a little nearer
+  std::set<std::string> hide;  // layers not drawn, by name
+};
+
+struct LayerInfoC {
+  int depth = 0;      // of its first picture
+  int lastDepth = 0;  // of its last (object layers take one depth per picture)
+  int sprites = 0;
+};
+
+struct LoadedMapC {
+  uint32_t envIndex = 0;
+  uint32_t areaUniqueId = 0;
+  uint32_t actorIndex = 0;
+  uint32_t actorUniqueId = 0;
+  PlacementC placement;
+  TiledMapC map;
+  std::vector<LayerInfoC> layers;
+  std::map<std::string, uint32_t> clips;  // image path -> the actor's clip index
+  // The object index of each map object's sprite, by map object id (tile objects only).
+  std::map<int, uint32_t> objectSprites;
+  int bodies = 0, lightOccluders = 0, navOccluders = 0;
+};
+
+// Maps by handle. Script functions run on the main thread only.
+std::map<int, std::unique_ptr<LoadedMapC>>& LoadedMaps() {
+  static std::map<int, std::unique_ptr<LoadedMapC>> maps;
+  return maps;
+}
+int gNextMapHandle = 1;
+
+void ReportLine(const char* label, const std::string& text) {
+  StreamLockC lock(StreamMutex());
+  gErrorStream << "ERROR: " << label << ": " << text << LineEnd;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+// Where one picture goes: its source rectangle in its image, its destination in map pixels
+// (the rectangle before rotation, top-left and size), a clockwise rotation about the
+// destination's bottom-left corner (the editor's tile-object pivot) and its flips.
+struct PictureC {
+  const TiledImageC* image = nullptr;
+  int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+  double left = 0, top = 0, width = 0, height = 0;
+  double rotationDegrees = 0;
+  std::uint32_t flags = 0;
+  float opacity = 1;
+  TiledColorC tint;
+};
+
+// The picture of a gid in its tileset: an atlas cell or an image-collection tile. False when the
+// tileset has no picture for it.
+bool TilePicture(const TiledMapC& map, std::uint32_t gid, PictureC& picture) {
+  const TiledTilesetC* tileset = map.TilesetOf(gid);
+  if (tileset == nullptr) return false;
+  const int local = static_cast<int>(TiledGidTile(gid) - tileset->firstGid);
+  if (!tileset->image.source.empty()) {
+    if (tileset->columns <= 0) return false;
+    picture.image = &tileset->image;
+    picture.sourceX = tileset->margin + (local % tileset->columns) * (tileset->tileWidth + tileset->spacing);
+    picture.sourceY = tileset->margin + (local / tileset->columns) * (tileset->tileHeight + tileset->spacing);
+    picture.sourceWidth = tileset->tileWidth;
+    picture.sourceHeight = tileset->tileHeight;
+  } else {
+    const TiledTileC* tile = tileset->Tile(local);
+    if (tile == nullptr || tile->image.source.empty()) return false;
+    picture.image = &tile->image;
+    picture.sourceWidth = tile->image.width;
+    picture.sourceHeight = tile->image.height;
+  }
+  picture.flags = gid & kTiledFlagBits;
+  return picture.sourceWidth > 0 && picture.sourceHeight > 0;
+}
+
+const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) { return *map.TilesetOf(gid); }
+
+class MapBuilderC {
+ public:
+  MapBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
+      : loaded_(loaded), area_(area), handle_(actor), actor_(*actor.operator->()), spaces_(area.GetObjectSpaces()) {}
+
+  // Two walks over the layers: the first only lists the images in drawing order, so their
+  // textures can be made topmost first. The sprite space draws the textures of one pass in
+  // falling texture id, later textures first: made in that order, each image is drawn after the
+  // ones beneath it, and what shows through a picture's soft edges is already there.
+  void Build() {
+    collecting_ = true;
+    Walk();
+    for (auto image = used_.rbegin(); image != used_.rend(); ++image) Clip(**image);
+    collecting_ = false;
+    z_ = loaded_.placement.z + kZStep;
+    depth_ = loaded_.placement.depth;
+    Walk();
+  }
+
+ private:
+  void Walk() {
+    const TiledMapC& map = loaded_.map;
+    for (std::size_t i = 0; i < map.layers.size(); ++i) {
+      const TiledLayerC& layer = map.layers[i];
+      LayerInfoC info;
+      info.depth = info.lastDepth = depth_;
+      current_ = &info;
+      z_ -= kZStep;
+      const bool perPicture = layer.kind == TiledLayerKind::Objects;
+      if (layer.visible && !loaded_.placement.hide.contains(layer.name)) {
+        switch (layer.kind) {
+          case TiledLayerKind::Tiles: DrawTiles(layer); break;
+          case TiledLayerKind::Objects: DrawObjects(layer); break;
+          case TiledLayerKind::Image: DrawImage(layer); break;
+        }
+      }
+      if (!perPicture) NextDepth();
+      if (!collecting_) loaded_.layers.push_back(info);
+    }
+  }
+
+ private:
+  void DrawTiles(const TiledLayerC& layer) {
+    const TiledMapC& map = loaded_.map;
+    for (int row = 0; row < layer.height; ++row) {
+      for (int column = 0; column < layer.width; ++column) {
+        const std::uint32_t gid = layer.gids[static_cast<std::size_t>(row) * static_cast<std::size_t>(layer.width) +
+                                             static_cast<std::size_t>(column)];
+        PictureC picture;
+        if (TiledGidTile(gid) == 0 || !TilePicture(map, gid, picture)) continue;
+        const TiledTilesetC& tileset = TilesetFor(map, gid);
+        const int cellX = column + layer.originX, cellY = row + layer.originY;
+        double cellLeft = 0, cellBottom = 0;  // the cell's bottom-left corner, where tiles stand
+        if (map.orientation == TiledOrientation::Isometric) {
+          cellLeft = (cellX - cellY) * map.tileWidth / 2.0 + (map.height - 1) * map.tileWidth / 2.0;
+          cellBottom = (cellX + cellY + 2) * map.tileHeight / 2.0;
+        } else {
+          cellLeft = static_cast<double>(cellX) * map.tileWidth;
+          cellBottom = static_cast<double>(cellY + 1) * map.tileHeight;
+        }
+        picture.width = picture.sourceWidth;
+        picture.height = picture.sourceHeight;
+        picture.left = cellLeft + layer.offsetX + tileset.offsetX;
+        picture.top = cellBottom - picture.height + layer.offsetY + tileset.offsetY;
+        picture.opacity = static_cast<float>(layer.opacity);
+        picture.tint = layer.tint;
+        Place(picture, /*rotatesAboutBottomLeft=*/false);
+      }
+    }
+  }
+
+  void DrawObjects(const TiledLayerC& layer) {
+    const TiledMapC& map = loaded_.map;
+    std::vector<const TiledObjectC*> order;
+    order.reserve(layer.objects.size());
+    for (const TiledObjectC& object : layer.objects) order.push_back(&object);
+    if (!layer.drawInFileOrder) {
+      std::stable_sort(order.begin(), order.end(),
+                       [](const TiledObjectC* a, const TiledObjectC* b) { return a->y < b->y; });
+    }
+    for (const TiledObjectC* drawn : order) {
+      const TiledObjectC& object = *drawn;
+      if (!object.visible || object.shape != TiledShape::Tile) continue;
+      PictureC picture;
+      if (!TilePicture(map, object.gid, picture)) continue;
+      const TiledTilesetC& tileset = TilesetFor(map, object.gid);
+      picture.width = object.width > 0 ? object.width : picture.sourceWidth;
+      picture.height = object.height > 0 ? object.height : picture.sourceHeight;
+      picture.left = object.x + layer.offsetX + tileset.offsetX;
+      picture.top = object.y - picture.height + layer.offsetY + tileset.offsetY;
+      picture.rotationDegrees = object.rotation;
+      picture.opacity = static_cast<float>(layer.opacity);
+      picture.tint = layer.tint;
+      z_ -= kZStep;
+      current_->lastDepth = depth_;
+      const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/true);
+      NextDepth();
+      if (index != kNone) loaded_.objectSprites[object.id] = index;
+    }
+  }
+
+  void DrawImage(const TiledLayerC& layer) {
+    if (layer.image.source.empty() || layer.image.width <= 0 || layer.image.height <= 0) return;
+    PictureC picture;
+    picture.image = &layer.image;
+    picture.sourceWidth = picture.image->width;
+    picture.sourceHeight = picture.image->height;
+    picture.width = picture.sourceWidth;
+    picture.height = picture.sourceHeight;
+    picture.left = layer.offsetX;
+    picture.top = layer.offsetY;
+    picture.opacity = static_cast<float>(layer.opacity);
+    picture.tint = layer.tint;
+    Place(picture, false);
+  }
+
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  void NextDepth() { depth_ = std::max(depth_ - 1, kPipelineMinDepth); }
+  // Far enough apart for a 24-bit depth buffer at the usual camera distances, near enough that
+  // a perspective camera shows no change of size.
+  static constexpr float kZStep = 2.5e-4f;
+
+  // The image as drawn: itself, or its copy with the transparent colour cleared.
+  std::string DrawnImage(const TiledImageC& image) {
+    if (!image.hasTransparentColor) return image.source;
+    const TiledColorC& key = image.transparentColor;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%02x%02x%02x.png", key.r, key.g, key.b);
+    const std::filesystem::path copy = KeyedFolder() / (std::filesystem::path(ToOpenPath(image.source)).stem().string() + suffix);
+    std::error_code ignored;
+    if (std::filesystem::exists(copy, ignored)) return copy.string();
+    std::ifstream in(ToOpenPath(image.source), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    fx::DecodedImage decoded;
+    if (!fx::DecodeImageRgba8(bytes.data(), bytes.size(), &decoded)) return image.source;
+    for (std::size_t i = 0; i + 3 < decoded.pixels.size(); i += 4) {
+      if (decoded.pixels[i] == key.r && decoded.pixels[i + 1] == key.g && decoded.pixels[i + 2] == key.b) {
+        decoded.pixels[i + 3] = 0;
+      }
+    }
+    if (!stbi_write_png(copy.c_str(), decoded.width, decoded.height, 4, decoded.pixels.data(), decoded.width * 4)) {
+      return image.source;
+    }
+    return copy.string();
+  }
+
+  // One folder per process for the keyed copies.
+  static std::filesystem::path KeyedFolder() {
+    static const std::filesystem::path folder = [] {
+      std::filesystem::path made = std::filesystem::temp_directory_path() / ("vorpane-tiled-" + std::to_string(getpid()));
+      std::error_code ignored;
+      std::filesystem::create_directories(made, ignored);
+      return made;
+    }();
+    return folder;
+  }
+
+  uint32_t Clip(const TiledImageC& image) {
+    auto found = loaded_.clips.find(image.source);
+    if (found != loaded_.clips.end()) return found->second;
+    const uint32_t clip = actor_.CreateClipHandleFromImage(DrawnImage(image), area_.SpriteSheets());
+    loaded_.clips.emplace(image.source, clip);
+    return clip;
+  }
+
+  // One object with a sprite showing the picture; its object index, or kNone.
+  uint32_t Place(const PictureC& picture, bool rotatesAboutBottomLeft) {
+    if (collecting_) {
+      if (seen_.insert(picture.image->source).second) used_.push_back(picture.image);
+      return kNone;
+    }
+    const PlacementC& at = loaded_.placement;
+    const uint32_t clipIndex = Clip(*picture.image);
+    if (clipIndex >= actor_.GetClips().size()) return kNone;
+    // Through the actor set, which knows its objects by unique id.
+    const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
+    RefC<ObjectC> object = actor_.GetObjectA(index);
+    if (object.IsNull() || !object->CreateSprite(*spaces_.sprites)) return kNone;
+    SpriteC& sprite = *object->sprite.operator->();
+    sprite.SetClip(actor_.GetClips()[clipIndex]);
+
+    // The editor's diagonal flip is a quarter turn clockwise with the two flips exchanged.
+    bool flipX = (picture.flags & kTiledFlipHorizontal) != 0;
+    bool flipY = (picture.flags & kTiledFlipVertical) != 0;
+    double turn = picture.rotationDegrees;
+    double drawWidth = picture.width, drawHeight = picture.height;  // the picture before turning
+    if (picture.flags & kTiledFlipDiagonal) {
+      turn += 90.0;
+      const bool wasX = flipX;
+      flipX = flipY;
+      flipY = !wasX;
+      std::swap(drawWidth, drawHeight);
+    }
+    // The centre of the destination rectangle, turned with it about its pivot.
+    const double radians = picture.rotationDegrees * std::numbers::pi / 180.0;
+    double dx = picture.width / 2.0, dy = picture.height / 2.0;
+    double pivotX = picture.left, pivotY = picture.top + picture.height;
+    if (rotatesAboutBottomLeft) {
+      dy = -dy;
+    } else {
+      pivotY = picture.top;
+    }
+    // y grows downwards in the map: the standard turn formula turns clockwise there.
+    const double centreX = pivotX + dx * std::cos(radians) - dy * std::sin(radians);
+    const double centreY = pivotY + dx * std::sin(radians) + dy * std::cos(radians);
+
+    const float imageWidth = static_cast<float>(picture.image->width > 0 ? picture.image->width : picture.sourceWidth);
+    const float imageHeight = static_cast<float>(picture.image->height > 0 ? picture.image->height : picture.sourceHeight);
+    // One texel per unit of the frame: the scale alone sizes the quad, in world units.
+    sprite.SetUnitResolution(1, 1);
+    const float frameWidth = sprite.GetFrameSizeInUnits().x > 0 ? sprite.GetFrameSizeInUnits().x : imageWidth;
+    const float frameHeight = sprite.GetFrameSizeInUnits().y > 0 ? sprite.GetFrameSizeInUnits().y : imageHeight;
+    sprite.SetScale(static_cast<float>(drawWidth) / (frameWidth * at.pixelsPerUnit),
+                    static_cast<float>(drawHeight) / (frameHeight * at.pixelsPerUnit));
+    // The source rectangle of the whole image the clip shows.
+    sprite.SetRes(picture.sourceWidth / frameWidth, picture.sourceHeight / frameHeight);
+    sprite.SetTexCoordOffset(picture.sourceX / frameWidth, picture.sourceY / frameHeight);
+    sprite.SetHorizontalFlip(flipX);
+    sprite.SetVerticalFlip(flipY);
+    // The sheet's pivot sits a rounding off the centre on odd sizes: the quad is centred exactly.
+    const Vector2 pivot = sprite.GetFramePivot();
+    sprite.SetPivotOffset(flipX ? pivot.x : -pivot.x, flipY ? pivot.y : -pivot.y);
+    const float worldX = at.x + static_cast<float>(centreX) / at.pixelsPerUnit;
+    const float worldY = at.y - static_cast<float>(centreY) / at.pixelsPerUnit;
+    const float angle = static_cast<float>(-turn * std::numbers::pi / 180.0);
+    sprite.SetPosition(worldX, worldY);
+    sprite.SetRotation(angle);
+    sprite.SetZ(z_);
+    sprite.SetDepth(depth_);
+    sprite.SetOpacity(std::clamp(picture.opacity, 0.0f, 1.0f));
+    if (picture.tint.a != 0) {
+      sprite.SetColor(picture.tint.r / 255.0f, picture.tint.g / 255.0f, picture.tint.b / 255.0f, 1.0f);
+    }
+    object->x = worldX;
+    object->y = worldY;
+    object->z = z_;
+    object->rotation[2] = angle;
+    ++current_->sprites;
+    return index;
+  }
+
+  LoadedMapC& loaded_;
+  AreaC& area_;
+  HandleC<ActorC> handle_;
+  ActorC& actor_;
+  ObjectSpacesC spaces_;
+  LayerInfoC* current_ = nullptr;
+  float z_ = loaded_.placement.z + kZStep;
+  int depth_ = loaded_.placement.depth;
+  bool collecting_ = false;
+  std::vector<const TiledImageC*> used_;  // images in order of first use
+  std::set<std::string> seen_;
+};
+
+// ---- Playing: bodies and occluders -------------------------------------------------------------
+//
+// An object's shape becomes a static collision body when its "bodyType" property (its own, else
+// its tile's, else its layer's) is "static", a light occluder when "light" is true and a
+// navigation occluder when "nav" is true; "friction" and "elasticity" go to the body. A tile
+// layer with such properties does the same with the collision shapes its tiles carry in their
+// tileset, one body per layer. Shapes become triangles (rectangles two, ellipses a fan of
+// sixteen, polygons by ear clipping); polylines become thin segments of the body only.
+
+struct ShapeRulesC {
+  bool body = false, light = false, nav = false;
+  float friction = 0.9f, elasticity = 0.0f;
+};
+
+const TiledPropertyC* FindRule(std::initializer_list<const std::vector<TiledPropertyC>*> sources, std::string_view name) {
+  for (const std::vector<TiledPropertyC>* source : sources) {
+    if (source == nullptr) continue;
+    if (const TiledPropertyC* found = FindTiledProperty(*source, name)) return found;
+  }
+  return nullptr;
+}
+
+ShapeRulesC RulesOf(std::initializer_list<const std::vector<TiledPropertyC>*> sources) {
+  ShapeRulesC rules;
+  auto yes = [&](const char* name) {
+    const TiledPropertyC* p = FindRule(sources, name);
+    return p != nullptr && (p->value == "true" || p->value == "1");
+  };
+  auto number = [&](const char* name, float fallback) {
+    const TiledPropertyC* p = FindRule(sources, name);
+    if (p == nullptr) return fallback;
+    const float value = std::strtof(p->value.c_str(), nullptr);
+    return std::isfinite(value) ? value : fallback;
+  };
+  const TiledPropertyC* bodyType = FindRule(sources, "bodyType");
+  rules.body = bodyType != nullptr && bodyType->value == "static";
+  rules.light = yes("light");
+  rules.nav = yes("nav");
+  rules.friction = number("friction", rules.friction);
+  rules.elasticity = number("elasticity", rules.elasticity);
+  return rules;
+}
+
+struct TriangleC {
+  Vector2 a, b, c;
+};
+
+double Cross(const Vector2& o, const Vector2& a, const Vector2& b) {
+  return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+}
+
+// Ear clipping of a simple polygon, counter-clockwise triangles out.
+void Triangulate(std::vector<Vector2> points, std::vector<TriangleC>& out) {
+  double area = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Vector2& p = points[i];
+    const Vector2& q = points[(i + 1) % points.size()];
+    area += double(p.x) * q.y - double(q.x) * p.y;
+  }
+  if (area < 0) std::reverse(points.begin(), points.end());
+  std::size_t guard = points.size() * points.size() + 8;
+  while (points.size() > 3 && guard-- > 0) {
+    bool clipped = false;
+    for (std::size_t i = 0; i < points.size() && !clipped; ++i) {
+      const Vector2& a = points[(i + points.size() - 1) % points.size()];
+      const Vector2& b = points[i];
+      const Vector2& c = points[(i + 1) % points.size()];
+      if (Cross(a, b, c) <= 0) continue;
+      bool inside = false;
+      for (const Vector2& p : points) {
+        if (&p == &a || &p == &b || &p == &c) continue;
+        if (Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0) inside = true;
+      }
+      if (inside) continue;
+      out.push_back({a, b, c});
+      points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
+      clipped = true;
+    }
+    if (!clipped) break;  // not simple: what is left is dropped rather than guessed
+  }
+  if (points.size() == 3 && Cross(points[0], points[1], points[2]) > 0) out.push_back({points[0], points[1], points[2]});
+}
+
+// An object's shape in map pixels relative to its own point (x right, y down), as a polygon
+// outline; empty for points, text and polylines.
+std::vector<Vector2> Outline(const TiledObjectC& object) {
+  const float w = static_cast<float>(object.width), h = static_cast<float>(object.height);
+  switch (object.shape) {
+    case TiledShape::Rectangle: return {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    case TiledShape::Tile: return {{0, -h}, {w, -h}, {w, 0}, {0, 0}};
+    case TiledShape::Ellipse: {
+      std::vector<Vector2> ring;
+      for (int i = 0; i < 16; ++i) {
+        const double t = i * std::numbers::pi / 8;
+        ring.push_back({static_cast<float>(w / 2 + w / 2 * std::cos(t)), static_cast<float>(h / 2 + h / 2 * std::sin(t))});
+      }
+      return ring;
+    }
+    case TiledShape::Polygon: {
+      std::vector<Vector2> ring;
+      for (const TiledPointC& p : object.points) ring.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+      return ring;
+    }
+    default: return {};
+  }
+}
+
+// Map pixels relative to a point, turned clockwise (as the editor turns), into world units with
+// y up.
+Vector2 ToWorldOffset(const Vector2& p, double degrees, float pixelsPerUnit) {
+  const double r = degrees * std::numbers::pi / 180.0;
+  const double x = p.x * std::cos(r) - p.y * std::sin(r);
+  const double y = p.x * std::sin(r) + p.y * std::cos(r);
+  return {static_cast<float>(x / pixelsPerUnit), static_cast<float>(-y / pixelsPerUnit)};
+}
+
+class ShapeBuilderC {
+ public:
+  ShapeBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
+      : loaded_(loaded), area_(area), handle_(actor), actor_(*actor.operator->()) {}
+
+  void Build() {
+    const TiledMapC& map = loaded_.map;
+    for (const TiledLayerC& layer : map.layers) {
+      if (layer.kind == TiledLayerKind::Objects) {
+        for (const TiledObjectC& object : layer.objects) BuildObject(layer, object);
+      } else if (layer.kind == TiledLayerKind::Tiles && map.orientation == TiledOrientation::Orthogonal) {
+        BuildTileLayer(layer);
+      }
+    }
+  }
+
+ private:
+  void BuildObject(const TiledLayerC& layer, const TiledObjectC& object) {
+    const TiledTileC* tile = nullptr;
+    if (const TiledTilesetC* tileset = loaded_.map.TilesetOf(object.gid)) {
+      tile = tileset->Tile(static_cast<int>(TiledGidTile(object.gid) - tileset->firstGid));
+    }
+    const ShapeRulesC rules = RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties});
+    if (!rules.body && !rules.light && !rules.nav) return;
+    const PlacementC& at = loaded_.placement;
+    const Vector2 origin{at.x + static_cast<float>(object.x + layer.offsetX) / at.pixelsPerUnit,
+                         at.y - static_cast<float>(object.y + layer.offsetY) / at.pixelsPerUnit};
+    std::vector<TriangleC> triangles;
+    std::vector<std::pair<Vector2, Vector2>> segments;
+    const std::vector<Vector2> outline = Outline(object);
+    if (outline.size() >= 3) {
+      std::vector<Vector2> ring;
+      for (const Vector2& p : outline) ring.push_back(ToWorldOffset(p, object.rotation, at.pixelsPerUnit));
+      Triangulate(ring, triangles);
+    } else if (object.shape == TiledShape::Polyline) {
+      for (std::size_t i = 1; i < object.points.size(); ++i) {
+        auto point = [&](std::size_t k) {
+          return ToWorldOffset({static_cast<float>(object.points[k].x), static_cast<float>(object.points[k].y)},
+                               object.rotation, at.pixelsPerUnit);
+        };
+        segments.push_back({point(i - 1), point(i)});
+      }
+    }
+    Make(origin, rules, triangles, segments);
+  }
+
+  // The collision shapes of the tiles of a layer, on one body at the map's corner.
+  void BuildTileLayer(const TiledLayerC& layer) {
+    const TiledMapC& map = loaded_.map;
+    const PlacementC& at = loaded_.placement;
+    std::vector<TriangleC> triangles;
+    std::vector<std::pair<Vector2, Vector2>> segments;
+    ShapeRulesC layerRules;
+    for (int row = 0; row < layer.height; ++row) {
+      for (int column = 0; column < layer.width; ++column) {
+        const std::uint32_t gid = layer.gids[std::size_t(row) * std::size_t(layer.width) + std::size_t(column)];
+        const TiledTilesetC* tileset = map.TilesetOf(gid);
+        if (tileset == nullptr) continue;
+        const TiledTileC* tile = tileset->Tile(static_cast<int>(TiledGidTile(gid) - tileset->firstGid));
+        if (tile == nullptr || tile->collision.empty()) continue;
+        const ShapeRulesC rules = RulesOf({&tile->properties, &layer.properties});
+        if (!rules.body && !rules.light && !rules.nav) continue;
+        layerRules = rules;
+        const float tileLeft = static_cast<float>((column + layer.originX) * map.tileWidth + layer.offsetX + tileset->offsetX);
+        const float tileTop = static_cast<float>((row + layer.originY + 1) * map.tileHeight - tileset->tileHeight +
+                                                 layer.offsetY + tileset->offsetY);
+        const bool flipX = gid & kTiledFlipHorizontal, flipY = gid & kTiledFlipVertical;
+        for (const TiledObjectC& shape : tile->collision) {
+          std::vector<Vector2> ring;
+          for (Vector2 p : Outline(shape)) {
+            p = ToWorldOffset(p, shape.rotation, 1.0f);  // tile pixels, y up
+            float x = static_cast<float>(shape.x) + p.x, y = static_cast<float>(shape.y) - p.y;
+            if (flipX) x = tileset->tileWidth - x;
+            if (flipY) y = tileset->tileHeight - y;
+            ring.push_back({(tileLeft + x) / at.pixelsPerUnit, -(tileTop + y) / at.pixelsPerUnit});
+          }
+          if (ring.size() >= 3) Triangulate(ring, triangles);
+        }
+      }
+    }
+    if (!triangles.empty()) Make({at.x, at.y}, layerRules, triangles, segments);
+  }
+
+  void Make(const Vector2& origin, const ShapeRulesC& rules, const std::vector<TriangleC>& triangles,
+            const std::vector<std::pair<Vector2, Vector2>>& segments) {
+    if (triangles.empty() && segments.empty()) return;
+    // Through the actor set, which knows its objects by unique id.
+    const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
+    RefC<ObjectC> object = actor_.GetObjectA(index);
+    if (object.IsNull()) return;
+    object->x = origin.x;
+    object->y = origin.y;
+    const int32_t uniqueId = static_cast<int32_t>(object->uniqueId);
+    if (rules.body) {
+      const RefC<RigidCollisionSpaceC> space = area_.GetCollisionSpace();
+      RefC<CollisionShapeC> body;
+      if (!space.IsNull()) body = space->CreateStaticBody(origin.x, origin.y, 0, 0, 0, uniqueId, static_cast<int32_t>(index));
+      if (!body.IsNull()) {
+        // The rigid-body library takes its triangles clockwise.
+        for (const TriangleC& t : triangles) body->AddTriangleShape(t.a, t.c, t.b, rules.elasticity, rules.friction);
+        for (const auto& [a, b] : segments) body->AddSegmentShape(a, b, 0.05f, rules.elasticity, rules.friction);
+        body->EnableCollisionDetectionAndResponse();
+        object->CheckSetRedundancy(object->collisionShape, body);
+        ++loaded_.bodies;
+      }
+    }
+    if (rules.light && !triangles.empty() && object->CreateLightObject(*area_.GetLightSpace())) {
+      LightSpaceObjectC& occluder = *object->lightObject.operator->();
+      for (const TriangleC& t : triangles) occluder.AddTriangle(t.a, t.c, t.b);
+      occluder.SetTransform(Vector4{origin.x, origin.y, 0.0f, 1.0f}, 0.0f, 1.0f, 1.0f);
+      ++loaded_.lightOccluders;
+    }
+    if (rules.nav && !triangles.empty() && object->CreateNavOccluder(*area_.GetNavSpace())) {
+      NavOccC& occluder = *object->navOccluder.operator->();
+      for (const TriangleC& t : triangles) occluder.AddTriangle(t.a, t.c, t.b);
+      occluder.SetPosition(origin);
+      occluder.Enable();
+      ++loaded_.navOccluders;
+    }
+  }
+
+  LoadedMapC& loaded_;
+  AreaC& area_;
+  HandleC<ActorC> handle_;
+  ActorC& actor_;
+};
+
+// ---- Reading the script's values ---------------------------------------------------------------
+
+// The options table at `index`: absent or nil is no options; anything else but a table fails.
+bool ReadOptions(lua_State* state, int index, const char* label, PlacementC& placement) {
+  if (lua_gettop(state) < index || lua_isnil(state, index)) return true;
+  if (!lua_istable(state, index)) {
+    ReportLine(label, "options must be a table");
+    return false;
+  }
+  struct NumberOptionC {
+    const char* key;
+    double low, high;
+  };
+  const NumberOptionC kOptions[] = {{"depth", -1e6, 1e6}, {"z", -1e6, 1e6}};
+  for (const NumberOptionC& option : kOptions) {
+    lua_getfield(state, index, option.key);
+    const bool present = !lua_isnil(state, -1);
+    const double value = lua_tonumber(state, -1);
+    const bool number = lua_type(state, -1) == LUA_TNUMBER;
+    lua_pop(state, 1);
+    if (!present) continue;
+    if (!number || !std::isfinite(value) || value < option.low || value > option.high) {
+      ReportLine(label, std::string("option ") + option.key + " must be a number from " +
+                            FormatStreamValue(option.low) + " to " + FormatStreamValue(option.high));
+      return false;
+    }
+    if (std::string_view(option.key) == "depth") placement.depth = static_cast<int>(std::lround(value));
+    if (std::string_view(option.key) == "z") placement.z = static_cast<float>(value);
+  }
+  lua_getfield(state, index, "hide");
+  const bool hideGiven = !lua_isnil(state, -1);
+  if (hideGiven && !lua_istable(state, -1)) {
+    lua_pop(state, 1);
+    ReportLine(label, "option hide must be a table of layer names");
+    return false;
+  }
+  if (hideGiven) {
+    const int count = static_cast<int>(lua_rawlen(state, -1));
+    for (int i = 1; i <= count; ++i) {
+      lua_rawgeti(state, -1, i);
+      if (lua_type(state, -1) == LUA_TSTRING) placement.hide.insert(lua_tostring(state, -1));
+      lua_pop(state, 1);
+    }
+  }
+  lua_pop(state, 1);
+  return true;
+}
+
+LoadedMapC* MapOf(lua_State* state, const char* label) {
+  int handle = 0;
+  if (!ReadArgs(state, label, handle)) return nullptr;
+  auto found = LoadedMaps().find(handle);
+  if (found == LoadedMaps().end()) {
+    ReportLine(label, "no map is loaded with handle " + std::to_string(handle));
+    return nullptr;
+  }
+  return found->second.get();
+}
+
+// A property's value as Lua sees it: booleans and numbers as such, everything else as text.
+void PushProperty(lua_State* state, const TiledPropertyC& property) {
+  if (property.type == "bool") {
+    lua_pushboolean(state, property.value == "true");
+  } else if (property.type == "int" || property.type == "float") {
+    char* end = nullptr;
+    const double value = std::strtod(property.value.c_str(), &end);
+    if (end != property.value.c_str() && std::isfinite(value)) {
+      lua_pushnumber(state, value);
+    } else {
+      lua_pushstring(state, property.value.c_str());
+    }
+  } else {
+    lua_pushstring(state, property.value.c_str());
+  }
+}
+
+void PushProperties(lua_State* state, const std::vector<TiledPropertyC>& properties) {
+  lua_createtable(state, 0, static_cast<int>(properties.size()));
+  for (const TiledPropertyC& property : properties) {
+    PushProperty(state, property);
+    lua_setfield(state, -2, property.name.c_str());
+  }
+}
+
+void SetNumber(lua_State* state, const char* key, double value) {
+  lua_pushnumber(state, value);
+  lua_setfield(state, -2, key);
+}
+
+void SetText(lua_State* state, const char* key, const std::string& value) {
+  lua_pushstring(state, value.c_str());
+  lua_setfield(state, -2, key);
+}
+
+// ---- Bodies ------------------------------------------------------------------------------------
+
+int LoadTiledMap(lua_State* state, const char* label) {
+  PlacementC placement;
+  if (!ReadOptions(state, 6, label, placement)) return kScriptFailure;
+  lua_settop(state, std::min(lua_gettop(state), 5));
+  int envIndex = 0;
+  std::string path;
+  if (!ReadArgs(state, label, envIndex, path, placement.x, placement.y, placement.pixelsPerUnit)) {
+    return kScriptFailure;
+  }
+  if (!std::isfinite(placement.pixelsPerUnit) || placement.pixelsPerUnit <= 0 ||
+      !std::isfinite(placement.x) || !std::isfinite(placement.y)) {
+    ReportLine(label, "the position must be finite and pixelsPerUnit above 0");
+    return kScriptFailure;
+  }
+  RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(envIndex));
+  if (envIndex < 0 || area.IsNull()) {
+    ReportLine(label, "no area with envIndex " + std::to_string(envIndex));
+    return kScriptFailure;
+  }
+  auto loaded = std::make_unique<LoadedMapC>();
+  std::string error;
+  if (!LoadTiledMap(path, loaded->map, error)) {
+    ReportLine(label, error);
+    return kScriptFailure;
+  }
+  if (loaded->map.orientation != TiledOrientation::Orthogonal &&
+      loaded->map.orientation != TiledOrientation::Isometric) {
+    ReportLine(label, path + ": only orthogonal and isometric maps are drawn");
+    return kScriptFailure;
+  }
+  const uint32_t actorIndex = area->CreateActor("");
+  if (actorIndex == AreaC::kNoActor) return kScriptFailure;
+  const HandleC<ActorC> actor = area->GetActorSet()->GetActor(actorIndex, label);
+  if (!actor.IsValid()) return kScriptFailure;
+  loaded->envIndex = static_cast<uint32_t>(envIndex);
+  loaded->areaUniqueId = area->GetUniqueId();
+  loaded->actorIndex = actorIndex;
+  loaded->actorUniqueId = actor->GetUniqueId();
+  loaded->placement = placement;
+  MapBuilderC(*loaded, *area, actor).Build();
+  ShapeBuilderC(*loaded, *area, actor).Build();
+  const int handle = gNextMapHandle++;
+  LoadedMaps().emplace(handle, std::move(loaded));
+  return Push(state, handle, static_cast<int>(actorIndex));
+}
+
+int UnloadTiledMap(lua_State* state, const char* label) {
+  LoadedMapC* loaded = MapOf(state, label);
+  if (loaded == nullptr) return kScriptFailure;
+  RefC<AreaC> area = WorldC::Instance()->GetArea(loaded->envIndex);
+  // The area may be gone, or another in its place: its actor is then gone with it.
+  if (!area.IsNull() && area->GetUniqueId() == loaded->areaUniqueId) {
+    ActorSetC& actors = *area->GetActorSet();
+    const HandleC<ActorC>& actor = actors.GetActor(loaded->actorIndex, label);
+    if (actor.IsValid() && actor->GetUniqueId() == loaded->actorUniqueId) {
+      actors.ReleaseActor(loaded->actorIndex, area->GetObjectSpaces());
+    }
+  }
+  for (auto it = LoadedMaps().begin(); it != LoadedMaps().end(); ++it) {
+    if (it->second.get() == loaded) {
+      LoadedMaps().erase(it);
+      break;
+    }
+  }
+  return 0;
+}
+
+int TiledMapInfo(lua_State* state, const char* label) {
+  const LoadedMapC* loaded = MapOf(state, label);
+  if (loaded == nullptr) return kScriptFailure;
+  const TiledMapC& map = loaded->map;
+  lua_createtable(state, 0, 10);
+  static const char* const kOrientations[] = {"orthogonal", "isometric", "staggered", "hexagonal"};
+  SetText(state, "orientation", kOrientations[static_cast<int>(map.orientation)]);
+  SetNumber(state, "width", map.width);
+  SetNumber(state, "height", map.height);
+  SetNumber(state, "tileWidth", map.tileWidth);
+  SetNumber(state, "tileHeight", map.tileHeight);
+  SetNumber(state, "actIndex", loaded->actorIndex);
+  SetNumber(state, "pixelsPerUnit", loaded->placement.pixelsPerUnit);
+  SetNumber(state, "x", loaded->placement.x);
+  SetNumber(state, "y", loaded->placement.y);
+  SetNumber(state, "bodies", loaded->bodies);
+  SetNumber(state, "lightOccluders", loaded->lightOccluders);
+  SetNumber(state, "navOccluders", loaded->navOccluders);
+  PushProperties(state, map.properties);
+  lua_setfield(state, -2, "properties");
+  return 1;
+}
+
+int TiledMapLayers(lua_State* state, const char* label) {
+  const LoadedMapC* loaded = MapOf(state, label);
+  if (loaded == nullptr) return kScriptFailure;
+  const TiledMapC& map = loaded->map;
+  lua_createtable(state, static_cast<int>(map.layers.size()), 0);
+  for (std::size_t i = 0; i < map.layers.size(); ++i) {
+    const TiledLayerC& layer = map.layers[i];
+    lua_createtable(state, 0, 9);
+    SetText(state, "name", layer.name);
+    SetText(state, "group", layer.group);
+    SetText(state, "kind", TiledLayerKindName(layer.kind));
+    lua_pushboolean(state, layer.visible);
+    lua_setfield(state, -2, "visible");
+    SetNumber(state, "opacity", layer.opacity);
+    SetNumber(state, "depth", loaded->layers[i].depth);
+    SetNumber(state, "lastDepth", loaded->layers[i].lastDepth);
+    SetNumber(state, "sprites", loaded->layers[i].sprites);
+    SetNumber(state, "objects", static_cast<double>(layer.objects.size()));
+    PushProperties(state, layer.properties);
+    lua_setfield(state, -2, "properties");
+    lua_rawseti(state, -2, static_cast<int>(i + 1));
+  }
+  return 1;
+}
+
+// Every object of every object layer, in the map's order, placed in the world: x and y are the
+// object's own point (a rectangle's top-left, a tile object's bottom-left, a point), width and
+// height in world units, points relative to (x, y) with y upwards.
+int TiledMapObjects(lua_State* state, const char* label) {
+  const LoadedMapC* loaded = MapOf(state, label);
+  if (loaded == nullptr) return kScriptFailure;
+  const PlacementC& at = loaded->placement;
+  lua_newtable(state);
+  int count = 0;
+  for (const TiledLayerC& layer : loaded->map.layers) {
+    for (const TiledObjectC& object : layer.objects) {
+      lua_createtable(state, 0, 14);
+      SetNumber(state, "id", object.id);
+      SetText(state, "name", object.name);
+      SetText(state, "type", object.type);
+      SetText(state, "shape", TiledShapeName(object.shape));
+      SetText(state, "layer", layer.name);
+      SetNumber(state, "x", at.x + (object.x + layer.offsetX) / at.pixelsPerUnit);
+      SetNumber(state, "y", at.y - (object.y + layer.offsetY) / at.pixelsPerUnit);
+      SetNumber(state, "width", object.width / at.pixelsPerUnit);
+      SetNumber(state, "height", object.height / at.pixelsPerUnit);
+      SetNumber(state, "rotation", -object.rotation * std::numbers::pi / 180.0);
+      SetNumber(state, "gid", TiledGidTile(object.gid));
+      lua_pushboolean(state, object.visible);
+      lua_setfield(state, -2, "visible");
+      if (auto sprite = loaded->objectSprites.find(object.id); sprite != loaded->objectSprites.end()) {
+        SetNumber(state, "obIndex", sprite->second);
+      }
+      if (!object.points.empty()) {
+        lua_createtable(state, static_cast<int>(object.points.size()), 0);
+        for (std::size_t i = 0; i < object.points.size(); ++i) {
+          lua_createtable(state, 2, 0);
+          lua_pushnumber(state, object.points[i].x / at.pixelsPerUnit);
+          lua_rawseti(state, -2, 1);
+          lua_pushnumber(state, -object.points[i].y / at.pixelsPerUnit);
+          lua_rawseti(state, -2, 2);
+          lua_rawseti(state, -2, static_cast<int>(i + 1));
+        }
+        lua_setfield(state, -2, "points");
+      }
+      if (!object.text.empty()) SetText(state, "text", object.text);
+      PushProperties(state, object.properties);
+      lua_setfield(state, -2, "properties");
+      lua_rawseti(state, -2, ++count);
+    }
+  }
+  return 1;
+}
+
+constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
+constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"VpLoadTiledMap", LoadTiledMap, kGetter,
+     "envIndex integer, path string, x number, y number, pixelsPerUnit number, options table",
+     "map number, actIndex number",
+     "Loads the Tiled map at `path` (.tmx, .tmx.gz) into area `envIndex` with its top-left corner "
+     "at (`x`, `y`) in units and `pixelsPerUnit` map pixels to a unit; `options` may give `depth`, "
+     "`z` and `hide`. Answers the map handle and the index of the actor holding its sprites, or "
+     "nil after one ERROR line naming the file."},
+    {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table",
+     "A table of the map's size in tiles and units, orientation, placement, counts of the bodies "
+     "and occluders it made, and its custom properties."},
+    {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table",
+     "A list (from 1) of the map's layers in drawing order: name, kind, visibility, opacity 0-1, "
+     "depths and custom properties."},
+    {"VpGetTiledMapObjects", TiledMapObjects, kGetter, "map integer", "objects table",
+     "A list (from 1) of every object: name, type, shape, position and size in world units, "
+     "points, custom properties and the `obIndex` of its sprite where it has one."},
+    {"VpUnloadTiledMap", UnloadTiledMap, kAction, "map integer", "",
+     "Releases the map's actor with every sprite, body and occluder it made, and forgets the "
+     "handle."},
+};
+
+}  // namespace
+
+const ScriptLibraryC kTiledLibrary = {
+    "tiled maps", "RegisterTiledLibrary", kFunctions, {},
+    "Levels drawn in the Tiled map editor: a map loads into an existing area as one actor whose "
+    "objects carry its tiles, tile objects and image layers as sprites; object shapes become "
+    "static bodies, light occluders and navigation occluders by their properties (docs/tiled-maps.md). "
+    "The area must exist (`envIndex`) before a map loads into it."};

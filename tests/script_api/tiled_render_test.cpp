@@ -1,0 +1,247 @@
+// Tiled maps drawn by the engine held against the editor's own picture of them: Debian's `tiled`
+// example maps, loaded by a script with VpLoadTiledMap (one map pixel a world unit), drawn by
+// the frame pipeline with no light but a white ambient and no post effects, and compared with
+// the PNG that the editor's `tmxrasterizer` makes of the same map.
+//
+// The test window is 64 pixels square, so the frame is drawn window by window across the map.
+// Figures: the mean absolute difference over all channels, and the worst 8 x 8 block's, both as
+// fractions of full scale.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/fx/image.h"
+#include "scene/frame_pipeline.h"
+#include "scene/sprite_space.h"
+#include "tests/scene/render_fixture.h"
+#include "tests/support/lua_fixture.h"
+#include "world/area.h"
+#include "world/world.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = "/usr/share/doc/tiled/examples";
+
+class AreaSheetsViewC : public vptest::TestRenderAreaC {
+ public:
+  explicit AreaSheetsViewC(AreaC& area) : area_(area) {}
+  SpriteSheetDatabaseC& GetSpriteSheets() override { return area_.SpriteSheets(); }
+
+ private:
+  AreaC& area_;
+};
+
+class InFolderC {
+ public:
+  explicit InFolderC(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+  ~InFolderC() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+struct ImageC {
+  int width = 0, height = 0;
+  std::vector<float> rgb;  // 0..1, rows top first
+};
+
+// The editor's picture of a map, over black (the engine's sky here): its PNG has alpha.
+bool Rasterize(const fs::path& map, const fs::path& png, const std::string& hide, ImageC& image) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string mapText = map.string(), pngText = png.string(), hideText = hide;
+  std::vector<char*> argv = {const_cast<char*>("tmxrasterizer")};
+  if (!hide.empty()) argv.insert(argv.end(), {const_cast<char*>("--hide-layer"), hideText.data()});
+  argv.insert(argv.end(), {mapText.data(), pngText.data(), nullptr});
+  pid_t child = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const int spawned = posix_spawnp(&child, "tmxrasterizer", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  fx::DecodedImage decoded;
+  if (!fx::DecodeImageRgba8(file.data(), file.size(), &decoded)) return false;
+  image.width = decoded.width;
+  image.height = decoded.height;
+  image.rgb.resize(std::size_t(image.width) * image.height * 3);
+  for (std::size_t i = 0; i < std::size_t(image.width) * image.height; ++i) {
+    const float alpha = decoded.pixels[i * 4 + 3] / 255.0f;
+    for (int c = 0; c < 3; ++c) image.rgb[i * 3 + c] = decoded.pixels[i * 4 + c] / 255.0f * alpha;
+  }
+  return true;
+}
+
+// Debian ships some maps and the files they name gzip-compressed, which the editor's tools do
+// not read: a plain copy of the folder for them.
+void GunzipFolder(const fs::path& from, const fs::path& to) {
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path relative = fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(to / relative);
+    } else if (entry.path().extension() == ".gz") {
+      gzFile in = gzopen(entry.path().c_str(), "rb");
+      std::ofstream out(to / relative.parent_path() / entry.path().stem(), std::ios::binary);
+      char buffer[65536];
+      for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;) out.write(buffer, n);
+      gzclose(in);
+    } else {
+      fs::create_directories((to / relative).parent_path());
+      fs::copy_file(entry.path(), to / relative, fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+struct DifferenceC {
+  double mean = 0;      // over all pixels and channels
+  double worstBlock = 0;
+  int worstX = 0, worstY = 0;  // the worst block's top-left pixel
+  int blocks = 0, blocksOver10 = 0;
+};
+
+DifferenceC Compare(const ImageC& a, const ImageC& b) {
+  DifferenceC d;
+  const int kBlock = 8;
+  double total = 0;
+  for (int by = 0; by + kBlock <= a.height; by += kBlock) {
+    for (int bx = 0; bx + kBlock <= a.width; bx += kBlock) {
+      double block = 0;
+      for (int y = by; y < by + kBlock; ++y) {
+        for (int x = bx; x < bx + kBlock; ++x) {
+          for (int c = 0; c < 3; ++c) {
+            const std::size_t i = (std::size_t(y) * a.width + x) * 3 + c;
+            block += std::fabs(a.rgb[i] - b.rgb[i]);
+          }
+        }
+      }
+      total += block;
+      block /= kBlock * kBlock * 3;
+      ++d.blocks;
+      if (block > 0.10) ++d.blocksOver10;
+      if (block > d.worstBlock) d.worstBlock = block, d.worstX = bx, d.worstY = by;
+    }
+  }
+  d.mean = total / (double(a.width / kBlock * kBlock) * (a.height / kBlock * kBlock) * 3);
+  return d;
+}
+
+void WritePng(const fs::path& path, const ImageC& image) {
+  std::vector<uint8_t> bytes;
+  for (float v : image.rgb) {
+    bytes.push_back(uint8_t(std::lround(v * 255)));
+    if (bytes.size() % 4 == 3) bytes.push_back(255);
+  }
+  const std::vector<uint8_t> png = vptest::MakePng(image.width, image.height, bytes);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+class TiledRenderTest : public vptest::AreaWorldTest {
+ protected:
+  ~TiledRenderTest() override {
+    world_->RemoveAllAreas();
+    ReleaseFramePipeline();
+  }
+
+  // The engine's frame of the whole map, one map pixel a world unit, top-left at (0, 0).
+  ImageC DrawMap(const fs::path& map, const std::string& hide, int width, int height) {
+    EXPECT_EQ(Run(first_, "local map = VpLoadTiledMap(" + std::to_string(first_) + ", '" + map.string() +
+                              "', 0, 0, 1, {hide = {'" + hide + "'}}); return map ~= nil"),
+              "true\n");
+    AreaC& area = Area(first_);
+    AreaSheetsViewC view(area);
+    view.ambient[0] = view.ambient[1] = view.ambient[2] = view.ambient[3] = 1.0f;
+    view.post.godRaysEnabled = false;
+    ImageC image;
+    image.width = width;
+    image.height = height;
+    image.rgb.assign(std::size_t(width) * height * 3, 0.0f);
+    InFolderC content(VORPANE_CONTENT_DIR);
+    area.SpriteSheets().LoadTextures(*gTextureDatabase);
+    const int screen = int(vptest::kScreen);
+    for (int wy = 0; wy < height; wy += screen) {
+      for (int wx = 0; wx < width; wx += screen) {
+        view.camera = vptest::PlaneCamera();
+        view.camera.SetPosition(wx + screen / 2.0f, -(wy + screen / 2.0f), -32);
+        view.camera.UpdateView();
+        view.drawList.clear();
+        area.GetSpriteSpace()->Update(0.0);
+        area.GetSpriteSpace()->BuildDrawList(view.drawList, view.camera);
+        RenderFrame(*vptest::RenderWorld().device, view);
+        const vptest::ReadBackC frame(GetRenderResources().frameTarget);
+        for (int row = 0; row < screen && wy + row < height; ++row) {
+          for (int column = 0; column < screen && wx + column < width; ++column) {
+            const vptest::Rgba c = frame.At(column, row);
+            float* out = &image.rgb[(std::size_t(wy + row) * width + wx + column) * 3];
+            out[0] = std::clamp(c.r, 0.0f, 1.0f);
+            out[1] = std::clamp(c.g, 0.0f, 1.0f);
+            out[2] = std::clamp(c.b, 0.0f, 1.0f);
+          }
+        }
+      }
+    }
+    view.drawList.clear();
+    return image;
+  }
+};
+
+TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
+  VP_REQUIRE_DEVICE();
+  const fs::path scratch = vptest::RenderWorld().scratch;
+  GunzipFolder(kExamples / "sticker-knight/map", scratch / "sticker");
+  const struct {
+    const char* name;
+    fs::path engineMap;      // as the engine reads it
+    fs::path rasterizerMap;  // as the editor's tool reads it
+    // A layer left out of both pictures: the editor's tool draws point and rectangle objects as
+    // its markers (the engine draws no shapes), and draws objects made from templates as empty
+    // markers, not as their tiles.
+    const char* hide;
+    // The worst 8 x 8 block allowed. The sandbox's pictures overlap with soft edges and a
+    // see-through shading layer; the pipeline draws the sprites of short texture runs before the
+    // batched ones, so where such an edge is drawn before what lies beneath it, the depth
+    // buffer keeps the beneath out and the edge shows the sky: a few blocks around the tower.
+    double worstBlock;
+  } cases[] = {
+      {"desert", kExamples / "desert.tmx", kExamples / "desert.tmx", "", 0.10},
+      {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx", "Objects", 0.10},
+      {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", "", 0.10},
+      {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx", "game", 0.40},
+      {"isometric", kExamples / "isometric_grass_and_water.tmx", kExamples / "isometric_grass_and_water.tmx", "", 0.10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageC reference;
+    ASSERT_TRUE(Rasterize(c.rasterizerMap, scratch / (std::string(c.name) + "_reference.png"), c.hide, reference));
+    const ImageC frame = DrawMap(c.engineMap, c.hide, reference.width, reference.height);
+    if (const char* keep = std::getenv("VORPANE_TILED_FRAMES")) WritePng(fs::path(keep) / (std::string(c.name) + "_reference.png"), reference);
+    if (const char* keep = std::getenv("VORPANE_TILED_FRAMES")) WritePng(fs::path(keep) / (std::string(c.name) + ".png"), frame);
+    const DifferenceC d = Compare(frame, reference);
+    std::printf("%s: %d x %d, mean difference %.2f %%, worst 8 x 8 block %.2f %% at (%d, %d), %d of %d blocks over 10 %%\n",
+                c.name, reference.width, reference.height, d.mean * 100, d.worstBlock * 100, d.worstX, d.worstY,
+                d.blocksOver10, d.blocks);
+    EXPECT_LT(d.mean, 0.02);
+    EXPECT_LT(d.worstBlock, c.worstBlock);
+    EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
+    TakeConsole();
+  }
+}
+
+}  // namespace
