@@ -62,7 +62,7 @@ step_package() {
     dpkg-query -W -f='${Status}' "$dep" 2>/dev/null | grep -q 'install ok installed' || missing+=("$dep")
   done
   if [ ${#missing[@]} -ne 0 ]; then echo "the package depends on what is not installed: ${missing[*]}"; return 1; fi
-  stage=$(mktemp -d -t vorpane-package-XXXXXX)
+  stage=$(realpath "$(mktemp -d -t vorpane-package-XXXXXX)")
   dpkg -x "$deb" "$stage"
   engine=$stage/usr/bin/Vorpane
   log=$stage/run.log
