@@ -63,10 +63,12 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-// The ERROR reports of a run but those the checked build's shut-down always prints for resources
-// without storage of their own.
+// The ERROR reports of a run but those that shut-down always prints for resources without
+// storage of their own (the method name line is empty in the release build).
 std::size_t RunErrors(const std::string& output) {
-  return CountOf(output, "ERROR") - CountOf(output, "ERROR: ResourceC::Release\n");
+  return CountOf(output, "ERROR") -
+         CountOf(output, "\n nothing called for ResourceC::Release()! Resource was of a type with "
+                         "no dynamic allocation!\n");
 }
 
 TEST(CommandLineRunTest, HelpAndVersionAnswerWithoutRunning) {
