@@ -66,6 +66,18 @@ void AddScriptName(lua_State* state, const std::string& name) {
   lua_pop(state, 1);
 }
 
+// True when userdata that scripts name may not take the metatable name.
+bool IsEngineMetatableName(lua_State* state, const std::string& name) {
+  for (const ScriptUserDataKindC* kind : kKinds)
+    if (*kind->metatable != '\0' && name == kind->metatable) return true;
+  // Whatever else the registry holds under the name belongs to a library (io's "FILE*", the
+  // file-system library's), unless a script's userdata took the name first.
+  luaL_getmetatable(state, name.c_str());
+  const bool taken = !lua_isnil(state, -1);
+  lua_pop(state, 1);
+  return taken && !IsScriptName(state, name);
+}
+
 void* Make(lua_State* state, const ScriptUserDataKindC& kind, const std::string& metatable) {
   // The finaliser must be in the metatable before the first userdata gets it, or Lua never marks
   // that userdata for collection.
@@ -84,8 +96,6 @@ void* Make(lua_State* state, const ScriptUserDataKindC& kind, const std::string&
 
 }  // namespace
 
-std::span<const ScriptUserDataKindC* const> ScriptUserDataKinds() { return kKinds; }
-
 void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind) {
   return Make(state, kind, kind.metatable);
 }
@@ -97,18 +107,6 @@ void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const
   void* object = Make(state, kind, name);
   if (!name.empty()) AddScriptName(state, name);
   return object;
-}
-
-bool IsEngineMetatableName(lua_State* state, const std::string& metatable) {
-  const std::string name(metatable.c_str());
-  for (const ScriptUserDataKindC* kind : kKinds)
-    if (*kind->metatable != '\0' && name == kind->metatable) return true;
-  // Whatever else the registry holds under the name belongs to a library (io's "FILE*", the
-  // file-system library's), unless a script's userdata took the name first.
-  luaL_getmetatable(state, name.c_str());
-  const bool taken = !lua_isnil(state, -1);
-  lua_pop(state, 1);
-  return taken && !IsScriptName(state, name);
 }
 
 void* TestScriptUserData(lua_State* state, int index, const ScriptUserDataKindC& kind) {

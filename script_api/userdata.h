@@ -17,7 +17,6 @@
 #include <lua.hpp>
 
 #include <cstddef>
-#include <span>
 #include <string>
 
 struct ScriptUserDataKindC {
@@ -36,12 +35,12 @@ constexpr ScriptUserDataKindC MakeScriptUserDataKind(const char* metatable, cons
   return {metatable, failure, sizeof(T), release};
 }
 
-// Every kind the libraries make, each defined in its library's file.
+// Every kind the libraries make, each defined in its library's file. A new kind joins this list
+// and the table of kinds in userdata.cpp, which the finaliser and the reserved names read.
 extern const ScriptUserDataKindC kGraphUserData;
 extern const ScriptUserDataKindC kCurveUserData;
 extern const ScriptUserDataKindC kNavPathUserData;
 extern const ScriptUserDataKindC kSimProxyUserData;
-std::span<const ScriptUserDataKindC* const> ScriptUserDataKinds();
 
 // Pushes a userdata of the kind with the kind's own metatable (made, and announced, on first use)
 // and returns the memory of its object, for the caller to construct an object of the kind's type
@@ -51,9 +50,6 @@ void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind);
 // The same for a kind whose metatable the script names; an empty name gives none. Null, with
 // nothing pushed, when the name belongs to the engine.
 void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const std::string& metatable);
-
-// True when userdata that scripts name may not take this metatable name.
-bool IsEngineMetatableName(lua_State* state, const std::string& name);
 
 // The object of the value at `index` when it is a live userdata of the kind, else null. Silent.
 void* TestScriptUserData(lua_State* state, int index, const ScriptUserDataKindC& kind);

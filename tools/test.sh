@@ -149,10 +149,11 @@ step_scriptfuzz() {
   build build/sanitize --target game_script_fuzz_test
   local seed=${SCRIPT_FUZZ_SEED:-$(( (RANDOM << 15) | RANDOM ))}
   echo "script fuzz: seed $seed, ${SCRIPT_FUZZ_SECONDS} s (again: SCRIPT_FUZZ_SEED=$seed STEPS=scriptfuzz bash tools/test.sh)"
-  # The sanitizers' settings are those of step_sanitize.
+  # The sanitizers' settings are those of step_sanitize; UBSan ends with an abort, on which the
+  # fuzzer prints the call it was making (an ASan report it prints anyway).
   ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0 \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
   ALSOFT_DRIVERS=null VORPANE_SCRIPT_FUZZ_SEED=$seed VORPANE_SCRIPT_FUZZ_SECONDS=$SCRIPT_FUZZ_SECONDS \
     xvfb-run -a -s "-screen 0 1280x1024x24" build/sanitize/tests/game/game_script_fuzz_test \
     --gtest_filter='ScriptFuzz*' --gtest_brief=1

@@ -39,7 +39,8 @@ sf_count_t MemoryRead(void* out, sf_count_t count, void* user) {
   auto* m = static_cast<Memory*>(user);
   sf_count_t size = static_cast<sf_count_t>(m->bytes->size());
   sf_count_t n = std::clamp<sf_count_t>(count, 0, size - m->position);
-  std::memcpy(out, m->bytes->data() + m->position, static_cast<std::size_t>(n));
+  // An empty file has no data pointer, and memcpy must not be given none even for 0 bytes.
+  if (n > 0) std::memcpy(out, m->bytes->data() + m->position, static_cast<std::size_t>(n));
   m->position += n;
   return n;
 }

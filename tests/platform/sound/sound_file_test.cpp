@@ -85,6 +85,7 @@ TEST(SoundFile, WhatCannotBeLoadedSaysWhy) {
   dir.WriteFile("short.wav", WaveImage(16000, 16));
   dir.WriteFile("huge.wav", WaveImage(0x7fffffff, 16));
   dir.WriteFile("empty.wav", WaveImage(0, 0));
+  dir.WriteFile("nothing.wav", "");  // no bytes at all: libsndfile reads from no memory
   ASSERT_EQ(std::filesystem::file_size("short.wav"), 60u);
   std::filesystem::create_directory("folder.wav");
   WriteTone("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1);
@@ -102,6 +103,7 @@ TEST(SoundFile, WhatCannotBeLoadedSaysWhy) {
       {"huge.wav", kMode3d, kFileBad},
       {"cut.wav", kMode2d, kFileBad},
       {"empty.wav", kMode2d, kFileBad},
+      {"nothing.wav", kMode2d, kFormat},
       {Fixture("tone_cues.wav").c_str(), kMode2d | kMode3d, kInvalidParam},
   };
   for (const auto& row : rows) {
