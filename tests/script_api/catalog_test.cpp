@@ -151,14 +151,16 @@ TEST(ScriptCatalogue, PendingStepsAreTheUnbuiltOnes) {
     EXPECT_TRUE(routines.count(pending)) << pending << " is not a step of the build order";
 }
 
-// The reference, read back: its sections in build order, each with its functions' names and labels
-// and its wrappers' names and parameters, for the built steps.
+// The reference, read back up to its extensions: its sections in build order, each with its
+// functions' names and labels and its wrappers' names and parameters, for the built steps.
 std::vector<StepC> ReadReference() {
   std::ifstream in(SourcePath("docs/script-api.md"));
   EXPECT_TRUE(in) << "cannot read docs/script-api.md";
   std::vector<StepC> sections;
   std::string line;
   while (std::getline(in, line)) {
+    // The extensions are not the catalogue's: the reference lists them after it.
+    if (line == "## Extensions") break;
     if (line.rfind("## ", 0) == 0) {
       const std::size_t open = line.rfind('(');
       sections.push_back({line.substr(open + 1, line.size() - open - 2), {}, {}});
