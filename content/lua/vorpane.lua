@@ -115,7 +115,8 @@ local function MakeShadow(e, self, shape)
   local act, ob = self.act, self.ob
   CppCreateLightObjectZorvel(e, act, ob)
   if shape.kind == "circle" then
-    CircleTriangles(shape.radius, function(...) CppAddTriangleToLightObjectShape(e, act, ob, ...) end)
+    CircleTriangles(shape.radius,
+                    function(...) CppAddTriangleToLightObjectShape(e, act, ob, ...) end)
   else
     CppAddBoxToLightObjectShape(e, act, ob, 0, 0, shape.w, shape.h)
   end
@@ -137,9 +138,9 @@ end
 local function MakeLight(e, self, light)
   local act, ob = self.act, self.ob
   CppCreateLightZorvel(e, act, ob, 0, 0, 0)
-  CppSetLightRange(e, act, ob, light.range or 4)
-  local c = light.color or {1, 1, 1}
-  CppSetLightColor(e, act, ob, c[1], c[2], c[3])
+  if light.range then CppSetLightRange(e, act, ob, light.range) end
+  local c = light.color
+  if c then CppSetLightColor(e, act, ob, c[1], c[2], c[3]) end
   if light.shadow then CppSetShadowOpacity(e, act, ob, light.shadow) end
   if light.radius then CppSetLightSourceRadius(e, act, ob, light.radius) end
   if light.volumetric then
@@ -152,7 +153,7 @@ end
 local function MakeSound(e, self, sound)
   local act, ob = self.act, self.ob
   CppCreateSoundEmitZorvel(e, act, ob)
-  self.sounds = {}
+  self.sounds = self.sounds or {}
   if sound.file then
     self.sounds[1] = CppSoundEmitAddSound(e, act, sound.file, sound.is2d == true)
     if sound.play ~= false then self:play_sound(1, sound) end
@@ -181,17 +182,7 @@ function vp.entity(desc)
   local x, y, angle = desc.x or 0, desc.y or 0, desc.angle or 0
   CppSetObjectPosition(e, act, ob, x, y)
   if angle ~= 0 then CppSetObjectRotation(e, act, ob, angle) end
-  local shape = ShapeOf(desc.body) or ShapeOf(desc.shape)
-  if desc.body then MakeBody(e, self, desc.body, shape or ShapeOf({}), x, y, angle) end
-  if desc.sprite then MakeSprite(e, self, desc.sprite) end
-  if desc.shadow then MakeShadow(e, self, ShapeOf(desc.shadow) or shape or ShapeOf({})) end
-  if desc.nav then MakeNav(e, self, ShapeOf(desc.nav) or shape or ShapeOf({})) end
-  if desc.light then MakeLight(e, self, desc.light) end
-  if desc.sound then MakeSound(e, self, desc.sound) end
-  if desc.event then
-    CppCreateEventZorvel(e, act, ob, x, y, desc.event.radius or 1)
-    self.event = true
-  end
+  self:add(desc, x, y, angle)
   self.on_contact, self.on_event = desc.on_contact, desc.on_event
   if desc.on_contact or desc.contacts then self:listen_contacts() end
   -- The engine's own sync keeps every component on the body (or the object) from now on; this
@@ -200,6 +191,31 @@ function vp.entity(desc)
   CppStandardZorvelSync(e, act, ob)
   byActor[act] = self
   return self
+end
+
+-- Adds the components a description names (the keys of vp.entity) to the entity's object.
+function Entity:add(desc, x, y, angle)
+  local e = self.env
+  if not x then x, y = CppGetObjectPosition(e, self.act, self.ob) end
+  local shape = ShapeOf(desc.body) or ShapeOf(desc.shape)
+  if desc.body then MakeBody(e, self, desc.body, shape or ShapeOf({}), x, y, angle or 0) end
+  if desc.sprite then MakeSprite(e, self, desc.sprite) end
+  if desc.shadow then MakeShadow(e, self, ShapeOf(desc.shadow) or shape or ShapeOf({})) end
+  if desc.nav then MakeNav(e, self, ShapeOf(desc.nav) or shape or ShapeOf({})) end
+  if desc.light then MakeLight(e, self, desc.light) end
+  if desc.sound then MakeSound(e, self, desc.sound) end
+  if desc.event then
+    CppCreateEventZorvel(e, self.act, self.ob, x, y, desc.event.radius or 1)
+    self.event = true
+  end
+  return self
+end
+
+-- A handle on an object the game made itself (a native actor's, say), with the entity's methods
+-- and none of its ownership: the module does not sync it, list it or release it.
+-- vp.object(act, ob):add{light = {range = 2}} gives the object a light.
+function vp.object(actIndex, obIndex)
+  return setmetatable({act = actIndex, ob = obIndex, env = vp.env, borrowed = true}, Entity)
 end
 
 -- The entity made on this actor, or nil.
@@ -212,7 +228,7 @@ function Entity:alive() return byActor[self.act] == self end
 
 -- Releases the actor, its object and every component; the entity is dead afterwards.
 function Entity:destroy()
-  if byActor[self.act] ~= self then return end
+  if self.borrowed or byActor[self.act] ~= self then return end
   byActor[self.act] = nil
   if self.listening then
     for i = #listening, 1, -1 do
@@ -246,7 +262,9 @@ end
 
 function Entity:velocity() return CppGetVelocityCollision(self.env, self.act, self.ob) end
 
-function Entity:set_velocity(vx, vy) CppSetVelocityCollision(self.env, self.act, self.ob, vx, vy) end
+function Entity:set_velocity(vx, vy)
+  CppSetVelocityCollision(self.env, self.act, self.ob, vx, vy)
+end
 
 function Entity:impulse(jx, jy, offX, offY)
   CppApplyImpulseCollision(self.env, self.act, self.ob, jx, jy, offX or 0, offY or 0)

@@ -36,15 +36,6 @@ local function Play(act, ob)
   playing[#playing + 1] = {act, ob}
 end
 
-local function StartLoop(act, ob, sound, volume)
-  local channel = CppSetSoundEmitPlaySound(env, act, ob, sound)
-  if type(channel) == "number" then
-    CppSetChannelLoopCount(env, act, ob, channel, -1)
-    CppSetChannelVolume(env, act, ob, channel, volume)
-  end
-  return channel
-end
-
 -- ---- the ground --------------------------------------------------------------------------------
 
 -- Solid boxes {left, right, bottom, top}: the ground, the stone block the wanderer must jump,
@@ -70,8 +61,9 @@ local function BuildGround(act)
   end
   -- each solid's one box is its body, its navigation occluder and, above ground, its shadow
   for _, s in ipairs(solids) do
-    vp.entity{x = (s[1] + s[2]) / 2, y = (s[3] + s[4]) / 2, nav = "block", shadow = s[3] >= 0,
-              body = {shape = "box", w = s[2] - s[1], h = s[4] - s[3], static = true, friction = 0.9}}
+    local w, h = s[2] - s[1], s[4] - s[3]
+    vp.entity{x = s[1] + w / 2, y = s[3] + h / 2, nav = "block", shadow = s[3] >= 0,
+              body = {shape = "box", w = w, h = h, static = true, friction = 0.9}}
   end
   -- the "ground" navigation map is built from the occluders at the next remap
   CppRemapGroundSpaceHACK(env)
@@ -117,6 +109,16 @@ local function SetHeroClip(clip)
   end
 end
 
+-- The rest of the path being walked, while its debug drawing is on.
+local function DrawPath()
+  local w, last = hero.w, nil
+  for t = 0, w:GetPathMaxTime() - w:GetPathItrCurrentTime(), 0.25 do
+    local x, y = w:GetPathItrFuturePos(t)
+    if last then CppDebugDrawPushLine(env, last[1], last[2] + 0.1, x, y + 0.1, 1, 1, 0, 1) end
+    last = {x, y}
+  end
+end
+
 local function UpdateHero(dt)
   local w = hero.w
   if hero.state == "searching" and w:GetPathIsProcessed() then
@@ -158,16 +160,6 @@ local function UpdateHero(dt)
   w:PositionSpriteUpdate()
 end
 
--- The rest of the path being walked, while its debug drawing is on.
-local function DrawPath()
-  local w, last = hero.w, nil
-  for t = 0, w:GetPathMaxTime() - w:GetPathItrCurrentTime(), 0.25 do
-    local x, y = w:GetPathItrFuturePos(t)
-    if last then CppDebugDrawPushLine(env, last[1], last[2] + 0.1, x, y + 0.1, 1, 1, 0, 1) end
-    last = {x, y}
-  end
-end
-
 -- Sends the wanderer to the ground under a clicked point.
 function GoTo(x, y)
   if x < -15 or x > 15 then return end
@@ -192,20 +184,15 @@ local function BuildTorch(x, lightY)
   local flame = CppCreateClipHandle(env, act, "Media\\flame.sps", "burn")
   local base = CppCreateObject(env, act)
   CppSetObjectPosition(env, act, base, x, lightY)
-  CppCreateLightZorvel(env, act, base, 0, 0, 0)
-  CppSetShadowOpacity(env, act, base, 0.9)
-  CppSetLightSourceRadius(env, act, base, 0.2)
-  CppSetLightVolumetricOpacity(env, act, base, 0.35)
-  CppSetLightVolumetricRange(env, act, base, 6)
+  vp.object(act, base):add{light = {shadow = 0.9, radius = 0.2, volumetric = 0.35,
+                                    volumetric_range = 6}}
   local fire = NewSprite(act, flame, x, lightY + kFlameAbove, 0)
   Play(act, fire)
   local top = lightY + kFlameAbove + 0.1
-  local poleOb = NewSprite(act, pole, x, 0, 1)
-  CppSetSpriteScale(env, act, poleOb, 1.4, top / 2.5)
+  CppSetSpriteScale(env, act, NewSprite(act, pole, x, 0, 1), 1.4, top / 2.5)
   t:SetRGB(2.4, 1.45, 0.6)
-  CppCreateSoundEmitZorvel(env, act, fire)
+  vp.object(act, fire):add{sound = {file = "Media\\fire.wav", loop = true, volume = 0.4}}
   CppSetSoundEmitPosition(env, act, fire, x, top)
-  StartLoop(act, fire, CppSoundEmitAddSound(env, act, "Media\\fire.wav", false), 0.4)
   torches[#torches + 1] = t
 end
 
@@ -230,16 +217,13 @@ local function BuildSwarm()
     Play(act, ob)
     if i == 1 then CppCreateEventZorvel(env, act, ob, swarm.x, swarm.y, 2) end
     -- every bug glows a little: the swarm moves each bug's light with it
-    CppCreateLightZorvel(env, act, ob, 0, 0, 0)
-    CppSetLightRange(env, act, ob, 1.5)
-    CppSetLightColor(env, act, ob, 0.25, 0.3, 0.1)
+    vp.object(act, ob):add{light = {range = 1.5, color = {0.25, 0.3, 0.1}}}
     local bug = s:CreateBug()
     s:SetBugObIndex(bug, ob)
     s:SetBugPos(bug, swarm.x + math.cos(i) * 1.5, swarm.y + math.sin(i) * 1.5)
     s:SetBugTarget(bug, swarm.x, swarm.y)
     if i == 2 then
-      CppCreateSoundEmitZorvel(env, act, ob)
-      StartLoop(act, ob, CppSoundEmitAddSound(env, act, "Media\\buzz.wav", false), 0.5)
+      vp.object(act, ob):add{sound = {file = "Media\\buzz.wav", loop = true, volume = 0.5}}
     end
   end
 end
@@ -263,16 +247,16 @@ local function BuildCrystals()
     crystals[i].seed = i
   end
   -- the chime's cue markers make the crystals pulse in time with it
-  local c = crystals[1]
-  CppCreateSoundEmitZorvel(env, c.act, c.ob)
-  crystals.channel = c:play_sound("Media\\chime_cues.wav", {is2d = true, loop = true, volume = 0.3})
+  crystals[1]:add{sound = {file = "Media\\chime_cues.wav", is2d = true, loop = true, volume = 0.3}}
   crystals.hits, crystals.pulse = 0, 0
 end
 
 local function UpdateCrystals(dt)
   local c = crystals[1]
-  local hits = crystals.channel and CppGetChannelHitSyncPoints(env, c.act, c.ob, crystals.channel)
-  if type(hits) == "number" and hits ~= crystals.hits then crystals.hits, crystals.pulse = hits, 1 end
+  local hits = c.channel and CppGetChannelHitSyncPoints(env, c.act, c.ob, c.channel)
+  if type(hits) == "number" and hits ~= crystals.hits then
+    crystals.hits, crystals.pulse = hits, 1
+  end
   crystals.pulse = math.max(0, crystals.pulse - dt * 3)
   for _, c in ipairs(crystals) do
     local k = 0.7 + 0.3 * math.sin(time * 2 + c.seed) + crystals.pulse
@@ -291,11 +275,8 @@ local function BuildHunter()
   local clip = CppCreateClipHandle(env, act, "Media\\hunter.sps", "prowl")
   hunter.ob = NewSprite(act, clip, hunter.x, 5.5, 1)
   Play(act, hunter.ob)
-  CppCreateLightZorvel(env, act, hunter.ob, 0, 0, 0)
-  CppSetLightRange(env, act, hunter.ob, 1.5)
-  CppSetLightColor(env, act, hunter.ob, 0.9, 0.2, 0.1)
   -- the hunter carries its light and emitter along; it prowls without a sound of its own
-  CppCreateSoundEmitZorvel(env, act, hunter.ob)
+  vp.object(act, hunter.ob):add{light = {range = 1.5, color = {0.9, 0.2, 0.1}}, sound = {}}
 end
 
 local function UpdateHunter(dt)
@@ -349,14 +330,10 @@ local function BuildFoliage()
   foliage.act = act
   local clip = CppCreateClipHandle(env, act, "Media\\fern.sps", "bend")
   for _, x in ipairs({-11.5, -6.5, -3, 2.5, 6.5, 14.5}) do
-    local fern = CppCreateObject(env, act)
-    CppCreateSpriteZorvel(env, act, fern)
-    CppSetSpriteClip(env, act, fern, clip)
+    local fern = NewSprite(act, clip, x, 0, 0)
     CppPauseSprite(env, act, fern)
-    CppSetSpriteDepth(env, act, fern, 0)
     CppSetObjectPosition(env, act, fern, x, 0)
     CppSetObjectRotation(env, act, fern, math.pi / 2)
-    CppSetSpritePosition(env, act, fern, x, 0)
     local influence = CppCreateObject(env, act)
     foliage[#foliage + 1] = {x = x, fern = fern, influence = influence}
   end
@@ -384,8 +361,7 @@ end
 -- ---- the frame functions -----------------------------------------------------------------------
 
 function OnLoad()
-  CppSetCameraPosition(env, 0, 5)
-  CppSetCameraZoomOut(env, 26)
+  vp.camera.set(0, 5, 26)
   CppSetGotRaysEnabled(true)
   BuildSky()
   BuildGround(NewActor())

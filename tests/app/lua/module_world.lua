@@ -45,7 +45,8 @@ function OnLoad()
   }
   local made = Counts()
   for _, kind in ipairs(kKinds) do
-    check(made[kind] == before[kind] + 1, kind .. " made " .. made[kind] .. " from " .. before[kind])
+    check(made[kind] == before[kind] + 1,
+          kind .. " made " .. made[kind] .. " from " .. before[kind])
   end
   vp.after(0.5, function() fired.after[#fired.after + 1] = frame end)
   local every
@@ -97,9 +98,15 @@ function UpdateArea(dt)
     if contacts[1] then
       check(contacts[1][1] == crate and contacts[1][2] == ground, "contact pair")
     end
-    check(#fired.after == 1 and fired.after[1] == 30, "after fired " .. table.concat(fired.after, " "))
+    check(#fired.after == 1 and fired.after[1] == 30,
+          "after fired " .. table.concat(fired.after, " "))
     check(table.concat(fired.every, " ") == "15 30 45 60",
           "every fired " .. table.concat(fired.every, " "))
+    -- A borrowed object gets components but is never the module's to release.
+    local ground2 = vp.object(ground.act, ground.ob)
+    ground2:add{light = {range = 2}}
+    ground2:destroy()
+    check(Counts().lights == before.lights + 1 and ground:alive(), "borrowed object")
     PrintLn("vp world done, " .. failures .. " failed")
     CppGlobalShutdownHACK()
   end
