@@ -34,17 +34,18 @@ local now = 0
 
 -- ---- Shapes -------------------------------------------------------------------------------------
 
--- A shape description: {shape = "box", w = , h = } or {shape = "circle", radius = }.
+-- A shape description: {shape = "box", w = , h = } or {shape = "circle", radius = }; nil for
+-- anything that is not a table. An unknown shape name is an error.
 local function ShapeOf(desc)
   if type(desc) ~= "table" then return nil end
   if desc.shape == "circle" then
     local r = desc.radius or (desc.w and desc.w / 2) or 0.5
     return {kind = "circle", radius = r, w = 2 * r, h = 2 * r}
   end
-  if desc.shape == "box" or desc.w or desc.h then
-    return {kind = "box", w = desc.w or 1, h = desc.h or desc.w or 1}
+  if desc.shape ~= nil and desc.shape ~= "box" then
+    error("vorpane: unknown shape: " .. tostring(desc.shape) .. " (box or circle)", 3)
   end
-  return nil
+  return {kind = "box", w = desc.w or 1, h = desc.h or desc.w or 1}
 end
 
 -- A circle's outline for the occluders, which take boxes and triangles only: eight triangles
@@ -170,6 +171,8 @@ Entity.__index = Entity
 -- its actor.
 function vp.entity(desc)
   desc = desc or {}
+  -- A description that cannot be made fails before anything is.
+  for _, key in ipairs({"body", "shape", "shadow", "nav"}) do ShapeOf(desc[key]) end
   local e = vp.env
   local act = CppCreateActor(e, desc.type or "")
   if type(act) ~= "number" or act < 0 then return nil end
@@ -197,11 +200,11 @@ end
 function Entity:add(desc, x, y, angle)
   local e = self.env
   if not x then x, y = CppGetObjectPosition(e, self.act, self.ob) end
-  local shape = ShapeOf(desc.body) or ShapeOf(desc.shape)
-  if desc.body then MakeBody(e, self, desc.body, shape or ShapeOf({}), x, y, angle or 0) end
+  local shape = ShapeOf(desc.body) or ShapeOf(desc.shape) or ShapeOf({})
+  if desc.body then MakeBody(e, self, desc.body, shape, x, y, angle or 0) end
   if desc.sprite then MakeSprite(e, self, desc.sprite) end
-  if desc.shadow then MakeShadow(e, self, ShapeOf(desc.shadow) or shape or ShapeOf({})) end
-  if desc.nav then MakeNav(e, self, ShapeOf(desc.nav) or shape or ShapeOf({})) end
+  if desc.shadow then MakeShadow(e, self, ShapeOf(desc.shadow) or shape) end
+  if desc.nav then MakeNav(e, self, ShapeOf(desc.nav) or shape) end
   if desc.light then MakeLight(e, self, desc.light) end
   if desc.sound then MakeSound(e, self, desc.sound) end
   if desc.event then

@@ -33,6 +33,9 @@ function OnLoad()
   ground = vp.entity{name = "ground", x = 0, y = -0.5,
                      body = {shape = "box", w = 30, h = 1, static = true}}
   before = Counts()
+  -- A description that cannot be made raises before anything is made (the counts below).
+  local ok, message = pcall(vp.entity, {body = {shape = "hexagon"}, sprite = {image = "x.png"}})
+  check(not ok and tostring(message):find("unknown shape: hexagon") ~= nil, "bad shape")
   crate = vp.entity{
     name = "crate", x = 0, y = 3,
     sprite = {image = "Scripts\\Temp_Resources\\white.png", depth = 1},
