@@ -156,8 +156,9 @@ local function MakeSound(e, self, sound)
   CppCreateSoundEmitZorvel(e, act, ob)
   self.sounds = self.sounds or {}
   if sound.file then
-    self.sounds[1] = CppSoundEmitAddSound(e, act, sound.file, sound.is2d == true)
-    if sound.play ~= false then self:play_sound(1, sound) end
+    local index = #self.sounds + 1
+    self.sounds[index] = CppSoundEmitAddSound(e, act, sound.file, sound.is2d == true)
+    if sound.play ~= false then self:play_sound(index, sound) end
   end
   self.sound = true
 end
