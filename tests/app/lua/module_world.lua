@@ -1,6 +1,7 @@
 -- The vorpane module in a running area: a crate made from one table falls onto the ground, its
 -- components follow its body through the engine's sync alone, it touches the ground once, it is
--- destroyed without a trace; timers fire on their frames. Checks print "vp check failed: ";
+-- destroyed without a trace; its event reaches another entity once, the camera follows it, and
+-- timers fire on their frames. Checks print "vp check failed: ";
 -- the run ends with "vp world done".
 
 local vp = require("vorpane")
@@ -23,6 +24,7 @@ local lastBody
 local contacts = {}
 local fired = {after = {}, every = {}}
 local fell = 0
+local heard = {}
 
 local function Counts() return VpGetComponentCounts(envIndex) end
 
@@ -32,6 +34,8 @@ local kKinds = {"actors", "objects", "sprites", "bodies", "lights", "lightObject
 function OnLoad()
   ground = vp.entity{name = "ground", x = 0, y = -0.5,
                      body = {shape = "box", w = 30, h = 1, static = true}}
+  vp.entity{name = "ear", x = 5, y = 5, event = {radius = 1},
+            on_event = function(self, payload) heard[#heard + 1] = payload end}
   before = Counts()
   -- A description that cannot be made raises before anything is made (the counts below).
   local ok, message = pcall(vp.entity, {body = {shape = "hexagon"}, sprite = {image = "x.png"}})
@@ -86,6 +90,13 @@ end
 function UpdateArea(dt)
   frame = frame + 1
   vp.update(kStep)
+  if frame == 5 then crate:send(42, -1) end
+  if frame == 10 then vp.camera.follow(crate, {dy = 1}) end
+  if frame == kFrames then
+    local cx, cy = CppGetCameraPosition(envIndex)
+    local x, y = crate:position()
+    check(cx == x and math.abs(cy - (y + 1)) < 1e-5, "camera follows the crate")
+  end
   if frame <= kFrames then
     CheckFollowing()
   elseif frame == kFrames + 1 then
@@ -98,6 +109,7 @@ function UpdateArea(dt)
     end
     check(fell > 2 and fell < 3, "the crate fell " .. fell)
     check(#contacts == 1, "contacts " .. #contacts)
+    check(table.concat(heard, " ") == "42", "events heard " .. table.concat(heard, " "))
     if contacts[1] then
       check(contacts[1][1] == crate and contacts[1][2] == ground, "contact pair")
     end
