@@ -18,12 +18,14 @@
 
 #include "foundation/date_time.h"
 #include "script_api/area_environment.h"
+#include "world/actor_set.h"
 #include "world/area.h"
 #include "world/world.h"
 
 namespace {
 
 constexpr int kEntities = 1000;
+uint32_t gEnv = 0;  // the area of the running benchmark
 
 const char* kScript = R"(
 local env = ...
@@ -43,7 +45,7 @@ function module_make()
 end
 function module_release(all) for i = 1, N do all[i]:destroy() end end
 
-function flat_make()
+function flat_make(sync)
   local all = {}
   for i = 1, N do
     local x, y = (i %% 40) * 2, math.floor(i / 40) * 2
@@ -61,12 +63,13 @@ function flat_make()
     CppCreateLightZorvel(env, act, ob, 0, 0, 0)
     CppSetLightRange(env, act, ob, 2)
     CppSetLightColor(env, act, ob, 1, 0.8, 0.6)
-    CppActorSetAutoBatchObjectSync(env, act, true)
+    CppActorSetAutoBatchObjectSync(env, act, sync ~= false)
     CppStandardZorvelSync(env, act, ob)
     all[i] = {act = act, ob = ob}
   end
   return all
 end
+function flat_make_unsynced() return flat_make(false) end
 function flat_release(all) for i = 1, N do CppReleaseActor(env, all[i].act) end end
 
 function module_read(all)
@@ -82,6 +85,20 @@ function flat_read(all)
     sum = sum + x + y
   end
   return sum
+end
+
+-- A frame of a game that keeps its components on its bodies: by hand, four calls an entity
+-- (made without the actor's automatic sync), or the module's update while the engine's sync does
+-- the rest (run in C++ beside it, as the area runs it after the script phase).
+function flat_copy(all)
+  for i = 1, N do
+    local e = all[i]
+    local x, y = CppGetPositionCollision(env, e.act, e.ob)
+    CppSetLightObjectPosition(env, e.act, e.ob, x, y)
+    CppSetNavOccPosition(env, e.act, e.ob, x, y)
+    CppSetLightPosition(env, e.act, e.ob, x, y)
+  end
+  return 0
 end
 
 function module_update() vp.update(1 / 60) end
@@ -123,6 +140,7 @@ lua_State* OpenArea(benchmark::State& bench) {
   world->Initialize(-1000.0f, -1000.0f, 10, 10, start);
   InstallAreaScriptHooks();
   const uint32_t env = world->CreateArea("", nullptr);
+  gEnv = env;
   lua_State* state = world->GetArea(env)->GetVm().GetVm();
   char script[8192];
   std::snprintf(script, sizeof(script), kScript, kEntities);
@@ -138,7 +156,8 @@ lua_State* OpenArea(benchmark::State& bench) {
   return state;
 }
 
-// Calls global `name` with the value at `argument` (0 for none) and leaves its one result.
+// Calls global `name` with the value at the absolute index `argument` (0 for none) and leaves
+// its one result.
 void Call(lua_State* state, const char* name, int argument) {
   lua_getglobal(state, name);
   if (argument != 0) lua_pushvalue(state, argument);
@@ -151,7 +170,7 @@ void RunMakeAndRelease(benchmark::State& bench, const char* make, const char* re
   if (state == nullptr) return;
   for (auto _ : bench) {
     Call(state, make, 0);
-    Call(state, release, -1);
+    Call(state, release, lua_gettop(state));
     lua_settop(state, 0);
   }
   bench.SetItemsProcessed(bench.iterations() * kEntities);
@@ -184,6 +203,26 @@ void RunUpdate(benchmark::State& bench, const char* update) {
   WorldC::Instance()->RemoveAllAreas();
 }
 
+// One frame of keeping 1,000 entities' components on their bodies.
+void RunSyncFrame(benchmark::State& bench, bool module) {
+  ScratchFolderC folder;
+  lua_State* state = folder.Entered() ? OpenArea(bench) : nullptr;
+  if (state == nullptr) return;
+  Call(state, module ? "module_make" : "flat_make_unsynced", 0);
+  const int all = lua_gettop(state);
+  ActorSetC& actors = *WorldC::Instance()->GetArea(gEnv)->GetActorSet();
+  for (auto _ : bench) {
+    Call(state, module ? "module_update" : "flat_copy", module ? 0 : all);
+    lua_pop(state, 1);
+    if (module) actors.AutoBatchSync();
+  }
+  bench.SetItemsProcessed(bench.iterations() * kEntities);
+  WorldC::Instance()->RemoveAllAreas();
+}
+
+void BM_SyncFrameModule(benchmark::State& bench) { RunSyncFrame(bench, true); }
+void BM_SyncFrameFlatCopy(benchmark::State& bench) { RunSyncFrame(bench, false); }
+
 void BM_MakeReleaseModule(benchmark::State& bench) {
   RunMakeAndRelease(bench, "module_make", "module_release");
 }
@@ -199,6 +238,8 @@ BENCHMARK(BM_MakeReleaseModule)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeReleaseFlat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPositionsModule)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPositionsFlat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncFrameModule)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyncFrameFlatCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateWithoutCallbacksModule)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_UpdateWithoutCallbacksNothing)->Unit(benchmark::kNanosecond);
 

@@ -21,6 +21,55 @@
 
 local keys = require("vorpane.keys")
 
+-- The engine functions as upvalues: a call then skips the global table, which keeps the
+-- module's calls as cheap as a game's own flat ones.
+local CppActorSetAutoBatchObjectSync, CppAddBoxToCollision, CppAddBoxToLightObjectShape =
+  CppActorSetAutoBatchObjectSync, CppAddBoxToCollision, CppAddBoxToLightObjectShape
+local CppAddCircleToCollision, CppAddTriangleToLightObjectShape, CppApplyImpulseCollision =
+  CppAddCircleToCollision, CppAddTriangleToLightObjectShape, CppApplyImpulseCollision
+local CppComputeMomentForBox, CppCreateActor, CppCreateClipHandle =
+  CppComputeMomentForBox, CppCreateActor, CppCreateClipHandle
+local CppCreateClipHandleFromImage, CppCreateCollisionZorvel, CppCreateEventZorvel =
+  CppCreateClipHandleFromImage, CppCreateCollisionZorvel, CppCreateEventZorvel
+local CppCreateLightObjectZorvel, CppCreateLightZorvel, CppCreateNavOccZorvel =
+  CppCreateLightObjectZorvel, CppCreateLightZorvel, CppCreateNavOccZorvel
+local CppCreateObject, CppCreateSoundEmitZorvel, CppCreateSpriteZorvel =
+  CppCreateObject, CppCreateSoundEmitZorvel, CppCreateSpriteZorvel
+local CppCreateStaticCollisionZorvel, CppDrawText, CppEnableCollision =
+  CppCreateStaticCollisionZorvel, CppDrawText, CppEnableCollision
+local CppEnableDebugDrawEvent, CppEnableDebugDrawLighting, CppEnableDebugDrawSprite =
+  CppEnableDebugDrawEvent, CppEnableDebugDrawLighting, CppEnableDebugDrawSprite
+local CppGetCameraPosition, CppGetCollisionEventsFromZorvel, CppGetMouseWorldCoords =
+  CppGetCameraPosition, CppGetCollisionEventsFromZorvel, CppGetMouseWorldCoords
+local CppGetObjectPosition, CppGetObjectRotation, CppGetPositionCollision =
+  CppGetObjectPosition, CppGetObjectRotation, CppGetPositionCollision
+local CppGetRotationCollision, CppGetVelocityCollision, CppLuaSetGroupCollision =
+  CppGetRotationCollision, CppGetVelocityCollision, CppLuaSetGroupCollision
+local CppNavOccAddBox, CppNavOccAddTriangle, CppNavOccEnable =
+  CppNavOccAddBox, CppNavOccAddTriangle, CppNavOccEnable
+local CppPlaySprite, CppPushEventToEventZorvel, CppReleaseActor =
+  CppPlaySprite, CppPushEventToEventZorvel, CppReleaseActor
+local CppSetCameraPosition, CppSetCameraZoomOut, CppSetChannelAutoEmitSync =
+  CppSetCameraPosition, CppSetCameraZoomOut, CppSetChannelAutoEmitSync
+local CppSetChannelLoopCount, CppSetChannelVolume, CppSetCollisionIsSensorShape =
+  CppSetChannelLoopCount, CppSetChannelVolume, CppSetCollisionIsSensorShape
+local CppSetEnabledDebugDrawPhysics, CppSetEnvironmentPathDrawEnable, CppSetLightColor =
+  CppSetEnabledDebugDrawPhysics, CppSetEnvironmentPathDrawEnable, CppSetLightColor
+local CppSetLightRange, CppSetLightSourceRadius, CppSetLightVolumetricOpacity =
+  CppSetLightRange, CppSetLightSourceRadius, CppSetLightVolumetricOpacity
+local CppSetLightVolumetricRange, CppSetObjectPosition, CppSetObjectRotation =
+  CppSetLightVolumetricRange, CppSetObjectPosition, CppSetObjectRotation
+local CppSetShadowOpacity, CppSetSoundEmitPlaySound, CppSetSpriteClip =
+  CppSetShadowOpacity, CppSetSoundEmitPlaySound, CppSetSpriteClip
+local CppSetSpriteDepth, CppSetSpriteFps, CppSetSpriteHorizontalFlip =
+  CppSetSpriteDepth, CppSetSpriteFps, CppSetSpriteHorizontalFlip
+local CppSetSpriteScale, CppSetVelocityCollision, CppSetZSprite =
+  CppSetSpriteScale, CppSetVelocityCollision, CppSetZSprite
+local CppSoundEmitAddSound, CppStandardZorvelSync, VpGetEnvironmentIndex =
+  CppSoundEmitAddSound, CppStandardZorvelSync, VpGetEnvironmentIndex
+local VpGetKeyHeld, VpGetKeyPresses, VpGetKeyTransitions =
+  VpGetKeyHeld, VpGetKeyPresses, VpGetKeyTransitions
+
 local vp = {keys = keys}
 
 -- The area the module works in: the one whose state loaded it.
