@@ -41,10 +41,13 @@ TEST_F(ModuleRunTest, EntityFollowsItsBodyTouchesOnceAndLeavesNothingBehind) {
   EXPECT_FALSE(Contains(run.output, "vp check failed")) << run.output;
   EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
   // Shut-down's report of the engine's shared constant buffers, which it never frees one by
-  // one, is the one expected report.
+  // one, is the expected report (its method line is empty in the release build).
   std::string output = run.output;
-  const std::string known = "ERROR: ResourceC::Release\n nothing called for ResourceC::Release()";
-  for (std::size_t at; (at = output.find(known)) != std::string::npos;) output.erase(at, known.size());
+  for (const std::string known : {"ERROR: ResourceC::Release\n nothing called for ResourceC",
+                                  "ERROR: \n nothing called for ResourceC"}) {
+    for (std::size_t at; (at = output.find(known)) != std::string::npos;)
+      output.erase(at, known.size());
+  }
   EXPECT_FALSE(Contains(output, "ERROR")) << output;
 }
 
