@@ -28,7 +28,19 @@ InputDriverC::InputDriverC() : keyTimes_(kKeyTimeCount, 0.0) {
   counterFrequency_ = GetPerformanceFrequency();
 }
 
+void InputDriverC::LatchTransitions() {
+  os::TakeKeyTransitions(transitions_);
+  if (!active_) transitions_.clear();
+  pressCounts_.fill(0);
+  releaseCounts_.fill(0);
+  for (const os::KeyTransitionC& change : transitions_) {
+    std::uint16_t& count = change.down ? pressCounts_[change.key] : releaseCounts_[change.key];
+    if (count < UINT16_MAX) ++count;
+  }
+}
+
 void InputDriverC::RunDevices(os::WindowHandle window) {
+  LatchTransitions();
   if (!active_) return;
   // After a failed query the poll goes on with what it last knew: the cursor stays where it
   // was (no movement) and the window position is not updated.

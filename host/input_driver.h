@@ -3,6 +3,10 @@
 // frame (RunDevices) while the game window has the focus; keys are read on demand. Clicks are
 // edge-detected per poll: a press is reported as clicked in exactly one poll, and a press whose
 // poll lies within 0.25 s of the last single click is a double click.
+//
+// Beside those, every poll latches the presses and releases of keys and buttons that happened
+// since the previous poll (the frame's transitions). They are kept until the next poll, so a key
+// tapped and released between two frames is seen in exactly one frame, however short the tap.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "foundation/vector.h"
+#include "platform/os/input.h"
 #include "platform/os/messages.h"
 
 class InputDriverC {
@@ -23,8 +28,15 @@ class InputDriverC {
 
   InputDriverC();
 
-  // One poll of the cursor and the two main buttons; nothing while inactive.
+  // One poll of the cursor and the two main buttons; nothing while inactive. The transitions
+  // are latched first, and dropped while inactive (they were not meant for the game window).
   void RunDevices(os::WindowHandle window);
+
+  // The presses and releases latched by the last poll, oldest first.
+  const std::vector<os::KeyTransitionC>& GetTransitions() const { return transitions_; }
+  // How often the key went down, or up, between the last two polls; 0 for codes outside 0..255.
+  int GetKeyPresses(int virtualKey) const { return CountOf(pressCounts_, virtualKey); }
+  int GetKeyReleases(int virtualKey) const { return CountOf(releaseCounts_, virtualKey); }
 
   // Down only when the key is down now (a press that is already over does not count). When down,
   // `elapsed` (if given) receives the seconds since the key was last seen down.
@@ -53,6 +65,11 @@ class InputDriverC {
   void FreeKeyBuffer();
 
  private:
+  using CountsT = std::array<std::uint16_t, os::kVirtualKeyCount>;
+  static int CountOf(const CountsT& counts, int key) {
+    return key >= 0 && key < os::kVirtualKeyCount ? counts[static_cast<std::size_t>(key)] : 0;
+  }
+  void LatchTransitions();
   void PollLeftButton();
   void PollRightButton();
 
@@ -83,4 +100,7 @@ class InputDriverC {
   Vector3 previousWorldPosition_;
   Vector3 worldMovement_;
   bool active_ = true;
+  std::vector<os::KeyTransitionC> transitions_;
+  CountsT pressCounts_{};
+  CountsT releaseCounts_{};
 };

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "foundation/streams.h"
+#include "host/engine_paths.h"
 #include "host/error_line.h"
 #include "host/lua_globals.h"
 #include "host/script_args.h"
@@ -32,6 +33,25 @@ const char* ErrorKindLine(int code) {
   }
 }
 
+// Lua modules that ship with the engine (require("vorpane")) are found from every project
+// without copying: the engine's content folder is searched after the project's own paths.
+void AddEngineModulePath(lua_State* state) {
+  const std::string content = EngineContentDirectory();
+  if (content.empty()) return;  // neither installed nor beside its sources: nothing to add
+  const std::string lua = content + "/lua/";
+  lua_getglobal(state, "package");
+  if (lua_istable(state, -1)) {
+    lua_getfield(state, -1, "path");
+    const char* path = lua_tostring(state, -1);
+    const std::string joined =
+        std::string(path != nullptr ? path : "") + ";" + lua + "?.lua;" + lua + "?/init.lua";
+    lua_pop(state, 1);
+    lua_pushstring(state, joined.c_str());
+    lua_setfield(state, -2, "path");
+  }
+  lua_pop(state, 1);
+}
+
 }  // namespace
 
 bool ScriptVmC::HasState() const {
@@ -54,6 +74,7 @@ void ScriptVmC::Initialize() {
     return;
   }
   luaL_openlibs(state_);
+  AddEngineModulePath(state_);
   RegisterPrintFunctions(this, state_);
   lua_atpanic(state_, LuaPanicHandler);
 }

@@ -53,10 +53,13 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RegisterNumericLibrary", &kNumericLibrary, nullptr},
     {"RegisterSimProxyLibrary", &kSimProxyLibrary, nullptr},
     {"RegisterGraphLibrary", &kGraphLibrary, nullptr},
-    {"RegisterTiledLibrary", &kTiledLibrary, nullptr},
 };
 
+constexpr const ScriptLibraryC* kExtensionLibraries[] = {&kVpInputLibrary, &kVpWorldLibrary,
+                                                          &kTiledLibrary};
+
 std::string DefaultLabel(const char* name) {
+  if (std::strncmp(name, "Vp", 2) == 0) return name;
   const char* rest = std::strncmp(name, "Cpp", 3) == 0 ? name + 3 : name;
   return std::strncmp(name, "Lua", 3) == 0 ? std::string(name) : "Lua" + std::string(rest);
 }
@@ -85,14 +88,18 @@ constexpr const char* kArgumentTypes[] = {"number",  "integer", "unsigned", "boo
 
 std::span<const AreaBuildStepC> AreaBuildOrder() { return kAreaBuildOrder; }
 
+std::span<const ScriptLibraryC* const> ExtensionLibraries() { return kExtensionLibraries; }
+
 const std::vector<ScriptFunctionC>& ScriptFunctions() {
   static const std::vector<ScriptFunctionC> functions = [] {
     std::vector<ScriptFunctionC> all;
-    for (const AreaBuildStepC& step : kAreaBuildOrder) {
-      if (step.library == nullptr) continue;
-      for (const ScriptFunctionRowC& row : step.library->functions)
-        all.push_back({&row, step.library, row.label ? row.label : DefaultLabel(row.name)});
-    }
+    const auto add = [&all](const ScriptLibraryC& library) {
+      for (const ScriptFunctionRowC& row : library.functions)
+        all.push_back({&row, &library, row.label ? row.label : DefaultLabel(row.name)});
+    };
+    for (const AreaBuildStepC& step : kAreaBuildOrder)
+      if (step.library != nullptr) add(*step.library);
+    for (const ScriptLibraryC* library : kExtensionLibraries) add(*library);
     return all;
   }();
   return functions;
@@ -122,6 +129,7 @@ void BuildAreaScriptLibraries(ScriptVmC& vm) {
     if (step.library != nullptr) RegisterScriptLibrary(vm, *step.library);
     if (step.open != nullptr) step.open(vm);
   }
+  for (const ScriptLibraryC* library : kExtensionLibraries) RegisterScriptLibrary(vm, *library);
 }
 
 namespace {
@@ -202,6 +210,27 @@ std::string LinkedSummary(const char* summary) {
   return text;
 }
 
+void WriteLibraryReference(std::ostringstream& out, const ScriptLibraryC& library,
+                           const char* heading) {
+  out << "\n" << heading << " " << library.name << " (" << library.routine << ")\n\n";
+  if (library.about != nullptr) out << library.about << "\n\n";
+  for (const ScriptFunctionRowC& row : library.functions) {
+    const char* failure = FamilyOf(row.family).reference;
+    out << "- `" << row.name << "(" << row.arguments << ")` -> "
+        << (*row.results ? row.results : "nothing");
+    if (failure != nullptr) out << "; on failure " << failure;
+    const std::string& label = FindFunction(row)->label;
+    out << (label.empty() ? "; reports name no function" : "; label " + label) << "\n\n  "
+        << LinkedSummary(row.summary) << "\n\n";
+  }
+  if (!library.wrappers.empty()) out << "Lua wrappers:\n\n";
+  for (const ScriptWrapperRowC& wrapper : library.wrappers) {
+    out << "- `" << wrapper.name << "(" << wrapper.parameters << ")` calls `"
+        << WrapperCall(wrapper) << "`" << (wrapper.returns ? " and returns its results" : "")
+        << "\n\n  " << LinkedSummary(wrapper.summary) << "\n\n";
+  }
+}
+
 }  // namespace
 
 std::string ScriptApiReference() {
@@ -218,27 +247,13 @@ std::string ScriptApiReference() {
     out << "\n<a id=\"" << TableAnchor(table.name) << "\"></a>**" << table.name << ".** "
         << table.description << "\n";
   }
-  for (const AreaBuildStepC& step : kAreaBuildOrder) {
-    if (step.library == nullptr) continue;
-    const ScriptLibraryC& library = *step.library;
-    out << "\n## " << library.name << " (" << library.routine << ")\n\n";
-    if (library.about != nullptr) out << library.about << "\n\n";
-    for (const ScriptFunctionRowC& row : library.functions) {
-      const char* failure = FamilyOf(row.family).reference;
-      out << "- `" << row.name << "(" << row.arguments << ")` -> "
-          << (*row.results ? row.results : "nothing");
-      if (failure != nullptr) out << "; on failure " << failure;
-      const std::string& label = FindFunction(row)->label;
-      out << (label.empty() ? "; reports name no function" : "; label " + label) << "\n\n  "
-          << LinkedSummary(row.summary) << "\n\n";
-    }
-    if (!library.wrappers.empty()) out << "Lua wrappers:\n\n";
-    for (const ScriptWrapperRowC& wrapper : library.wrappers) {
-      out << "- `" << wrapper.name << "(" << wrapper.parameters << ")` calls `"
-          << WrapperCall(wrapper) << "`" << (wrapper.returns ? " and returns its results" : "")
-          << "\n\n  " << LinkedSummary(wrapper.summary) << "\n\n";
-    }
-  }
+  for (const AreaBuildStepC& step : kAreaBuildOrder)
+    if (step.library != nullptr) WriteLibraryReference(out, *step.library, "##");
+  out << "\n## Extensions\n\n"
+      << "Functions beyond the engine's own: every name begins with `Vp`, each library is\n"
+      << "registered after the ones above, and a function reports under its own name.\n";
+  for (const ScriptLibraryC* library : kExtensionLibraries)
+    WriteLibraryReference(out, *library, "###");
   // Each entry ends in a blank line, so a section's end would leave two before the next heading.
   std::string text = out.str();
   for (std::size_t at = text.find("\n\n\n"); at != std::string::npos; at = text.find("\n\n\n", at))

@@ -127,8 +127,16 @@ extern const ScriptLibraryC kNavLibrary;
 // Beyond the Parts: our own libraries, registered after theirs.
 extern const ScriptLibraryC kTiledLibrary;
 
+// Functions beyond the engine's own, all named "Vp...": each library in its own file, registered
+// after the build order, and listed in the reference under "Extensions". A Vp function reports
+// under its own name.
+extern const ScriptLibraryC kVpInputLibrary;
+extern const ScriptLibraryC kVpWorldLibrary;
+
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();
+// The extension libraries, in registration order.
+std::span<const ScriptLibraryC* const> ExtensionLibraries();
 
 // A registered function: its row, its library and its resolved report label.
 struct ScriptFunctionC {
@@ -137,7 +145,8 @@ struct ScriptFunctionC {
   std::string label;
 };
 
-// Every function of the manifest in registration order; built once, addresses stay valid.
+// Every function of the manifest in registration order (the build order's, then the
+// extensions'); built once, addresses stay valid.
 const std::vector<ScriptFunctionC>& ScriptFunctions();
 
 // Binds one function as a closure over its entry, which must outlive the state.
@@ -146,7 +155,7 @@ void RegisterScriptFunction(ScriptVmC& vm, const ScriptFunctionC& function);
 // Binds a library's functions in row order, then runs its wrapper text.
 void RegisterScriptLibrary(ScriptVmC& vm, const ScriptLibraryC& library);
 
-// Runs every step of the build order on the state.
+// Runs every step of the build order on the state, then registers the extensions.
 void BuildAreaScriptLibraries(ScriptVmC& vm);
 
 // The number of arguments a row lists, and of results on success. A result whose type ends in

@@ -1,34 +1,30 @@
--- The demo level: a snowy clearing at dusk. Click somewhere on the ground and the wanderer walks
--- there, jumping over what stands in the way; torches flicker and throw shadows from the stone
--- block and the crate, a swarm of bugs buzzes, crystals glow, a hunter prowls the ledge, clouds
--- drift, ferns bend as the wanderer passes.
+-- The demo level: a snowy clearing at dusk. Click the ground and the wanderer walks there,
+-- jumping what stands in his way; torches flicker and throw shadows from the stone block and the
+-- crate, bugs buzz, crystals glow, a hunter prowls the ledge, clouds drift, ferns bend as he
+-- passes. Written on the vorpane module (docs/lua-module.md) beside the flat calls.
 --
 -- Keys: F1 collision bodies, F2 the wanderer's path, F3 lights, F4 events; ESC ends the run.
--- With VORPANE_SAMPLE_FRAMES=N in the environment the run ends itself after N frames, and with
--- VORPANE_DEMO_TEST set the level loads Scripts/Demo_Test.lua, which drives a test run.
+-- VORPANE_SAMPLE_FRAMES=N ends the run after N frames; with VORPANE_DEMO_TEST set the level
+-- loads Scripts/Demo_Test.lua, which drives a test run.
 
+local vp = require("vorpane")
+local env = vp.env
 local limit = tonumber(os.getenv("VORPANE_SAMPLE_FRAMES") or "")
 local testRun = (os.getenv("VORPANE_DEMO_TEST") or "") ~= ""
-
-local frames = 0
-local time = 0 -- seconds of level time; a test run advances it by a fixed step per frame
+local frames, time = 0, 0 -- level time; a test run advances it by a fixed step per frame
 local fixedStep = testRun and 1 / 60 or nil
-
 level = {} -- what the test script reads
 
 -- ---- building blocks ---------------------------------------------------------------------------
 
-local function NewActor()
-  local actIndex = CppCreateActor(envIndex, "")
-  return actIndex
-end
+local function NewActor() return (CppCreateActor(env, "")) end
 
 local function NewSprite(act, clip, x, y, depth)
-  local ob = CppCreateObject(envIndex, act)
-  CppCreateSpriteZorvel(envIndex, act, ob)
-  CppSetSpriteClip(envIndex, act, ob, clip)
-  CppSetSpritePosition(envIndex, act, ob, x, y)
-  CppSetSpriteDepth(envIndex, act, ob, depth or 0)
+  local ob = CppCreateObject(env, act)
+  CppCreateSpriteZorvel(env, act, ob)
+  CppSetSpriteClip(env, act, ob, clip)
+  CppSetSpritePosition(env, act, ob, x, y)
+  CppSetSpriteDepth(env, act, ob, depth or 0)
   return ob
 end
 
@@ -36,28 +32,8 @@ end
 local playing = {}
 
 local function Play(act, ob)
-  CppPlaySprite(envIndex, act, ob)
+  CppPlaySprite(env, act, ob)
   playing[#playing + 1] = {act, ob}
-end
-
-local function NewLight(act, x, y, range, r, g, b)
-  local ob = CppCreateObject(envIndex, act)
-  CppCreateLightZorvel(envIndex, act, ob, 0, 0, 0)
-  CppSetLightPosition(envIndex, act, ob, x, y)
-  CppSetLightRange(envIndex, act, ob, range)
-  CppSetLightColor(envIndex, act, ob, r, g, b)
-  CppSetShadowOpacity(envIndex, act, ob, 0.85)
-  CppSetLightSourceRadius(envIndex, act, ob, 0.2)
-  return ob
-end
-
-local function StartLoop(act, ob, sound, volume)
-  local channel = CppSetSoundEmitPlaySound(envIndex, act, ob, sound)
-  if type(channel) == "number" then
-    CppSetChannelLoopCount(envIndex, act, ob, channel, -1)
-    CppSetChannelVolume(envIndex, act, ob, channel, volume)
-  end
-  return channel
 end
 
 -- ---- the ground --------------------------------------------------------------------------------
@@ -72,36 +48,25 @@ local solids = {
 }
 
 local function BuildGround(act)
-  local top = CppCreateClipHandle(envIndex, act, "Media\\ground.sps", "top")
-  local fill = CppCreateClipHandle(envIndex, act, "Media\\ground.sps", "fill")
+  local top = CppCreateClipHandle(env, act, "Media\\ground.sps", "top")
+  local fill = CppCreateClipHandle(env, act, "Media\\ground.sps", "fill")
   for x = -15, 15, 2 do
     NewSprite(act, top, x, -1, 2)
     for y = -3, -9, -2 do NewSprite(act, fill, x, y, 2) end
   end
-  -- the stone block, the crate and the ledge, each a collision body and a shadow caster
-  local block = {{0, 1, top}, {4.75, 0.75, fill}, {8, 5, top}, {10, 5, top}, {12, 5, top}}
-  for _, b in ipairs(block) do
+  -- the stone block, the crate and the ledge
+  for _, b in ipairs({{0, 1, top}, {4.75, 0.75, fill}, {8, 5, top}, {10, 5, top}, {12, 5, top}}) do
     local ob = NewSprite(act, b[3], b[1], b[2], 2)
-    if b[1] == 4.75 then CppSetSpriteScale(envIndex, act, ob, 1.5 / 2, 1.5 / 2) end
+    if b[1] == 4.75 then CppSetSpriteScale(env, act, ob, 0.75, 0.75) end
   end
+  -- each solid's one box is its body, its navigation occluder and, above ground, its shadow
   for _, s in ipairs(solids) do
-    local ob = CppCreateObject(envIndex, act)
-    local cx, cy = (s[1] + s[2]) / 2, (s[3] + s[4]) / 2
-    CppCreateStaticCollisionZorvel(envIndex, act, ob, cx, cy, 0, 0, 0)
-    CppAddBoxToCollision(envIndex, act, ob, s[2] - s[1], s[4] - s[3], 0, 0.9)
-    CppEnableCollision(envIndex, act, ob)
-    CppCreateNavOccZorvel(envIndex, act, ob)
-    CppNavOccAddBox(envIndex, act, ob, s[2] - s[1], s[4] - s[3])
-    CppSetNavOccPosition(envIndex, act, ob, cx, cy)
-    CppNavOccEnable(envIndex, act, ob)
-    if s[3] >= 0 then
-      CppCreateLightObjectZorvel(envIndex, act, ob)
-      CppAddBoxToLightObjectShape(envIndex, act, ob, 0, 0, s[2] - s[1], s[4] - s[3])
-      CppSetLightObjectPosition(envIndex, act, ob, cx, cy)
-    end
+    local w, h = s[2] - s[1], s[4] - s[3]
+    vp.entity{x = s[1] + w / 2, y = s[3] + h / 2, nav = "block", shadow = s[3] >= 0,
+              body = {shape = "box", w = w, h = h, static = true, friction = 0.9}}
   end
   -- the "ground" navigation map is built from the occluders at the next remap
-  CppRemapGroundSpaceHACK(envIndex)
+  CppRemapGroundSpaceHACK(env)
 end
 
 -- ---- the wanderer ------------------------------------------------------------------------------
@@ -117,20 +82,20 @@ local function BuildHero()
   hero.w = w
   local act = w.actorIndex
   hero.act = act
-  hero.walk = CppCreateClipHandle(envIndex, act, "Media\\wobrin.sps", "walk")
-  hero.jump = CppCreateClipHandle(envIndex, act, "Media\\wobrin.sps", "jump")
-  hero.idle = CppCreateClipHandle(envIndex, act, "Media\\wobrin.sps", "idle")
+  hero.walk = CppCreateClipHandle(env, act, "Media\\wobrin.sps", "walk")
+  hero.jump = CppCreateClipHandle(env, act, "Media\\wobrin.sps", "jump")
+  hero.idle = CppCreateClipHandle(env, act, "Media\\wobrin.sps", "idle")
   hero.ob = NewSprite(act, hero.idle, hero.x, hero.y, 1)
-  local feet = CppCreateObject(envIndex, act)
+  local feet = CppCreateObject(env, act)
   for _, ob in ipairs({hero.ob, feet}) do
-    CppCreateCollisionZorvel(envIndex, act, ob, hero.x, hero.y, 0, 1, 1)
-    CppAddCircleToCollision(envIndex, act, ob, 0.7, 0, 0.5, 0, ob == hero.ob and 1.6 or 0.4)
-    CppEnableCollisionAsRouge(envIndex, act, ob)
+    CppCreateCollisionZorvel(env, act, ob, hero.x, hero.y, 0, 1, 1)
+    CppAddCircleToCollision(env, act, ob, 0.7, 0, 0.5, 0, ob == hero.ob and 1.6 or 0.4)
+    CppEnableCollisionAsRouge(env, act, ob)
   end
-  CppCreateEventZorvel(envIndex, act, hero.ob, hero.x, hero.y + 1.5, 1.5)
-  CppCreateSoundEmitZorvel(envIndex, act, hero.ob)
-  CppCreateNavAgentZorvel(envIndex, act, hero.ob, "ground")
-  hero.step = CppSoundEmitAddSound(envIndex, act, "Media\\step.wav", false)
+  CppCreateEventZorvel(env, act, hero.ob, hero.x, hero.y + 1.5, 1.5)
+  CppCreateSoundEmitZorvel(env, act, hero.ob)
+  CppCreateNavAgentZorvel(env, act, hero.ob, "ground")
+  hero.step = CppSoundEmitAddSound(env, act, "Media\\step.wav", false)
   hero.clip = hero.idle
   w:SetFrameSmoothing(5)
   w:SetPosition(hero.x, hero.y)
@@ -139,8 +104,18 @@ end
 local function SetHeroClip(clip)
   if hero.clip ~= clip then
     hero.clip = clip
-    CppSetSpriteClip(envIndex, hero.act, hero.ob, clip)
-    CppPlaySprite(envIndex, hero.act, hero.ob)
+    CppSetSpriteClip(env, hero.act, hero.ob, clip)
+    CppPlaySprite(env, hero.act, hero.ob)
+  end
+end
+
+-- The rest of the path being walked, while its debug drawing is on.
+local function DrawPath()
+  local w, last = hero.w, nil
+  for t = 0, w:GetPathMaxTime() - w:GetPathItrCurrentTime(), 0.25 do
+    local x, y = w:GetPathItrFuturePos(t)
+    if last then CppDebugDrawPushLine(env, last[1], last[2] + 0.1, x, y + 0.1, 1, 1, 0, 1) end
+    last = {x, y}
   end
 end
 
@@ -164,10 +139,10 @@ local function UpdateHero(dt)
       local edge = from .. ">" .. to
       if hero.lastJump ~= edge then hero.jumps, hero.lastJump = hero.jumps + 1, edge end
     elseif hero.lastJump and hero.step then
-      CppSetSoundEmitPlaySound(envIndex, hero.act, hero.ob, hero.step)
+      CppSetSoundEmitPlaySound(env, hero.act, hero.ob, hero.step)
       hero.lastJump = nil
     end
-    if x ~= hero.x then CppSetSpriteHorizontalFlip(envIndex, hero.act, hero.ob, x < hero.x) end
+    if x ~= hero.x then CppSetSpriteHorizontalFlip(env, hero.act, hero.ob, x < hero.x) end
     SetHeroClip(jumping and hero.jump or hero.walk)
     hero.x, hero.y = x, y
     w:SetPosition(x, y)
@@ -181,16 +156,8 @@ local function UpdateHero(dt)
     end
   end
   if hero.state ~= "walking" then SetHeroClip(hero.idle) end
+  if vp.debug.flags.paths and hero.state == "walking" then DrawPath() end
   w:PositionSpriteUpdate()
-end
-
--- The points of the path being walked, for the path debug drawing.
-local function SamplePath()
-  local w, points = hero.w, {}
-  local total = w:GetPathMaxTime()
-  local now = w:GetPathItrCurrentTime()
-  for t = 0, total - now, 0.25 do points[#points + 1] = {w:GetPathItrFuturePos(t)} end
-  return points
 end
 
 -- Sends the wanderer to the ground under a clicked point.
@@ -213,24 +180,19 @@ local kFlameAbove = 4.5
 local function BuildTorch(x, lightY)
   local t = NewNativeActor("TorchCpp")
   local act = t.actorIndex
-  local pole = CppCreateClipHandle(envIndex, act, "Media\\torch.sps", "default")
-  local flame = CppCreateClipHandle(envIndex, act, "Media\\flame.sps", "burn")
-  local base = CppCreateObject(envIndex, act)
-  CppSetObjectPosition(envIndex, act, base, x, lightY)
-  CppCreateLightZorvel(envIndex, act, base, 0, 0, 0)
-  CppSetShadowOpacity(envIndex, act, base, 0.9)
-  CppSetLightSourceRadius(envIndex, act, base, 0.2)
-  CppSetLightVolumetricOpacity(envIndex, act, base, 0.35)
-  CppSetLightVolumetricRange(envIndex, act, base, 6)
+  local pole = CppCreateClipHandle(env, act, "Media\\torch.sps", "default")
+  local flame = CppCreateClipHandle(env, act, "Media\\flame.sps", "burn")
+  local base = CppCreateObject(env, act)
+  CppSetObjectPosition(env, act, base, x, lightY)
+  vp.object(act, base):add{light = {shadow = 0.9, radius = 0.2, volumetric = 0.35,
+                                    volumetric_range = 6}}
   local fire = NewSprite(act, flame, x, lightY + kFlameAbove, 0)
   Play(act, fire)
   local top = lightY + kFlameAbove + 0.1
-  local poleOb = NewSprite(act, pole, x, 0, 1)
-  CppSetSpriteScale(envIndex, act, poleOb, 1.4, top / 2.5)
+  CppSetSpriteScale(env, act, NewSprite(act, pole, x, 0, 1), 1.4, top / 2.5)
   t:SetRGB(2.4, 1.45, 0.6)
-  CppCreateSoundEmitZorvel(envIndex, act, fire)
-  CppSetSoundEmitPosition(envIndex, act, fire, x, top)
-  StartLoop(act, fire, CppSoundEmitAddSound(envIndex, act, "Media\\fire.wav", false), 0.4)
+  vp.object(act, fire):add{sound = {file = "Media\\fire.wav", loop = true, volume = 0.4}}
+  CppSetSoundEmitPosition(env, act, fire, x, top)
   torches[#torches + 1] = t
 end
 
@@ -244,7 +206,7 @@ local function BuildSwarm()
   local s = NewNativeActor("SwarmCpp")
   swarm.s = s
   local act = s.actorIndex
-  local clip = CppCreateClipHandle(envIndex, act, "Media\\bug.sps", "fly")
+  local clip = CppCreateClipHandle(env, act, "Media\\bug.sps", "fly")
   s:SetRadius(2.2)
   s:SetSpeed(1.2)
   s:SetMaxSpeed(2.5)
@@ -253,18 +215,15 @@ local function BuildSwarm()
   for i = 1, 10 do
     local ob = NewSprite(act, clip, swarm.x, swarm.y, 0)
     Play(act, ob)
-    if i == 1 then CppCreateEventZorvel(envIndex, act, ob, swarm.x, swarm.y, 2) end
+    if i == 1 then CppCreateEventZorvel(env, act, ob, swarm.x, swarm.y, 2) end
     -- every bug glows a little: the swarm moves each bug's light with it
-    CppCreateLightZorvel(envIndex, act, ob, 0, 0, 0)
-    CppSetLightRange(envIndex, act, ob, 1.5)
-    CppSetLightColor(envIndex, act, ob, 0.25, 0.3, 0.1)
+    vp.object(act, ob):add{light = {range = 1.5, color = {0.25, 0.3, 0.1}}}
     local bug = s:CreateBug()
     s:SetBugObIndex(bug, ob)
     s:SetBugPos(bug, swarm.x + math.cos(i) * 1.5, swarm.y + math.sin(i) * 1.5)
     s:SetBugTarget(bug, swarm.x, swarm.y)
     if i == 2 then
-      CppCreateSoundEmitZorvel(envIndex, act, ob)
-      StartLoop(act, ob, CppSoundEmitAddSound(envIndex, act, "Media\\buzz.wav", false), 0.5)
+      vp.object(act, ob):add{sound = {file = "Media\\buzz.wav", loop = true, volume = 0.5}}
     end
   end
 end
@@ -279,35 +238,29 @@ local crystals = {}
 
 local function BuildCrystals()
   local act = NewActor()
-  local clip = CppCreateClipHandle(envIndex, act, "Media\\crystal.sps", "shine")
+  local clip = CppCreateClipHandle(env, act, "Media\\crystal.sps", "shine")
   for i, pos in ipairs({{-13.5, 0}, {14, 0}, {11.5, 5.5}}) do
     local ob = NewSprite(act, clip, pos[1], pos[2], 1)
     Play(act, ob)
-    local light = NewLight(act, pos[1], pos[2] + 1.2, 4, 0.3, 0.8, 1.0)
-    crystals[i] = {act = act, light = light, seed = i}
+    crystals[i] = vp.entity{x = pos[1], y = pos[2] + 1.2,
+      light = {range = 4, color = {0.3, 0.8, 1.0}, shadow = 0.85, radius = 0.2}}
+    crystals[i].seed = i
   end
   -- the chime's cue markers make the crystals pulse in time with it
-  CppCreateSoundEmitZorvel(envIndex, act, crystals[1].light)
-  local chime = CppSoundEmitAddSound(envIndex, act, "Media\\chime_cues.wav", true)
-  crystals.emitter = crystals[1].light
-  crystals.channel = StartLoop(act, crystals.emitter, chime, 0.3)
-  crystals.hits = 0
-  crystals.pulse = 0
+  crystals[1]:add{sound = {file = "Media\\chime_cues.wav", is2d = true, loop = true, volume = 0.3}}
+  crystals.hits, crystals.pulse = 0, 0
 end
 
 local function UpdateCrystals(dt)
-  if type(crystals.channel) == "number" then
-    local hits = CppGetChannelHitSyncPoints(envIndex, crystals[1].act, crystals.emitter,
-                                            crystals.channel)
-    if type(hits) == "number" and hits ~= crystals.hits then
-      crystals.hits = hits
-      crystals.pulse = 1
-    end
+  local c = crystals[1]
+  local hits = c.channel and CppGetChannelHitSyncPoints(env, c.act, c.ob, c.channel)
+  if type(hits) == "number" and hits ~= crystals.hits then
+    crystals.hits, crystals.pulse = hits, 1
   end
   crystals.pulse = math.max(0, crystals.pulse - dt * 3)
   for _, c in ipairs(crystals) do
     local k = 0.7 + 0.3 * math.sin(time * 2 + c.seed) + crystals.pulse
-    CppSetLightColor(envIndex, c.act, c.light, 0.3 * k, 0.8 * k, 1.0 * k)
+    CppSetLightColor(env, c.act, c.ob, 0.3 * k, 0.8 * k, 1.0 * k)
   end
 end
 
@@ -319,14 +272,11 @@ local function BuildHunter()
   local h = NewNativeActor("HunterCpp")
   hunter.h = h
   local act = h.actorIndex
-  local clip = CppCreateClipHandle(envIndex, act, "Media\\hunter.sps", "prowl")
+  local clip = CppCreateClipHandle(env, act, "Media\\hunter.sps", "prowl")
   hunter.ob = NewSprite(act, clip, hunter.x, 5.5, 1)
   Play(act, hunter.ob)
-  CppCreateLightZorvel(envIndex, act, hunter.ob, 0, 0, 0)
-  CppSetLightRange(envIndex, act, hunter.ob, 1.5)
-  CppSetLightColor(envIndex, act, hunter.ob, 0.9, 0.2, 0.1)
   -- the hunter carries its light and emitter along; it prowls without a sound of its own
-  CppCreateSoundEmitZorvel(envIndex, act, hunter.ob)
+  vp.object(act, hunter.ob):add{light = {range = 1.5, color = {0.9, 0.2, 0.1}}, sound = {}}
 end
 
 local function UpdateHunter(dt)
@@ -335,8 +285,8 @@ local function UpdateHunter(dt)
   if hunter.x > 12 then hunter.dir = -1 elseif hunter.x < 8 then hunter.dir = 1 end
   h:SetNavGoal(hunter.dir > 0 and 12 or 8, 5.5)
   h:SetPosition(hunter.x, 6.2)
-  CppSetSpritePosition(envIndex, h.actorIndex, hunter.ob, hunter.x, 5.5)
-  CppSetSpriteHorizontalFlip(envIndex, h.actorIndex, hunter.ob, hunter.dir < 0)
+  CppSetSpritePosition(env, h.actorIndex, hunter.ob, hunter.x, 5.5)
+  CppSetSpriteHorizontalFlip(env, h.actorIndex, hunter.ob, hunter.dir < 0)
 end
 
 -- The game's sky scrolls its run of clouds; the level brings a cloud that left its view back on
@@ -344,34 +294,31 @@ end
 local clouds = {}
 
 local function BuildSky()
-  CppSetSkyColorTop(envIndex, 0.02, 0.03, 0.12)
-  CppSetSkyColorBottom(envIndex, 0.3, 0.16, 0.25)
-  CppSetAmbientColor(envIndex, 0.1, 0.1, 0.16)
+  CppSetSkyColorTop(env, 0.02, 0.03, 0.12)
+  CppSetSkyColorBottom(env, 0.3, 0.16, 0.25)
+  CppSetAmbientColor(env, 0.1, 0.1, 0.16)
   local sky = NewNativeActor("SkyCpp")
   clouds.sky = sky
   local act = sky.actorIndex
-  local puff = CppCreateClipHandle(envIndex, act, "Media\\cloud.sps", "puff")
-  local wisp = CppCreateClipHandle(envIndex, act, "Media\\cloud.sps", "wisp")
+  local puff = CppCreateClipHandle(env, act, "Media\\cloud.sps", "puff")
+  local wisp = CppCreateClipHandle(env, act, "Media\\cloud.sps", "wisp")
   local first, last
   for i, c in ipairs({{-12, 13, puff}, {-2, 14.5, wisp}, {7, 12.5, puff}, {15, 14, wisp}}) do
     local ob = NewSprite(act, c[3], c[1], c[2], 3)
-    CppSetObjectPosition(envIndex, act, ob, c[1], c[2])
+    CppSetObjectPosition(env, act, ob, c[1], c[2])
     first, last = first or ob, ob
     clouds[i] = ob
   end
   sky:SetCloudObjectBounds(first, last)
   sky:SetCloudOpacity(0.85)
-  local windAct = NewActor()
-  local ob = CppCreateObject(envIndex, windAct)
-  CppCreateSoundEmitZorvel(envIndex, windAct, ob)
-  StartLoop(windAct, ob, CppSoundEmitAddSound(envIndex, windAct, "Media\\wind.wav", true), 0.25)
+  vp.entity{sound = {file = "Media\\wind.wav", is2d = true, loop = true, volume = 0.25}}
 end
 
 local function UpdateSky(dt)
   local act = clouds.sky.actorIndex
   for _, ob in ipairs(clouds) do
-    local x, y = CppGetObjectPosition(envIndex, act, ob)
-    if x < -20 then CppSetObjectPosition(envIndex, act, ob, x + 40, y) end
+    local x, y = CppGetObjectPosition(env, act, ob)
+    if x < -20 then CppSetObjectPosition(env, act, ob, x + 40, y) end
   end
   clouds.sky:UpdateClouds(0.5 * dt, 0, 0)
 end
@@ -381,17 +328,13 @@ local foliage = {}
 local function BuildFoliage()
   local act = NewActor()
   foliage.act = act
-  local clip = CppCreateClipHandle(envIndex, act, "Media\\fern.sps", "bend")
+  local clip = CppCreateClipHandle(env, act, "Media\\fern.sps", "bend")
   for _, x in ipairs({-11.5, -6.5, -3, 2.5, 6.5, 14.5}) do
-    local fern = CppCreateObject(envIndex, act)
-    CppCreateSpriteZorvel(envIndex, act, fern)
-    CppSetSpriteClip(envIndex, act, fern, clip)
-    CppPauseSprite(envIndex, act, fern)
-    CppSetSpriteDepth(envIndex, act, fern, 0)
-    CppSetObjectPosition(envIndex, act, fern, x, 0)
-    CppSetObjectRotation(envIndex, act, fern, math.pi / 2)
-    CppSetSpritePosition(envIndex, act, fern, x, 0)
-    local influence = CppCreateObject(envIndex, act)
+    local fern = NewSprite(act, clip, x, 0, 0)
+    CppPauseSprite(env, act, fern)
+    CppSetObjectPosition(env, act, fern, x, 0)
+    CppSetObjectRotation(env, act, fern, math.pi / 2)
+    local influence = CppCreateObject(env, act)
     foliage[#foliage + 1] = {x = x, fern = fern, influence = influence}
   end
 end
@@ -402,50 +345,23 @@ local function UpdateFoliage()
     local dx = hero.x - f.x
     local ix, iy = f.x, 3
     if math.abs(dx) < 1.8 and hero.y < 1.5 then ix, iy = f.x - dx * 2, 0.5 end
-    CppSetObjectPosition(envIndex, foliage.act, f.influence, ix, iy)
+    CppSetObjectPosition(env, foliage.act, f.influence, ix, iy)
   end
   UpdateFoluageHostInfluence({actorIndex = foliage.act})
 end
 
--- ---- debug keys --------------------------------------------------------------------------------
+-- ---- input -------------------------------------------------------------------------------------
 
-local kF1 = 0x70
-local debugFlags = {false, false, false, false}
-local keyWasDown = {}
+vp.debug.keys{f1 = "physics", f2 = "paths", f3 = "lights", f4 = "events"}
 
-local function ToggleDebug(i)
-  debugFlags[i] = not debugFlags[i]
-  local on = debugFlags[i]
-  if i == 1 then CppSetEnabledDebugDrawPhysics(envIndex, on)
-  elseif i == 2 then CppSetEnvironmentPathDrawEnable(envIndex, on)
-  elseif i == 3 then CppEnableDebugDrawLighting(envIndex, on)
-  else CppEnableDebugDrawEvent(envIndex, on) end
-end
-
-local function UpdateInput()
-  for i = 1, 4 do
-    local down = CppGetKeyDown(envIndex, kF1 + i - 1) == true
-    if down and not keyWasDown[i] then ToggleDebug(i) end
-    keyWasDown[i] = down
-  end
-  if CppGetMouseLeftClick(envIndex) == true then
-    local x, y = CppGetMouseWorldCoords(envIndex)
-    if type(x) == "number" then GoTo(x, y) end
-  end
-  if debugFlags[2] and hero.state == "walking" then
-    local path = SamplePath()
-    for i = 2, #path do
-      local a, b = path[i - 1], path[i]
-      CppDebugDrawPushLine(envIndex, a[1], a[2] + 0.1, b[1], b[2] + 0.1, 1, 1, 0, 1)
-    end
-  end
+function vp.on_mouse_pressed(x, y, button)
+  if button == "left" and type(x) == "number" then GoTo(x, y) end
 end
 
 -- ---- the frame functions -----------------------------------------------------------------------
 
 function OnLoad()
-  CppSetCameraPosition(envIndex, 0, 5)
-  CppSetCameraZoomOut(envIndex, 26)
+  vp.camera.set(0, 5, 26)
   CppSetGotRaysEnabled(true)
   BuildSky()
   BuildGround(NewActor())
@@ -469,9 +385,9 @@ level.frozen = false
 
 function level.Freeze()
   level.frozen = true
-  CppSetDomainDeltaPause(envIndex, true)
-  for _, p in ipairs(playing) do CppPauseSprite(envIndex, p[1], p[2]) end
-  CppPauseSprite(envIndex, hero.act, hero.ob)
+  CppSetDomainDeltaPause(env, true)
+  for _, p in ipairs(playing) do CppPauseSprite(env, p[1], p[2]) end
+  CppPauseSprite(env, hero.act, hero.ob)
 end
 
 function UpdateArea(dt)
@@ -479,7 +395,7 @@ function UpdateArea(dt)
   dt = fixedStep or dt
   if not level.frozen then
     time = time + dt
-    UpdateInput()
+    vp.update(dt)
     UpdateHero(dt)
     UpdateSwarm()
     UpdateCrystals(dt)

@@ -141,16 +141,8 @@ int ButtonKeyOf(Uint8 button) {
 
 std::array<bool, kVirtualKeyCount> gDown{};
 std::array<bool, kVirtualKeyCount> gPressedSinceQuery{};
+std::vector<KeyTransitionC> gTransitions;
 PointC gCursor;
-
-void SetKey(int key, bool down) {
-  if (key <= 0 || key >= kVirtualKeyCount) return;
-  if (down && !gDown[key]) {
-    gPressedSinceQuery[key] = true;
-    if (int generic = GenericKeyOf(key)) gPressedSinceQuery[generic] = true;
-  }
-  gDown[key] = down;
-}
 
 bool IsDown(int key) {
   switch (key) {
@@ -159,6 +151,26 @@ bool IsDown(int key) {
     case vk::kAlt: return gDown[vk::kLeftAlt] || gDown[vk::kRightAlt];
     default: return gDown[key];
   }
+}
+
+void RecordTransition(int key, bool down) {
+  if (gTransitions.size() < kMaxPendingTransitions)
+    gTransitions.push_back({static_cast<std::uint8_t>(key), down});
+}
+
+// Key repeats arrive as further downs of a key already down: they change nothing and are not
+// transitions.
+void SetKey(int key, bool down) {
+  if (key <= 0 || key >= kVirtualKeyCount || gDown[key] == down) return;
+  const int generic = GenericKeyOf(key);
+  const bool genericWasDown = generic != 0 && IsDown(generic);
+  if (down) {
+    gPressedSinceQuery[key] = true;
+    if (generic != 0) gPressedSinceQuery[generic] = true;
+  }
+  gDown[key] = down;
+  RecordTransition(key, down);
+  if (generic != 0 && IsDown(generic) != genericWasDown) RecordTransition(generic, down);
 }
 
 int KeyOfScancode(SDL_Scancode scancode) {
@@ -199,6 +211,7 @@ void HandleInputEvent(const SDL_Event& event) {
 void ResetInputState() {
   gDown.fill(false);
   gPressedSinceQuery.fill(false);
+  gTransitions.clear();
   gCursor = PointC{};
 }
 
@@ -210,6 +223,18 @@ std::int16_t GetAsyncKeyState(int virtualKey) {
   unsigned state = (IsDown(virtualKey) ? 0x8000u : 0u) | (gPressedSinceQuery[virtualKey] ? 1u : 0u);
   gPressedSinceQuery[virtualKey] = false;
   return static_cast<std::int16_t>(state);
+}
+
+bool IsKeyDown(int virtualKey) {
+  if (virtualKey < 0 || virtualKey >= kVirtualKeyCount) return false;
+  detail::PumpWindowSystem();
+  return IsDown(virtualKey);
+}
+
+void TakeKeyTransitions(std::vector<KeyTransitionC>& out) {
+  detail::PumpWindowSystem();
+  out.clear();
+  out.swap(gTransitions);
 }
 
 // Over one of our windows the window's own mouse state, which every motion event updates, plus

@@ -3,7 +3,9 @@
 // for keys). Key and button events are read from the window system whenever the state is asked
 // for, so the answer is as fresh as a direct query would be.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace os {
 
@@ -98,6 +100,26 @@ inline constexpr int kVirtualKeyCount = 256;
 // Codes outside 0..255 read 0. The generic Shift, Control and Alt codes are down while either
 // side is.
 std::int16_t GetAsyncKeyState(int virtualKey);
+
+// Down now, as bit 0x8000 of GetAsyncKeyState says, without clearing the "went down" bit that
+// the game's own queries read. Codes outside 0..255 read up.
+bool IsKeyDown(int virtualKey);
+
+// One change of a key or button, in the order the window system reported it. A sided modifier
+// also records the generic code when the generic state changes with it.
+struct KeyTransitionC {
+  std::uint8_t key = 0;
+  bool down = false;
+};
+
+// At most this many changes wait between two takes; later ones are dropped, so a process that
+// stops taking them does not grow without bound.
+inline constexpr std::size_t kMaxPendingTransitions = 1024;
+
+// Moves every change since the previous take into `out` (replacing its contents), oldest first.
+// Unlike the "went down" bit, this keeps every press and every release, so a key tapped twice
+// between two frames is two presses.
+void TakeKeyTransitions(std::vector<KeyTransitionC>& out);
 
 struct PointC {
   int x = 0;

@@ -191,4 +191,50 @@ TEST_F(InputDriverTest, FailedWindowQueryIsReportedAndThePollGoesOn) {
   EXPECT_TRUE(driver_->GetLeftMouseClicked());
 }
 
+// Each poll latches what happened since the previous one: a tap shorter than a frame is seen in
+// exactly one poll, two taps count two, and a held key counts once.
+TEST_F(InputDriverTest, PollLatchesPressesAndReleasesOfOneFrame) {
+  Poll();
+  PushKey(SDL_SCANCODE_A, true);
+  PushKey(SDL_SCANCODE_A, false);
+  EXPECT_EQ(driver_->GetKeyPresses(vk::kA), 0);  // not before the poll
+  Poll();
+  EXPECT_EQ(driver_->GetKeyPresses(vk::kA), 1);
+  EXPECT_EQ(driver_->GetKeyReleases(vk::kA), 1);
+  EXPECT_FALSE(driver_->GetKeyDown(vk::kA));
+  Poll();
+  EXPECT_EQ(driver_->GetKeyPresses(vk::kA), 0);
+  EXPECT_EQ(driver_->GetKeyReleases(vk::kA), 0);
+
+  for (int tap = 0; tap < 2; ++tap) {
+    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(SDL_BUTTON_LEFT, false);
+  }
+  PushKey(SDL_SCANCODE_SPACE, true);
+  Poll();
+  EXPECT_EQ(driver_->GetKeyPresses(vk::kLeftButton), 2);
+  EXPECT_EQ(driver_->GetKeyReleases(vk::kLeftButton), 2);
+  EXPECT_EQ(driver_->GetKeyPresses(vk::kSpace), 1);
+  ASSERT_EQ(driver_->GetTransitions().size(), 5u);
+  EXPECT_EQ(driver_->GetTransitions().back().key, vk::kSpace);
+  Poll();
+  EXPECT_EQ(driver_->GetKeyPresses(vk::kSpace), 0);  // held: pressed once
+  for (int key : {-1, 256, 511}) EXPECT_EQ(driver_->GetKeyPresses(key), 0) << key;
+}
+
+// What happens while another window has the focus is not the game's: it is dropped, not kept
+// for the next active poll.
+TEST_F(InputDriverTest, InactivePollDropsTransitions) {
+  Poll();
+  driver_->SetActive(false);
+  PushKey(SDL_SCANCODE_A, true);
+  PushKey(SDL_SCANCODE_A, false);
+  Poll();
+  EXPECT_EQ(driver_->GetKeyPresses(vk::kA), 0);
+  driver_->SetActive(true);
+  Poll();
+  EXPECT_EQ(driver_->GetKeyPresses(vk::kA), 0);
+  EXPECT_TRUE(driver_->GetTransitions().empty());
+}
+
 }  // namespace

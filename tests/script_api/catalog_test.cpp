@@ -67,11 +67,10 @@ std::vector<StepC> ReadCatalogue() {
       ADD_FAILURE() << "registered_functions.txt line " << number << " is malformed: " << line;
     }
   }
-  // The Parts' functions are 432; ours beyond them (named Vp...) come after and are not counted.
   std::size_t total = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].functions.size(), counts[i]) << "step " << i + 1 << " " << steps[i].routine;
-    for (const EntryC& function : steps[i].functions) total += function.name.rfind("Vp", 0) != 0;
+    total += steps[i].functions.size();
   }
   EXPECT_EQ(total, 432u) << "the catalogue lost or gained functions";
   return steps;
@@ -152,8 +151,8 @@ TEST(ScriptCatalogue, PendingStepsAreTheUnbuiltOnes) {
     EXPECT_TRUE(routines.count(pending)) << pending << " is not a step of the build order";
 }
 
-// The reference, read back: its sections in build order, each with its functions' names and labels
-// and its wrappers' names and parameters, for the built steps.
+// The reference, read back up to its extensions: its sections in build order, each with its
+// functions' names and labels and its wrappers' names and parameters, for the built steps.
 std::vector<StepC> ReadReference() {
   std::ifstream in(SourcePath("docs/script-api.md"));
   EXPECT_TRUE(in) << "cannot read docs/script-api.md";
@@ -161,6 +160,8 @@ std::vector<StepC> ReadReference() {
   std::string line;
   bool inLibrary = false;
   while (std::getline(in, line)) {
+    // The extensions are not the catalogue's: the reference lists them after it.
+    if (line == "## Extensions") break;
     // The glossary, the returned tables and the actor classes are sections too; a library's
     // heading names its routine.
     if (line.rfind("## ", 0) == 0) {

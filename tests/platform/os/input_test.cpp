@@ -122,4 +122,68 @@ TEST_F(InputTest, CursorIsInScreenCoordinates) {
   EXPECT_EQ(rect.bottom - rect.top, 240);
 }
 
+// Every press and release is kept, in order, until taken: a key tapped twice between two frames
+// is two presses, and a repeat of a held key is none.
+TEST_F(InputTest, TransitionsKeepEveryPressAndReleaseInOrder) {
+  std::vector<KeyTransitionC> taken;
+  TakeKeyTransitions(taken);
+  PushKey(SDL_SCANCODE_A, true);
+  PushKey(SDL_SCANCODE_A, true);  // repeat
+  PushKey(SDL_SCANCODE_A, false);
+  PushKey(SDL_SCANCODE_A, true);
+  PushButton(SDL_BUTTON_LEFT, true);
+  PushKey(SDL_SCANCODE_A, false);
+  PushButton(SDL_BUTTON_LEFT, false);
+  TakeKeyTransitions(taken);
+  const std::vector<std::pair<int, bool>> expected = {
+      {vk::kA, true}, {vk::kA, false}, {vk::kA, true}, {vk::kLeftButton, true},
+      {vk::kA, false}, {vk::kLeftButton, false}};
+  ASSERT_EQ(taken.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(taken[i].key, expected[i].first) << i;
+    EXPECT_EQ(taken[i].down, expected[i].second) << i;
+  }
+  TakeKeyTransitions(taken);
+  EXPECT_TRUE(taken.empty());
+}
+
+// The generic code changes with the first side down and the last side up, not with each side.
+TEST_F(InputTest, SidedModifierRecordsTheGenericCodeWhenItChanges) {
+  std::vector<KeyTransitionC> taken;
+  TakeKeyTransitions(taken);
+  PushKey(SDL_SCANCODE_LSHIFT, true);
+  PushKey(SDL_SCANCODE_RSHIFT, true);
+  PushKey(SDL_SCANCODE_LSHIFT, false);
+  PushKey(SDL_SCANCODE_RSHIFT, false);
+  TakeKeyTransitions(taken);
+  std::vector<std::pair<int, bool>> got;
+  for (const KeyTransitionC& change : taken) got.push_back({change.key, change.down});
+  const std::vector<std::pair<int, bool>> expected = {
+      {vk::kLeftShift, true}, {vk::kShift, true}, {vk::kRightShift, true},
+      {vk::kLeftShift, false}, {vk::kRightShift, false}, {vk::kShift, false}};
+  EXPECT_EQ(got, expected);
+}
+
+// A process that never takes its transitions keeps a bounded record.
+TEST_F(InputTest, PendingTransitionsAreCapped) {
+  std::vector<KeyTransitionC> taken;
+  TakeKeyTransitions(taken);
+  for (std::size_t i = 0; i < kMaxPendingTransitions; ++i) {
+    PushKey(SDL_SCANCODE_B, true);
+    PushKey(SDL_SCANCODE_B, false);
+  }
+  TakeKeyTransitions(taken);
+  EXPECT_EQ(taken.size(), kMaxPendingTransitions);
+}
+
+// Reading "down now" through IsKeyDown leaves the "pressed since" bit for the game's own query.
+TEST_F(InputTest, IsKeyDownLeavesThePressedBit) {
+  PushKey(SDL_SCANCODE_SPACE, true);
+  EXPECT_TRUE(IsKeyDown(vk::kSpace));
+  EXPECT_EQ(State(vk::kSpace), kDownAndPressed);
+  PushKey(SDL_SCANCODE_SPACE, false);
+  EXPECT_FALSE(IsKeyDown(vk::kSpace));
+  for (int key : {-1, 256, 1 << 20}) EXPECT_FALSE(IsKeyDown(key)) << key;
+}
+
 }  // namespace

@@ -1,0 +1,1 @@
+vorpane_bench(lua_module_bench SOURCES lua_module_bench.cpp DEPS vorpane_script_api)

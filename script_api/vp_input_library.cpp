@@ -1,0 +1,84 @@
+// Input that never drops a press. The flat input functions answer "down now", so a key tapped
+// and released between two frames never reaches a script that polls once a frame. The input
+// driver latches every press and release of the last frame instead; these functions read that
+// latch, and the vorpane Lua module turns it into callbacks.
+//
+// Like the flat functions, they answer only an area whose input flag is set: another area reads
+// no transitions and no keys down.
+
+#include "host/input_driver.h"
+#include "platform/os/input.h"
+#include "script_api/manifest.h"
+#include "world/area.h"
+#include "world/world.h"
+
+namespace {
+
+// The area asked about, or null (the world reports a missing one) and the failure result.
+AreaC* InputArea(lua_State* state, const char* label) {
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, label);
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
+  return area.IsNull() ? nullptr : area.GetPtr();
+}
+
+// Two lists in step: the key code of each press or release, and whether it was a press.
+int Transitions(lua_State* state, const char* label) {
+  const AreaC* area = InputArea(state, label);
+  if (area == nullptr) return kScriptFailure;
+  const auto& all = InputDriverC::Instance().GetTransitions();
+  const std::size_t count = area->IsInputEnabled() ? all.size() : 0;
+  lua_createtable(state, static_cast<int>(count), 0);
+  lua_createtable(state, static_cast<int>(count), 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    lua_pushinteger(state, all[i].key);
+    lua_rawseti(state, -3, static_cast<int>(i + 1));
+    lua_pushboolean(state, all[i].down);
+    lua_rawseti(state, -2, static_cast<int>(i + 1));
+  }
+  return 2;
+}
+
+// A per-key answer for an area. Codes are checked before anything is touched, as the flat key
+// functions check them (0 to 511); codes past 255 name no key and read 0 or false.
+template <class T, T (*Answer)(int key)>
+int KeyAnswer(lua_State* state, const char* label) {
+  int key = 0;
+  ReadArgs(state, label, key);
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, label);
+  if (key < 0 || key >= InputDriverC::kKeyTimeCount) {
+    ReportError("PopInteger", " key code outside 0 to 511 in call to: ", label, " key: ", key);
+    return kScriptFailure;
+  }
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
+  if (area.IsNull()) return kScriptFailure;
+  return Push(state, area->IsInputEnabled() ? Answer(key) : T{});
+}
+
+int Presses(int key) { return InputDriverC::Instance().GetKeyPresses(key); }
+int Releases(int key) { return InputDriverC::Instance().GetKeyReleases(key); }
+// Unlike CppGetKeyDown, reading it leaves the key's click stamp alone, so a module that asks
+// every frame does not change what the game's own CppGetKeyClicked answers.
+bool Held(int key) { return InputDriverC::Instance().IsActive() && os::IsKeyDown(key); }
+
+constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    // Every press and release of the last frame, oldest first.
+    {"VpGetKeyTransitions", Transitions, kGetter, "envIndex unsigned",
+     "keys table, pressed table"},
+    // How often the key went down in the last frame.
+    {"VpGetKeyPresses", KeyAnswer<int, Presses>, kGetter, "envIndex unsigned, key integer",
+     "count number"},
+    // How often the key came up in the last frame.
+    {"VpGetKeyReleases", KeyAnswer<int, Releases>, kGetter, "envIndex unsigned, key integer",
+     "count number"},
+    // Whether the key is down now, without touching its click stamp.
+    {"VpGetKeyHeld", KeyAnswer<bool, Held>, kGetter, "envIndex unsigned, key integer",
+     "down boolean"},
+};
+
+}  // namespace
+
+const ScriptLibraryC kVpInputLibrary = {"vp input", "RegisterVpInputLibrary", kFunctions};

@@ -1,0 +1,117 @@
+// What a script can see of the world's bookkeeping: which area it runs in, how many actors, objects and components an
+// area holds, and where each component of one object stands. The flat functions set positions
+// but read few of them back, so a game (or its tests) could not otherwise check that a release
+// left nothing behind or that the engine's sync keeps every component on its body.
+
+#include "audio/sound_emitter.h"
+#include "audio/sound_space.h"
+#include "events/event_space.h"
+#include "navigation/nav_space.h"
+#include "navigation/nav_zone.h"
+#include "physics/collision_space.h"
+#include "scene/light.h"
+#include "scene/light_space.h"
+#include "scene/light_space_object.h"
+#include "scene/sprite.h"
+#include "scene/sprite_space.h"
+#include "script_api/area_environment.h"
+#include "script_api/manifest.h"
+#include "world/actor_set.h"
+#include "world/area.h"
+#include "world/object.h"
+#include "world/world.h"
+
+namespace {
+
+unsigned int CountBodies(const RigidCollisionSpaceC& space) {
+  unsigned int count = 0;
+  for (uint32_t slot = 0; slot < space.GetNumBodySlots(); ++slot)
+    count += space.ComponentAt(slot) != nullptr ? 1u : 0u;
+  return count;
+}
+
+int ComponentCounts(lua_State* state, const char* label) {
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, label);
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
+  if (area.IsNull()) return kScriptFailure;
+  ActorSetC& actors = *area->GetActorSet();
+  LightSpaceC& lights = *area->GetLightSpace();
+  return PushRecord(
+      state, "actors", actors.GetPool().GetNumAlive(), "objects",
+      static_cast<unsigned int>(actors.GetNumObjectIds()), "sprites",
+      area->GetSpriteSpace()->GetSpriteCache().GetNumAlive(), "bodies",
+      CountBodies(*area->GetCollisionSpace()), "lights", lights.GetLightCache().GetNumAlive(),
+      "lightObjects", lights.GetLightObjectCache().GetNumAlive(), "navOccluders",
+      area->GetNavSpace()->Occluders().GetNumAlive(), "soundEmitters",
+      area->GetSoundSpace()->GetEmitterPool().GetNumAlive(), "events",
+      area->GetEventSpace()->GetPool().GetNumAlive());
+}
+
+void SetPoint(lua_State* state, const char* key, float x, float y) {
+  lua_createtable(state, 2, 0);
+  lua_pushnumber(state, x);
+  lua_rawseti(state, -2, 1);
+  lua_pushnumber(state, y);
+  lua_rawseti(state, -2, 2);
+  lua_setfield(state, -2, key);
+}
+
+// Each component the object has, keyed by its kind, as {x, y}.
+int ZorvelPositions(lua_State* state, const char* label) {
+  ScriptAddressC address;
+  RefC<ObjectC> object = GetObjectSafe(state, label, address);
+  if (object.IsNull()) return kScriptFailure;
+  ObjectC& o = *object;
+  lua_createtable(state, 0, 8);
+  SetPoint(state, "object", o.x, o.y);
+  if (!o.collisionShape.IsNull()) {
+    const Vector4 p = o.collisionShape->GetPosition();
+    SetPoint(state, "body", p.x, p.y);
+  }
+  if (o.sprite.IsValid()) {
+    const Vector2 p = o.sprite->GetPosition();
+    SetPoint(state, "sprite", p.x, p.y);
+  }
+  if (o.light.IsValid()) {
+    const Vector4& p = o.light->GetPosition();
+    SetPoint(state, "light", p.x, p.y);
+  }
+  if (o.lightObject.IsValid()) {
+    const Vector4& p = o.lightObject->GetPosition();
+    SetPoint(state, "lightObject", p.x, p.y);
+  }
+  if (o.navOccluder.IsValid() && !o.navOccluder->GetCollisionShape().IsNull()) {
+    const Vector4 p = o.navOccluder->GetCollisionShape()->GetPosition();
+    SetPoint(state, "navOccluder", p.x, p.y);
+  }
+  if (o.soundEmitter.IsValid()) {
+    const Vector2 p = o.soundEmitter->GetPosition();
+    SetPoint(state, "soundEmitter", p.x, p.y);
+  }
+  if (o.eventObject.IsValid()) {
+    const Vector2 p = o.eventObject->GetPosition();
+    SetPoint(state, "event", p.x, p.y);
+  }
+  return 1;
+}
+
+// The index of the area whose state calls, so a module needs no global set by the game.
+int EnvironmentIndex(lua_State* state, const char*) {
+  return Push(state, static_cast<unsigned int>(GetEnvironmentIndex(state)));
+}
+
+constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    // The index of the calling state's area.
+    {"VpGetEnvironmentIndex", EnvironmentIndex, ScriptFamilyE::kNoFailure, "", "envIndex number"},
+    // Live actors, objects and components of each kind in the area.
+    {"VpGetComponentCounts", ComponentCounts, kGetter, "envIndex unsigned", "counts table"},
+    // Where the object and each of its components stand, by kind.
+    {"VpGetZorvelPositions", ZorvelPositions, kGetter, VP_SCRIPT_IDENTITY, "positions table"},
+};
+
+}  // namespace
+
+const ScriptLibraryC kVpWorldLibrary = {"vp world", "RegisterVpWorldLibrary", kFunctions};

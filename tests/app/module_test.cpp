@@ -1,0 +1,54 @@
+// The vorpane Lua module as a game uses it: required from the engine's content folder (the
+// project has no copy), driving a real area through the executable. The Lua scripts check and
+// print; these tests read what they printed.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tests/app/engine_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vptest::Contains;
+using vptest::EngineProcessC;
+using vptest::EngineRunTest;
+
+class ModuleRunTest : public EngineRunTest {
+ protected:
+  void SetUp() override {
+    EngineRunTest::SetUp();
+    // The module must come from the engine, not from a copy beside the project.
+    fs::remove_all(dir_.Path() / "lua");
+  }
+  void UseAreaScript(const char* name) {
+    dir_.WriteFile("Scripts/Area_Sample.lua",
+                   vptest::ReadFile(std::string(VORPANE_MODULE_TEST_LUA) + "/" + name));
+  }
+};
+
+TEST_F(ModuleRunTest, EntityFollowsItsBodyTouchesOnceAndLeavesNothingBehind) {
+  UseAreaScript("module_world.lua");
+  EngineProcessC engine;
+  ASSERT_TRUE(engine.Start({std::string("VORPANE_TEST_MEDIA=") + VORPANE_DEMO_MEDIA}));
+  const vptest::RunResult run = engine.Wait(300s);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Contains(run.output, "vp world done, 0 failed")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "vp check failed")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+  // Shut-down's report of the engine's shared constant buffers, which it never frees one by
+  // one, is the expected report (its method line is empty in the release build).
+  std::string output = run.output;
+  for (const std::string known : {"ERROR: ResourceC::Release\n nothing called for ResourceC",
+                                  "ERROR: \n nothing called for ResourceC"}) {
+    for (std::size_t at; (at = output.find(known)) != std::string::npos;)
+      output.erase(at, known.size());
+  }
+  EXPECT_FALSE(Contains(output, "ERROR")) << output;
+}
+
+}  // namespace
