@@ -65,20 +65,29 @@ bool Held(int key) { return InputDriverC::Instance().IsActive() && os::IsKeyDown
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    // Every press and release of the last frame, oldest first.
     {"VpGetKeyTransitions", Transitions, kGetter, "envIndex unsigned",
-     "keys table, pressed table"},
-    // How often the key went down in the last frame.
+     "keys table, pressed table",
+     "Every key and mouse-button change since the previous frame, oldest first, as two lists "
+     "from 1 in step: the virtual-key code of each change and true for a press, false for a "
+     "release. Empty unless area `envIndex`'s input is on."},
     {"VpGetKeyPresses", KeyAnswer<int, Presses>, kGetter, "envIndex unsigned, key integer",
-     "count number"},
-    // How often the key came up in the last frame.
+     "count number",
+     "How many times virtual key `key` (0-511; mouse buttons 0x01, 0x02, 0x04) went down since "
+     "the previous frame, so a tap shorter than a frame counts once."},
     {"VpGetKeyReleases", KeyAnswer<int, Releases>, kGetter, "envIndex unsigned, key integer",
-     "count number"},
-    // Whether the key is down now, without touching its click stamp.
+     "count number",
+     "How many times virtual key `key` (0-511) came up since the previous frame."},
     {"VpGetKeyHeld", KeyAnswer<bool, Held>, kGetter, "envIndex unsigned, key integer",
-     "down boolean"},
+     "down boolean",
+     "Whether virtual key `key` (0-511) is down now; unlike `CppGetKeyDown` it leaves the key's "
+     "click timer alone, so `CppGetKeyClicked` answers as before."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kVpInputLibrary = {"vp input", "RegisterVpInputLibrary", kFunctions};
+const ScriptLibraryC kVpInputLibrary = {
+    "vp input", "RegisterVpInputLibrary", kFunctions, {},
+    "Input that never drops a press: the engine latches every key and mouse-button change between "
+    "two frames, and these functions read the latch of the last frame (the vorpane Lua module "
+    "turns it into callbacks). Key codes are Windows virtual-key codes, as for the flat input "
+    "functions; only an area whose input is on sees any."};

@@ -104,14 +104,22 @@ int EnvironmentIndex(lua_State* state, const char*) {
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    // The index of the calling state's area.
-    {"VpGetEnvironmentIndex", EnvironmentIndex, ScriptFamilyE::kNoFailure, "", "envIndex number"},
-    // Live actors, objects and components of each kind in the area.
-    {"VpGetComponentCounts", ComponentCounts, kGetter, "envIndex unsigned", "counts table"},
-    // Where the object and each of its components stand, by kind.
-    {"VpGetZorvelPositions", ZorvelPositions, kGetter, VP_SCRIPT_IDENTITY, "positions table"},
+    {"VpGetEnvironmentIndex", EnvironmentIndex, ScriptFamilyE::kNoFailure, "", "envIndex number",
+     "The index (0-49) of the area whose Lua state calls: the `envIndex` every other function "
+     "takes, with no global needed."},
+    {"VpGetComponentCounts", ComponentCounts, kGetter, "envIndex unsigned", "counts table",
+     "A table of how many live actors, objects, sprites, bodies, lights, lightObjects, "
+     "navOccluders, soundEmitters and events area `envIndex` holds, keyed by those names."},
+    {"VpGetZorvelPositions", ZorvelPositions, kGetter, VP_SCRIPT_IDENTITY, "positions table",
+     "Where the object and each component it has stand, in world units: a table keyed by "
+     "`object`, `body`, `sprite`, `light`, `lightObject`, `navOccluder`, `soundEmitter`, `event`, "
+     "each an {x, y} list from 1; kinds it lacks are absent."},
 };
 
 }  // namespace
 
-const ScriptLibraryC kVpWorldLibrary = {"vp world", "RegisterVpWorldLibrary", kFunctions};
+const ScriptLibraryC kVpWorldLibrary = {
+    "vp world", "RegisterVpWorldLibrary", kFunctions, {},
+    "What a script can read back of the world's bookkeeping: which area it runs in, how many "
+    "actors, objects and components an area holds (to check that a release left nothing), and "
+    "where each component of one object stands (to check the engine's sync)."};
