@@ -53,6 +53,8 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RegisterNumericLibrary", &kNumericLibrary, nullptr},
     {"RegisterSimProxyLibrary", &kSimProxyLibrary, nullptr},
     {"RegisterGraphLibrary", &kGraphLibrary, nullptr},
+    // Extensions, after the Parts' libraries.
+    {"RegisterVpNavigationLibrary", &kVpNavigationLibrary, nullptr},
 };
 
 std::string DefaultLabel(const char* name) {

@@ -101,6 +101,8 @@ extern const ScriptLibraryC kAiLibrary;
 extern const ScriptLibraryC kNavZoneLibrary;
 extern const ScriptLibraryC kNavOccluderLibrary;
 extern const ScriptLibraryC kNavLibrary;
+// Beyond the Parts: libraries of `Vp` functions, registered after all of the above.
+extern const ScriptLibraryC kVpNavigationLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();
