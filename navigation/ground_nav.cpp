@@ -268,8 +268,6 @@ bool GroundNavC::AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& sear
                    cost, search);
   if (!search.done) return false;
   route = search.path;
-  // Start and goal at the same node is a path of no length, not a missing one.
-  if (route.size() == 1) route.push_back(route.front());
   return true;
 }
 
@@ -286,7 +284,12 @@ void GroundNavC::AdvanceRequests(GroundAgentC& agent) {
         path.BuildTrack(route, graph_);
     } else if (path.IsReplanning() && path.cleanUp == 0) {
       if (!AdvanceSearch(path.ReplanRequest(), path.ReplanSearch(), world, route)) continue;
-      if (route.size() < 2)
+      const GroundPathRequestC& replan = path.ReplanRequest();
+      // Already at the goal's node: the route walked so far still ends where it should.
+      const bool arrived = route.size() == 1 && replan.startNode == replan.goalNode;
+      if (arrived)
+        path.FinishReplan({}, graph_);
+      else if (route.size() < 2)
         path.EndReplan();
       else
         path.FinishReplan(route, graph_);

@@ -70,7 +70,8 @@ std::vector<StepC> ReadCatalogue() {
   std::size_t total = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].functions.size(), counts[i]) << "step " << i + 1 << " " << steps[i].routine;
-    total += steps[i].functions.size();
+    // The extensions' `Vp` libraries come after the 432 functions of the engine's own.
+    if (steps[i].routine.rfind("RegisterVp", 0) != 0) total += steps[i].functions.size();
   }
   EXPECT_EQ(total, 432u) << "the catalogue lost or gained functions";
   return steps;

@@ -23,7 +23,10 @@ const ScriptFunctionC* Find(const std::string& name) {
 
 TEST(ScriptManifest, BuildOrderPlacesEachLibraryAtItsStep) {
   const auto order = AreaBuildOrder();
-  ASSERT_EQ(order.size(), 35u);
+  // 35 steps of the engine's own, then only the extensions' `Vp` libraries.
+  ASSERT_GE(order.size(), 35u);
+  for (std::size_t i = 35; i < order.size(); ++i)
+    EXPECT_EQ(std::string(order[i].routine).rfind("RegisterVp", 0), 0u) << order[i].routine;
   const std::vector<std::pair<std::size_t, const ScriptLibraryC*>> placed = {
       {14, &kUtilityLibrary}, {20, &kGridLibrary}, {30, &kCurveLibrary},
       {32, &kNumericLibrary}, {34, &kGraphLibrary}, {26, &kSystemLibrary},
