@@ -87,10 +87,16 @@ void GroundPathC::FinishReplan(const std::vector<unsigned int>& route, GraphRef 
   replanning_ = false;
   replanSearch_ = DijkstraStateC{};
   if (route.size() < 2) return;
+  // The new route's first node may lie behind or ahead of where the agent stood: its times are
+  // set so that the point of the new route nearest that place has the old route's time there.
   track_ = TrackType{};
-  AddRoute(route, replanTime_, *graph);
-  graph_ = std::move(graph);
+  AddRoute(route, 0.0, *graph);
+  graph_ = graph;
   nodeIds_ = route;
+  endTime_ = std::numeric_limits<double>::infinity();
+  const double along = GetTimeNearest(replan_.start);
+  track_ = TrackType{};
+  AddRoute(route, std::max(0.0, replanTime_ - along), *graph);
   endTime_ = std::numeric_limits<double>::infinity();
   ++generation_;
 }
