@@ -37,6 +37,7 @@ struct DemoLevelC {
   Vector2 wanderer{-9.0f, 0.0f};
 
   DemoLevelC() {
+    AttachStdoutToConsole();
     space.Initialize();
     space.debugDraw = false;
     ground = static_cast<GroundNavC*>(space.CreateBuffer<GroundNavC>("ground").Get());
