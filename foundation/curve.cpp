@@ -29,6 +29,15 @@ Curve::Curve(double duration_, const Vector2& a, const Vector2& b, const Vector2
   B = (ax * ax * k + cy - ay - k * cx * cx) / (cx + cx * cx * m - ax - ax * ax * m);
   A = k + m * B;
   C = ay - ax * ax * A - ax * B;
+  // The form above divides by bx^2 - ax^2, which is 0 when a and b lie either side of x = 0 at
+  // the same distance (a jump from -1.5 over its midpoint 1.5): then the divided differences,
+  // which only need distinct x, give the parabola.
+  if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(C)) {
+    const double ab = (by - ay) / (bx - ax);
+    A = ((cy - by) / (cx - bx) - ab) / (cx - ax);
+    B = ab - A * (ax + bx);
+    C = ay - ax * ax * A - ax * B;
+  }
   speed = (cx - ax) / duration_;
   startX = ax;
   duration = duration_;

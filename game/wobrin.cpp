@@ -1,5 +1,7 @@
 #include "game/wobrin.h"
 
+#include <algorithm>
+
 #include "game/host_object.h"
 #include "navigation/nav_agent.h"
 
@@ -199,9 +201,17 @@ bool WobrinC::HasPath(const char* method) const {
 }
 
 const WobrinC::WalkC* WobrinC::Walk(const char* method) const {
-  if (walk_.has_value()) return &*walk_;
-  ReportError(method, kNoItr);
-  return nullptr;
+  if (!walk_.has_value()) {
+    ReportError(method, kNoItr);
+    return nullptr;
+  }
+  const GroundPathC& path = *walk_->path;
+  if (walk_->generation != path.GetGeneration()) {
+    const double from = path.Begin().time;
+    walk_->at = path.Begin().AdvanceByTime(std::max(0.0, walk_->at.time - from));
+    walk_->generation = path.GetGeneration();
+  }
+  return &*walk_;
 }
 
 void WobrinC::RequestPath(Vector2 start, Vector2 goal) {
@@ -220,7 +230,7 @@ void WobrinC::RequestPath(Vector2 start, Vector2 goal) {
 
 void WobrinC::SetupGroundIterator() {
   if (!HasPath(VP_METHOD("WobrinC::SetupGroundIterator"))) return;
-  walk_ = WalkC{path_, path_->Begin()};
+  walk_ = WalkC{path_, path_->Begin(), path_->GetGeneration()};
 }
 
 void WobrinC::IncrimentPathItr(float dt) {

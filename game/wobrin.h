@@ -5,7 +5,8 @@
 // and event component. It does nothing by itself over time.
 //
 // The iterator keeps its own share of the path it walks, so a path replaced by a new request or
-// dropped by "CleanupPath" never leaves it reading a freed path.
+// dropped by "CleanupPath" never leaves it reading a freed path. When a remap gave that path a new
+// route (its generation changed), the iterator moves to the same time along the new route.
 
 #include <deque>
 #include <optional>
@@ -80,13 +81,14 @@ class WobrinC : public FixedActorExtC {
   struct WalkC {
     GroundPathRefC path;
     GroundPathC::Itr at;
+    uint32_t generation = 0;
   };
 
   bool HasPath(const char* method) const;
   const WalkC* Walk(const char* method) const;
 
   GroundPathRefC path_;
-  std::optional<WalkC> walk_;
+  mutable std::optional<WalkC> walk_;
   std::deque<Vector2> recent_;  // newest first
   Vector2 goal_{0.0f, 0.0f};
   Vector2 spriteOffset_{0.0f, 0.0f};

@@ -1,10 +1,13 @@
 #include "navigation/ground_nav.h"
 
+#include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "foundation/config.h"
 #include "foundation/graph_search.h"
 #include "foundation/streams.h"
+#include "navigation/world_queries_internal.h"
 
 namespace {
 
@@ -13,54 +16,165 @@ void PrintConsoleLine(const char* text) {
   std::cout << text << std::endl;
 }
 
+// Whole cells over the extent; NaN or absurd sizes count as none.
+int CellCount(float min, float max, float cell) {
+  const double count = std::ceil((static_cast<double>(max) - min) / cell - 1e-6);
+  return std::isfinite(count) && count > 0.0 && count < 1e9 ? static_cast<int>(count) : 0;
+}
+
 }  // namespace
 
-GroundNavC::GroundNavC(std::string name, RefC<RigidCollisionSpaceC> world, RefC<NavSpaceC> space)
+// ---- The grid ----------------------------------------------------------------------------------
+
+int GroundNavDescC::CellsX() const { return CellCount(minX, maxX, cellSize); }
+int GroundNavDescC::CellsY() const { return CellCount(minY, maxY, cellSize); }
+
+std::string GroundNavDescC::Problem() const {
+  std::ostringstream why;
+  const bool finite = std::isfinite(cellSize) && std::isfinite(minX) && std::isfinite(minY) &&
+                      std::isfinite(maxX) && std::isfinite(maxY) && std::isfinite(jumpReach);
+  if (!finite) {
+    why << "cell size, extents and jump reach must be numbers";
+  } else if (!(cellSize > 0.0f)) {
+    why << "cell size must be positive, was " << cellSize;
+  } else if (CellsX() < 2 || CellsY() < 2) {
+    why << "the extents must hold at least 2 x 2 cells";
+  } else if (static_cast<long long>(CellsX()) * CellsY() > kMaxCells) {
+    why << "the grid would have " << static_cast<long long>(CellsX()) * CellsY() << " cells, more than "
+        << kMaxCells;
+  } else if (!(jumpReach >= 0.0f && jumpReach <= 1000.0f)) {
+    why << "jump reach must be between 0 and 1000, was " << jumpReach;
+  }
+  return why.str();
+}
+
+GroundNavC::GroundNavC(std::string name, RefC<RigidCollisionSpaceC> world, RefC<NavSpaceC> space,
+                       const GroundNavDescC& desc)
     : NavBufferC(std::move(name), std::move(world), std::move(space)),
+      desc_(desc),
       graph_(std::make_shared<GroundGraphC>()) {}
+
+GroundNavC::~GroundNavC() {
+  if (job_ != nullptr) {
+    job_->thread.join();
+    EndJob();
+  }
+}
 
 void GroundNavC::SetupSpace() {
   if (!world_.IsNull()) world_->UseSpatialHash(10.0);
 }
 
 void GroundNavC::Build() {
-  graph_->Clear();
+  auto graph = std::make_shared<GroundGraphC>();
+  graph.swap(graph_);
   BuildGround();
-  // A search may not span two graphs: requests still pending start again on the new one.
-  for (auto& entry : agents_) {
-    RefC<GroundAgentC> agent = entry.second.Cast<GroundAgentC>();
-    if (agent.IsNull()) continue;
-    for (auto& request : agent->Requests())
-      if (!request.second->GetIsProcessed()) request.second->Restart();
-  }
+  graph.swap(graph_);
+  AdoptGraph(std::move(graph));
 }
 
 void GroundNavC::CreateWalkGrid(WalkGridC& grid) {
   grid.Create(kWorldMin, kWorldMin, kWorldMax, kWorldMax, kCellsPerSide, kCellsPerSide);
 }
 
+void GroundNavC::CreateWalkGrid(WalkGridC& grid, const GroundNavDescC& desc) {
+  const int cellsX = desc.CellsX();
+  const int cellsY = desc.CellsY();
+  grid.Create(desc.minX, desc.minY, desc.minX + static_cast<float>(cellsX) * desc.cellSize,
+              desc.minY + static_cast<float>(cellsY) * desc.cellSize, cellsX, cellsY);
+}
+
 void GroundNavC::BuildGround() {
-  if (world_.IsNull()) {
+  if (world_.IsNull() || probe_.IsNull()) {
     ReportError(VP_METHOD("GroundNavC::Build"), " nav buffer ", name_, " has no collision space");
     return;
   }
+  graph_ = BuildGraph(*world_, *probe_, desc_);
+}
+
+std::shared_ptr<GroundGraphC> GroundNavC::BuildGraph(RigidCollisionSpaceC& world, CollisionShapeC& probe,
+                                                     const GroundNavDescC& desc) {
+  auto graph = std::make_shared<GroundGraphC>();
   // Scoped so that both grids are freed before the build returns.
   {
     WalkGridC occupancy;
-    CreateWalkGrid(occupancy);
-    MapProcess(occupancy, 0);
+    CreateWalkGrid(occupancy, desc);
+    MapWorld(world, probe, occupancy, 0);
     WalkGridC standable;
-    CreateWalkGrid(standable);
+    CreateWalkGrid(standable, desc);
     PrintConsoleLine("DEBUG: building walk grid");
     MarkStandableCells(occupancy, standable);
     std::vector<char>().swap(occupancy.storage.cells);
     PrintConsoleLine("DEBUG: building walk graph");
-    BuildWalkGraph(*graph_, standable, *world_);
+    BuildWalkGraph(*graph, standable, world);
   }
   PrintConsoleLine("DEBUG: downsampling graph");
-  for (int pass = 0; pass < 3; ++pass) DownsampleGraph(*graph_);
+  for (int pass = 0; pass < 3; ++pass) DownsampleGraph(*graph);
   PrintConsoleLine("DEBUG: building jump edges");
-  BuildJumpEdges(*graph_, *world_, kJumpReach);
+  BuildJumpEdges(*graph, world, desc.jumpReach);
+  return graph;
+}
+
+// ---- Rebuilds away from the frame -----------------------------------------------------------
+
+bool GroundNavC::StartRebuild(RefC<RigidCollisionSpaceC> copy) {
+  if (job_ != nullptr || copy.IsNull()) return false;
+  job_ = std::make_unique<RebuildJobC>();
+  job_->world = std::move(copy);
+  job_->probe = CreateProbe(*job_->world);
+  if (job_->probe.IsNull()) {
+    EndJob();
+    return false;
+  }
+  RebuildJobC* job = job_.get();
+  const GroundNavDescC desc = desc_;
+  // The copy and its probe belong to the thread until it ends; nothing else touches them.
+  job->thread = std::thread([job, desc] {
+    job->graph = BuildGraph(*job->world, *job->probe, desc);
+    job->done.store(true, std::memory_order_release);
+  });
+  return true;
+}
+
+bool GroundNavC::FinishRebuild(bool wait) {
+  if (job_ == nullptr) return false;
+  if (!wait && !job_->done.load(std::memory_order_acquire)) return false;
+  job_->thread.join();
+  std::shared_ptr<GroundGraphC> graph = std::move(job_->graph);
+  EndJob();
+  if (graph != nullptr) AdoptGraph(std::move(graph));
+  return true;
+}
+
+void GroundNavC::EndJob() {
+  if (!job_->world.IsNull()) {
+    if (!job_->probe.IsNull()) job_->world->DeleteBody(job_->probe);
+    job_->world->Release();
+    job_->world.Delete();
+  }
+  job_.reset();
+}
+
+void GroundNavC::AdoptGraph(std::shared_ptr<GroundGraphC> graph) {
+  graph_ = std::move(graph);
+  built_ = true;
+  // A search may not span two graphs: requests still pending start again on the new one, and
+  // found paths are searched again from where their agent stands, on the new graph.
+  for (auto& entry : agents_) {
+    RefC<GroundAgentC> agent = entry.second.Cast<GroundAgentC>();
+    if (agent.IsNull()) continue;
+    Vector2 at;
+    const HostIdC host{static_cast<uint32_t>(agent->hostUniqueId), static_cast<uint32_t>(agent->hostObjectIndex)};
+    const bool placed = hostPosition_ && hostPosition_(host, at);
+    for (auto& request : agent->Requests()) {
+      GroundPathC& path = *request.second;
+      if (path.cleanUp != 0) continue;
+      if (!path.GetIsProcessed())
+        path.Restart();
+      else if (path.GetFound())
+        path.BeginReplan(placed ? at : path.Request().start);
+    }
+  }
 }
 
 void GroundNavC::MarkStandableCells(WalkGridC& occupancy, WalkGridC& standable) {
@@ -118,35 +232,67 @@ void GroundNavC::Update() {
   }
 }
 
-void GroundNavC::AdvanceRequests(GroundAgentC& agent) {
+int32_t GroundNavC::GetStartNode(const GroundGraphC& graph, RigidCollisionSpaceC* world, const Vector2& point) {
+  constexpr float kGroundDepth = 100.0f;
+  Vector2 ground;
+  Vector2 normal;
+  if (world != nullptr && !graph.GetNodeMap().empty() &&
+      navquery::FirstSegmentHit(*world, point, {point.x, point.y - kGroundDepth}, navquery::kAllLayers, 0, ground,
+                                normal) &&
+      point.y - ground.y > kAirborne)
+    return GetClosestNode(graph, ground);
+  return GetClosestNode(graph, point);
+}
+
+// One frame's share of a search: false while it goes on; true once it has ended, with the route
+// in `route` (empty when there is none).
+bool GroundNavC::AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& search, RigidCollisionSpaceC* world,
+                               std::vector<unsigned int>& route) {
+  route.clear();
+  if (request.startNode == -1 || request.goalNode == -1) {
+    const int32_t a = GetStartNode(*graph_, world, request.start);
+    const int32_t b = GetClosestNode(*graph_, request.goal);
+    if (a == -1 || b == -1) {
+      StreamLockC lock(StreamMutex());
+      gWarningStream << "WARNING: cannot find 2 closest nodes for ground path. Outcome was: a=" << a
+                     << " b=" << b << LineEnd;
+      gWarningStream << "\t\tPoints were: " << request.start << " " << request.goal << LineEnd;
+      return true;
+    }
+    request.startNode = a;
+    request.goalNode = b;
+  }
   const GroundEdgeCostFO cost{RefC<GroundGraphC>(graph_.get())};
+  if (!search.done)
+    GraphDijkstras(*graph_, static_cast<unsigned int>(request.startNode), static_cast<unsigned int>(request.goalNode),
+                   cost, search);
+  if (!search.done) return false;
+  route = search.path;
+  return true;
+}
+
+void GroundNavC::AdvanceRequests(GroundAgentC& agent) {
+  RigidCollisionSpaceC* world = world_.IsNull() ? nullptr : world_.operator->();
+  std::vector<unsigned int> route;
   for (auto& entry : agent.Requests()) {
     GroundPathC& path = *entry.second;
-    if (path.GetIsProcessed()) continue;
-    GroundPathRequestC& request = path.Request();
-    if (request.startNode == -1 || request.goalNode == -1) {
-      const int32_t a = GetClosestNode(*graph_, request.start);
-      const int32_t b = GetClosestNode(*graph_, request.goal);
-      if (a == -1 || b == -1) {
-        StreamLockC lock(StreamMutex());
-        gWarningStream << "WARNING: cannot find 2 closest nodes for ground path. Outcome was: a=" << a
-                       << " b=" << b << LineEnd;
-        gWarningStream << "\t\tPoints were: " << request.start << " " << request.goal << LineEnd;
-        path.MarkProcessed(graph_);
-        continue;
-      }
-      request.startNode = a;
-      request.goalNode = b;
-    }
-    DijkstraStateC& search = path.Search();
-    if (!search.done)
-      GraphDijkstras(*graph_, static_cast<unsigned int>(request.startNode),
-                     static_cast<unsigned int>(request.goalNode), cost, search);
-    if (search.done) {
-      if (search.path.size() < 2)
+    if (!path.GetIsProcessed()) {
+      if (!AdvanceSearch(path.Request(), path.Search(), world, route)) continue;
+      if (route.size() < 2)
         path.MarkProcessed(graph_);
       else
-        path.BuildTrack(search.path, graph_);
+        path.BuildTrack(route, graph_);
+    } else if (path.IsReplanning() && path.cleanUp == 0) {
+      if (!AdvanceSearch(path.ReplanRequest(), path.ReplanSearch(), world, route)) continue;
+      const GroundPathRequestC& replan = path.ReplanRequest();
+      // Already at the goal's node: the route walked so far still ends where it should.
+      const bool arrived = route.size() == 1 && replan.startNode == replan.goalNode;
+      if (arrived)
+        path.FinishReplan({}, graph_);
+      else if (route.size() < 2)
+        path.EndReplan();
+      else
+        path.FinishReplan(route, graph_);
     }
   }
 }

@@ -45,11 +45,7 @@ void NavBufferC::InitializeBase(RefC<NavAgentBaseC> prototype) {
     ReportError(VP_METHOD("NavBufferC::InitializeBase"), " collision space is not initialized");
     return;
   }
-  probe_ = world_->CreateBody(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0);
-  if (!probe_.IsNull()) {
-    probe_->AddBoxShape(1.0f, 1.0f, 0.0f, 0.0f);
-    probe_->SetGroup(8);
-  }
+  probe_ = CreateProbe(*world_);
   if (!prototype.IsNull()) {
     prototype_ = std::move(prototype);
   } else {
@@ -104,28 +100,118 @@ void NavBufferC::ProcessRequests() {
 
 // ---- Map process -------------------------------------------------------------------------------
 
+namespace {
+
+// The quadtree over one world with one probe.
+class RasterizerC {
+ public:
+  RasterizerC(RigidCollisionSpaceC& world, CollisionShapeC& probe, const RefC<CollisionShapeC>& probeRef)
+      : world_(world), probe_(probe), probeRef_(probeRef) {}
+
+  void Region(const Vector2& lower, const Vector2& upper, WalkGridC& grid) {
+    const Vector2 centre{(lower.x + upper.x) * 0.5f, (lower.y + upper.y) * 0.5f};
+    // A leaf is narrower than a cell and probed as the cell that holds its centre.
+    const float leaf = grid.countX > 0 ? (grid.maxX - grid.minX) / static_cast<float>(grid.countX) : kLeafWidth;
+    if (upper.x - lower.x <= leaf) {
+      Vector2 cell;
+      const int index = grid.GetCellIndexAtPosition(centre.x, centre.y, cell);
+      MoveProbe(grid.GetCellPosition(index), leaf, leaf);
+      if (navquery::PartOverlapsAny(world_, probeRef_)) grid.GetCellData(index) = 1;
+      return;
+    }
+    MoveProbe(centre, upper.x - lower.x, upper.y - lower.y);
+    if (!navquery::PartOverlapsAny(world_, probeRef_)) return;
+    if (IsOccluded(lower, upper)) {
+      Fill(lower, upper, grid);
+      return;
+    }
+    Region(centre, upper, grid);
+    Region(lower, centre, grid);
+    Region({lower.x, centre.y}, {centre.x, upper.y}, grid);
+    Region({centre.x, lower.y}, {upper.x, centre.y}, grid);
+  }
+
+ private:
+  void MoveProbe(const Vector2& centre, float width, float height) {
+    probe_.SetPosition(centre);
+    probe_.SetComponentScale(0, width, height);
+    probe_.Reindex();
+  }
+
+  bool IsOccluded(const Vector2& lower, const Vector2& upper) {
+    const Vector2 corners[4] = {{lower.x + kCornerInset, lower.y + kCornerInset},
+                                {upper.x - kCornerInset, upper.y - kCornerInset},
+                                {lower.x + kCornerInset, upper.y - kCornerInset},
+                                {upper.x - kCornerInset, lower.y + kCornerInset}};
+    const uint32_t layers = probe_.GetLayers();
+    const uint32_t group = probe_.GetGroup();
+    for (int i = 0; i < 4; ++i) {
+      cornerParts_[i].clear();
+      navquery::PartsNearPoint(world_, corners[i], 0.0f, layers, group, probe_, cornerParts_[i]);
+      if (cornerParts_[i].empty()) return false;
+    }
+    for (const void* part : cornerParts_[0]) {
+      bool everywhere = true;
+      for (int i = 1; i < 4 && everywhere; ++i)
+        everywhere = std::find(cornerParts_[i].begin(), cornerParts_[i].end(), part) != cornerParts_[i].end();
+      if (everywhere) return true;
+    }
+    return false;
+  }
+
+  static void Fill(const Vector2& lower, const Vector2& upper, WalkGridC& grid) {
+    Vector2 low;
+    Vector2 high;
+    grid.GetCellIndexAtPosition(lower.x, lower.y, low);
+    grid.GetCellIndexAtPosition(upper.x, upper.y, high);
+    grid.FillRegion(static_cast<int>(low.x), static_cast<int>(low.y), static_cast<int>(high.x) + 1,
+                    static_cast<int>(high.y) + 1);
+  }
+
+  RigidCollisionSpaceC& world_;
+  CollisionShapeC& probe_;
+  const RefC<CollisionShapeC>& probeRef_;
+  std::vector<const void*> cornerParts_[4];
+};
+
+}  // namespace
+
+RefC<CollisionShapeC> NavBufferC::CreateProbe(RigidCollisionSpaceC& world) {
+  RefC<CollisionShapeC> probe = world.CreateBody(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0);
+  if (!probe.IsNull()) {
+    probe->AddBoxShape(1.0f, 1.0f, 0.0f, 0.0f);
+    probe->SetGroup(8);
+  }
+  return probe;
+}
+
 bool NavBufferC::MapProcess(WalkGridC& grid, uint32_t group) {
   if (world_.IsNull() || probe_.IsNull()) {
     ReportError(VP_METHOD("NavBufferC::MapProcess"), " nav buffer ", name_,
                 " has no collision space or probe to map with");
     return false;
   }
+  return MapWorld(*world_, *probe_, grid, group);
+}
+
+bool NavBufferC::MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, WalkGridC& grid, uint32_t group) {
   // Shapes placed by scripts since the last step reach the world's index here.
-  world_->Step(1.0);
+  world.Step(1.0);
   // Nothing gathers a navigation world's debug queue: what the step drew would pile up.
-  ClearDebugShapes(world_->debugShapes);
-  world_->ReindexStatic();
+  ClearDebugShapes(world.debugShapes);
+  world.ReindexStatic();
   PrintConsoleLine("DEBUG: starting map process");
 
-  probe_->EnableCollisionDetectionAndResponse();
-  probe_->SetGroup(group);
-  probe_->EnableAllLayers();
-  for (uint32_t layer = kHiddenLayersFirst; layer <= kHiddenLayersLast; ++layer)
-    probe_->DisableLayer(layer);
+  probe.EnableCollisionDetectionAndResponse();
+  probe.SetGroup(group);
+  probe.EnableAllLayers();
+  for (uint32_t layer = kHiddenLayersFirst; layer <= kHiddenLayersLast; ++layer) probe.DisableLayer(layer);
 
-  RasterizeRegion({grid.minX, grid.minY}, {grid.maxX, grid.maxY}, grid);
+  // The queries take the probe by reference; a non-owning one around the body does.
+  const RefC<CollisionShapeC> probeRef(&probe);
+  RasterizerC(world, probe, probeRef).Region({grid.minX, grid.minY}, {grid.maxX, grid.maxY}, grid);
 
-  probe_->RemoveFromSpace();
+  probe.RemoveFromSpace();
 
   const long long occupied =
       std::count_if(grid.storage.cells.begin(), grid.storage.cells.end(), [](char c) { return c != 0; });
@@ -134,61 +220,4 @@ bool NavBufferC::MapProcess(WalkGridC& grid, uint32_t group) {
   StreamLockC lock(StreamMutex());
   std::cout << "DEBUG: ending map process: " << share << " of grid was occluded" << std::endl;
   return true;
-}
-
-void NavBufferC::MoveProbe(const Vector2& centre, float width, float height) {
-  probe_->SetPosition(centre);
-  probe_->SetComponentScale(0, width, height);
-  probe_->Reindex();
-}
-
-void NavBufferC::RasterizeRegion(const Vector2& lower, const Vector2& upper, WalkGridC& grid) {
-  const Vector2 centre{(lower.x + upper.x) * 0.5f, (lower.y + upper.y) * 0.5f};
-  if (upper.x - lower.x <= kLeafWidth) {
-    Vector2 cell;
-    const int index = grid.GetCellIndexAtPosition(centre.x, centre.y, cell);
-    MoveProbe(grid.GetCellPosition(index), kLeafWidth, kLeafWidth);
-    if (navquery::PartOverlapsAny(*world_, probe_)) grid.GetCellData(index) = 1;
-    return;
-  }
-  MoveProbe(centre, upper.x - lower.x, upper.y - lower.y);
-  if (!navquery::PartOverlapsAny(*world_, probe_)) return;
-  if (IsRegionOccluded(lower, upper)) {
-    FillRegionCells(lower, upper, grid);
-    return;
-  }
-  RasterizeRegion(centre, upper, grid);
-  RasterizeRegion(lower, centre, grid);
-  RasterizeRegion({lower.x, centre.y}, {centre.x, upper.y}, grid);
-  RasterizeRegion({centre.x, lower.y}, {upper.x, centre.y}, grid);
-}
-
-bool NavBufferC::IsRegionOccluded(const Vector2& lower, const Vector2& upper) {
-  const Vector2 corners[4] = {{lower.x + kCornerInset, lower.y + kCornerInset},
-                              {upper.x - kCornerInset, upper.y - kCornerInset},
-                              {lower.x + kCornerInset, upper.y - kCornerInset},
-                              {upper.x - kCornerInset, lower.y + kCornerInset}};
-  const uint32_t layers = probe_->GetLayers();
-  const uint32_t group = probe_->GetGroup();
-  for (int i = 0; i < 4; ++i) {
-    cornerParts_[i].clear();
-    navquery::PartsNearPoint(*world_, corners[i], 0.0f, layers, group, *probe_, cornerParts_[i]);
-    if (cornerParts_[i].empty()) return false;
-  }
-  for (const void* part : cornerParts_[0]) {
-    bool everywhere = true;
-    for (int i = 1; i < 4 && everywhere; ++i)
-      everywhere = std::find(cornerParts_[i].begin(), cornerParts_[i].end(), part) != cornerParts_[i].end();
-    if (everywhere) return true;
-  }
-  return false;
-}
-
-void NavBufferC::FillRegionCells(const Vector2& lower, const Vector2& upper, WalkGridC& grid) {
-  Vector2 low;
-  Vector2 high;
-  grid.GetCellIndexAtPosition(lower.x, lower.y, low);
-  grid.GetCellIndexAtPosition(upper.x, upper.y, high);
-  grid.FillRegion(static_cast<int>(low.x), static_cast<int>(low.y), static_cast<int>(high.x) + 1,
-                  static_cast<int>(high.y) + 1);
 }

@@ -11,6 +11,7 @@
 // runs on the main thread while the workers wait at the barrier.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -21,6 +22,9 @@
 #include "space/debug_shapes.h"
 
 using WalkGridC = GridC<char, GridPtrC<char>>;
+
+// Where an agent's host object stands now; false when it cannot tell.
+using HostPositionFn = std::function<bool(const HostIdC&, Vector2&)>;
 
 class NavBufferC {
  public:
@@ -47,6 +51,20 @@ class NavBufferC {
   void RemoveAgent(const RefC<NavAgentBaseC>& agent);
   void ProcessRequests();
   bool MapProcess(WalkGridC& grid, uint32_t group);
+  // The map process over any world with its own probe (a copy of the occluder world, away from
+  // the frame); reports under the map's name.
+  static bool MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, WalkGridC& grid, uint32_t group);
+  // A probe body for a world: a unit box in group 8, outside the world until a map process.
+  static RefC<CollisionShapeC> CreateProbe(RigidCollisionSpaceC& world);
+
+  // A rebuild away from the frame (the ground map's; other maps have none): begun by the space
+  // on a copy of the occluder world, finished at a frame boundary. FinishRebuild answers true
+  // when a new map was put in place.
+  virtual bool HasBeenBuilt() const { return true; }
+  virtual bool StartRebuild(RefC<RigidCollisionSpaceC>) { return false; }
+  virtual bool IsRebuilding() const { return false; }
+  virtual bool FinishRebuild(bool) { return false; }
+  void SetHostPositionSource(HostPositionFn source) { hostPosition_ = std::move(source); }
 
   const std::string& GetName() const { return name_; }
   const std::map<unsigned int, RefC<NavAgentBaseC>>& Agents() const { return agents_; }
@@ -54,18 +72,11 @@ class NavBufferC {
   const RefC<CollisionShapeC>& GetProbe() const { return probe_; }
 
  protected:
-  void RasterizeRegion(const Vector2& lower, const Vector2& upper, WalkGridC& grid);
-  bool IsRegionOccluded(const Vector2& lower, const Vector2& upper);
-  void FillRegionCells(const Vector2& lower, const Vector2& upper, WalkGridC& grid);
-  void MoveProbe(const Vector2& centre, float width, float height);
-
   RefC<CollisionShapeC> probe_;
   RefC<RigidCollisionSpaceC> world_;
   RefC<NavSpaceC> space_;
   std::map<unsigned int, RefC<NavAgentBaseC>> agents_;
   RefC<NavAgentBaseC> prototype_;
   std::string name_;
-
- private:
-  std::vector<const void*> cornerParts_[4];
+  HostPositionFn hostPosition_;
 };

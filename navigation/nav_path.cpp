@@ -1,5 +1,6 @@
 #include "navigation/nav_path.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/config.h"
@@ -19,7 +20,8 @@ void GroundPathC::Restart() {
 }
 
 float GroundPathC::GetMaxTime() const {
-  return track_.times.empty() ? 0.0f : static_cast<float>(track_.times.back());
+  if (track_.times.empty()) return 0.0f;
+  return static_cast<float>(std::min(track_.times.back(), endTime_));
 }
 
 void GroundPathC::BuildTrack(const std::vector<unsigned int>& route, GraphRef graph) {
@@ -29,30 +31,101 @@ void GroundPathC::BuildTrack(const std::vector<unsigned int>& route, GraphRef gr
                  << LineEnd;
     return;
   }
-  double time = 0.0;
+  AddRoute(route, 0.0, *graph);
+  graph_ = std::move(graph);
+  nodeIds_ = route;
+}
+
+void GroundPathC::AddRoute(const std::vector<unsigned int>& route, double startTime, const GroundGraphC& graph) {
+  double time = startTime;
   track_.AddNode(route[0], time);
   for (std::size_t i = 1; i < route.size(); ++i) {
-    const GroundNodeC& a = graph->GetNodeConst(route[i - 1]).data;
-    const GroundNodeC& b = graph->GetNodeConst(route[i]).data;
+    const GroundNodeC& a = graph.GetNodeConst(route[i - 1]).data;
+    const GroundNodeC& b = graph.GetNodeConst(route[i]).data;
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     time += static_cast<double>(std::sqrt(dx * dx + dy * dy));
     track_.AddNode(route[i], time);
   }
-  graph_ = std::move(graph);
+}
+
+// ---- Replanning --------------------------------------------------------------------------------
+
+double GroundPathC::GetTimeNearest(const Vector2& point) const {
+  constexpr double kStep = 0.05;
+  constexpr int kMaxSamples = 100000;
+  const double first = GetStartTime();
+  const double last = GetMaxTime();
+  if (nodeIds_.empty() || !(last > first)) return first;
+  const double step = std::max(kStep, (last - first) / kMaxSamples);
+  double best = first;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (double t = first;; t = std::min(t + step, last)) {
+    const Vector2 p = GetPosAtTime(static_cast<float>(t));
+    const float dx = p.x - point.x;
+    const float dy = p.y - point.y;
+    const float d = dx * dx + dy * dy;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = t;
+    }
+    if (t >= last) break;
+  }
+  return best;
+}
+
+void GroundPathC::BeginReplan(const Vector2& from) {
+  replanning_ = true;
+  replanTime_ = GetTimeNearest(from);
+  replan_ = GroundPathRequestC{from, request_.goal, -1, -1};
+  replanSearch_ = DijkstraStateC{};
+  replanSearch_.maxCost = kCostBound;
+  replanSearch_.maxSteps = kStepBudget;
+}
+
+void GroundPathC::FinishReplan(const std::vector<unsigned int>& route, GraphRef graph) {
+  replanning_ = false;
+  replanSearch_ = DijkstraStateC{};
+  if (route.size() < 2) return;
+  // The new route's first node may lie behind or ahead of where the agent stood: its times are
+  // set so that the point of the new route nearest that place has the old route's time there.
+  track_ = TrackType{};
+  AddRoute(route, 0.0, *graph);
+  graph_ = graph;
   nodeIds_ = route;
+  endTime_ = std::numeric_limits<double>::infinity();
+  const double along = GetTimeNearest(replan_.start);
+  track_ = TrackType{};
+  AddRoute(route, std::max(0.0, replanTime_ - along), *graph);
+  endTime_ = std::numeric_limits<double>::infinity();
+  ++generation_;
+}
+
+void GroundPathC::EndReplan() {
+  replanning_ = false;
+  replanSearch_ = DijkstraStateC{};
+  endTime_ = std::min(endTime_, replanTime_);
+  ++generation_;
+  StreamLockC lock(StreamMutex());
+  gWarningStream << "WARNING: no ground path to " << request_.goal << " after the map changed; the path ends at "
+                 << replanTime_ << LineEnd;
 }
 
 // ---- Iterators ---------------------------------------------------------------------------------
 
 GroundPathC::Itr GroundPathC::Begin() const {
   const TrackType::Itr it = track_.Begin();
-  return {this, it.time, it.node, it.next};
+  // A replanned route starts later than 0.
+  return {this, track_.NodeCount() > 1 ? GetStartTime() : it.time, it.node, it.next};
 }
 
 GroundPathC::Itr GroundPathC::End() const {
-  const TrackType::Itr it = track_.End();
-  return {this, it.time, it.node, it.next};
+  if (!(endTime_ < track_.End().time)) {
+    const TrackType::Itr it = track_.End();
+    return {this, it.time, it.node, it.next};
+  }
+  // Ended early: the end is a point along the route.
+  return Begin().AdvanceByTime(std::max(0.0, endTime_ - GetStartTime()));
 }
 
 GroundPathC::Itr GroundPathC::Itr::AdvanceByTime(double step) const {
@@ -113,7 +186,8 @@ Vector2 GroundPathC::GetItrPosition(const Itr& it) const {
 Vector2 GroundPathC::GetPosAtTime(float time) const {
   // Before the start (or no time at all) is the start: the track would otherwise read a fraction
   // of the first edge from a negative progress.
-  if (!(time > 0.0f)) time = 0.0f;
+  const float start = static_cast<float>(GetStartTime());
+  if (!(time > start)) time = start;
   if (GetMaxTime() <= time) return GetItrPosition(End());
-  return GetItrPosition(Begin().AdvanceByTime(time));
+  return GetItrPosition(Begin().AdvanceByTime(time - start));
 }

@@ -7,10 +7,17 @@
 // Ownership: a path is shared between its agent's request map and whoever asked for it
 // (std::shared_ptr), so purging a request or deleting its agent never leaves a holder with a
 // dangling path. The graph a processed path samples is shared the same way: a path that outlives
-// its map still reads valid (if stale) node positions. A remap rebuilds that same graph object,
-// so node ids and times stay while positions and arcs are read at sampling time.
+// its map, or whose map was rebuilt, still reads the graph it was found on.
+//
+// Replanning: when its map is rebuilt, a found path is searched again from where its agent stands
+// to the same goal, on the new graph, while it goes on answering from the old one. When the new
+// route is found it takes the old one's place, its times starting at the time along the old route
+// nearest that standing point, so a walker that keeps its time walks on along the new route (a
+// walker holding an iterator starts it again from its time when the generation changes). When no
+// route is left, the path ends at that time, with one warning.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -73,6 +80,7 @@ class GroundPathC : public NavPathC {
 
   bool GetFound() const override { return track_.NodeCount() > 0; }
   bool GetIsProcessed() const override { return graph_ != nullptr; }
+  // The time of the route's last node, or of its end when it was ended early.
   float GetMaxTime() const override;
   // The position `time` along the route; at or past the end, the last node. An empty path is
   // reported and answers (0, 0).
@@ -84,6 +92,22 @@ class GroundPathC : public NavPathC {
   std::pair<unsigned int, unsigned int> GetItrNodeIds(const Itr& it) const;
   bool GetItrEdgeIsJump(const Itr& it) const;
   Vector2 GetItrPosition(const Itr& it) const;
+
+  // The time of the first node: 0 until a replanned route took the place of the first one.
+  double GetStartTime() const { return track_.times.empty() ? 0.0 : track_.times.front(); }
+  // Counts the routes that took the place of an earlier one (and the early ends).
+  uint32_t GetGeneration() const { return generation_; }
+  // The time along the route whose position is nearest the point (sampled every 0.05).
+  double GetTimeNearest(const Vector2& point) const;
+
+  // ---- Replanning (the ground map's, on a rebuild and in its update) ----
+  void BeginReplan(const Vector2& from);
+  bool IsReplanning() const { return replanning_; }
+  GroundPathRequestC& ReplanRequest() { return replan_; }
+  DijkstraStateC& ReplanSearch() { return replanSearch_; }
+  void FinishReplan(const std::vector<unsigned int>& route, GraphRef graph);
+  // No route any more: the path ends at the replan's time (one warning).
+  void EndReplan();
 
   // Called by the ground map's update only.
   void MarkProcessed(GraphRef graph) { graph_ = std::move(graph); }
@@ -100,8 +124,15 @@ class GroundPathC : public NavPathC {
 
  private:
   Vector2 NodePosition(unsigned int trackIndex) const;
+  void AddRoute(const std::vector<unsigned int>& route, double startTime, const GroundGraphC& graph);
 
   GroundPathRequestC request_;
+  GroundPathRequestC replan_;
+  DijkstraStateC replanSearch_;
+  double replanTime_ = 0.0;
+  double endTime_ = std::numeric_limits<double>::infinity();
+  uint32_t generation_ = 0;
+  bool replanning_ = false;
   TrackType track_;
   GraphRef graph_;
   std::vector<unsigned int> nodeIds_;

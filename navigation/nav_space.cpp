@@ -53,6 +53,7 @@ RefC<NavBufferC> NavSpaceC::CreateBuffer(const std::string& name) {
   }
   RefC<NavBufferC> map(new MapT(name, occluderWorld_, RefC<NavSpaceC>(this)), true);
   maps_[name] = map;
+  map->SetHostPositionSource(hostPosition_);
   RefC<NavAgentBaseC> prototype(new GroundAgentC(GetNewUniqueId(0), HostIdC{0, 0}, map, RefC<NavSpaceC>(this)),
                                 true);
   map->InitializeBase(prototype);
@@ -60,6 +61,32 @@ RefC<NavBufferC> NavSpaceC::CreateBuffer(const std::string& name) {
 }
 
 template RefC<NavBufferC> NavSpaceC::CreateBuffer<GroundNavC>(const std::string& name);
+
+RefC<NavBufferC> NavSpaceC::CreateGroundMap(const std::string& name, const GroundNavDescC& desc) {
+  const std::string problem = desc.Problem();
+  if (!problem.empty()) {
+    ReportError(VP_METHOD("NavSpaceC::CreateGroundMap"), " cannot create ground map ", name, ": ", problem);
+    return RefC<NavBufferC>();
+  }
+  if (maps_.count(name) != 0) {
+    StreamLockC lock(StreamMutex());
+    gErrorStream << "ERROR: NavSpace already had buffer named: " << name << LineEnd;
+    return RefC<NavBufferC>();
+  }
+  RefC<NavBufferC> map(new GroundNavC(name, occluderWorld_, RefC<NavSpaceC>(this), desc), true);
+  maps_[name] = map;
+  map->SetHostPositionSource(hostPosition_);
+  RefC<NavAgentBaseC> prototype(new GroundAgentC(GetNewUniqueId(0), HostIdC{0, 0}, map, RefC<NavSpaceC>(this)),
+                                true);
+  map->InitializeBase(prototype);
+  map->SetupSpace();
+  return map;
+}
+
+void NavSpaceC::SetHostPositionSource(HostPositionFn source) {
+  hostPosition_ = std::move(source);
+  for (auto& entry : maps_) entry.second->SetHostPositionSource(hostPosition_);
+}
 
 RefC<NavBufferC> NavSpaceC::GetBuffer(const std::string& name) const {
   auto it = maps_.find(name);
@@ -104,7 +131,66 @@ void NavSpaceC::RemapSpace(const std::string& mapName) {
                 ". No buffer of this name exists");
     return;
   }
-  it->second->Build();
+  NavBufferC& map = *it->second;
+  if (!map.HasBeenBuilt()) {
+    map.Build();
+  } else if (map.IsRebuilding()) {
+    remapAgain_[mapName] = true;
+  } else if (!map.StartRebuild(CopyOccluderWorld())) {
+    map.Build();
+  }
+}
+
+int NavSpaceC::FinishRemaps(bool wait) {
+  int finished = 0;
+  for (auto& [name, map] : maps_) {
+    while (map->FinishRebuild(wait)) {
+      ++finished;
+      auto again = remapAgain_.find(name);
+      if (again == remapAgain_.end()) break;
+      remapAgain_.erase(again);
+      if (!map->StartRebuild(CopyOccluderWorld())) map->Build();
+      if (!wait) break;
+    }
+  }
+  return finished;
+}
+
+bool NavSpaceC::IsRemapping() const {
+  for (const auto& entry : maps_)
+    if (entry.second->IsRebuilding()) return true;
+  return false;
+}
+
+RefC<RigidCollisionSpaceC> NavSpaceC::CopyOccluderWorld() const {
+  RefC<RigidCollisionSpaceC> copy(new RigidCollisionSpaceC(areaIndex), true);
+  copy->Initialize();
+  copy->UseSpatialHash(10.0);
+  std::vector<HandleC<NavOccC>> occluders;
+  const_cast<VorurozezObjectCacheC<NavOccC>&>(occluders_).GetAllHandles(occluders);
+  for (HandleC<NavOccC>& handle : occluders) {
+    const NavOccC& occluder = *handle.operator->();
+    const RefC<CollisionShapeC> from = occluder.GetCollisionShape();
+    // Disabled occluders are out of their world and out of the map.
+    if (from.IsNull() || !from->IsInWorld()) continue;
+    const Vector4 at = from->GetPosition();
+    RefC<CollisionShapeC> body = copy->CreateStaticBody(0.0f, 0.0f, 0.0f, 1.0f, -1.0f, 0, 0);
+    if (body.IsNull()) continue;
+    for (const NavOccC::PartC& part : occluder.parts) {
+      if (part.triangle)
+        body->AddTriangleShape(part.a, part.b, part.c, 0.5f, 0.5f);
+      else
+        body->AddBoxShape(part.a.x, part.a.y, 0.5f, 0.5f);
+    }
+    if (occluder.scaled) body->SetComponentScale(0, occluder.scaleX, occluder.scaleY);
+    body->SetPosition({at.x, at.y});
+    body->SetRotation(from->GetRotation());
+    body->SetLayers(from->GetLayers());
+    if (body->GetGroup() != from->GetGroup()) body->SetGroup(from->GetGroup());
+    body->EnableCollisionDetectionAndResponse();
+    body->Reindex();
+  }
+  return copy;
 }
 
 void NavSpaceC::UpdateBuffers() {

@@ -8,7 +8,10 @@
 // map (the host object holds a reference) and are destroyed by DeleteAgent.
 //
 // Creation, deletion and remapping run on the main thread while the workers wait at the barrier;
-// nothing here takes a lock.
+// nothing here takes a lock. A remap of a map already built copies the occluders into a world of
+// its own and rebuilds on a thread of its own (ground_nav.h); FinishRemaps, at a frame boundary,
+// puts finished maps in place. A remap asked for while one runs is made once it has finished, from
+// the occluders of that time.
 
 #include <cstdint>
 #include <map>
@@ -18,6 +21,7 @@
 #include "foundation/handle.h"
 #include "foundation/ref.h"
 #include "foundation/vorurozez_object_cache.h"
+#include "navigation/ground_nav.h"
 #include "navigation/nav_buffer.h"
 #include "navigation/nav_zone.h"
 #include "physics/collision_space.h"
@@ -38,11 +42,24 @@ class NavSpaceC : public MinimalSubsystemC {
   template <class MapT>
   RefC<NavBufferC> CreateBuffer(const std::string& name);
 
+  // A ground map with its own grid and jump reach; empty (reported) when the name is taken or the
+  // description cannot be built.
+  RefC<NavBufferC> CreateGroundMap(const std::string& name, const GroundNavDescC& desc);
+
   RefC<NavAgentBaseC> CreateAgent(const std::string& mapName, const HostIdC& host);
   // Removes the agent from its map, releases it, destroys it and empties the caller's reference.
   void DeleteAgent(RefC<NavAgentBaseC>& agent);
-  // Rebuilds the named map from the occluders present now.
+  // Rebuilds the named map from the occluders present now: at once the first time, on a thread
+  // of its own after that.
   void RemapSpace(const std::string& mapName);
+  // Puts in place the maps whose rebuild has finished (all of them, waiting, when `wait`), and
+  // starts the remaps asked for meanwhile. Answers how many maps were put in place.
+  int FinishRemaps(bool wait);
+  bool IsRemapping() const;
+  // A copy of the enabled occluders in a new world of their own, owned by the caller.
+  RefC<RigidCollisionSpaceC> CopyOccluderWorld() const;
+  // Where agents' hosts stand, for the paths a rebuild sends again.
+  void SetHostPositionSource(HostPositionFn source);
 
   HandleC<NavZoneC> CreateZone(const HostIdC& host);
   HandleC<NavOccC> CreateOccluder(const HostIdC& host);
@@ -77,4 +94,6 @@ class NavSpaceC : public MinimalSubsystemC {
   VorurozezObjectCacheC<NavOccC> occluders_;
   VorurozezObjectCacheC<NavZoneC> zones_;
   std::map<std::string, RefC<NavBufferC>> maps_;
+  std::map<std::string, bool> remapAgain_;
+  HostPositionFn hostPosition_;
 };

@@ -28,7 +28,11 @@ void NavStaticShapeC::SetRotation(float angle) {
 
 void NavStaticShapeC::SetScale(float xScale, float yScale) {
   if (CollisionShapeC* body = BodyOf(*this)) {
-    body->SetComponentScale(0, xScale, yScale);
+    if (body->SetComponentScale(0, xScale, yScale)) {
+      scaleX = xScale;
+      scaleY = yScale;
+      scaled = true;
+    }
     body->Reindex();
   }
 }
@@ -43,14 +47,18 @@ void NavStaticShapeC::Disable() {
 
 void NavOccC::AddBox(float width, float height) {
   if (CollisionShapeC* body = BodyOf(*this)) {
+    const int before = body->GetNumComponents();
     body->AddBoxShape(width, height, kElasticity, kFriction);
+    if (body->GetNumComponents() > before) parts.push_back({false, {width, height}, {}, {}});
     body->Reindex();
   }
 }
 
 void NavOccC::AddTriangle(const Vector2& a, const Vector2& b, const Vector2& c) {
   if (CollisionShapeC* body = BodyOf(*this)) {
+    const int before = body->GetNumComponents();
     body->AddTriangleShape(a, b, c, kElasticity, kFriction);
+    if (body->GetNumComponents() > before) parts.push_back({true, a, b, c});
     body->Reindex();
   }
 }

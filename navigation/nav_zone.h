@@ -6,8 +6,12 @@
 // triangles, which all move together with the body.
 //
 // Operations on a component without a body are reported by its shape reference and go on.
+//
+// An occluder also keeps the parts scripts gave it and its last scale, so that a copy of the
+// occluder world can be made for a map rebuilt away from the frame (nav_space.h).
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/vector.h"
 #include "physics/static_col_shape.h"
@@ -23,6 +27,11 @@ class NavStaticShapeC : public StaticColShapeC {
   void SetScale(float xScale, float yScale);
   void Enable();
   void Disable();
+
+  // The last scale the body took (1, 1 until one did).
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+  bool scaled = false;
 };
 
 class NavZoneC : public NavStaticShapeC {
@@ -41,5 +50,12 @@ class NavOccC : public NavStaticShapeC {
   void AddBox(float width, float height);
   // Through the three points in the order given.
   void AddTriangle(const Vector2& a, const Vector2& b, const Vector2& c);
+
+  // A part as it was added: a box (width, height in a.x, a.y) or a triangle (a, b, c).
+  struct PartC {
+    bool triangle = false;
+    Vector2 a, b, c;
+  };
+  std::vector<PartC> parts;
 };
 VP_CLASS_NAME(NavOccC)

@@ -55,8 +55,8 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RegisterGraphLibrary", &kGraphLibrary, nullptr},
 };
 
-constexpr const ScriptLibraryC* kExtensionLibraries[] = {&kVpInputLibrary, &kVpWorldLibrary,
-                                                          &kTiledLibrary};
+constexpr const ScriptLibraryC* kExtensionLibraries[] = {
+    &kVpInputLibrary, &kVpWorldLibrary, &kVpNavigationLibrary, &kTiledLibrary};
 
 std::string DefaultLabel(const char* name) {
   if (std::strncmp(name, "Vp", 2) == 0) return name;

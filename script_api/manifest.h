@@ -124,14 +124,14 @@ extern const ScriptLibraryC kAiLibrary;
 extern const ScriptLibraryC kNavZoneLibrary;
 extern const ScriptLibraryC kNavOccluderLibrary;
 extern const ScriptLibraryC kNavLibrary;
-// Beyond the Parts: our own libraries, registered after theirs.
-extern const ScriptLibraryC kTiledLibrary;
 
 // Functions beyond the engine's own, all named "Vp...": each library in its own file, registered
 // after the build order, and listed in the reference under "Extensions". A Vp function reports
 // under its own name.
 extern const ScriptLibraryC kVpInputLibrary;
 extern const ScriptLibraryC kVpWorldLibrary;
+extern const ScriptLibraryC kVpNavigationLibrary;
+extern const ScriptLibraryC kTiledLibrary;
 
 // The area's build order, first step first.
 std::span<const AreaBuildStepC> AreaBuildOrder();

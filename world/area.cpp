@@ -144,6 +144,15 @@ void AreaC::InitializeSpaces() {
   particleSpace_.GetCollisionSpace()->Initialize();
   spriteSpace_.Initialize(Vector2(-2048.0f, -2048.0f), Vector2(2048.0f, 2048.0f), 30.0f);
   navSpace_.Initialize();
+  // Paths sent again after a remap start where their agent's object stands.
+  navSpace_.SetHostPositionSource([this](const HostIdC& host, Vector2& at) {
+    const ActorSetC::Handle actor = actorSet_.GetActorFromObjectUniqueId(host.uniqueId, "AreaC::NavHostPosition");
+    if (!actor.IsValid()) return false;
+    const std::vector<ObjectC>& objects = actor->GetObjects();
+    if (host.index >= objects.size()) return false;
+    at = {objects[host.index].x, objects[host.index].y};
+    return true;
+  });
   eventSpace_.debugDraw = 0;
   navSpace_.debugDraw = false;
 }
@@ -186,6 +195,8 @@ void AreaC::Update(double dt) {
     return;
   }
   asyncLocked_ = 0;
+  // The frame boundary: ground maps rebuilt away from the frame take their place here.
+  navSpace_.FinishRemaps(false);
   lightList_.clear();
   RunPendingGuiCalls();
   ScriptPhase(dt);

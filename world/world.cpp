@@ -10,6 +10,7 @@
 #include "foundation/unique_id.h"
 #include "graphics/texture_database.h"
 #include "host/script_file.h"
+#include "navigation/nav_space.h"
 
 namespace {
 
@@ -164,6 +165,14 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
     RemoveArea(id);
     return 0;
   }
+  // An area of any type may name a ground navigation map of the default grid: made before its
+  // scripts run, so they can place agents on it, and built from their occluders once they ran.
+  std::string groundMap;
+  const bool hasGroundMap = file.HasVariable("groundNavMap") && file.GetString("groundNavMap", groundMap);
+  if (hasGroundMap)
+    area.GetNavSpace()->CreateGroundMap(groundMap, GroundNavDescC{});
+  else if (file.HasVariable("groundNavMap"))
+    ErrorLine("ERROR: 'groundNavMap' in ", path, " is not a map name; the area has no ground map of its own");
   DateTimeC now;
   GetLocalDateTime(now);
   area.SetFolders(homeFolder, chunksFolder);
@@ -175,6 +184,7 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
     return 0;
   }
   AreaC::CallOnLoad(area);
+  if (hasGroundMap && !area.GetNavSpace()->GetBuffer(groundMap).IsNull()) area.GetNavSpace()->RemapSpace(groundMap);
   AreaC::StartWorkers(area);
   return id;
 }

@@ -46,7 +46,12 @@ struct NavFixture : testing::Test {
     return occluder;
   }
 
-  void Remap() { space.RemapSpace("ground"); }
+  // A remap put in place at once: the first is built where it is asked for, later ones on their
+  // own thread, waited for here.
+  void Remap() {
+    space.RemapSpace("ground");
+    space.FinishRemaps(true);
+  }
   GroundGraphC& Graph() { return *ground->GetGraph(); }
 
   RefC<GroundAgentC> Agent() { return space.CreateAgent("ground", {7, 3}).Cast<GroundAgentC>(); }

@@ -85,7 +85,7 @@ TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
   TakeConsole();
   // A second unload finds nothing.
   EXPECT_EQ(Run(first_, "return VpUnloadTiledMap(map)"), "0\n");
-  EXPECT_EQ(ErrorLines(), "ERROR: LuaVpUnloadTiledMap: no map is loaded with handle 1\n");
+  EXPECT_EQ(ErrorLines(), "ERROR: VpUnloadTiledMap: no map is loaded with handle 1\n");
 }
 
 TEST_F(TiledLibraryTest, ShapesBecomeBodiesAndOccluders) {
@@ -119,21 +119,21 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
     std::string error;  // the one ERROR line
   } cases[] = {
       {"VpLoadTiledMap(ENV, '/nonexistent/level.tmx', 0, 0, 32)",
-       "ERROR: LuaVpLoadTiledMap: /nonexistent/level.tmx: no such file\n"},
+       "ERROR: VpLoadTiledMap: /nonexistent/level.tmx: no such file\n"},
       {"VpLoadTiledMap(ENV, '" + std::string("/usr/share/doc/tiled/examples/desert.tsx") + "', 0, 0, 32)",
-       "ERROR: LuaVpLoadTiledMap: /usr/share/doc/tiled/examples/desert.tsx: the root element is <tileset>, not <map>\n"},
+       "ERROR: VpLoadTiledMap: /usr/share/doc/tiled/examples/desert.tsx: the root element is <tileset>, not <map>\n"},
       {"VpLoadTiledMap(ENV, '/usr/share/doc/tiled/examples/hexagonal-mini.tmx', 0, 0, 32)",
-       "ERROR: LuaVpLoadTiledMap: /usr/share/doc/tiled/examples/hexagonal-mini.tmx: only orthogonal and isometric maps are drawn\n"},
+       "ERROR: VpLoadTiledMap: /usr/share/doc/tiled/examples/hexagonal-mini.tmx: only orthogonal and isometric maps are drawn\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 0)",
-       "ERROR: LuaVpLoadTiledMap: the position must be finite and pixelsPerUnit above 0\n"},
-      {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, 7)", "ERROR: LuaVpLoadTiledMap: options must be a table\n"},
+       "ERROR: VpLoadTiledMap: the position must be finite and pixelsPerUnit above 0\n"},
+      {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, 7)", "ERROR: VpLoadTiledMap: options must be a table\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, {depth = 'deep'})",
-       "ERROR: LuaVpLoadTiledMap: option depth must be a number from -1e+06 to 1e+06\n"},
+       "ERROR: VpLoadTiledMap: option depth must be a number from -1e+06 to 1e+06\n"},
       // (The world's own lookup reports first: its method line, named in the checked build.)
       {"VpLoadTiledMap(49, '" + kSandbox + "', 0, 0, 32)",
        std::string("ERROR: ") + (kChecked ? "WorldC::GetArea" : "") +
-           "\nERROR: LuaVpLoadTiledMap: no area with envIndex 49\n"},
-      {"VpGetTiledMapObjects(12345)", "ERROR: LuaVpGetTiledMapObjects: no map is loaded with handle 12345\n"},
+           "\nERROR: VpLoadTiledMap: no area with envIndex 49\n"},
+      {"VpGetTiledMapObjects(12345)", "ERROR: VpGetTiledMapObjects: no map is loaded with handle 12345\n"},
   };
   for (const auto& c : cases) {
     std::string call = c.call;

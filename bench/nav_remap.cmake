@@ -1,0 +1,1 @@
+vorpane_bench(bench_nav_remap SOURCES nav_remap_bench.cpp DEPS vorpane_navigation)

@@ -1,0 +1,15 @@
+workspace = "."
+defaultProj = "Follow"
+guiStartupFile = ""
+areaBuildFile = "Scripts\\Build.lua"
+recycleDirectory = "Recycle"
+defaultArea = "Areas\\Follow.lua"
+fullscreen = false
+editorMode = false
+screenwidth = 640
+screenheight = 480
+windowCaption = "Follow"
+godRaysEnabled = false
+vSyncEnabled = false
+bloomEnabled = false
+eyeAdjustEnabled = false

@@ -1,0 +1,1 @@
+envIndex = 0

@@ -1,0 +1,83 @@
+// Navigation for scripts in any area: a ground map made by a script, on its own grid, in an area
+// of any type (the game's area type makes its "ground" map itself). The map is empty until the
+// first CppRemapGroundSpaceHACK-style remap of it, VpRemapGroundNavMap, builds it from the area's
+// occluders; later remaps run on a thread of their own and take their place at a frame boundary.
+
+#include <lua.hpp>
+
+#include <string>
+
+#include "navigation/ground_nav.h"
+#include "navigation/nav_space.h"
+#include "script_api/manifest.h"
+#include "world/area.h"
+
+namespace {
+
+// (envIndex, name) for the game's grid, or every value of the grid after the name.
+int CreateGroundNavMap(lua_State* state, const char* label) {
+  GroundNavDescC desc;
+  std::string name;
+  const int count = lua_gettop(state);
+  bool read = true;
+  if (count > 2) {
+    read = ReadArgs(state, label, desc.cellSize, desc.minX, desc.minY, desc.maxX, desc.maxY, desc.jumpReach);
+    if (count != 8) {
+      ReportError(VP_METHOD(label), " expects (envIndex, name) or (envIndex, name, cellSize, minX, minY, maxX, "
+                  "maxY, jumpReach) in call to: ", label);
+      return kScriptFailure;
+    }
+  }
+  read = ReadArgs(state, label, name) && read;
+  const RefC<AreaC> area = GetAreaSafe(state, label);
+  if (!read || area.IsNull()) return kScriptFailure;
+  return ActionResult(!area->GetNavSpace()->CreateGroundMap(name, desc).IsNull());
+}
+
+int RemapGroundNavMap(lua_State* state, const char* label) {
+  std::string name;
+  const bool read = ReadArgs(state, label, name);
+  const RefC<AreaC> area = GetAreaSafe(state, label);
+  if (!read || area.IsNull()) return kScriptFailure;
+  NavSpaceC& space = *area->GetNavSpace();
+  if (space.GetBuffer(name).IsNull()) {
+    ReportError(VP_METHOD(label), " no navigation map named ", name, " in call to: ", label);
+    return kScriptFailure;
+  }
+  space.RemapSpace(name);
+  return 0;
+}
+
+int IsRemapping(lua_State* state, const char* label) {
+  const RefC<AreaC> area = GetAreaSafe(state, label);
+  if (area.IsNull()) return kScriptFailure;
+  return Push(state, area->GetNavSpace()->IsRemapping());
+}
+
+constexpr ScriptFunctionRowC kFunctions[] = {
+    {"VpCreateGroundNavMap", CreateGroundNavMap, ScriptFamilyE::kAction,
+     "envIndex unsigned, name string, cellSize number?, minX number?, minY number?, maxX number?, "
+     "maxY number?, jumpReach number?",
+     "",
+     "Makes a ground navigation map called `name` in area `envIndex` of any type, for agents made "
+     "with that name: with only the name, the game's grid (cells 0.5 units over -1280 to 1280 in x "
+     "and y, jumps reaching 7.5 units); otherwise all six values in units. The map is empty until "
+     "`VpRemapGroundNavMap` (or the area file's `groundNavMap` key) builds it."},
+    {"VpRemapGroundNavMap", RemapGroundNavMap, ScriptFamilyE::kAction,
+     "envIndex unsigned, name string", "",
+     "Rebuilds map `name` from the area's navigation occluders: the first build at once, later "
+     "ones on a worker thread, swapped in at a frame's start; agents walking re-plan from where "
+     "they stand."},
+    {"VpIsNavRemapping", IsRemapping, ScriptFamilyE::kGetter, "envIndex unsigned",
+     "remapping boolean",
+     "True while a map of area `envIndex` is being rebuilt away from the frame."},
+};
+
+}  // namespace
+
+const ScriptLibraryC kVpNavigationLibrary = {
+    "navigation extensions", "RegisterVpNavigationLibrary", kFunctions, {},
+    "Ground navigation in any area: a script (or the area file's `groundNavMap` key) makes a "
+    "jump-aware ground map from the area's navigation occluders, and remaps it without stalling "
+    "the frame. Agents (`CppCreateNavAgentZorvel` with the map's name) and paths then work as in "
+    "the game's own area type."};
