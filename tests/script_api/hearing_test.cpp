@@ -74,6 +74,13 @@ class HeardFileC {
     Load();
     return channels_ == 2 && bits_ == 32;
   }
+  // The writer's header reaches the file only when its mixer thread has filled the first stdio
+  // buffer, which on a loaded machine can take far longer than the script's set-up: wait for it.
+  bool WaitForFloatStereo() {
+    for (int tries = 0; tries < 500 && !IsFloatStereo(); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return IsFloatStereo();
+  }
 
  private:
   void Load() {
@@ -146,7 +153,7 @@ class HearingTest : public ::testing::Test {
 
 TEST_F(HearingTest, LevelFallsWithDistanceAndBehindAnOccluderPlacedFromLua) {
   EXPECT_EQ(vptest::RunExpectScript(State(), vptest::LuaFixture("hearing.lua")), "");
-  ASSERT_TRUE(heard_.IsFloatStereo()) << "the file writer did not take the output";
+  ASSERT_TRUE(heard_.WaitForFloatStereo()) << "the file writer did not take the output";
 
   const double near = Heard();
   ASSERT_GT(near, 0.02) << "the emitter 10 units away is heard";
