@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -164,10 +165,11 @@ bool EngineSessionC::Start(InstanceHandle instance, os::ShowCommand showCommand,
   desc.screenHeight = GetScreenHeight();
   CreateRenderEffects(resources, *device, desc);
   // Frames drawn without their effects would only ever be black: the start-up ends as it does
-  // for a device that cannot be created, after the effect's own report.
+  // for a device that cannot be created (after the effect's own report), with everything built so
+  // far still held.
   if (!EffectsUsable(resources)) {
     os::PauseForUser();
-    return false;
+    std::exit(1);
   }
 
   InitializeGame(game);

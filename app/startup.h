@@ -41,8 +41,8 @@ class EngineSessionC {
  public:
   EngineSessionC();
   ~EngineSessionC();
-  // Start-up up to the main loop; false, after the report and the pause, when "Config.lua" cannot
-  // be loaded or an effect cannot be loaded or linked.
+  // Start-up up to the main loop; false, after the report, when "Config.lua" cannot be loaded.
+  // A device or an effect that cannot be made ends the process with 1, after its report.
   bool Start(InstanceHandle instance, os::ShowCommand showCommand,
              const GameRegistrationC& game = {});
   // The shut-down after the main loop; only after a Start that returned true.
@@ -54,6 +54,6 @@ class EngineSessionC {
   std::unique_ptr<DX10GraphicsDevC> device_;
 };
 
-// The whole run; 1 when Start fails, else 0 after the loop.
+// The whole run; 1 when "Config.lua" cannot be loaded, else 0 after the loop.
 int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
               const GameRegistrationC& game = {});
