@@ -32,11 +32,11 @@ namespace {
 const char* const kDefaultCaption = "zorvelic engine";
 const char* const kDefaultTexture = "Scripts/Temp_Resources/DefaultTex.png";
 
-// Both effects loaded, every technique the frames draw with there (an effect cut short at the end
-// of a block still loads), and every program of the render effect linked: linked now rather than
-// at its first use, so a failure is reported here, with the driver's log, and not as black frames.
-// A missing technique is reported by the effect when its program is asked for; the programs are
-// kept, so the later look-ups find them and say nothing more.
+// Both effects loaded and every technique the frames draw with there (an effect cut short at the
+// end of a block still loads). A missing technique is reported by the effect when its program is
+// asked for; the programs are kept, so the later look-ups find them and say nothing more. The
+// render effect's programs stay linked at their first use, which keeps the start-up short: stages
+// that compile but do not link are reported with the driver's log when their pass is first drawn.
 bool EffectsUsable(RenderResourcesC& resources) {
   const bool basic = !resources.basicEffect.IsNull() && resources.basicEffect->IsLoaded() &&
                      !resources.renderScreenProgram.IsNull();
@@ -45,7 +45,7 @@ bool EffectsUsable(RenderResourcesC& resources) {
   bool techniques = true;
   for (const char* technique : kRenderTechniques)
     techniques = !render->GetGpuProgram(technique, 0).IsNull() && techniques;
-  return basic && techniques && render->LinkPrograms();
+  return basic && techniques;
 }
 
 }  // namespace

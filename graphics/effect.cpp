@@ -146,14 +146,6 @@ void DX10EffectC::LoadFromPrecompiled(const std::string& path) {
   fileName_ = path;
 }
 
-bool DX10EffectC::LinkPrograms() {
-  if (effect_.IsNull()) return false;
-  std::string errors;
-  if (effect_.GetPtr()->LinkPasses(&errors)) return true;
-  ReportEmptyLoadFailure(fileName_, errors);
-  return false;
-}
-
 RefC<GpuProgramC> DX10EffectC::GetGpuProgram(const std::string& technique, unsigned pass) {
   std::string key = technique + "_" + std::to_string(pass);
   auto found = programs_.find(key);

@@ -39,11 +39,8 @@ class DX10EffectC : public EffectC {
   RefC<GpuProgramC> GetGpuProgram(const std::string& technique, unsigned pass) override;
 
   // Creates the effect from the file's bytes, read whole. Its programs are linked at their first
-  // use, unless LinkPrograms links them all at once.
+  // use.
   void LoadFromPrecompiled(const std::string& path);
-  // Links every program of a loaded effect now. False, after the same report as a failed load
-  // with the driver's log, when one does not link or nothing is loaded (then without a report).
-  bool LinkPrograms();
   bool IsLoaded() const { return !effect_.IsNull(); }
   RefC<fx::Effect> GetApiEffect() const { return effect_; }
   const std::string& GetFileName() const { return fileName_; }

@@ -366,18 +366,6 @@ size_t VariableSize(VariableKind kind) {
   return 0;
 }
 
-namespace {
-
-// One failed pass in the error text: "ORIGIN: technique 'NAME' pass N: " and the driver's log.
-void AddPassError(std::string* errors, const std::string& origin, const std::string& technique,
-                  size_t pass, const std::string& log) {
-  if (errors == nullptr) return;
-  *errors += origin + ": technique '" + technique + "' pass " + std::to_string(pass) + ": " + log +
-             (log.empty() || log.back() != '\n' ? "\n" : "");
-}
-
-}  // namespace
-
 class EffectBuilder {
  public:
   static gpu::Result Build(const std::string& source, const std::string& origin,
@@ -395,7 +383,6 @@ class EffectBuilder {
     for (const auto& [name, block] : text.buffers)
       effect->buffers_.emplace_back(
           new ConstantBuffer(name, static_cast<unsigned>(effect->buffers_.size())));
-    effect->origin_ = origin;
     std::string declarations = Declarations(text);
     bool ok = true;
     for (const TechniqueText& t : text.techniques) {
@@ -407,7 +394,9 @@ class EffectBuilder {
         if (!BuildPass(t.passes[p], declarations, *effect, technique->passes_.back().get(),
                        link, &log)) {
           ok = false;
-          AddPassError(errors, origin, t.name, p, log);
+          if (errors != nullptr)
+            *errors += origin + ": technique '" + t.name + "' pass " + std::to_string(p) +
+                       ": " + log + (log.empty() || log.back() != '\n' ? "\n" : "");
         }
       }
     }
@@ -470,19 +459,6 @@ gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* d
   if (data == nullptr && size != 0) return gpu::Result::kInvalidArg;
   std::string source = size == 0 ? std::string() : std::string(static_cast<const char*>(data), size);
   return EffectBuilder::Build(source, origin, device, out, errors, gpu::ProgramLink::kAtFirstUse);
-}
-
-bool Effect::LinkPasses(std::string* errors) const {
-  bool ok = true;
-  for (const auto& technique : techniques_) {
-    for (size_t p = 0; p < technique->PassCount(); ++p) {
-      std::string log;
-      if (technique->GetPassByIndex(p)->GetProgram()->Link(&log)) continue;
-      ok = false;
-      AddPassError(errors, origin_, technique->Name(), p, log);
-    }
-  }
-  return ok;
 }
 
 bool ParseEffectText(const std::string& source, const std::string& origin, std::string* errors) {

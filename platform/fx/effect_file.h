@@ -143,9 +143,6 @@ class Effect : public gpu::Object {
   Variable* GetVariableByName(const std::string& name) const;
   ConstantBuffer* GetConstantBufferByName(const std::string& name) const;
   size_t TechniqueCount() const { return techniques_.size(); }
-  // Links every pass whose link was left for its first use. False when any fails, with what went
-  // wrong in *errors (when given) as CreateEffectFromFile words a failed link.
-  bool LinkPasses(std::string* errors) const;
 
  private:
   friend class EffectBuilder;
@@ -156,7 +153,6 @@ class Effect : public gpu::Object {
   std::vector<std::unique_ptr<Technique>> techniques_;
   std::vector<std::unique_ptr<Variable>> variables_;
   std::vector<std::unique_ptr<ConstantBuffer>> buffers_;
-  std::string origin_;  // the path, or the name given for text from memory
 };
 
 // The semantics a vertex input may use, each on its fixed attribute location: POSITION 0,
@@ -171,8 +167,8 @@ gpu::Result CreateEffectFromFile(const std::string& path, gpu::Device* device, E
 // The same from the file's bytes in memory, with `origin` in place of the path in the error text.
 // No bytes (data may then be null) are an empty effect, as an empty file is. The stages are
 // compiled here but each pass's program is linked when the pass is first applied or its program
-// first used (or by LinkPasses), so an effect whose passes are mostly never drawn with loads
-// quickly; a pass whose link fails then fails to apply.
+// first used, so an effect whose passes are mostly never drawn with loads quickly; a pass whose
+// link fails then fails to apply.
 gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device,
                                    Effect** out, std::string* errors = nullptr,
                                    const std::string& origin = "memory");

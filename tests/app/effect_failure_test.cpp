@@ -1,4 +1,4 @@
-// An effect that does not load or link would leave every frame black with nothing said: the
+// An effect that does not load would leave every frame black with nothing said: the
 // start-up shows why (the fixed report, then the reader's or the driver's words) and ends as it
 // does for a device that cannot be created, with 1, before the world is loaded.
 
@@ -22,15 +22,11 @@ const std::string kRender = "Gpu Programs/RenderEffect.fxo";
 const std::string kBasic = "Gpu Programs/basicEffect.fx";
 const std::string kNoText = " failed but error string was empty, DX device was probably null\n";
 
-// A pass whose two stages compile but do not link: the fragment stage has no main.
-const std::string kUnlinkedTechnique =
-    "technique Unlinked\npass 0\nvertex\nvoid main() { gl_Position = vec4(0.0); }\nend\n"
-    "fragment\nout vec4 r;\nvoid paint() { r = vec4(1.0); }\nend\n";
 const std::string kBrokenTechnique =
     "technique Broken\npass 0\nvertex\nvoid main() { gl_Position = vec4(0.0); }\nend\n"
     "fragment\nout vec4 r;\nvoid main() { r = this is not glsl; }\nend\n";
 
-TEST_F(EngineRunTest, AnEffectThatDoesNotLoadOrLinkEndsTheStartUpWithItsLog) {
+TEST_F(EngineRunTest, AnEffectThatDoesNotLoadEndsTheStartUpWithItsLog) {
   struct Case {
     const char* name;
     std::function<void(const vptest::TempWorkDir&)> spoil;
@@ -44,8 +40,6 @@ TEST_F(EngineRunTest, AnEffectThatDoesNotLoadOrLinkEndsTheStartUpWithItsLog) {
   const Case cases[] = {
       {"GLSL error in the render effect", append(kRender, kBrokenTechnique),
        "ERROR: shader loading for:" + kRender + kNoText + kRender + ": technique 'Broken' pass 0: "},
-      {"pass that does not link", append(kRender, kUnlinkedTechnique),
-       "ERROR: shader loading for:" + kRender + kNoText + kRender + ": technique 'Unlinked' pass 0: "},
       {"render effect cut inside a block",
        [](const vptest::TempWorkDir& dir) {
          const std::string text = vptest::ReadFile(dir.Path() / kRender);

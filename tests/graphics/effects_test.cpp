@@ -456,42 +456,6 @@ TEST_F(EffectTest, LoadFailuresLeaveTheEffectUnloaded) {
   }
 }
 
-// From memory the programs link at their first use; LinkPrograms links them all at once, so a
-// start-up can refuse an effect with a pass that does not link, and says which pass and why.
-TEST_F(EffectTest, LinkProgramsReportsAPassThatDoesNotLinkWithTheDriversLog) {
-  vptest::TempWorkDir dir;
-  std::ofstream("unlinked.fxo") << "technique Fine\npass 0\nvertex\nvoid main() { gl_Position = "
-                                   "vec4(0.0); }\nend\nfragment\nout vec4 r;\nvoid main() { r = "
-                                   "vec4(1.0); }\nend\ntechnique Unlinked\npass 0\nvertex\n"
-                                   "void main() { gl_Position = vec4(0.0); }\nend\nfragment\n"
-                                   "out vec4 r;\nvoid paint() { r = vec4(1.0); }\nend\n";
-  DX10EffectC linked;
-  linked.LoadFromPrecompiled(kEffectPath);
-  StdoutCapture quiet;
-  EXPECT_TRUE(linked.LinkPrograms());
-  EXPECT_EQ(quiet.Text(), "");
-
-  DX10EffectC unlinked;
-  unlinked.LoadFromPrecompiled("unlinked.fxo");
-  ASSERT_TRUE(unlinked.IsLoaded());
-  StdoutCapture out;
-  EXPECT_FALSE(unlinked.LinkPrograms());
-  const std::string start =
-      "ERROR: shader loading for:unlinked.fxo failed but error string was empty, DX device was "
-      "probably null\nunlinked.fxo: technique 'Unlinked' pass 0: ";
-  const std::string text = out.Text();
-  EXPECT_EQ(text.substr(0, start.size()), start);
-  EXPECT_GT(text.size(), start.size() + 1) << "the driver's log is missing";
-  EXPECT_EQ(text.find("'Fine'"), std::string::npos) << text;
-
-  DX10EffectC never;
-  StdoutCapture nothing;
-  EXPECT_FALSE(never.LinkPrograms());
-  EXPECT_EQ(nothing.Text(), "");
-  linked.Release();
-  unlinked.Release();
-}
-
 TEST_F(EffectTest, BothLoadPathsReadTheSameText) {
   DX10EffectC precompiled;
   StdoutCapture out;
