@@ -107,6 +107,9 @@ constexpr ScriptResultTableC kResultTables[] = {
      "Two or three lists (keys 1 to n each) of one length: entry k of each belongs to the same "
      "item (an actor index and its object index; a zone id and its depth; an edge's source and "
      "target)."},
+    {"record",
+     "A table keyed by field names, not a list: the row's summary names its fields. A field that "
+     "does not apply is absent (nil), so test it before use; a point is a list {x, y} from 1."},
 };
 
 }  // namespace

@@ -67,8 +67,8 @@ constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"VpGetKeyTransitions", Transitions, kGetter, "envIndex unsigned",
      "keys table, pressed table",
-     "Every key and mouse-button change since the previous frame, oldest first, as two lists "
-     "from 1 in step: the virtual-key code of each change and true for a press, false for a "
+     "Every key and mouse-button change since the previous frame, oldest first, as two "
+     "{parallel lists}: the virtual-key code of each change, and true for a press, false for a "
      "release. Empty unless area `envIndex`'s input is on."},
     {"VpGetKeyPresses", KeyAnswer<int, Presses>, kGetter, "envIndex unsigned, key integer",
      "count number",

@@ -905,14 +905,14 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "`z` and `hide`. Answers the map handle and the index of the actor holding its sprites, or "
      "nil after one ERROR line naming the file."},
     {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table",
-     "A table of the map's size in tiles and units, orientation, placement, counts of the bodies "
+     "A {record} of the map's size in tiles and units, orientation, placement, counts of the bodies "
      "and occluders it made, and its custom properties."},
     {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table",
-     "A list (from 1) of the map's layers in drawing order: name, kind, visibility, opacity 0-1, "
-     "depths and custom properties."},
+     "A {list} of the map's layers in drawing order, each a record of its name, kind, "
+     "visibility, opacity 0-1, depths and custom properties."},
     {"VpGetTiledMapObjects", TiledMapObjects, kGetter, "map integer", "objects table",
-     "A list (from 1) of every object: name, type, shape, position and size in world units, "
-     "points, custom properties and the `obIndex` of its sprite where it has one."},
+     "A {list} of every object, each a record of its name, type, shape, position and size in "
+     "world units, points, custom properties and the `obIndex` of its sprite where it has one."},
     {"VpUnloadTiledMap", UnloadTiledMap, kAction, "map integer", "",
      "Releases the map's actor with every sprite, body and occluder it made, and forgets the "
      "handle."},

@@ -108,12 +108,12 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "The index (0-49) of the area whose Lua state calls: the `envIndex` every other function "
      "takes, with no global needed."},
     {"VpGetComponentCounts", ComponentCounts, kGetter, "envIndex unsigned", "counts table",
-     "A table of how many live actors, objects, sprites, bodies, lights, lightObjects, "
+     "A {record} of how many live actors, objects, sprites, bodies, lights, lightObjects, "
      "navOccluders, soundEmitters and events area `envIndex` holds, keyed by those names."},
     {"VpGetZorvelPositions", ZorvelPositions, kGetter, VP_SCRIPT_IDENTITY, "positions table",
-     "Where the object and each component it has stand, in world units: a table keyed by "
+     "Where the object and each component it has stand, in world units: a {record} keyed by "
      "`object`, `body`, `sprite`, `light`, `lightObject`, `navOccluder`, `soundEmitter`, `event`, "
-     "each an {x, y} list from 1; kinds it lacks are absent."},
+     "each a point; kinds it lacks are absent."},
 };
 
 }  // namespace

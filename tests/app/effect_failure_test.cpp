@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -12,7 +11,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using vptest::Contains;
 using vptest::EngineRunTest;
 using vptest::RunEngine;
@@ -57,8 +55,6 @@ TEST_F(EngineRunTest, AnEffectThatDoesNotLoadEndsTheStartUpWithItsLog) {
        " not found in effect: " + kRender + " during call to DX10EffectC::CreateGpuProgram\n"},
       {"GLSL error in the basic effect", append(kBasic, kBrokenTechnique),
        "\t\tFAILED to create d3dxEffect\n" + kBasic + ": technique 'Broken' pass 0: "},
-      {"no Gpu Programs folder", [](const vptest::TempWorkDir& dir) { fs::remove_all(dir.Path() / "Gpu Programs"); },
-       "ERROR: shader loading for:" + kBasic + kNoText + kBasic + ": the file cannot be opened\n"},
   };
   const std::string pristine = vptest::ReadFile(dir_.Path() / kRender);
   const std::string pristineBasic = vptest::ReadFile(dir_.Path() / kBasic);

@@ -31,14 +31,8 @@ class RecipeTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
   vptest::TempWorkDir dir;
+  // Only the recipe's own files: the engine brings the rest, as for any game folder.
   fs::copy(kRecipes / GetParam(), dir.Path(), fs::copy_options::recursive);
-  const fs::path content = fs::path(VORPANE_SOURCE_DIR) / "content";
-  fs::copy(content / "Gpu Programs", dir.Path() / "Gpu Programs", fs::copy_options::recursive);
-  fs::copy(content / "Scripts" / "Temp_Resources", dir.Path() / "Scripts" / "Temp_Resources",
-           fs::copy_options::recursive);
-  fs::create_directories(dir.Path() / "Scripts" / "src" / "Domain");
-  fs::copy(content / "Scripts" / "src" / "Domain" / "Domain_Startup.lua",
-           dir.Path() / "Scripts" / "src" / "Domain" / "Domain_Startup.lua");
 
   // The frame limit is only a backstop: a recipe ends itself once it has checked.
   const vptest::RunResult run = vptest::RunEngine({"VORPANE_SAMPLE_FRAMES=3000"});

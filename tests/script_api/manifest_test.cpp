@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "script_api/manifest.h"
 #include "tests/support/lua_fixture.h"
@@ -97,9 +98,70 @@ TEST_F(ScriptApiTest, NoResultShapeReportsLeftoversAndStillSucceeds) {
   lua_settop(L(), 0);
 }
 
+// What a summary must be: a sentence. A bare word with no blank is what a report label looks
+// like, which is what a row written in the old order (results, then label) puts here.
+std::string SummaryFault(const char* summary) {
+  if (summary == nullptr || *summary == '\0') return "has no summary";
+  const std::string text(summary);
+  if (text.find(' ') == std::string::npos || text.front() == ' ')
+    return "has \"" + text + "\" as its summary, which reads as a report label (the summary comes "
+           "after the results, the label after the summary)";
+  if (text.back() != '.') return "has a summary that does not end in a full stop: " + text;
+  return "";
+}
+
+// Every function, wrapper and library carries its words of the reference, and every table a
+// summary links is described. A new row without a summary is named here: write its line (what
+// the call does, the unit or range of its numbers) on the row.
+TEST(ScriptManifest, EveryRowCarriesItsSummary) {
+  std::set<std::string> tables, linked;
+  for (const ScriptResultTableC& table : ScriptResultTables()) tables.insert(table.name);
+  auto checkLinks = [&](const char* name, const char* summary, const char* results) {
+    const std::vector<std::string> links = LinkedResultTables(summary);
+    for (const std::string& link : links) {
+      EXPECT_TRUE(tables.count(link)) << name << " links {" << link << "}, which no table describes";
+      linked.insert(link);
+    }
+    if (results != nullptr && std::string(results).find(" table") != std::string::npos) {
+      EXPECT_FALSE(links.empty()) << name << " returns a table: its summary should link its layout";
+    }
+  };
+  for (const ScriptFunctionC& function : ScriptFunctions()) {
+    const ScriptFunctionRowC& row = *function.row;
+    const std::string fault = SummaryFault(row.summary);
+    EXPECT_EQ(fault, "") << row.name << " (library " << function.library->name << ") " << fault;
+    checkLinks(row.name, row.summary, row.results);
+  }
+  std::vector<const ScriptLibraryC*> libraries;
+  for (const AreaBuildStepC& step : AreaBuildOrder())
+    if (step.library != nullptr) libraries.push_back(step.library);
+  for (const ScriptLibraryC* library : ExtensionLibraries()) libraries.push_back(library);
+  for (const ScriptLibraryC* library : libraries) {
+    const std::string about = library->about ? library->about : "";
+    EXPECT_GT(about.size(), 40u) << "library " << library->name << " has no paragraph";
+    for (const ScriptWrapperRowC& wrapper : library->wrappers) {
+      const std::string fault = SummaryFault(wrapper.summary);
+      EXPECT_EQ(fault, "") << "wrapper " << wrapper.name << " " << fault;
+      checkLinks(wrapper.name, wrapper.summary, nullptr);
+    }
+  }
+  for (const std::string& table : tables) EXPECT_TRUE(linked.count(table)) << "no row links {" << table << "}";
+}
+
+TEST(ScriptManifest, SummaryLinksBecomeLinksToTheTableDescriptions) {
+  EXPECT_EQ(LinkedResultTables("Answers the {hit pairs}, or the {list} of ids."),
+            (std::vector<std::string>{"hit pairs", "list"}));
+  EXPECT_TRUE(LinkedResultTables("No table.").empty());
+  const std::string reference = ScriptApiReference();
+  EXPECT_NE(reference.find("<a id=\"table-hit-pairs\"></a>**hit pairs.**"), std::string::npos);
+  EXPECT_NE(reference.find("[hit pairs](#table-hit-pairs)"), std::string::npos);
+  EXPECT_EQ(reference.find("{hit pairs}"), std::string::npos);
+}
+
+// The game's actor classes follow the libraries in the file; the game's tests hold that part.
 TEST(ScriptManifest, CheckedInReferenceIsUpToDate) {
   const std::string path = std::string(VORPANE_SOURCE_DIR) + "/docs/script-api.md";
-  EXPECT_EQ(vptest::ReadFile(path), ScriptApiReference())
+  EXPECT_TRUE(vptest::ReadFile(path).starts_with(ScriptApiReference()))
       << "docs/script-api.md is stale: build the target script_api_docs";
 }
 

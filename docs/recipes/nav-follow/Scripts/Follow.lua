@@ -5,11 +5,12 @@
 -- runs away from the frame; paths being walked are searched again from where the creature
 -- stands, and its time along the path goes on, so it just keeps walking.
 --
--- The player here walks back and forth on its own; read the keys instead in a game.
--- VORPANE_SAMPLE_FRAMES=N ends the run after N frames.
+-- The player here walks back and forth on its own; read the keys instead in a game. After 15
+-- seconds the recipe checks that the crates rest, the creature climbed over one and is near the
+-- player, and ends the run.
 
-local limit = tonumber(os.getenv("VORPANE_SAMPLE_FRAMES") or "")
 local frames = 0
+local highest = -math.huge -- the highest the creature has stood
 local kWalkSpeed = 4.0 -- world units a second along the path
 local kAskEvery = 0.5 -- seconds between looks at where the player is
 local kMoved = 1.5 -- how far the player must have gone from the path's goal for a new path
@@ -117,6 +118,7 @@ local function MoveCreature(dt)
   creature.x, creature.y = CppGetNavPathPosAtTime(path, creature.t)
   -- A remap searches again from the object's position: keep it where the creature is.
   CppSetObjectPosition(envIndex, creature.act, creature.ob, creature.x, creature.y)
+  highest = math.max(highest, creature.y)
 end
 
 -- ---- what the engine calls ---------------------------------------------------------------------
@@ -139,5 +141,13 @@ function UpdateArea(dt)
     PrintLn(string.format("follow: creature at %.2f %.2f, player at %.2f %.2f", creature.x,
                           creature.y, player.x, player.y))
   end
-  if limit and frames >= limit then CppGlobalShutdownHACK() end
+  if frames == 900 then
+    local resting = 0
+    for _, crate in ipairs(crates) do resting = resting + (crate.resting and 1 or 0) end
+    Check(resting == #crates, resting .. " of " .. #crates .. " crates came to rest")
+    Check(highest > 1.5, "the creature climbed a crate: it stood at most " .. highest .. " up")
+    Check(math.abs(creature.x - player.x) < 5,
+          "the creature keeps up: " .. creature.x .. " against the player's " .. player.x)
+    Finish()
+  end
 end
