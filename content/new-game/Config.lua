@@ -17,7 +17,3 @@ godRaysEnabled = false
 vSyncEnabled = true
 bloomEnabled = true
 eyeAdjustEnabled = false
-
--- What the engine adds beyond its original behaviour, off unless a game turns it on; new games
--- turn these on.
-collapseRepeatedReports = true -- a report repeated frame after frame is printed once, with a count

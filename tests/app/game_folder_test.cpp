@@ -115,7 +115,6 @@ TEST(NewGameTest, WritesTheTemplateUnderTheFoldersName) {
     EXPECT_TRUE(fs::is_regular_file(game / file)) << file;
   const std::string config = ReadFile(game / "Config.lua");
   EXPECT_NE(config.find("windowCaption = \"My \\\"Space\\\"\""), std::string::npos) << config;
-  EXPECT_NE(config.find("collapseRepeatedReports = true"), std::string::npos) << config;
   EXPECT_EQ(config.find(kNewGameNamePlaceholder), std::string::npos) << config;
   EXPECT_EQ(ReadFile(game / "Scripts/Main.lua").find(kNewGameNamePlaceholder), std::string::npos);
   EXPECT_NE(ReadFile(game / "Scripts/Main.lua").find("require(\"vorpane\")"), std::string::npos);

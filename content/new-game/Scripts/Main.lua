@@ -2,10 +2,10 @@
 -- window ends the run. The script functions are listed in docs/script-api.md; the functions the
 -- engine calls, and when, in docs/writing-a-game.md.
 
--- ---- MODULE: the engine's Lua module -----------------------------------------------------------
--- When the engine ships its module, load it here and build the scene below with it:
---   local vorpane = require("vorpane")
--- Until then the scene is built with the engine's script functions directly.
+-- The scene below is built with the engine's script functions directly. The engine's Lua module
+-- makes the same in fewer lines (entities from tables, callbacks, timers): see docs/lua-module.md
+-- and start with
+--   local vp = require("vorpane")
 
 local scene = {}
 local time = 0
