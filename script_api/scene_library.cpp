@@ -211,7 +211,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Sets the eye-blur amount of the picture (0 for none)."},
     {"CppSetScreenColor", SetScreenColor, kNone,
      "envIndex unsigned, r number, g number, b number", "",
-     "Sets the colour (r, g, b, 0 to 1) the frame is cleared to; only area 0 may."},
+     "Multiplies the whole finished frame by the colour (r, g, b, 0 to 1; 1, 1, 1 at start) to "
+     "tint or fade it; only area 0 may. The background is the sky (`CppSetSkyColorTop`, "
+     "`CppSetSkyColorBottom`)."},
     {"CppCameraRecompute", SceneSetter<kRecompute>, kNone, "envIndex unsigned", "",
      "Rebuilds the area camera's view and projection at once (the view is rebuilt every frame "
      "anyway)."},

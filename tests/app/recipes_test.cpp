@@ -2,20 +2,45 @@
 // shows on itself and prints its verdict. Each runs here through the executable, in an empty
 // folder with the engine's shaders, default images and domain start-up script, as the page tells
 // a reader to set it up: a recipe that stops working fails here.
+//
+// A recipe may ask this test for what a script cannot do itself, by printing a line:
+//   "RECIPE READ BACK name x1 y1 x2 y2" names a box of window pixels, and "RECIPE READ BACK NOW"
+//   (printed while the scene holds still) has the window read back: this test writes, for each
+//   box, "name meanR meanG meanB brightR brightG brightB" (0-255; the mean colour and the
+//   brightest pixel) to ReadBack.txt in the project folder, which the recipe reads and checks.
+//   "RECIPE PRESS keysym..." has the named X keys tapped, and "RECIPE CLICK x y" the left button
+//   clicked at a window pixel, again until the recipe prints its next line.
+// With VORPANE_RECIPE_FRAMES set to a folder, every frame read back is kept there as a PNG.
+// Those need the X display the suite runs under; without one, such a recipe is skipped.
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/engine_process.h"
+#include "tests/app/x11_window.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const fs::path kRecipes = fs::path(VORPANE_SOURCE_DIR) / "docs" / "recipes";
 
@@ -27,6 +52,131 @@ std::vector<std::string> RecipeNames() {
   return names;
 }
 
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+// Ended, and left unreaped for Wait.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return pid <= 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+         info.si_pid != 0;
+}
+
+struct Box {
+  std::string name;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The engine's window on the test's X server: read back, typed on and clicked.
+class RecipeWindow {
+ public:
+  RecipeWindow() : display_(XOpenDisplay(nullptr)) {}
+  ~RecipeWindow() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  RecipeWindow(const RecipeWindow&) = delete;
+  RecipeWindow& operator=(const RecipeWindow&) = delete;
+
+  bool Find(pid_t pid) {
+    if (display_ == nullptr) return false;
+    if (window_ == 0) window_ = vptest::FindWindowOf(display_, DefaultRootWindow(display_), pid);
+    return window_ != 0;
+  }
+
+  // One line a box: its name, mean colour and brightest pixel, each 0-255. The whole window is
+  // written as a PNG to `keep` when that is not empty.
+  std::string ReadBack(const std::vector<Box>& boxes, const fs::path& keep) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return "";
+    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return "";
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+      int shift = 0;
+      while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+      }
+      return static_cast<int>(((pixel >> shift) & mask) * 255 / (mask == 0 ? 1 : mask));
+    };
+    if (!keep.empty()) {
+      std::vector<std::uint8_t> rgba;
+      for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+          const unsigned long pixel = XGetPixel(image, x, y);
+          rgba.push_back(static_cast<std::uint8_t>(channel(pixel, image->red_mask)));
+          rgba.push_back(static_cast<std::uint8_t>(channel(pixel, image->green_mask)));
+          rgba.push_back(static_cast<std::uint8_t>(channel(pixel, image->blue_mask)));
+          rgba.push_back(255);
+        }
+      }
+      std::ofstream(keep, std::ios::binary)
+          << vptest::AsText(vptest::MakePng(attributes.width, attributes.height, rgba));
+    }
+    std::ostringstream out;
+    for (const Box& box : boxes) {
+      long sum[3] = {0, 0, 0};
+      int bright[3] = {0, 0, 0}, brightest = -1, count = 0;
+      for (int y = std::max(0, box.y1); y <= std::min(attributes.height - 1, box.y2); ++y) {
+        for (int x = std::max(0, box.x1); x <= std::min(attributes.width - 1, box.x2); ++x) {
+          const unsigned long pixel = XGetPixel(image, x, y);
+          const int c[3] = {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                            channel(pixel, image->blue_mask)};
+          for (int k = 0; k < 3; ++k) sum[k] += c[k];
+          if (c[0] + c[1] + c[2] > brightest) {
+            brightest = c[0] + c[1] + c[2];
+            std::copy(c, c + 3, bright);
+          }
+          ++count;
+        }
+      }
+      out << box.name;
+      for (long s : sum) out << ' ' << (count == 0 ? 0 : s / count);
+      for (int b : bright) out << ' ' << b;
+      out << '\n';
+    }
+    XDestroyImage(image);
+    return out.str();
+  }
+
+  void Focus() {
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(100ms);
+  }
+
+  void TapKeys(const std::vector<std::string>& names) {
+    Focus();
+    for (const std::string& name : names) {
+      const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
+      XTestFakeKeyEvent(display_, key, True, CurrentTime);
+      XSync(display_, False);
+      std::this_thread::sleep_for(50ms);
+      XTestFakeKeyEvent(display_, key, False, CurrentTime);
+      XSync(display_, False);
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  void Click(int x, int y) {
+    Focus();
+    XWarpPointer(display_, None, window_, 0, 0, 0, 0, x, y);
+    XSync(display_, False);
+    std::this_thread::sleep_for(50ms);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(50ms);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
 class RecipeTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
@@ -34,14 +184,90 @@ TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
   // Only the recipe's own files: the engine brings the rest, as for any game folder.
   fs::copy(kRecipes / GetParam(), dir.Path(), fs::copy_options::recursive);
 
+  const bool display = HasDisplay();
+  vptest::EngineProcessC engine;
   // The frame limit is only a backstop: a recipe ends itself once it has checked.
-  const vptest::RunResult run = vptest::RunEngine({"VORPANE_SAMPLE_FRAMES=3000"});
+  ASSERT_TRUE(engine.Start({display ? "SDL_VIDEODRIVER=x11" : "SDL_VIDEODRIVER=offscreen",
+                            "VORPANE_SAMPLE_FRAMES=6000"}));
+  RecipeWindow window;
+  std::vector<Box> boxes;
+  std::size_t read = 0;  // output handled so far
+  const auto deadline = std::chrono::steady_clock::now() + 240s;
+  // A press or click the server delivers before the window has the focus is lost: it is repeated
+  // until the recipe prints its next line.
+  std::vector<std::string> keys;
+  int clickX = -1, clickY = -1;
+  auto repeatAt = std::chrono::steady_clock::now();
+  bool verdict = false;
+  while (!verdict && std::chrono::steady_clock::now() < deadline) {
+    const std::string output = engine.Output();
+    std::size_t end;
+    bool heard = false;
+    while (!verdict && (end = output.find('\n', read)) != std::string::npos) {
+      const std::string line = output.substr(read, end - read);
+      read = end + 1;
+      if (line.rfind("RECIPE ", 0) != 0) continue;
+      heard = true;
+      keys.clear();
+      clickX = -1;
+      std::istringstream words(line.substr(7));
+      std::string word;
+      words >> word;
+      if (word == "PASSED" || word == "FAILED:") {
+        verdict = true;
+        break;
+      }
+      // The engine still running is ended with the test.
+      if (!display) GTEST_SKIP() << "the recipe asks for the X display: " << line;
+      ASSERT_TRUE(window.Find(engine.Pid())) << "no window of the engine";
+      if (word == "READ") {
+        std::string back, what;
+        words >> back >> what;
+        if (what == "NOW") {
+          const char* frames = std::getenv("VORPANE_RECIPE_FRAMES");
+          const std::string text = window.ReadBack(
+              boxes, frames == nullptr ? fs::path() : fs::path(frames) / (GetParam() + ".png"));
+          ASSERT_FALSE(text.empty()) << "the window could not be read back";
+          std::ofstream(dir.Path() / "ReadBack.part") << text;
+          fs::rename(dir.Path() / "ReadBack.part", dir.Path() / "ReadBack.txt");
+          boxes.clear();
+        } else {
+          Box box{what};
+          words >> box.x1 >> box.y1 >> box.x2 >> box.y2;
+          boxes.push_back(box);
+        }
+      } else if (word == "PRESS") {
+        for (std::string key; words >> key;) keys.push_back(key);
+      } else if (word == "CLICK") {
+        words >> clickX >> clickY;
+      } else {
+        ADD_FAILURE() << "an unknown request: " << line;
+      }
+    }
+    if (verdict) break;
+    if (heard) repeatAt = std::chrono::steady_clock::now();
+    if ((!keys.empty() || clickX >= 0) && std::chrono::steady_clock::now() >= repeatAt) {
+      if (!keys.empty()) window.TapKeys(keys);
+      if (clickX >= 0) window.Click(clickX, clickY);
+      repeatAt = std::chrono::steady_clock::now() + 2s;
+    }
+    if (Ended(engine.Pid())) {
+      // What it wrote before ending is all there is.
+      if (engine.Output().size() == read) break;
+      continue;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+
+  const vptest::RunResult run = engine.Wait(120s);
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::size_t verdict = run.output.find("RECIPE ");
-  ASSERT_NE(verdict, std::string::npos) << "the recipe printed no verdict:\n" << run.output;
-  EXPECT_TRUE(run.output.compare(verdict, 14, "RECIPE PASSED\n") == 0) << run.output;
+  const std::size_t at = run.output.find("\nRECIPE PASSED\n");
+  const std::size_t failed = run.output.find("\nRECIPE FAILED: ");
+  ASSERT_TRUE(at != std::string::npos || failed != std::string::npos)
+      << "the recipe printed no verdict:\n" << run.output;
+  EXPECT_EQ(failed, std::string::npos) << run.output;
   // Nothing the recipe does is reported as an error (shut-down has its own reports).
-  const std::string running = run.output.substr(0, verdict);
+  const std::string running = run.output.substr(0, std::min(at, failed));
   EXPECT_FALSE(vptest::Contains(running, "LUA")) << run.output;
   EXPECT_FALSE(vptest::Contains(running, "ERROR")) << run.output;
 }
