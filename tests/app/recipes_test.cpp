@@ -9,12 +9,14 @@
 //   box, "name meanR meanG meanB brightR brightG brightB" (0-255; the mean colour and the
 //   brightest pixel) to ReadBack.txt in the project folder, which the recipe reads and checks.
 //   "RECIPE PRESS keysym..." has the named X keys tapped, and "RECIPE CLICK x y" the left button
-//   clicked at a window pixel, again until the recipe prints its next line.
+//   clicked at a pixel of the engine's window ("RECIPE CLICK SCREEN x y": of the screen, where
+//   tool windows are), again until the recipe prints its next line.
 // With VORPANE_RECIPE_FRAMES set to a folder, every frame read back is kept there as a PNG.
 // Those need the X display the suite runs under; without one, such a recipe is skipped.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -69,20 +71,34 @@ struct Box {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// Windows of other tests on the same server come and go while this one walks the window tree:
+// a window gone between two requests is no error of this test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The engine's window on the test's X server: read back, typed on and clicked.
 class RecipeWindow {
  public:
-  RecipeWindow() : display_(XOpenDisplay(nullptr)) {}
+  RecipeWindow() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreXError); }
   ~RecipeWindow() {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
   RecipeWindow(const RecipeWindow&) = delete;
   RecipeWindow& operator=(const RecipeWindow&) = delete;
 
+  // Once found, the window is drawn into a picture of its own, which windows of tests running
+  // beside it on the same screen cannot cover.
   bool Find(pid_t pid) {
     if (display_ == nullptr) return false;
-    if (window_ == 0) window_ = vptest::FindWindowOf(display_, DefaultRootWindow(display_), pid);
-    return window_ != 0;
+    if (window_ != 0) return true;
+    window_ = vptest::FindWindowOf(display_, DefaultRootWindow(display_), pid);
+    if (window_ == 0) return false;
+    int event = 0, error = 0;
+    if (XCompositeQueryExtension(display_, &event, &error)) {
+      XCompositeRedirectWindow(display_, window_, CompositeRedirectAutomatic);
+      XSync(display_, False);
+      redirected_ = std::chrono::steady_clock::now();
+    }
+    return true;
   }
 
   // One line a box: its name, mean colour and brightest pixel, each 0-255. The whole window is
@@ -90,6 +106,8 @@ class RecipeWindow {
   std::string ReadBack(const std::vector<Box>& boxes, const fs::path& keep) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display_, window_, &attributes) == 0) return "";
+    // The engine draws every frame: a few frames after the redirection, its picture is whole.
+    std::this_thread::sleep_until(redirected_ + 500ms);
     XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return "";
@@ -160,9 +178,9 @@ class RecipeWindow {
     }
   }
 
-  void Click(int x, int y) {
-    Focus();
-    XWarpPointer(display_, None, window_, 0, 0, 0, 0, x, y);
+  void Click(int x, int y, bool onScreen) {
+    if (!onScreen) Focus();
+    XWarpPointer(display_, None, onScreen ? DefaultRootWindow(display_) : window_, 0, 0, 0, 0, x, y);
     XSync(display_, False);
     std::this_thread::sleep_for(50ms);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
@@ -175,6 +193,7 @@ class RecipeWindow {
  private:
   Display* display_;
   Window window_ = 0;
+  std::chrono::steady_clock::time_point redirected_;
 };
 
 class RecipeTest : public ::testing::TestWithParam<std::string> {};
@@ -197,7 +216,9 @@ TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
   // until the recipe prints its next line.
   std::vector<std::string> keys;
   int clickX = -1, clickY = -1;
+  bool clickOnScreen = false;
   auto repeatAt = std::chrono::steady_clock::now();
+  auto findAt = repeatAt;
   bool verdict = false;
   while (!verdict && std::chrono::steady_clock::now() < deadline) {
     const std::string output = engine.Output();
@@ -239,16 +260,25 @@ TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
       } else if (word == "PRESS") {
         for (std::string key; words >> key;) keys.push_back(key);
       } else if (word == "CLICK") {
-        words >> clickX >> clickY;
+        std::string x;
+        words >> x;
+        clickOnScreen = x == "SCREEN";
+        if (clickOnScreen) words >> x;
+        clickX = std::atoi(x.c_str());
+        words >> clickY;
       } else {
         ADD_FAILURE() << "an unknown request: " << line;
       }
     }
     if (verdict) break;
+    if (display && std::chrono::steady_clock::now() >= findAt) {
+      window.Find(engine.Pid());
+      findAt = std::chrono::steady_clock::now() + 200ms;
+    }
     if (heard) repeatAt = std::chrono::steady_clock::now();
     if ((!keys.empty() || clickX >= 0) && std::chrono::steady_clock::now() >= repeatAt) {
       if (!keys.empty()) window.TapKeys(keys);
-      if (clickX >= 0) window.Click(clickX, clickY);
+      if (clickX >= 0) window.Click(clickX, clickY, clickOnScreen);
       repeatAt = std::chrono::steady_clock::now() + 2s;
     }
     if (Ended(engine.Pid())) {

@@ -38,33 +38,38 @@ local function Hold(progress)
   end
 end
 
+-- Frames to let pass before a read-back: a frame shows what the one before it left.
+local wait = 0
+
 function UpdateArea(dt)
   vp.update(dt)
   WaitForReadBack(dt)
   seconds = seconds + dt
+  wait = wait - 1
   if stage == "playing" and seconds >= 1.5 then
     -- Plays are counted with their fraction: 1.5 seconds of a 1-second clip is 1.5 plays.
     local plays = CppGetNumTimesAnimationPlayedSprite(envIndex, right.act, right.ob)
     Check(plays > 1 and plays < 2.5, "the clip played about one and a half times: " .. plays)
     Hold(0.25) -- in frame 0
-    stage = "red"
-    vp.after(0.2, function()
-      ReadBack({left = Around(-3, 0), right = Around(3, 0)}, function(seen)
-        if seen then
-          Check(Near(seen.left.mean, 255, 0, 0), "a quarter in, the module's sprite shows frame 0: " .. Show(seen.left.mean))
-          Check(Near(seen.right.mean, 255, 0, 0), "a quarter in, the flat sprite shows frame 0: " .. Show(seen.right.mean))
-        end
-        Hold(0.75) -- in frame 1
-        vp.after(0.2, function()
-          ReadBack({left = Around(-3, 0), right = Around(3, 0)}, function(seen)
-            if seen then
-              Check(Near(seen.left.mean, 0, 255, 0), "three quarters in, frame 1: " .. Show(seen.left.mean))
-              Check(Near(seen.right.mean, 0, 255, 0), "three quarters in, frame 1: " .. Show(seen.right.mean))
-            end
-            Finish()
-          end)
-        end)
-      end)
+    stage, wait = "red", 5
+  elseif stage == "red" and wait == 0 then
+    stage = "reading"
+    ReadBack({left = Around(-3, 0), right = Around(3, 0)}, function(seen)
+      if seen then
+        Check(Near(seen.left.mean, 255, 0, 0), "a quarter in, the module's sprite shows frame 0: " .. Show(seen.left.mean))
+        Check(Near(seen.right.mean, 255, 0, 0), "a quarter in, the flat sprite shows frame 0: " .. Show(seen.right.mean))
+      end
+      Hold(0.75) -- in frame 1
+      stage, wait = "green", 5
+    end)
+  elseif stage == "green" and wait == 0 then
+    stage = "reading"
+    ReadBack({left = Around(-3, 0), right = Around(3, 0)}, function(seen)
+      if seen then
+        Check(Near(seen.left.mean, 0, 255, 0), "three quarters in, frame 1: " .. Show(seen.left.mean))
+        Check(Near(seen.right.mean, 0, 255, 0), "three quarters in, frame 1: " .. Show(seen.right.mean))
+      end
+      Finish()
     end)
   end
 end

@@ -3,14 +3,17 @@
 envIndex = 0
 
 -- What the recipe checks on itself: each failed check is kept, and Finish prints the verdict
--- and ends the run.
+-- once and ends the run at the end of the frame.
 local failures = {}
+local finished = false
 
 function Check(ok, what)
   if not ok then failures[#failures + 1] = what end
 end
 
 function Finish()
+  if finished then return end
+  finished = true
   if #failures == 0 then
     PrintLn("RECIPE PASSED")
   else

@@ -1,0 +1,15 @@
+workspace = "."
+defaultProj = "Recipe"
+guiStartupFile = "Scripts\\Gui.lua"
+areaBuildFile = "Scripts\\Build.lua"
+recycleDirectory = "Recycle"
+defaultArea = "Areas\\Main.lua"
+fullscreen = false
+editorMode = true
+screenwidth = 640
+screenheight = 480
+windowCaption = "tool-window"
+godRaysEnabled = false
+vSyncEnabled = false
+bloomEnabled = false
+eyeAdjustEnabled = false
