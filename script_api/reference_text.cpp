@@ -60,10 +60,17 @@ constexpr const char* kGlossary = R"(## Words used below
 - **Label, reports.** A failure prints a report on the error stream: a line "ERROR: " + the name
   of the method that failed, then a line with the message, which ends with the function's label
   (usually "Lua" + the name without "Cpp"; the row gives it) and the indices it was given. "reports
-  name no function" marks the few functions whose messages carry no label. The checked build
+  name no function" marks the few functions whose messages carry no label; some values are only
+  checked later by the engine's own work, which names itself instead (a wrong font name is
+  reported by the frame's text drawing, "... from function: Render"). Search the scripts for the
+  value the report quotes, or wrap the function to print `debug.traceback()`: see
+  [concepts](concepts.md#finding-the-call-behind-a-report). The checked build
   (`VORPANE_CHECKED=ON`) prints the method names; the release build prints the same lines with
   the method name left empty. Neither build reports a call that works but does something you did
   not mean (a sprite hidden behind another, a light with no colour): see [concepts](concepts.md).
+  Every run also prints the engine's own start-up and shut-down lines (warnings, and "ERROR:
+  ResourceC::Release" at exit); they are harmless: see
+  [concepts](concepts.md#what-every-run-prints).
 - **Sprite order.** Z decides which sprite covers which (`CppSetZSprite`): the camera looks from
   negative z towards positive z, so a sprite with a larger Z lies behind one with a smaller Z,
   whatever their depths. Depth (`CppSetSpriteDepth`) only orders the drawing of sprites that share
