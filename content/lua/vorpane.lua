@@ -15,6 +15,9 @@
 -- a frame is seen once), contacts from the bodies' collision events, events from the event
 -- system, and timers. vp.update(dt), called from the area's UpdateArea, runs them.
 --
+-- A native actor type's objects come from the same tables: vp.actor(typeName) answers the actor
+-- with its type's methods, and actor:object{...} makes each of its objects.
+--
 -- Nothing here runs unless called: an area that never requires the module pays nothing, and
 -- vp.update only asks the engine for what some callback needs. docs/lua-module.md documents
 -- every function.
@@ -261,13 +264,12 @@ local function MakeComponents(self, desc, x, y, angle)
   if not kind then kind, a, b = "box", 1, 1 end
   if desc.body then MakeBody(self, desc.body, kind, a, b, x, y, angle) end
   if desc.sprite then MakeSprite(self, desc.sprite) end
+  -- shadow and nav take the entity's shape (true, "block") or a shape of their own
   local shadow, nav = desc.shadow, desc.nav
-  if shadow then
-    if type(shadow) == "table" then MakeShadow(self, ShapeOf(shadow)) else MakeShadow(self, kind, a, b) end
-  end
-  if nav then
-    if type(nav) == "table" then MakeNav(self, ShapeOf(nav)) else MakeNav(self, kind, a, b) end
-  end
+  if type(shadow) == "table" then MakeShadow(self, ShapeOf(shadow))
+  elseif shadow then MakeShadow(self, kind, a, b) end
+  if type(nav) == "table" then MakeNav(self, ShapeOf(nav))
+  elseif nav then MakeNav(self, kind, a, b) end
   if desc.light then MakeLight(self, desc.light) end
   if desc.sound then MakeSound(self, desc.sound) end
   if desc.event then
@@ -286,7 +288,7 @@ local function NewObject(act, desc, owned)
   local ob = CppCreateObject(env, act)
   if type(ob) ~= "number" or ob < 0 then return nil end
   local self = setmetatable({env, act, ob, act = act, ob = ob, env = env, name = desc.name,
-                             borrowed = not owned or nil}, Entity)
+                             borrowed = not owned or nil, position = VpGetEntityPosition}, Entity)
   local x, y, angle = desc.x or 0, desc.y or 0, desc.angle or 0
   CppSetObjectPosition(env, act, ob, x, y)
   if angle ~= 0 then CppSetObjectRotation(env, act, ob, angle) end
@@ -334,7 +336,7 @@ end
 -- vp.object(act, ob):add{light = {range = 2}} gives the object a light.
 function vp.object(actIndex, obIndex)
   return setmetatable({env, actIndex, obIndex, act = actIndex, ob = obIndex, env = env,
-                       borrowed = true}, Entity)
+                       borrowed = true, position = VpGetEntityPosition}, Entity)
 end
 
 -- The entity made on this actor, or nil.
@@ -370,7 +372,8 @@ end
 
 -- The body's position, or the object's. The method is the engine's VpGetEntityPosition itself,
 -- which reads the identity an entity keeps in its entries 1 to 3 (env, act, ob, beside the named
--- fields): a read runs no Lua function of the module's and costs what the flat
+-- fields): a read runs no Lua function of the module's. Each entity also holds it as a field of
+-- its own, so the method is found without the metatable; a read then costs what the flat
 -- CppGetPositionCollision costs.
 Entity.position = VpGetEntityPosition
 
