@@ -105,12 +105,19 @@ local function ShapeOf(desc)
   return "box", w, desc.h or w
 end
 
--- A description that cannot be made fails before anything is.
+-- A description that cannot be made fails before anything is. Answers the entity's shape: the
+-- body's, else the description's shape, else a unit box.
 local function CheckShapes(desc)
-  ShapeOf(desc.body)
-  ShapeOf(desc.shape)
   ShapeOf(desc.shadow)
   ShapeOf(desc.nav)
+  local kind, a, b = ShapeOf(desc.body)
+  if kind then
+    ShapeOf(desc.shape)
+    return kind, a, b
+  end
+  kind, a, b = ShapeOf(desc.shape)
+  if kind then return kind, a, b end
+  return "box", 1, 1
 end
 
 -- A circle's outline for the occluders, which take boxes and triangles only: eight triangles
@@ -205,7 +212,6 @@ local function MakeSprite(self, sprite)
   elseif sprite.pause then
     CppPauseSprite(env, act, ob)
   end
-  self.sprite = true
 end
 
 local function MakeShadow(self, kind, a, b)
@@ -216,7 +222,6 @@ local function MakeShadow(self, kind, a, b)
   else
     CppAddBoxToLightObjectShape(env, act, ob, 0, 0, a, b)
   end
-  self.shadow = true
 end
 
 local function MakeNav(self, kind, a, b)
@@ -228,7 +233,6 @@ local function MakeNav(self, kind, a, b)
     CppNavOccAddBox(env, act, ob, a, b)
   end
   CppNavOccEnable(env, act, ob)
-  self.nav = true
 end
 
 local function MakeLight(self, light)
@@ -243,7 +247,6 @@ local function MakeLight(self, light)
     CppSetLightVolumetricOpacity(env, act, ob, light.volumetric)
     CppSetLightVolumetricRange(env, act, ob, light.volumetric_range or light.range or 4)
   end
-  self.light = true
 end
 
 local function MakeSound(self, sound)
@@ -254,14 +257,11 @@ local function MakeSound(self, sound)
     self.sounds[index] = CppSoundEmitAddSound(env, self.act, sound.file, sound.is2d == true)
     if sound.play ~= false then self:play_sound(index, sound) end
   end
-  self.sound = true
 end
 
--- Adds every component the description names to the entity's object, which stands at x, y.
-local function MakeComponents(self, desc, x, y, angle)
-  local kind, a, b = ShapeOf(desc.body)
-  if not kind then kind, a, b = ShapeOf(desc.shape) end
-  if not kind then kind, a, b = "box", 1, 1 end
+-- Adds every component the description names to the entity's object, which stands at x, y;
+-- kind, a, b is the entity's shape (CheckShapes).
+local function MakeComponents(self, desc, x, y, angle, kind, a, b)
   if desc.body then MakeBody(self, desc.body, kind, a, b, x, y, angle) end
   if desc.sprite then MakeSprite(self, desc.sprite) end
   -- shadow and nav take the entity's shape (true, "block") or a shape of their own
@@ -274,26 +274,29 @@ local function MakeComponents(self, desc, x, y, angle)
   if desc.sound then MakeSound(self, desc.sound) end
   if desc.event then
     CppCreateEventZorvel(env, self.act, self.ob, x, y, desc.event.radius or 1)
-    self.event = true
   end
   if desc.agent then
     CppCreateNavAgentZorvel(env, self.act, self.ob, desc.agent)
-    self.agent = true
   end
 end
 
 -- Makes an object on the actor from its description, its components placed on it: the spawn
 -- code that entities and the objects of vp.actor share. Nil when the engine refused the object.
-local function NewObject(act, desc, owned)
+local function NewObject(act, desc, owned, kind, a, b)
   local ob = CppCreateObject(env, act)
   if type(ob) ~= "number" or ob < 0 then return nil end
-  local self = setmetatable({env, act, ob, act = act, ob = ob, env = env, name = desc.name,
-                             borrowed = not owned or nil, position = VpGetEntityPosition}, Entity)
+  -- Only keys with values: a key set to nil still takes a slot, and a table that outgrows its
+  -- slots is rebuilt.
+  local self = setmetatable({env, act, ob, act = act, ob = ob, env = env,
+                             position = VpGetEntityPosition}, Entity)
+  if not owned then self.borrowed = true end
+  if desc.name then self.name = desc.name end
   local x, y, angle = desc.x or 0, desc.y or 0, desc.angle or 0
   CppSetObjectPosition(env, act, ob, x, y)
   if angle ~= 0 then CppSetObjectRotation(env, act, ob, angle) end
-  MakeComponents(self, desc, x, y, angle)
-  self.on_contact, self.on_event = desc.on_contact, desc.on_event
+  MakeComponents(self, desc, x, y, angle, kind, a, b)
+  if desc.on_contact then self.on_contact = desc.on_contact end
+  if desc.on_event then self.on_event = desc.on_event end
   CppStandardZorvelSync(env, act, ob)
   return self
 end
@@ -307,10 +310,10 @@ BodyEntity.__index = BodyEntity
 -- its actor.
 function vp.entity(desc)
   desc = desc or {}
-  CheckShapes(desc)
+  local kind, a, b = CheckShapes(desc)
   local act = CppCreateActor(env, desc.type or "")
   if type(act) ~= "number" or act < 0 then return nil end
-  local self = NewObject(act, desc, true)
+  local self = NewObject(act, desc, true, kind, a, b)
   if not self then
     CppReleaseActor(env, act)
     return nil
@@ -325,9 +328,9 @@ end
 
 -- Adds the components a description names (the keys of vp.entity) to the entity's object.
 function Entity:add(desc)
-  CheckShapes(desc)
+  local kind, a, b = CheckShapes(desc)
   local x, y = CppGetObjectPosition(env, self.act, self.ob)
-  MakeComponents(self, desc, x, y, CppGetObjectRotation(env, self.act, self.ob))
+  MakeComponents(self, desc, x, y, CppGetObjectRotation(env, self.act, self.ob), kind, a, b)
   return self
 end
 
@@ -496,8 +499,7 @@ end
 -- nil when the engine refused the object.
 function Actor:object(desc)
   desc = desc or {}
-  CheckShapes(desc)
-  return NewObject(self.act, desc, false)
+  return NewObject(self.act, desc, false, CheckShapes(desc))
 end
 
 -- Releases the actor with every object the game made on it.
