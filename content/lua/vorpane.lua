@@ -348,7 +348,7 @@ function vp.entity_of(actIndex) return byActor[actIndex] end
 -- Every live entity, by actor index.
 function vp.entities() return byActor end
 
--- Forgets what the module kept for a released actor.
+-- Forgets what the module kept for a released actor of vp.actor and its objects.
 local function Forget(act)
   clipCache[act] = nil
   for e in pairs(animated) do
@@ -369,7 +369,8 @@ function Entity:destroy()
     end
   end
   if vp.camera.target == self then vp.camera.target = nil end
-  if clipCache[act] or next(animated) then Forget(act) end
+  -- The entity's object is its actor's only one.
+  clipCache[act], animated[self] = nil, nil
   CppReleaseActor(env, act)
 end
 
