@@ -1,7 +1,8 @@
-// What a script can see of the world's bookkeeping: which area it runs in, how many actors, objects and components an
-// area holds, and where each component of one object stands. The flat functions set positions
-// but read few of them back, so a game (or its tests) could not otherwise check that a release
-// left nothing behind or that the engine's sync keeps every component on its body.
+// What a script can see of the world's bookkeeping: which area it runs in, how many actors,
+// objects and components an area holds, where each component of one object stands, and where a
+// module entity stands. The flat functions set positions but read few of them back, so a game
+// (or its tests) could not otherwise check that a release left nothing behind or that the
+// engine's sync keeps every component on its body.
 
 #include "audio/sound_emitter.h"
 #include "audio/sound_space.h"
@@ -96,6 +97,31 @@ int ZorvelPositions(lua_State* state, const char* label) {
   return 1;
 }
 
+// An entity's position read in one engine call: the vorpane module makes this function the
+// entities' `position` method itself, so `entity:position()` runs no Lua function of the
+// module's and costs what the flat read costs. The entity keeps its identity triple in its
+// entries 1 to 3, which are read raw (no string key to intern, no metamethod): named fields cost
+// a read more than the flat call itself. It answers the body's position, or the object's when
+// the object has no body.
+int EntityPosition(lua_State* state, const char* label) {
+  if (!lua_istable(state, 1)) {
+    ReportError(label, " expects an entity table ({envIndex, actIndex, obIndex, ...}), got: ",
+                luaL_typename(state, 1));
+    return kScriptFailure;
+  }
+  // The identity triple on top, where the object readers take it.
+  lua_rawgeti(state, 1, 1);
+  lua_rawgeti(state, 1, 2);
+  lua_rawgeti(state, 1, 3);
+  ScriptAddressC address;
+  const RefC<ObjectC> object = GetObjectSafe(state, label, address);
+  if (object.IsNull()) return kScriptFailure;
+  const ObjectC& o = *object;
+  if (o.collisionShape.IsNull()) return Push(state, o.x, o.y);
+  const Vector4 p = o.collisionShape->GetPosition();
+  return Push(state, p.x, p.y);
+}
+
 // The index of the area whose state calls, so a module needs no global set by the game.
 int EnvironmentIndex(lua_State* state, const char*) {
   return Push(state, static_cast<unsigned int>(GetEnvironmentIndex(state)));
@@ -114,6 +140,11 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Where the object and each component it has stand, in world units: a {record} keyed by "
      "`object`, `body`, `sprite`, `light`, `lightObject`, `navOccluder`, `soundEmitter`, `event`, "
      "each a point; kinds it lacks are absent."},
+    {"VpGetEntityPosition", EntityPosition, kGetter, "entity table", "x number, y number",
+     "The position in world units of the object a table addresses in its entries 1 to 3 "
+     "(envIndex, actIndex, obIndex, as every vorpane module entity keeps them): its body's, or "
+     "the object's when it has no body. The module's `entity:position()` is this function, so a "
+     "read costs one engine call."},
 };
 
 }  // namespace

@@ -15,6 +15,9 @@
 -- a frame is seen once), contacts from the bodies' collision events, events from the event
 -- system, and timers. vp.update(dt), called from the area's UpdateArea, runs them.
 --
+-- A native actor type's objects come from the same tables: vp.actor(typeName) answers the actor
+-- with its type's methods, and actor:object{...} makes each of its objects.
+--
 -- Nothing here runs unless called: an area that never requires the module pays nothing, and
 -- vp.update only asks the engine for what some callback needs. docs/lua-module.md documents
 -- every function.
@@ -69,11 +72,15 @@ local CppSoundEmitAddSound, CppStandardZorvelSync, VpGetEnvironmentIndex =
   CppSoundEmitAddSound, CppStandardZorvelSync, VpGetEnvironmentIndex
 local VpGetKeyHeld, VpGetKeyPresses, VpGetKeyTransitions =
   VpGetKeyHeld, VpGetKeyPresses, VpGetKeyTransitions
+local CppEnableCollisionAsRouge, CppPauseSprite, CppCreateNavAgentZorvel =
+  CppEnableCollisionAsRouge, CppPauseSprite, CppCreateNavAgentZorvel
+local VpGetEntityPosition = VpGetEntityPosition
 
 local vp = {keys = keys}
 
 -- The area the module works in: the one whose state loaded it.
 vp.env = VpGetEnvironmentIndex()
+local env = vp.env
 
 local byActor = {}   -- live entities by actor index
 local listening = {} -- entities whose contacts are read, in creation order
@@ -83,18 +90,34 @@ local now = 0
 
 -- ---- Shapes -------------------------------------------------------------------------------------
 
--- A shape description: {shape = "box", w = , h = } or {shape = "circle", radius = }; nil for
--- anything that is not a table. An unknown shape name is an error.
+-- A shape description's kind and size, as plain values (making an entity builds no tables of its
+-- own): "box", w, h for {shape = "box", w = , h = } and "circle", radius for {shape = "circle",
+-- radius = }; nil for anything that is not a table. An unknown shape name is an error, raised
+-- at the level of the module function the game called (ShapeOf < CheckShapes < that function).
 local function ShapeOf(desc)
   if type(desc) ~= "table" then return nil end
-  if desc.shape == "circle" then
-    local r = desc.radius or (desc.w and desc.w / 2) or 0.5
-    return {kind = "circle", radius = r, w = 2 * r, h = 2 * r}
+  local kind = desc.shape
+  if kind == "circle" then return "circle", desc.radius or (desc.w and desc.w / 2) or 0.5 end
+  if kind ~= nil and kind ~= "box" then
+    error("vorpane: unknown shape: " .. tostring(kind) .. " (box or circle)", 4)
   end
-  if desc.shape ~= nil and desc.shape ~= "box" then
-    error("vorpane: unknown shape: " .. tostring(desc.shape) .. " (box or circle)", 3)
+  local w = desc.w or 1
+  return "box", w, desc.h or w
+end
+
+-- A description that cannot be made fails before anything is. Answers the entity's shape: the
+-- body's, else the description's shape, else a unit box.
+local function CheckShapes(desc)
+  ShapeOf(desc.shadow)
+  ShapeOf(desc.nav)
+  local kind, a, b = ShapeOf(desc.body)
+  if kind then
+    ShapeOf(desc.shape)
+    return kind, a, b
   end
-  return {kind = "box", w = desc.w or 1, h = desc.h or desc.w or 1}
+  kind, a, b = ShapeOf(desc.shape)
+  if kind then return kind, a, b end
+  return "box", 1, 1
 end
 
 -- A circle's outline for the occluders, which take boxes and triangles only: eight triangles
@@ -110,157 +133,204 @@ end
 
 -- ---- Components ---------------------------------------------------------------------------------
 
-local function MakeBody(e, self, body, shape, x, y, angle)
+local Entity, BodyEntity = {}, {} -- the entity's methods; BodyEntity's read its body (below)
+
+local function MakeBody(self, body, kind, a, b, x, y, angle)
   local act, ob = self.act, self.ob
   local mass = body.mass or 1
   if body.static then
-    CppCreateStaticCollisionZorvel(e, act, ob, x, y, angle, 0, 0)
+    CppCreateStaticCollisionZorvel(env, act, ob, x, y, angle, 0, 0)
   else
     local moment = body.moment
     if not moment then
-      if shape.kind == "circle" then
-        moment = mass * shape.radius * shape.radius / 2
-      else
-        moment = CppComputeMomentForBox(e, mass, shape.w, shape.h)
-      end
+      moment = kind == "circle" and mass * a * a / 2 or CppComputeMomentForBox(env, mass, a, b)
     end
-    CppCreateCollisionZorvel(e, act, ob, x, y, angle, mass, moment)
+    CppCreateCollisionZorvel(env, act, ob, x, y, angle, mass, moment)
   end
   local elasticity, friction = body.elasticity or 0, body.friction or 0.7
-  if shape.kind == "circle" then
-    CppAddCircleToCollision(e, act, ob, shape.radius, elasticity, friction, 0, 0)
+  if kind == "circle" then
+    CppAddCircleToCollision(env, act, ob, a, elasticity, friction, body.dx or 0, body.dy or 0)
   else
-    CppAddBoxToCollision(e, act, ob, shape.w, shape.h, elasticity, friction)
+    CppAddBoxToCollision(env, act, ob, a, b, elasticity, friction)
   end
-  if body.group then CppLuaSetGroupCollision(e, act, ob, body.group) end
+  if body.group then CppLuaSetGroupCollision(env, act, ob, body.group) end
   -- A sensor records what overlaps it and pushes nothing away.
-  if body.sensor then CppSetCollisionIsSensorShape(e, act, ob, true) end
-  CppEnableCollision(e, act, ob)
+  if body.sensor then CppSetCollisionIsSensorShape(env, act, ob, true) end
+  -- A rogue body collides but the solver never moves it: the game places it.
+  if body.rogue then
+    CppEnableCollisionAsRouge(env, act, ob)
+  else
+    CppEnableCollision(env, act, ob)
+  end
   self.body = true
+  setmetatable(self, BodyEntity)
 end
 
-local function MakeSprite(e, self, sprite)
+-- Clip handles by actor, then by sheet and clip name: a clip loads once an actor however many of
+-- its sprites show it.
+local clipCache = {}
+
+local function ClipOf(act, sheet, name)
+  local cache = clipCache[act]
+  if not cache then
+    cache = {}
+    clipCache[act] = cache
+  end
+  local key = sheet .. "\n" .. name
+  local clip = cache[key]
+  if clip == nil then
+    clip = CppCreateClipHandle(env, act, sheet, name)
+    cache[key] = clip
+  end
+  return clip
+end
+
+-- Objects whose clips the module set playing, for vp.pause_sprites.
+local animated = setmetatable({}, {__mode = "k"})
+
+local function MakeSprite(self, sprite)
   local act, ob = self.act, self.ob
   local clip
   if sprite.image then
-    clip = CppCreateClipHandleFromImage(e, act, sprite.image)
+    clip = CppCreateClipHandleFromImage(env, act, sprite.image)
   else
-    clip = CppCreateClipHandle(e, act, sprite.sheet, sprite.clip or "default")
+    self.sheet, self.clip = sprite.sheet, sprite.clip or "default"
+    clip = ClipOf(act, self.sheet, self.clip)
   end
-  CppCreateSpriteZorvel(e, act, ob)
-  if type(clip) == "number" then CppSetSpriteClip(e, act, ob, clip) end
-  self.clips = {[sprite.clip or "default"] = clip}
-  if sprite.depth then CppSetSpriteDepth(e, act, ob, sprite.depth) end
-  if sprite.z then CppSetZSprite(e, act, ob, sprite.z) end
+  CppCreateSpriteZorvel(env, act, ob)
+  if type(clip) == "number" then CppSetSpriteClip(env, act, ob, clip) end
+  if sprite.depth then CppSetSpriteDepth(env, act, ob, sprite.depth) end
+  if sprite.z then CppSetZSprite(env, act, ob, sprite.z) end
   if sprite.sx or sprite.sy then
-    CppSetSpriteScale(e, act, ob, sprite.sx or 1, sprite.sy or sprite.sx or 1)
+    CppSetSpriteScale(env, act, ob, sprite.sx or 1, sprite.sy or sprite.sx or 1)
   end
-  if sprite.fps then CppSetSpriteFps(e, act, ob, sprite.fps) end
-  if sprite.flip then CppSetSpriteHorizontalFlip(e, act, ob, true) end
-  if sprite.play then CppPlaySprite(e, act, ob) end
-  self.sprite = true
+  if sprite.fps then CppSetSpriteFps(env, act, ob, sprite.fps) end
+  if sprite.flip then CppSetSpriteHorizontalFlip(env, act, ob, true) end
+  if sprite.play then
+    CppPlaySprite(env, act, ob)
+    animated[self] = true
+  elseif sprite.pause then
+    CppPauseSprite(env, act, ob)
+  end
 end
 
-local function MakeShadow(e, self, shape)
+local function MakeShadow(self, kind, a, b)
   local act, ob = self.act, self.ob
-  CppCreateLightObjectZorvel(e, act, ob)
-  if shape.kind == "circle" then
-    CircleTriangles(shape.radius,
-                    function(...) CppAddTriangleToLightObjectShape(e, act, ob, ...) end)
+  CppCreateLightObjectZorvel(env, act, ob)
+  if kind == "circle" then
+    CircleTriangles(a, function(...) CppAddTriangleToLightObjectShape(env, act, ob, ...) end)
   else
-    CppAddBoxToLightObjectShape(e, act, ob, 0, 0, shape.w, shape.h)
+    CppAddBoxToLightObjectShape(env, act, ob, 0, 0, a, b)
   end
-  self.shadow = true
 end
 
-local function MakeNav(e, self, shape)
+local function MakeNav(self, kind, a, b)
   local act, ob = self.act, self.ob
-  CppCreateNavOccZorvel(e, act, ob)
-  if shape.kind == "circle" then
-    CircleTriangles(shape.radius, function(...) CppNavOccAddTriangle(e, act, ob, ...) end)
+  CppCreateNavOccZorvel(env, act, ob)
+  if kind == "circle" then
+    CircleTriangles(a, function(...) CppNavOccAddTriangle(env, act, ob, ...) end)
   else
-    CppNavOccAddBox(e, act, ob, shape.w, shape.h)
+    CppNavOccAddBox(env, act, ob, a, b)
   end
-  CppNavOccEnable(e, act, ob)
-  self.nav = true
+  CppNavOccEnable(env, act, ob)
 end
 
-local function MakeLight(e, self, light)
+local function MakeLight(self, light)
   local act, ob = self.act, self.ob
-  CppCreateLightZorvel(e, act, ob, 0, 0, 0)
-  if light.range then CppSetLightRange(e, act, ob, light.range) end
+  CppCreateLightZorvel(env, act, ob, 0, 0, 0)
+  if light.range then CppSetLightRange(env, act, ob, light.range) end
   local c = light.color
-  if c then CppSetLightColor(e, act, ob, c[1], c[2], c[3]) end
-  if light.shadow then CppSetShadowOpacity(e, act, ob, light.shadow) end
-  if light.radius then CppSetLightSourceRadius(e, act, ob, light.radius) end
+  if c then CppSetLightColor(env, act, ob, c[1], c[2], c[3]) end
+  if light.shadow then CppSetShadowOpacity(env, act, ob, light.shadow) end
+  if light.radius then CppSetLightSourceRadius(env, act, ob, light.radius) end
   if light.volumetric then
-    CppSetLightVolumetricOpacity(e, act, ob, light.volumetric)
-    CppSetLightVolumetricRange(e, act, ob, light.volumetric_range or light.range or 4)
+    CppSetLightVolumetricOpacity(env, act, ob, light.volumetric)
+    CppSetLightVolumetricRange(env, act, ob, light.volumetric_range or light.range or 4)
   end
-  self.light = true
 end
 
-local function MakeSound(e, self, sound)
-  local act, ob = self.act, self.ob
-  CppCreateSoundEmitZorvel(e, act, ob)
+local function MakeSound(self, sound)
+  CppCreateSoundEmitZorvel(env, self.act, self.ob)
   self.sounds = self.sounds or {}
   if sound.file then
     local index = #self.sounds + 1
-    self.sounds[index] = CppSoundEmitAddSound(e, act, sound.file, sound.is2d == true)
+    self.sounds[index] = CppSoundEmitAddSound(env, self.act, sound.file, sound.is2d == true)
     if sound.play ~= false then self:play_sound(index, sound) end
   end
-  self.sound = true
+end
+
+-- Adds every component the description names to the entity's object, which stands at x, y;
+-- kind, a, b is the entity's shape (CheckShapes).
+local function MakeComponents(self, desc, x, y, angle, kind, a, b)
+  if desc.body then MakeBody(self, desc.body, kind, a, b, x, y, angle) end
+  if desc.sprite then MakeSprite(self, desc.sprite) end
+  -- shadow and nav take the entity's shape (true, "block") or a shape of their own
+  local shadow, nav = desc.shadow, desc.nav
+  if type(shadow) == "table" then MakeShadow(self, ShapeOf(shadow))
+  elseif shadow then MakeShadow(self, kind, a, b) end
+  if type(nav) == "table" then MakeNav(self, ShapeOf(nav))
+  elseif nav then MakeNav(self, kind, a, b) end
+  if desc.light then MakeLight(self, desc.light) end
+  if desc.sound then MakeSound(self, desc.sound) end
+  if desc.event then
+    CppCreateEventZorvel(env, self.act, self.ob, x, y, desc.event.radius or 1)
+  end
+  if desc.agent then
+    CppCreateNavAgentZorvel(env, self.act, self.ob, desc.agent)
+  end
+end
+
+-- Makes an object on the actor from its description, its components placed on it: the spawn
+-- code that entities and the objects of vp.actor share. Nil when the engine refused the object.
+local function NewObject(act, desc, owned, kind, a, b)
+  local ob = CppCreateObject(env, act)
+  if type(ob) ~= "number" or ob < 0 then return nil end
+  -- Only keys with values: a key set to nil still takes a slot, and a table that outgrows its
+  -- slots is rebuilt.
+  local self = setmetatable({env, act, ob, act = act, ob = ob, env = env,
+                             position = VpGetEntityPosition}, Entity)
+  if not owned then self.borrowed = true end
+  if desc.name then self.name = desc.name end
+  local x, y, angle = desc.x or 0, desc.y or 0, desc.angle or 0
+  CppSetObjectPosition(env, act, ob, x, y)
+  if angle ~= 0 then CppSetObjectRotation(env, act, ob, angle) end
+  MakeComponents(self, desc, x, y, angle, kind, a, b)
+  if desc.on_contact then self.on_contact = desc.on_contact end
+  if desc.on_event then self.on_event = desc.on_event end
+  CppStandardZorvelSync(env, act, ob)
+  return self
 end
 
 -- ---- Entities -----------------------------------------------------------------------------------
 
-local Entity = {}
 Entity.__index = Entity
+BodyEntity.__index = BodyEntity
 
 -- Makes an entity from its description (see docs/lua-module.md); nil when the engine refused
 -- its actor.
 function vp.entity(desc)
   desc = desc or {}
-  -- A description that cannot be made fails before anything is.
-  for _, key in ipairs({"body", "shape", "shadow", "nav"}) do ShapeOf(desc[key]) end
-  local e = vp.env
-  local act = CppCreateActor(e, desc.type or "")
+  local kind, a, b = CheckShapes(desc)
+  local act = CppCreateActor(env, desc.type or "")
   if type(act) ~= "number" or act < 0 then return nil end
-  local ob = CppCreateObject(e, act)
-  if type(ob) ~= "number" or ob < 0 then
-    CppReleaseActor(e, act)
+  local self = NewObject(act, desc, true, kind, a, b)
+  if not self then
+    CppReleaseActor(env, act)
     return nil
   end
-  local self = setmetatable({act = act, ob = ob, env = e, name = desc.name}, Entity)
-  local x, y, angle = desc.x or 0, desc.y or 0, desc.angle or 0
-  CppSetObjectPosition(e, act, ob, x, y)
-  if angle ~= 0 then CppSetObjectRotation(e, act, ob, angle) end
-  self:add(desc, x, y, angle)
-  self.on_contact, self.on_event = desc.on_contact, desc.on_event
   if desc.on_contact or desc.contacts then self:listen_contacts() end
-  -- The engine's own sync keeps every component on the body (or the object) from now on; this
-  -- first one places them before the frame is drawn.
-  CppActorSetAutoBatchObjectSync(e, act, true)
-  CppStandardZorvelSync(e, act, ob)
+  -- The engine's own sync keeps every component on the body (or the object) from now on; the
+  -- first one, in NewObject, placed them before the frame is drawn.
+  CppActorSetAutoBatchObjectSync(env, act, true)
   byActor[act] = self
   return self
 end
 
 -- Adds the components a description names (the keys of vp.entity) to the entity's object.
-function Entity:add(desc, x, y, angle)
-  local e = self.env
-  if not x then x, y = CppGetObjectPosition(e, self.act, self.ob) end
-  local shape = ShapeOf(desc.body) or ShapeOf(desc.shape) or ShapeOf({})
-  if desc.body then MakeBody(e, self, desc.body, shape, x, y, angle or 0) end
-  if desc.sprite then MakeSprite(e, self, desc.sprite) end
-  if desc.shadow then MakeShadow(e, self, ShapeOf(desc.shadow) or shape) end
-  if desc.nav then MakeNav(e, self, ShapeOf(desc.nav) or shape) end
-  if desc.light then MakeLight(e, self, desc.light) end
-  if desc.sound then MakeSound(e, self, desc.sound) end
-  if desc.event then
-    CppCreateEventZorvel(e, self.act, self.ob, x, y, desc.event.radius or 1)
-    self.event = true
-  end
+function Entity:add(desc)
+  local kind, a, b = CheckShapes(desc)
+  local x, y = CppGetObjectPosition(env, self.act, self.ob)
+  MakeComponents(self, desc, x, y, CppGetObjectRotation(env, self.act, self.ob), kind, a, b)
   return self
 end
 
@@ -268,7 +338,8 @@ end
 -- and none of its ownership: the module does not sync it, list it or release it.
 -- vp.object(act, ob):add{light = {range = 2}} gives the object a light.
 function vp.object(actIndex, obIndex)
-  return setmetatable({act = actIndex, ob = obIndex, env = vp.env, borrowed = true}, Entity)
+  return setmetatable({env, actIndex, obIndex, act = actIndex, ob = obIndex, env = env,
+                       borrowed = true, position = VpGetEntityPosition}, Entity)
 end
 
 -- The entity made on this actor, or nil.
@@ -277,62 +348,79 @@ function vp.entity_of(actIndex) return byActor[actIndex] end
 -- Every live entity, by actor index.
 function vp.entities() return byActor end
 
+-- Forgets what the module kept for a released actor of vp.actor and its objects.
+local function Forget(act)
+  clipCache[act] = nil
+  for e in pairs(animated) do
+    if e.act == act then animated[e] = nil end
+  end
+end
+
 function Entity:alive() return byActor[self.act] == self end
 
 -- Releases the actor, its object and every component; the entity is dead afterwards.
 function Entity:destroy()
-  if self.borrowed or byActor[self.act] ~= self then return end
-  byActor[self.act] = nil
+  local act = self.act
+  if self.borrowed or byActor[act] ~= self then return end
+  byActor[act] = nil
   if self.listening then
     for i = #listening, 1, -1 do
       if listening[i] == self then table.remove(listening, i) end
     end
   end
   if vp.camera.target == self then vp.camera.target = nil end
-  CppReleaseActor(self.env, self.act)
+  -- The entity's object is its actor's only one.
+  clipCache[act], animated[self] = nil, nil
+  CppReleaseActor(env, act)
 end
 
-function Entity:position()
-  if self.body then return CppGetPositionCollision(self.env, self.act, self.ob) end
-  return CppGetObjectPosition(self.env, self.act, self.ob)
-end
+-- The body's position, or the object's. The method is the engine's VpGetEntityPosition itself,
+-- which reads the identity an entity keeps in its entries 1 to 3 (env, act, ob, beside the named
+-- fields): a read runs no Lua function of the module's. Each entity also holds it as a field of
+-- its own, so the method is found without the metatable; a read then costs what the flat
+-- CppGetPositionCollision costs.
+Entity.position = VpGetEntityPosition
+
+-- The angle reads the object; an entity with a body reads its body (BodyEntity below), with no
+-- test made at each call.
+function Entity:angle() return CppGetObjectRotation(env, self.act, self.ob) end
 
 -- Moves the body (when there is one), the object and every component at once.
 function Entity:set_position(x, y)
-  CppSetObjectPosition(self.env, self.act, self.ob, x, y)
-  CppStandardZorvelSync(self.env, self.act, self.ob)
-end
-
-function Entity:angle()
-  if self.body then return CppGetRotationCollision(self.env, self.act, self.ob) end
-  return CppGetObjectRotation(self.env, self.act, self.ob)
+  CppSetObjectPosition(env, self.act, self.ob, x, y)
+  CppStandardZorvelSync(env, self.act, self.ob)
 end
 
 function Entity:set_angle(angle)
-  CppSetObjectRotation(self.env, self.act, self.ob, angle)
-  CppStandardZorvelSync(self.env, self.act, self.ob)
+  CppSetObjectRotation(env, self.act, self.ob, angle)
+  CppStandardZorvelSync(env, self.act, self.ob)
 end
 
-function Entity:velocity() return CppGetVelocityCollision(self.env, self.act, self.ob) end
+function Entity:velocity() return CppGetVelocityCollision(env, self.act, self.ob) end
 
 function Entity:set_velocity(vx, vy)
-  CppSetVelocityCollision(self.env, self.act, self.ob, vx, vy)
+  CppSetVelocityCollision(env, self.act, self.ob, vx, vy)
 end
 
 function Entity:impulse(jx, jy, offX, offY)
-  CppApplyImpulseCollision(self.env, self.act, self.ob, jx, jy, offX or 0, offY or 0)
+  CppApplyImpulseCollision(env, self.act, self.ob, jx, jy, offX or 0, offY or 0)
 end
 
--- Shows another clip of a sprite sheet (loaded on first use) and plays it.
+-- Shows another clip of the sprite's sheet (or of the sheet named, loaded on first use) and
+-- plays it; the clip already shown keeps playing where it is, so a game may ask every frame.
 function Entity:set_clip(clipName, sheet)
-  local clip = self.clips and self.clips[clipName]
-  if not clip then
-    clip = CppCreateClipHandle(self.env, self.act, sheet, clipName)
-    self.clips = self.clips or {}
-    self.clips[clipName] = clip
-  end
-  CppSetSpriteClip(self.env, self.act, self.ob, clip)
-  CppPlaySprite(self.env, self.act, self.ob)
+  sheet = sheet or self.sheet
+  if clipName == self.clip and sheet == self.sheet then return end
+  local clip = ClipOf(self.act, sheet, clipName)
+  self.sheet, self.clip = sheet, clipName
+  CppSetSpriteClip(env, self.act, self.ob, clip)
+  CppPlaySprite(env, self.act, self.ob)
+  animated[self] = true
+end
+
+-- Mirrors the sprite left to right (true) or shows it as drawn.
+function Entity:set_flip(flip)
+  CppSetSpriteHorizontalFlip(env, self.act, self.ob, flip == true)
 end
 
 -- Plays a sound of the entity (its index, or a file added on first use) from its emitter; the
@@ -341,19 +429,19 @@ function Entity:play_sound(sound, options)
   options = options or {}
   if type(sound) == "string" then
     self.sounds = self.sounds or {}
-    sound = CppSoundEmitAddSound(self.env, self.act, sound, options.is2d == true)
+    sound = CppSoundEmitAddSound(env, self.act, sound, options.is2d == true)
     self.sounds[#self.sounds + 1] = sound
   else
     sound = self.sounds and self.sounds[sound]
   end
   if type(sound) ~= "number" then return nil end
-  local channel = CppSetSoundEmitPlaySound(self.env, self.act, self.ob, sound)
+  local channel = CppSetSoundEmitPlaySound(env, self.act, self.ob, sound)
   if type(channel) ~= "number" then return nil end
-  if options.loop then CppSetChannelLoopCount(self.env, self.act, self.ob, channel, -1) end
+  if options.loop then CppSetChannelLoopCount(env, self.act, self.ob, channel, -1) end
   if options.volume then
-    CppSetChannelVolume(self.env, self.act, self.ob, channel, options.volume)
+    CppSetChannelVolume(env, self.act, self.ob, channel, options.volume)
   end
-  CppSetChannelAutoEmitSync(self.env, self.act, self.ob, channel, true)
+  CppSetChannelAutoEmitSync(env, self.act, self.ob, channel, true)
   self.channel = channel
   return channel
 end
@@ -361,7 +449,7 @@ end
 -- Sends an event from the entity's event component: payload (an integer), radius (-1 for the
 -- whole area), filter tag.
 function Entity:send(payload, radius, tag)
-  CppPushEventToEventZorvel(self.env, self.act, self.ob, payload, radius or -1, tag or 0)
+  CppPushEventToEventZorvel(env, self.act, self.ob, payload, radius or -1, tag or 0)
 end
 
 -- Reads the body's contacts every frame from now on (on_contact, vp.on_contact).
@@ -371,32 +459,89 @@ function Entity:listen_contacts()
   listening[#listening + 1] = self
 end
 
+-- An entity with a body has every method of one without, but reads its angle from the body: the
+-- class is chosen when the body is made, so a read makes no test.
+for name, method in pairs(Entity) do
+  if name ~= "__index" then BodyEntity[name] = method end
+end
+function BodyEntity:angle() return CppGetRotationCollision(env, self.act, self.ob) end
+
+-- Pauses every clip the module set playing (a sprite's play, set_clip): a level that freezes
+-- stops its animations with it.
+function vp.pause_sprites()
+  for e in pairs(animated) do CppPauseSprite(env, e.act, e.ob) end
+end
+
+-- ---- Actors of the game's own classes -----------------------------------------------------------
+
+-- An actor whose objects the game makes one by one: of a native class the area type registers
+-- (typeName, through NewNativeActor, so the class's methods are on it) or plain (no typeName).
+-- actor:object{...} makes an object from a description (vp.entity's keys) on it. The module
+-- switches on no sync for it: a native class moves its objects' components itself.
+local Actor = {}
+Actor.__index = Actor
+
+function vp.actor(typeName)
+  local actor
+  local classes = rawget(_G, "nativeClasses")
+  if typeName and classes and classes[typeName] and NewNativeActor then
+    actor = NewNativeActor(typeName)
+  else
+    local act = CppCreateActor(env, typeName or "")
+    actor = type(act) == "number" and act >= 0 and {actorIndex = act} or nil
+  end
+  if not actor then return nil end
+  actor.act = actor.actorIndex
+  return setmetatable(actor, Actor)
+end
+
+-- Makes an object on the actor from a description (vp.entity's keys), its components placed
+-- where the object stands; answers it as an entity the actor owns (its destroy does nothing), or
+-- nil when the engine refused the object.
+function Actor:object(desc)
+  desc = desc or {}
+  return NewObject(self.act, desc, false, CheckShapes(desc))
+end
+
+-- Releases the actor with every object the game made on it.
+function Actor:destroy()
+  Forget(self.act)
+  CppReleaseActor(env, self.act)
+end
+
 -- ---- Callbacks: input ---------------------------------------------------------------------------
 
--- Calls fn() whenever the key (a name or a code) is pressed, before vp.on_key_pressed.
+-- Calls fn() whenever the key (a name or a code) is pressed, before vp.on_key_pressed; or, given
+-- one table of keys and functions, binds each: vp.bind{space = Jump, escape = Quit}.
 function vp.bind(key, fn)
-  local code = keys.code(key)
-  if not code then error("vorpane: unknown key name: " .. tostring(key), 2) end
-  bindings[code] = bindings[code] or {}
-  table.insert(bindings[code], fn)
+  if key == nil or key ~= key then error("vorpane: unknown key name: " .. tostring(key), 2) end
+  local map = type(key) == "table" and fn == nil and key or {[key] = fn}
+  for name in pairs(map) do
+    if not keys.code(name) then error("vorpane: unknown key name: " .. tostring(name), 2) end
+  end
+  for name, action in pairs(map) do
+    local code = keys.code(name)
+    bindings[code] = bindings[code] or {}
+    table.insert(bindings[code], action)
+  end
 end
 
 -- Whether the key (name or code) is down now.
 function vp.key_down(key)
   local code = keys.code(key)
-  return code ~= nil and VpGetKeyHeld(vp.env, code) == true
+  return code ~= nil and VpGetKeyHeld(env, code) == true
 end
 
 -- How often the key was pressed in this frame.
 function vp.key_presses(key)
   local code = keys.code(key)
-  local count = code and VpGetKeyPresses(vp.env, code)
+  local count = code and VpGetKeyPresses(env, code)
   return type(count) == "number" and count or 0
 end
 
 -- The mouse in world coordinates.
 function vp.mouse()
-  return CppGetMouseWorldCoords(vp.env)
+  return CppGetMouseWorldCoords(env)
 end
 
 local function DispatchInput()
@@ -404,7 +549,7 @@ local function DispatchInput()
           vp.on_mouse_released or next(bindings)) then
     return
   end
-  local codes, downs = VpGetKeyTransitions(vp.env)
+  local codes, downs = VpGetKeyTransitions(env)
   if type(codes) ~= "table" then return end
   for i = 1, #codes do
     local code, down = codes[i], downs[i]
@@ -412,7 +557,7 @@ local function DispatchInput()
     if button then
       local handler = down and vp.on_mouse_pressed or (not down and vp.on_mouse_released)
       if handler then
-        local x, y = CppGetMouseWorldCoords(vp.env)
+        local x, y = CppGetMouseWorldCoords(env)
         handler(x, y, button)
       end
     else
@@ -439,7 +584,7 @@ local function DispatchContacts()
   for i = 1, #listening do
     local self = listening[i]
     local events = byActor[self.act] == self and
-                   CppGetCollisionEventsFromZorvel(self.env, self.act, self.ob)
+                   CppGetCollisionEventsFromZorvel(env, self.act, self.ob)
     if type(events) == "table" then
       for n = 1, events.numEvents or 0 do
         local info = events[n]
@@ -535,8 +680,8 @@ end
 function vp.camera.stop() vp.camera.target = nil end
 
 function vp.camera.set(x, y, zoom)
-  CppSetCameraPosition(vp.env, x, y)
-  if zoom then CppSetCameraZoomOut(vp.env, zoom) end
+  CppSetCameraPosition(env, x, y)
+  if zoom then CppSetCameraZoomOut(env, zoom) end
 end
 
 local function UpdateCamera()
@@ -547,10 +692,10 @@ local function UpdateCamera()
   x, y = x + vp.camera.dx, y + vp.camera.dy
   local k = vp.camera.smooth
   if k > 0 then
-    local cx, cy = CppGetCameraPosition(vp.env)
+    local cx, cy = CppGetCameraPosition(env)
     if type(cx) == "number" then x, y = cx + (x - cx) * (1 - k), cy + (y - cy) * (1 - k) end
   end
-  CppSetCameraPosition(vp.env, x, y)
+  CppSetCameraPosition(env, x, y)
 end
 
 -- The engine's three fonts.
@@ -561,18 +706,18 @@ vp.fonts = {default = "default", small = "small", medium = "medium"}
 function vp.text(text, x, y, options)
   options = options or {}
   local c = options.color or {1, 1, 1, 1}
-  CppDrawText(vp.env, tostring(text), 1, x, y, x + (options.w or 800), y + (options.h or 100),
+  CppDrawText(env, tostring(text), 1, x, y, x + (options.w or 800), y + (options.h or 100),
               options.font or "default", c[1], c[2], c[3], c[4] or 1)
 end
 
 vp.debug = {flags = {}}
 
 local debugSwitches = {
-  physics = function(on) CppSetEnabledDebugDrawPhysics(vp.env, on) end,
-  paths = function(on) CppSetEnvironmentPathDrawEnable(vp.env, on) end,
-  lights = function(on) CppEnableDebugDrawLighting(vp.env, on) end,
-  events = function(on) CppEnableDebugDrawEvent(vp.env, on) end,
-  sprites = function(on) CppEnableDebugDrawSprite(vp.env, on) end,
+  physics = function(on) CppSetEnabledDebugDrawPhysics(env, on) end,
+  paths = function(on) CppSetEnvironmentPathDrawEnable(env, on) end,
+  lights = function(on) CppEnableDebugDrawLighting(env, on) end,
+  events = function(on) CppEnableDebugDrawEvent(env, on) end,
+  sprites = function(on) CppEnableDebugDrawSprite(env, on) end,
 }
 
 -- Turns one kind of debug drawing on or off: "physics", "paths", "lights", "events", "sprites".

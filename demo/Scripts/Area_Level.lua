@@ -1,9 +1,12 @@
 -- The demo level: a snowy clearing at dusk. Click the ground and the wanderer walks there,
 -- jumping what stands in his way; torches flicker and throw shadows from the stone block and the
 -- crate, bugs buzz, crystals glow, a hunter prowls the ledge, clouds drift, ferns bend as he
--- passes. Written on the vorpane module (docs/lua-module.md) beside the flat calls.
+-- passes. Written on the vorpane module (docs/lua-module.md): plain things are entities; the game's
+-- native classes get their objects from tables (vp.actor), and what they do each frame is below.
 --
--- Keys: F1 collision bodies, F2 the wanderer's path, F3 lights, F4 events; ESC ends the run.
+-- Keys: a left click sends the wanderer there; F1 collision bodies, F2 his path, F3 lights,
+-- F4 events (the level's toggles); F5 pause, F6 closes the error overlay, F7 reloads the area,
+-- F8 the frame profiler, ESC ends the run (the engine's own).
 -- VORPANE_SAMPLE_FRAMES=N ends the run after N frames; with VORPANE_DEMO_TEST set the level
 -- loads Scripts/Demo_Test.lua, which drives a test run.
 
@@ -13,51 +16,28 @@ local limit = tonumber(os.getenv("VORPANE_SAMPLE_FRAMES") or "")
 local testRun = (os.getenv("VORPANE_DEMO_TEST") or "") ~= ""
 local frames, time = 0, 0 -- level time; a test run advances it by a fixed step per frame
 local fixedStep = testRun and 1 / 60 or nil
-level = {} -- what the test script reads
-
--- ---- building blocks ---------------------------------------------------------------------------
-
-local function NewActor() return (CppCreateActor(env, "")) end
-
-local function NewSprite(act, clip, x, y, depth)
-  local ob = CppCreateObject(env, act)
-  CppCreateSpriteZorvel(env, act, ob)
-  CppSetSpriteClip(env, act, ob, clip)
-  CppSetSpritePosition(env, act, ob, x, y)
-  CppSetSpriteDepth(env, act, ob, depth or 0)
-  return ob
-end
-
--- Sprites whose clips play, so that a frozen level can stop them.
-local playing = {}
-
-local function Play(act, ob)
-  CppPlaySprite(env, act, ob)
-  playing[#playing + 1] = {act, ob}
-end
+level = {frozen = false} -- what the test script reads
 
 -- ---- the ground --------------------------------------------------------------------------------
 
 -- Solid boxes {left, right, bottom, top}: the ground, the stone block the wanderer must jump,
 -- the ledge the hunter prowls, the crate.
-local solids = {
-  {-16, 16, -10, 0},
-  {-1, 1, 0, 2},
-  {7, 13, 4.5, 5.5},
-  {4, 5.5, 0, 1.5},
-}
+local solids = {{-16, 16, -10, 0}, {-1, 1, 0, 2}, {7, 13, 4.5, 5.5}, {4, 5.5, 0, 1.5}}
 
-local function BuildGround(act)
-  local top = CppCreateClipHandle(env, act, "Media\\ground.sps", "top")
-  local fill = CppCreateClipHandle(env, act, "Media\\ground.sps", "fill")
+local function Tile(clip, scale)
+  return {sheet = "Media\\ground.sps", clip = clip, depth = 2, sx = scale}
+end
+
+local function BuildGround()
+  local ground = vp.actor()
   for x = -15, 15, 2 do
-    NewSprite(act, top, x, -1, 2)
-    for y = -3, -9, -2 do NewSprite(act, fill, x, y, 2) end
+    ground:object{x = x, y = -1, sprite = Tile("top")}
+    for y = -3, -9, -2 do ground:object{x = x, y = y, sprite = Tile("fill")} end
   end
   -- the stone block, the crate and the ledge
-  for _, b in ipairs({{0, 1, top}, {4.75, 0.75, fill}, {8, 5, top}, {10, 5, top}, {12, 5, top}}) do
-    local ob = NewSprite(act, b[3], b[1], b[2], 2)
-    if b[1] == 4.75 then CppSetSpriteScale(env, act, ob, 0.75, 0.75) end
+  for _, b in ipairs({{0, 1, "top"}, {4.75, 0.75, "fill", 0.75}, {8, 5, "top"}, {10, 5, "top"},
+                      {12, 5, "top"}}) do
+    ground:object{x = b[1], y = b[2], sprite = Tile(b[3], b[4])}
   end
   -- each solid's one box is its body, its navigation occluder and, above ground, its shadow
   for _, s in ipairs(solids) do
@@ -73,40 +53,22 @@ end
 
 -- The wanderer is the game's main character: a click asks his ground agent for a path, which the
 -- navigation worker searches; once found he walks its iterator, jumping where its edges jump, and
--- his sprite follows the mean of his last positions.
-local hero = {x = -9, y = 0, jumps = 0, clip = nil, state = "idle"}
+-- his sprite follows the mean of his last positions. Object 0 carries his sprite, body, event,
+-- footstep and agent, object 1 his feet; both bodies are rogue, placed by him, never pushed.
+local hero = {x = -9, y = 0, jumps = 0, state = "idle"}
 local kWalkSpeed = 4.5
 
 local function BuildHero()
-  local w = NewNativeActor("WobrinCpp")
+  local w = vp.actor("WobrinCpp")
   hero.w = w
-  local act = w.actorIndex
-  hero.act = act
-  hero.walk = CppCreateClipHandle(env, act, "Media\\wobrin.sps", "walk")
-  hero.jump = CppCreateClipHandle(env, act, "Media\\wobrin.sps", "jump")
-  hero.idle = CppCreateClipHandle(env, act, "Media\\wobrin.sps", "idle")
-  hero.ob = NewSprite(act, hero.idle, hero.x, hero.y, 1)
-  local feet = CppCreateObject(env, act)
-  for _, ob in ipairs({hero.ob, feet}) do
-    CppCreateCollisionZorvel(env, act, ob, hero.x, hero.y, 0, 1, 1)
-    CppAddCircleToCollision(env, act, ob, 0.7, 0, 0.5, 0, ob == hero.ob and 1.6 or 0.4)
-    CppEnableCollisionAsRouge(env, act, ob)
-  end
-  CppCreateEventZorvel(env, act, hero.ob, hero.x, hero.y + 1.5, 1.5)
-  CppCreateSoundEmitZorvel(env, act, hero.ob)
-  CppCreateNavAgentZorvel(env, act, hero.ob, "ground")
-  hero.step = CppSoundEmitAddSound(env, act, "Media\\step.wav", false)
-  hero.clip = hero.idle
+  local function Body(dy) return {shape = "circle", radius = 0.7, friction = 0.5, moment = 1,
+                                  dy = dy, rogue = true} end
+  hero.e = w:object{x = hero.x, y = hero.y, body = Body(1.6), event = {radius = 1.5},
+                    sprite = {sheet = "Media\\wobrin.sps", clip = "idle", depth = 1},
+                    sound = {file = "Media\\step.wav", play = false}, agent = "ground"}
+  w:object{x = hero.x, y = hero.y, body = Body(0.4)}
   w:SetFrameSmoothing(5)
   w:SetPosition(hero.x, hero.y)
-end
-
-local function SetHeroClip(clip)
-  if hero.clip ~= clip then
-    hero.clip = clip
-    CppSetSpriteClip(env, hero.act, hero.ob, clip)
-    CppPlaySprite(env, hero.act, hero.ob)
-  end
 end
 
 -- The rest of the path being walked, while its debug drawing is on.
@@ -138,12 +100,12 @@ local function UpdateHero(dt)
       local from, to = w:GetPathItrNodeIds()
       local edge = from .. ">" .. to
       if hero.lastJump ~= edge then hero.jumps, hero.lastJump = hero.jumps + 1, edge end
-    elseif hero.lastJump and hero.step then
-      CppSetSoundEmitPlaySound(env, hero.act, hero.ob, hero.step)
+    elseif hero.lastJump then
+      hero.e:play_sound(1) -- he lands
       hero.lastJump = nil
     end
-    if x ~= hero.x then CppSetSpriteHorizontalFlip(env, hero.act, hero.ob, x < hero.x) end
-    SetHeroClip(jumping and hero.jump or hero.walk)
+    if x ~= hero.x then hero.e:set_flip(x < hero.x) end
+    hero.e:set_clip(jumping and "jump" or "walk")
     hero.x, hero.y = x, y
     w:SetPosition(x, y)
     if not w:GetPathItrBeforeEnd() then
@@ -155,7 +117,7 @@ local function UpdateHero(dt)
                             hero.jumps))
     end
   end
-  if hero.state ~= "walking" then SetHeroClip(hero.idle) end
+  if hero.state ~= "walking" then hero.e:set_clip("idle") end
   if vp.debug.flags.paths and hero.state == "walking" then DrawPath() end
   w:PositionSpriteUpdate()
 end
@@ -178,53 +140,43 @@ local torches = {}
 local kFlameAbove = 4.5
 
 local function BuildTorch(x, lightY)
-  local t = NewNativeActor("TorchCpp")
-  local act = t.actorIndex
-  local pole = CppCreateClipHandle(env, act, "Media\\torch.sps", "default")
-  local flame = CppCreateClipHandle(env, act, "Media\\flame.sps", "burn")
-  local base = CppCreateObject(env, act)
-  CppSetObjectPosition(env, act, base, x, lightY)
-  vp.object(act, base):add{light = {shadow = 0.9, radius = 0.2, volumetric = 0.35,
-                                    volumetric_range = 6}}
-  local fire = NewSprite(act, flame, x, lightY + kFlameAbove, 0)
-  Play(act, fire)
-  local top = lightY + kFlameAbove + 0.1
-  CppSetSpriteScale(env, act, NewSprite(act, pole, x, 0, 1), 1.4, top / 2.5)
+  local t = vp.actor("TorchCpp")
+  t:object{x = x, y = lightY,
+           light = {shadow = 0.9, radius = 0.2, volumetric = 0.35, volumetric_range = 6}}
+  t:object{x = x, y = lightY + kFlameAbove,
+           sprite = {sheet = "Media\\flame.sps", clip = "burn", play = true},
+           sound = {file = "Media\\fire.wav", loop = true, volume = 0.4}}
+  t:object{x = x, y = 0, sprite = {sheet = "Media\\torch.sps", depth = 1, sx = 1.4,
+                                   sy = (lightY + kFlameAbove + 0.1) / 2.5}}
   t:SetRGB(2.4, 1.45, 0.6)
-  vp.object(act, fire):add{sound = {file = "Media\\fire.wav", loop = true, volume = 0.4}}
-  CppSetSoundEmitPosition(env, act, fire, x, top)
   torches[#torches + 1] = t
 end
 
 -- ---- the swarm ---------------------------------------------------------------------------------
 
--- The game's swarm steers its bugs about its centre; each bug is an object with a sprite, a few
--- carry a glow, and one carries the buzz. The level moves the centre slowly about.
+-- The game's swarm steers its bugs about its centre; each bug is an object with a sprite and a
+-- faint glow, the first carries the swarm's event and the second its buzz. The level moves the
+-- centre slowly about.
 local swarm = {x = -9, y = 9}
 
 local function BuildSwarm()
-  local s = NewNativeActor("SwarmCpp")
+  local s = vp.actor("SwarmCpp")
   swarm.s = s
-  local act = s.actorIndex
-  local clip = CppCreateClipHandle(env, act, "Media\\bug.sps", "fly")
   s:SetRadius(2.2)
   s:SetSpeed(1.2)
   s:SetMaxSpeed(2.5)
   s:SetMaxForce(0.3)
   s:SetPosition(swarm.x, swarm.y)
   for i = 1, 10 do
-    local ob = NewSprite(act, clip, swarm.x, swarm.y, 0)
-    Play(act, ob)
-    if i == 1 then CppCreateEventZorvel(env, act, ob, swarm.x, swarm.y, 2) end
-    -- every bug glows a little: the swarm moves each bug's light with it
-    vp.object(act, ob):add{light = {range = 1.5, color = {0.25, 0.3, 0.1}}}
-    local bug = s:CreateBug()
-    s:SetBugObIndex(bug, ob)
-    s:SetBugPos(bug, swarm.x + math.cos(i) * 1.5, swarm.y + math.sin(i) * 1.5)
-    s:SetBugTarget(bug, swarm.x, swarm.y)
-    if i == 2 then
-      vp.object(act, ob):add{sound = {file = "Media\\buzz.wav", loop = true, volume = 0.5}}
-    end
+    local bug = s:object{x = swarm.x, y = swarm.y, event = i == 1 and {radius = 2} or nil,
+                         sprite = {sheet = "Media\\bug.sps", clip = "fly", play = true},
+                         light = {range = 1.5, color = {0.25, 0.3, 0.1}},
+                         sound = i == 2 and {file = "Media\\buzz.wav", loop = true, volume = 0.5}
+                                 or nil}
+    local id = s:CreateBug()
+    s:SetBugObIndex(id, bug.ob)
+    s:SetBugPos(id, swarm.x + math.cos(i) * 1.5, swarm.y + math.sin(i) * 1.5)
+    s:SetBugTarget(id, swarm.x, swarm.y)
   end
 end
 
@@ -234,21 +186,18 @@ end
 
 -- ---- crystals, hunter, clouds, ferns -----------------------------------------------------------
 
-local crystals = {}
+-- Each crystal glows from a light just above it; the chime's cue markers make them pulse in time.
+local crystals = {hits = 0, pulse = 0}
 
 local function BuildCrystals()
-  local act = NewActor()
-  local clip = CppCreateClipHandle(env, act, "Media\\crystal.sps", "shine")
+  local rock = vp.actor()
   for i, pos in ipairs({{-13.5, 0}, {14, 0}, {11.5, 5.5}}) do
-    local ob = NewSprite(act, clip, pos[1], pos[2], 1)
-    Play(act, ob)
-    crystals[i] = vp.entity{x = pos[1], y = pos[2] + 1.2,
+    rock:object{x = pos[1], y = pos[2],
+                sprite = {sheet = "Media\\crystal.sps", clip = "shine", depth = 1, play = true}}
+    crystals[i] = rock:object{x = pos[1], y = pos[2] + 1.2,
       light = {range = 4, color = {0.3, 0.8, 1.0}, shadow = 0.85, radius = 0.2}}
-    crystals[i].seed = i
   end
-  -- the chime's cue markers make the crystals pulse in time with it
   crystals[1]:add{sound = {file = "Media\\chime_cues.wav", is2d = true, loop = true, volume = 0.3}}
-  crystals.hits, crystals.pulse = 0, 0
 end
 
 local function UpdateCrystals(dt)
@@ -258,25 +207,22 @@ local function UpdateCrystals(dt)
     crystals.hits, crystals.pulse = hits, 1
   end
   crystals.pulse = math.max(0, crystals.pulse - dt * 3)
-  for _, c in ipairs(crystals) do
-    local k = 0.7 + 0.3 * math.sin(time * 2 + c.seed) + crystals.pulse
+  for i, c in ipairs(crystals) do
+    local k = 0.7 + 0.3 * math.sin(time * 2 + i) + crystals.pulse
     CppSetLightColor(env, c.act, c.ob, 0.3 * k, 0.8 * k, 1.0 * k)
   end
 end
 
--- The game's hunter keeps a goal for its scripts and carries its eye light along when placed;
--- here it paces the ledge and stops to watch the wanderer when he comes near.
+-- The game's hunter keeps a goal for its scripts and carries its eye light and its (silent)
+-- emitter along when placed; here it paces the ledge and stops to watch the wanderer when he
+-- comes near.
 local hunter = {x = 10, dir = 1}
 
 local function BuildHunter()
-  local h = NewNativeActor("HunterCpp")
-  hunter.h = h
-  local act = h.actorIndex
-  local clip = CppCreateClipHandle(env, act, "Media\\hunter.sps", "prowl")
-  hunter.ob = NewSprite(act, clip, hunter.x, 5.5, 1)
-  Play(act, hunter.ob)
-  -- the hunter carries its light and emitter along; it prowls without a sound of its own
-  vp.object(act, hunter.ob):add{light = {range = 1.5, color = {0.9, 0.2, 0.1}}, sound = {}}
+  hunter.h = vp.actor("HunterCpp")
+  hunter.e = hunter.h:object{x = hunter.x, y = 5.5, sound = {},
+    sprite = {sheet = "Media\\hunter.sps", clip = "prowl", depth = 1, play = true},
+    light = {range = 1.5, color = {0.9, 0.2, 0.1}}}
 end
 
 local function UpdateHunter(dt)
@@ -285,8 +231,8 @@ local function UpdateHunter(dt)
   if hunter.x > 12 then hunter.dir = -1 elseif hunter.x < 8 then hunter.dir = 1 end
   h:SetNavGoal(hunter.dir > 0 and 12 or 8, 5.5)
   h:SetPosition(hunter.x, 6.2)
-  CppSetSpritePosition(env, h.actorIndex, hunter.ob, hunter.x, 5.5)
-  CppSetSpriteHorizontalFlip(env, h.actorIndex, hunter.ob, hunter.dir < 0)
+  CppSetSpritePosition(env, h.act, hunter.e.ob, hunter.x, 5.5)
+  hunter.e:set_flip(hunter.dir < 0)
 end
 
 -- The game's sky scrolls its run of clouds; the level brings a cloud that left its view back on
@@ -297,45 +243,38 @@ local function BuildSky()
   CppSetSkyColorTop(env, 0.02, 0.03, 0.12)
   CppSetSkyColorBottom(env, 0.3, 0.16, 0.25)
   CppSetAmbientColor(env, 0.1, 0.1, 0.16)
-  local sky = NewNativeActor("SkyCpp")
+  local sky = vp.actor("SkyCpp")
   clouds.sky = sky
-  local act = sky.actorIndex
-  local puff = CppCreateClipHandle(env, act, "Media\\cloud.sps", "puff")
-  local wisp = CppCreateClipHandle(env, act, "Media\\cloud.sps", "wisp")
-  local first, last
-  for i, c in ipairs({{-12, 13, puff}, {-2, 14.5, wisp}, {7, 12.5, puff}, {15, 14, wisp}}) do
-    local ob = NewSprite(act, c[3], c[1], c[2], 3)
-    CppSetObjectPosition(env, act, ob, c[1], c[2])
-    first, last = first or ob, ob
-    clouds[i] = ob
+  for i, c in ipairs({{-12, 13, "puff"}, {-2, 14.5, "wisp"}, {7, 12.5, "puff"},
+                      {15, 14, "wisp"}}) do
+    clouds[i] = sky:object{x = c[1], y = c[2],
+                           sprite = {sheet = "Media\\cloud.sps", clip = c[3], depth = 3}}
   end
-  sky:SetCloudObjectBounds(first, last)
+  sky:SetCloudObjectBounds(clouds[1].ob, clouds[#clouds].ob)
   sky:SetCloudOpacity(0.85)
   vp.entity{sound = {file = "Media\\wind.wav", is2d = true, loop = true, volume = 0.25}}
 end
 
 local function UpdateSky(dt)
-  local act = clouds.sky.actorIndex
-  for _, ob in ipairs(clouds) do
-    local x, y = CppGetObjectPosition(env, act, ob)
-    if x < -20 then CppSetObjectPosition(env, act, ob, x + 40, y) end
+  for _, cloud in ipairs(clouds) do
+    local x, y = CppGetObjectPosition(env, cloud.act, cloud.ob)
+    if x < -20 then CppSetObjectPosition(env, cloud.act, cloud.ob, x + 40, y) end
   end
   clouds.sky:UpdateClouds(0.5 * dt, 0, 0)
 end
 
+-- The foliage host's objects come in pairs: a fern, and the influence that bends it. The host
+-- reads the bend from the fern object's angle; its sprite stays as drawn.
 local foliage = {}
 
 local function BuildFoliage()
-  local act = NewActor()
-  foliage.act = act
-  local clip = CppCreateClipHandle(env, act, "Media\\fern.sps", "bend")
+  local host = vp.actor()
+  foliage.host = host
   for _, x in ipairs({-11.5, -6.5, -3, 2.5, 6.5, 14.5}) do
-    local fern = NewSprite(act, clip, x, 0, 0)
-    CppPauseSprite(env, act, fern)
-    CppSetObjectPosition(env, act, fern, x, 0)
-    CppSetObjectRotation(env, act, fern, math.pi / 2)
-    local influence = CppCreateObject(env, act)
-    foliage[#foliage + 1] = {x = x, fern = fern, influence = influence}
+    local fern = host:object{x = x, y = 0,
+                             sprite = {sheet = "Media\\fern.sps", clip = "bend", pause = true}}
+    CppSetObjectRotation(env, host.act, fern.ob, math.pi / 2)
+    foliage[#foliage + 1] = {x = x, fern = fern, influence = host:object{}}
   end
 end
 
@@ -345,9 +284,9 @@ local function UpdateFoliage()
     local dx = hero.x - f.x
     local ix, iy = f.x, 3
     if math.abs(dx) < 1.8 and hero.y < 1.5 then ix, iy = f.x - dx * 2, 0.5 end
-    CppSetObjectPosition(env, foliage.act, f.influence, ix, iy)
+    CppSetObjectPosition(env, f.influence.act, f.influence.ob, ix, iy)
   end
-  UpdateFoluageHostInfluence({actorIndex = foliage.act})
+  UpdateFoluageHostInfluence(foliage.host)
 end
 
 -- ---- input -------------------------------------------------------------------------------------
@@ -364,7 +303,7 @@ function OnLoad()
   vp.camera.set(0, 5, 26)
   CppSetGotRaysEnabled(true)
   BuildSky()
-  BuildGround(NewActor())
+  BuildGround()
   BuildFoliage()
   BuildHero()
   BuildTorch(-3.5, 1.5)
@@ -377,17 +316,13 @@ function OnLoad()
   PrintLn("demo level loaded")
 end
 
-function UpdateCamera(dt)
-end
+function UpdateCamera(dt) end
 
 -- Stops the level where it stands: the scripts, the area's clock and every playing clip.
-level.frozen = false
-
 function level.Freeze()
   level.frozen = true
   CppSetDomainDeltaPause(env, true)
-  for _, p in ipairs(playing) do CppPauseSprite(env, p[1], p[2]) end
-  CppPauseSprite(env, hero.act, hero.ob)
+  vp.pause_sprites()
 end
 
 function UpdateArea(dt)

@@ -51,4 +51,16 @@ TEST_F(ModuleRunTest, EntityFollowsItsBodyTouchesOnceAndLeavesNothingBehind) {
   EXPECT_FALSE(Contains(output, "ERROR")) << output;
 }
 
+// Objects made one by one on a game's actor, as the demo makes its native classes' objects.
+TEST_F(ModuleRunTest, ObjectsOnAnActorShareItAndLeaveWithIt) {
+  UseAreaScript("module_actor.lua");
+  EngineProcessC engine;
+  ASSERT_TRUE(engine.Start({std::string("VORPANE_TEST_MEDIA=") + VORPANE_DEMO_MEDIA}));
+  const vptest::RunResult run = engine.Wait(300s);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Contains(run.output, "vp actor done, 0 failed")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "vp check failed")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+}
+
 }  // namespace
