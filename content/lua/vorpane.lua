@@ -107,7 +107,20 @@ end
 
 -- A description that cannot be made fails before anything is. Answers the entity's shape: the
 -- body's, else the description's shape, else a unit box.
+local kLightNumbers = {"range", "shadow", "radius", "volumetric", "volumetric_range"}
+
 local function CheckShapes(desc)
+  -- light.shadow is an opacity, unlike the entity's shadow = true: a boolean there would reach
+  -- the engine as a bad argument and be reported far from here
+  local light = desc.light
+  if type(light) == "table" then
+    for _, key in ipairs(kLightNumbers) do
+      local value = light[key]
+      if value ~= nil and type(value) ~= "number" then
+        error("vorpane: light." .. key .. " must be a number, not " .. type(value), 3)
+      end
+    end
+  end
   ShapeOf(desc.shadow)
   ShapeOf(desc.nav)
   local kind, a, b = ShapeOf(desc.body)
@@ -249,13 +262,27 @@ local function MakeLight(self, light)
   end
 end
 
+-- A sound file is added to the actor once; playing it again reuses its handle.
+local function SoundHandle(self, file, is2d)
+  local key = (is2d and "2d:" or "3d:") .. file
+  self.soundFiles = self.soundFiles or {}
+  local handle = self.soundFiles[key]
+  if handle == nil then
+    handle = CppSoundEmitAddSound(env, self.act, file, is2d)
+    if type(handle) ~= "number" then return nil end
+    self.soundFiles[key] = handle
+    self.sounds = self.sounds or {}
+    self.sounds[#self.sounds + 1] = handle
+  end
+  return handle
+end
+
 local function MakeSound(self, sound)
   CppCreateSoundEmitZorvel(env, self.act, self.ob)
   self.sounds = self.sounds or {}
   if sound.file then
-    local index = #self.sounds + 1
-    self.sounds[index] = CppSoundEmitAddSound(env, self.act, sound.file, sound.is2d == true)
-    if sound.play ~= false then self:play_sound(index, sound) end
+    local handle = SoundHandle(self, sound.file, sound.is2d == true)
+    if handle and sound.play ~= false then self:play_sound(#self.sounds, sound) end
   end
 end
 
@@ -428,9 +455,7 @@ end
 function Entity:play_sound(sound, options)
   options = options or {}
   if type(sound) == "string" then
-    self.sounds = self.sounds or {}
-    sound = CppSoundEmitAddSound(env, self.act, sound, options.is2d == true)
-    self.sounds[#self.sounds + 1] = sound
+    sound = SoundHandle(self, sound, options.is2d == true)
   else
     sound = self.sounds and self.sounds[sound]
   end

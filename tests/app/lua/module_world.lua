@@ -40,6 +40,8 @@ function OnLoad()
   -- A description that cannot be made raises before anything is made (the counts below).
   local ok, message = pcall(vp.entity, {body = {shape = "hexagon"}, sprite = {image = "x.png"}})
   check(not ok and tostring(message):find("unknown shape: hexagon") ~= nil, "bad shape")
+  ok, message = pcall(vp.entity, {light = {range = 3, shadow = true}})
+  check(not ok and tostring(message):find("light.shadow must be a number") ~= nil, "bad light")
   crate = vp.entity{
     name = "crate", x = 0, y = 3,
     sprite = {image = "Scripts\\Temp_Resources\\white.png", depth = 1},
@@ -55,6 +57,9 @@ function OnLoad()
     check(made[kind] == before[kind] + 1,
           kind .. " made " .. made[kind] .. " from " .. before[kind])
   end
+  -- A file played by name is the description's sound, not a second copy of it.
+  check(type(crate:play_sound(media .. "/step.wav", {volume = 0})) == "number", "play by name")
+  check(crate:play_sound(2) == nil, "the description's file was added twice")
   vp.after(0.5, function() fired.after[#fired.after + 1] = frame end)
   local every
   every = vp.every(0.25, function()
