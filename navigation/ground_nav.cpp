@@ -1,6 +1,8 @@
 #include "navigation/ground_nav.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
@@ -177,11 +179,34 @@ void GroundNavC::AdoptGraph(std::shared_ptr<GroundGraphC> graph) {
   }
 }
 
+std::pair<int, int> GroundNavC::MarkedRows(const WalkGridC& grid) {
+  const std::vector<char>& cells = grid.storage.cells;
+  const std::size_t count = std::min(cells.size(), static_cast<std::size_t>(std::max(grid.totalCells, 0)));
+  if (grid.countX <= 0 || count == 0) return {0, -1};
+  // Eight cells at a time: a level covers a sliver of a big grid, and this runs over all of it.
+  const auto marked = [&](std::size_t i) {
+    uint64_t word = 0;
+    std::memcpy(&word, cells.data() + i, sizeof word);
+    return word != 0;
+  };
+  std::size_t first = 0;
+  while (first + 8 <= count && !marked(first)) first += 8;
+  while (first < count && cells[first] == 0) ++first;
+  if (first == count) return {0, -1};
+  std::size_t last = count;
+  while (last >= first + 8 && !marked(last - 8)) last -= 8;
+  while (last > first && cells[last - 1] == 0) --last;
+  const auto width = static_cast<std::size_t>(grid.countX);
+  return {static_cast<int>(first / width), static_cast<int>((last - 1) / width)};
+}
+
 void GroundNavC::MarkStandableCells(WalkGridC& occupancy, WalkGridC& standable) {
   const int width = occupancy.countX;
   const char* below = occupancy.storage.cells.data();
   char* out = standable.storage.cells.data();
-  for (int y = 1; y < occupancy.countY; ++y) {
+  // Only a row above an occupied one can hold a standable cell.
+  const auto [firstRow, lastRow] = MarkedRows(occupancy);
+  for (int y = std::max(1, firstRow + 1); y < occupancy.countY && y <= lastRow + 1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     for (int x = 0; x < width; ++x) {
       if (below[row + x] == 0 && below[row - width + x] != 0) out[row + x] = 1;

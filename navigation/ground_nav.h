@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/curve.h"
@@ -108,6 +109,8 @@ class GroundNavC : public NavBufferC {
   static void CreateWalkGrid(WalkGridC& grid);
   static void CreateWalkGrid(WalkGridC& grid, const GroundNavDescC& desc);
   static void MarkStandableCells(WalkGridC& occupancy, WalkGridC& standable);
+  // The first and last rows holding a marked cell ({0, -1} when none).
+  static std::pair<int, int> MarkedRows(const WalkGridC& grid);
   static void BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable, RigidCollisionSpaceC& world);
   static void DownsampleGraph(GroundGraphC& graph);
   static void BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world, float reach);
