@@ -2,6 +2,8 @@
 // of any type (the game's area type makes its "ground" map itself). The map is empty until the
 // first CppRemapGroundSpaceHACK-style remap of it, VpRemapGroundNavMap, builds it from the area's
 // occluders; later remaps run on a thread of their own and take their place at a frame boundary.
+// A path's walk (nav_path.h) brings an agent to the goal itself where its route ends at a node
+// nearby; the Parts' path functions answer the route as they always did.
 
 #include <lua.hpp>
 
