@@ -165,6 +165,10 @@ TEST_F(WalkFixture, TheDemoLevelClickedAtRandomIsWalkedToEveryTime) {
     SCOPED_TRACE("click " + Text(click) + " from " + Text(at));
     GroundPathRefC route = Ask(agent, at, click);
     routeMissing += route->GetFound() ? 0 : 1;
+    // The route's one "no path": start and goal nearest one node.
+    if (!route->GetFound()) {
+      EXPECT_EQ(route->Request().startNode, route->Request().goalNode);
+    }
     if (route->GetFound()) routeWorst = std::max(routeWorst, Distance(RouteEnd(*route), ground));
     GroundPathRefC path = Ask(agent, at, click, true);
     walkMissing += path->GetWalkFound() ? 0 : 1;
