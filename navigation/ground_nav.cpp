@@ -1,6 +1,8 @@
 #include "navigation/ground_nav.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
@@ -177,11 +179,34 @@ void GroundNavC::AdoptGraph(std::shared_ptr<GroundGraphC> graph) {
   }
 }
 
+std::pair<int, int> GroundNavC::MarkedRows(const WalkGridC& grid) {
+  const std::vector<char>& cells = grid.storage.cells;
+  const std::size_t count = std::min(cells.size(), static_cast<std::size_t>(std::max(grid.totalCells, 0)));
+  if (grid.countX <= 0 || count == 0) return {0, -1};
+  // Eight cells at a time: a level covers a sliver of a big grid, and this runs over all of it.
+  const auto marked = [&](std::size_t i) {
+    uint64_t word = 0;
+    std::memcpy(&word, cells.data() + i, sizeof word);
+    return word != 0;
+  };
+  std::size_t first = 0;
+  while (first + 8 <= count && !marked(first)) first += 8;
+  while (first < count && cells[first] == 0) ++first;
+  if (first == count) return {0, -1};
+  std::size_t last = count;
+  while (last >= first + 8 && !marked(last - 8)) last -= 8;
+  while (last > first && cells[last - 1] == 0) --last;
+  const auto width = static_cast<std::size_t>(grid.countX);
+  return {static_cast<int>(first / width), static_cast<int>((last - 1) / width)};
+}
+
 void GroundNavC::MarkStandableCells(WalkGridC& occupancy, WalkGridC& standable) {
   const int width = occupancy.countX;
   const char* below = occupancy.storage.cells.data();
   char* out = standable.storage.cells.data();
-  for (int y = 1; y < occupancy.countY; ++y) {
+  // Only a row above an occupied one can hold a standable cell.
+  const auto [firstRow, lastRow] = MarkedRows(occupancy);
+  for (int y = std::max(1, firstRow + 1); y < occupancy.countY && y <= lastRow + 1; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     for (int x = 0; x < width; ++x) {
       if (below[row + x] == 0 && below[row - width + x] != 0) out[row + x] = 1;
@@ -251,7 +276,10 @@ bool GroundNavC::AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& sear
   route.clear();
   if (request.startNode == -1 || request.goalNode == -1) {
     const int32_t a = GetStartNode(*graph_, world, request.start);
-    const int32_t b = GetClosestNode(*graph_, request.goal);
+    Vector2 ground;
+    const bool toGround = request.toGround && world != nullptr &&
+                          GroundBelow(*world, request.goal, kGoalAboveGround, ground);
+    const int32_t b = GetClosestNode(*graph_, toGround ? ground : request.goal);
     if (a == -1 || b == -1) {
       StreamLockC lock(StreamMutex());
       gWarningStream << "WARNING: cannot find 2 closest nodes for ground path. Outcome was: a=" << a
@@ -282,6 +310,7 @@ void GroundNavC::AdvanceRequests(GroundAgentC& agent) {
         path.MarkProcessed(graph_);
       else
         path.BuildTrack(route, graph_);
+      if (world != nullptr && path.cleanUp == 0) PlanWalk(path, *world, false);
     } else if (path.IsReplanning() && path.cleanUp == 0) {
       if (!AdvanceSearch(path.ReplanRequest(), path.ReplanSearch(), world, route)) continue;
       const GroundPathRequestC& replan = path.ReplanRequest();
@@ -293,8 +322,96 @@ void GroundNavC::AdvanceRequests(GroundAgentC& agent) {
         path.EndReplan();
       else
         path.FinishReplan(route, graph_);
+      if (world != nullptr && route.size() >= 2) PlanWalk(path, *world, true);
     }
   }
+}
+
+// ---- The walk's stretches ----------------------------------------------------------------------
+
+namespace {
+
+// The stretch test: ground is looked for from kStepUp above the straight line to kStepUp below
+// it, every kSampleStep, and must lie within kStepUp of it; the line kClearance above the ground
+// must be free. Half a cell keeps a gap or a wall the grid can see from slipping between samples.
+constexpr float kSampleStep = 0.25f;
+constexpr float kStepUp = 0.35f;
+constexpr float kClearance = 0.45f;
+constexpr float kLevelEnough = 0.5f;  // as the walk nodes' ground
+
+}  // namespace
+
+bool GroundNavC::GroundBelow(RigidCollisionSpaceC& world, const Vector2& point, float depth, Vector2& ground) {
+  Vector2 normal;
+  if (!navquery::FirstSegmentHit(world, {point.x, point.y + 0.1f}, {point.x, point.y - depth}, navquery::kAllLayers,
+                                 0, ground, normal))
+    return false;
+  Vector2Normalize(normal);
+  return normal.y > kLevelEnough;
+}
+
+bool GroundNavC::WalkableStretch(RigidCollisionSpaceC& world, const Vector2& a, const Vector2& b) {
+  const float length = std::hypot(b.x - a.x, b.y - a.y);
+  if (!std::isfinite(length)) return false;
+  Vector2 hit;
+  Vector2 normal;
+  if (length > 0.0f && navquery::FirstSegmentHit(world, {a.x, a.y + kClearance}, {b.x, b.y + kClearance},
+                                                 navquery::kAllLayers, 0, hit, normal))
+    return false;
+  const int samples = static_cast<int>(std::ceil(length / kSampleStep));
+  for (int i = 0; i <= samples; ++i) {
+    const float f = samples == 0 ? 0.0f : static_cast<float>(i) / static_cast<float>(samples);
+    const Vector2 q{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
+    if (!navquery::FirstSegmentHit(world, {q.x, q.y + kStepUp}, {q.x, q.y - kStepUp}, navquery::kAllLayers, 0, hit,
+                                   normal))
+      return false;
+    Vector2Normalize(normal);
+    if (!(normal.y > kLevelEnough) || std::fabs(hit.y - q.y) > kStepUp) return false;
+  }
+  return true;
+}
+
+void GroundNavC::PlanWalk(GroundPathC& path, RigidCollisionSpaceC& world, bool replanned) const {
+  const std::vector<unsigned int>& ids = path.NodeIds();
+  const std::size_t n = ids.size();
+  const GroundGraphC& graph = *graph_;
+  const auto at = [&](std::size_t i) {
+    const GroundNodeC& node = graph.GetNodeConst(ids[i]).data;
+    return Vector2{node.x, node.y};
+  };
+  // A stretch may only stand in for a walk edge: a jump's ends are apart for a reason.
+  const auto walkEdge = [&](std::size_t i) {
+    return graph.HasEdge(ids[i], ids[i + 1]) && graph.GetEdgeDataConst(ids[i], ids[i + 1]).arcs.empty();
+  };
+  Vector2 goal;
+  const bool goalOn = GroundBelow(world, path.Request().goal, kGoalAboveGround, goal);
+  Vector2 start;
+  const bool startOn = !replanned && GroundBelow(world, path.Request().start, kAirborne, start);
+  if (!replanned && startOn && goalOn && n <= 2 && (n < 2 || walkEdge(0)) && WalkableStretch(world, start, goal)) {
+    path.SetDirectWalk(start, goal);
+    return;
+  }
+  if (n < 2) return;
+  // The tail first: arriving where sent matters more than leaving from where one stands.
+  GroundPathC::StretchC tail;
+  if (goalOn) {
+    if (walkEdge(n - 2) && WalkableStretch(world, at(n - 2), goal))
+      tail = {true, goal, 1};
+    else if (WalkableStretch(world, at(n - 1), goal))
+      tail = {true, goal, 0};
+  }
+  if (replanned) {
+    path.SetWalkTail(tail);
+    return;
+  }
+  GroundPathC::StretchC head;
+  if (startOn) {
+    if (n - 1 - tail.skip >= 1 && walkEdge(0) && WalkableStretch(world, start, at(1)))
+      head = {true, start, 1};
+    else if (WalkableStretch(world, start, at(0)))
+      head = {true, start, 0};
+  }
+  path.SetWalk(head, tail);
 }
 
 // ---- Debug drawing -----------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/curve.h"
@@ -94,10 +95,22 @@ class GroundNavC : public NavBufferC {
   static int32_t GetStartNode(const GroundGraphC& graph, RigidCollisionSpaceC* world, const Vector2& point);
   static constexpr float kAirborne = 0.75f;
 
+  // ---- The walk's stretches (nav_path.h, "The walk") ----
+  // The ground under the point: the first level-enough surface at most `depth` below it.
+  static bool GroundBelow(RigidCollisionSpaceC& world, const Vector2& point, float depth, Vector2& ground);
+  // True when an agent can walk straight from ground point a to ground point b: level-enough
+  // ground under the whole stretch, never more than a small step from the straight line (no
+  // gap, no other floor), and nothing in the way just above it (no wall).
+  static bool WalkableStretch(RigidCollisionSpaceC& world, const Vector2& a, const Vector2& b);
+  // A goal farther above the ground than this gets no stretch: the walk ends at the route's node.
+  static constexpr float kGoalAboveGround = 1.5f;
+
   // ---- Build stages ----
   static void CreateWalkGrid(WalkGridC& grid);
   static void CreateWalkGrid(WalkGridC& grid, const GroundNavDescC& desc);
   static void MarkStandableCells(WalkGridC& occupancy, WalkGridC& standable);
+  // The first and last rows holding a marked cell ({0, -1} when none).
+  static std::pair<int, int> MarkedRows(const WalkGridC& grid);
   static void BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable, RigidCollisionSpaceC& world);
   static void DownsampleGraph(GroundGraphC& graph);
   static void BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world, float reach);
@@ -115,6 +128,8 @@ class GroundNavC : public NavBufferC {
   };
 
   void AdvanceRequests(GroundAgentC& agent);
+  // The walk's stretches of a path just found (or of its replanned route's end).
+  void PlanWalk(GroundPathC& path, RigidCollisionSpaceC& world, bool replanned) const;
   bool AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& search, RigidCollisionSpaceC* world,
                      std::vector<unsigned int>& route);
   // Puts the graph in place and sends the agents' paths after it.

@@ -58,7 +58,9 @@ void GroundNavC::BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable, Rigid
   // The standable cells in row order, found once for both passes.
   std::vector<int> cells;
   const char* data = standable.storage.cells.data();
-  for (int i = 0; i < standable.totalCells; ++i)
+  const auto [firstRow, lastRow] = MarkedRows(standable);
+  const int end = std::min(standable.totalCells, (lastRow + 1) * standable.countX);
+  for (int i = std::max(0, firstRow * standable.countX); i < end; ++i)
     if (data[i] != 0) cells.push_back(i);
   for (int i : cells) AddWalkNodeForCell(graph, standable, world, i % standable.countX, i / standable.countX);
   for (int i : cells) ConnectWalkNeighbours(graph, standable, i % standable.countX, i / standable.countX);

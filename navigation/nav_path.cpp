@@ -77,7 +77,7 @@ double GroundPathC::GetTimeNearest(const Vector2& point) const {
 void GroundPathC::BeginReplan(const Vector2& from) {
   replanning_ = true;
   replanTime_ = GetTimeNearest(from);
-  replan_ = GroundPathRequestC{from, request_.goal, -1, -1};
+  replan_ = GroundPathRequestC{from, request_.goal, -1, -1, request_.toGround};
   replanSearch_ = DijkstraStateC{};
   replanSearch_.maxCost = kCostBound;
   replanSearch_.maxSteps = kStepBudget;
@@ -87,6 +87,10 @@ void GroundPathC::FinishReplan(const std::vector<unsigned int>& route, GraphRef 
   replanning_ = false;
   replanSearch_ = DijkstraStateC{};
   if (route.size() < 2) return;
+  // The walk's head stays where it was (its points, not its nodes); the tail waits for the map to
+  // look at the new route's end.
+  walkFirst_ = 0;
+  tail_ = StretchC{};
   // The new route's first node may lie behind or ahead of where the agent stood: its times are
   // set so that the point of the new route nearest that place has the old route's time there.
   track_ = TrackType{};
@@ -109,6 +113,73 @@ void GroundPathC::EndReplan() {
   StreamLockC lock(StreamMutex());
   gWarningStream << "WARNING: no ground path to " << request_.goal << " after the map changed; the path ends at "
                  << replanTime_ << LineEnd;
+}
+
+// ---- The walk ------------------------------------------------------------------------------------
+
+namespace {
+
+float Distance(const Vector2& a, const Vector2& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+Vector2 Along(const Vector2& a, const Vector2& b, double done, float length) {
+  const float f = length > 0.0f ? static_cast<float>(std::clamp(done / length, 0.0, 1.0)) : 1.0f;
+  return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
+}
+
+}  // namespace
+
+void GroundPathC::SetWalk(const StretchC& head, const StretchC& tail) {
+  if (nodeIds_.empty() || graph_ == nullptr) return;
+  direct_ = false;
+  head_ = head;
+  walkFirst_ = head.on ? std::min<unsigned int>(head.skip, static_cast<unsigned int>(nodeIds_.size() - 1)) : 0;
+  headEnd_ = NodePosition(walkFirst_);
+  headLength_ = head.on ? Distance(head.point, headEnd_) : 0.0f;
+  walkOffset_ = headLength_ - NodeTime(walkFirst_);
+  SetWalkTail(tail);
+}
+
+void GroundPathC::SetWalkTail(const StretchC& tail) {
+  if (nodeIds_.empty() || graph_ == nullptr) return;
+  tail_ = tail;
+  // The tail may not leave out the node the head leads to.
+  const auto last = static_cast<unsigned int>(nodeIds_.size() - 1);
+  if (tail_.skip > last - walkFirst_) tail_.skip = last - walkFirst_;
+  tailStart_ = NodePosition(last - (tail_.on ? tail_.skip : 0));
+  tailLength_ = tail_.on ? Distance(tailStart_, tail_.point) : 0.0f;
+}
+
+void GroundPathC::SetDirectWalk(const Vector2& start, const Vector2& goal) {
+  direct_ = true;
+  head_ = {true, start, 0};
+  tail_ = {true, goal, 0};
+  tailLength_ = Distance(start, goal);
+}
+
+bool GroundPathC::WalkTailOn() const {
+  // A path ended early (no route left after a remap) ends where its route ended.
+  return tail_.on && !(track_.times.empty() || endTime_ < track_.times.back());
+}
+
+double GroundPathC::WalkRouteEnd() const {
+  if (!WalkTailOn()) return GetMaxTime();
+  return NodeTime(static_cast<unsigned int>(nodeIds_.size() - 1 - tail_.skip));
+}
+
+float GroundPathC::GetWalkMaxTime() const {
+  if (direct_) return tailLength_;
+  if (!GetFound()) return GetMaxTime();
+  return static_cast<float>(WalkRouteEnd() + walkOffset_ + (WalkTailOn() ? tailLength_ : 0.0f));
+}
+
+Vector2 GroundPathC::GetWalkPosAtTime(float time) const {
+  if (direct_) return Along(head_.point, tail_.point, time, tailLength_);
+  if (!GetFound()) return GetPosAtTime(time);
+  if (head_.on && time < headLength_) return Along(head_.point, headEnd_, std::max(0.0f, time), headLength_);
+  const double routeTime = time - walkOffset_;
+  const double routeEnd = WalkRouteEnd();
+  if (!WalkTailOn() || routeTime <= routeEnd) return GetPosAtTime(static_cast<float>(std::min(routeTime, routeEnd)));
+  return Along(tailStart_, tail_.point, routeTime - routeEnd, tailLength_);
 }
 
 // ---- Iterators ---------------------------------------------------------------------------------

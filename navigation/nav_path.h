@@ -15,6 +15,15 @@
 // nearest that standing point, so a walker that keeps its time walks on along the new route (a
 // walker holding an iterator starts it again from its time when the generation changes). When no
 // route is left, the path ends at that time, with one warning.
+//
+// The walk (an addition for scripts; the route and its times above stay as they are): the route
+// with a straight stretch at each end over walkable ground, from the ground where the request
+// started onto the route, and from the route to the ground under the goal itself, so that an
+// agent arrives where it was sent rather than at the node nearest it. A stretch may leave out the
+// route's end node when the walk edge to it goes the same way. With start and goal on one stretch
+// of walkable ground the walk is that stretch alone, even where the route has no nodes to walk
+// (start and goal nearest one node). Walk time is distance from the walk's start: the route's
+// time plus a fixed offset, so that it, too, goes on across replanning.
 
 #include <cstdint>
 #include <limits>
@@ -48,12 +57,15 @@ class NavPathC {
 };
 VP_CLASS_NAME(NavPathC)
 
-// What a request starts from: the two points and, until looked up, no nodes (-1).
+// What a request starts from: the two points and, until looked up, no nodes (-1). A request for
+// a walk (an addition for scripts) looks for its goal node nearest the ground under the goal, so
+// that a goal beside a higher block is not routed onto the block.
 struct GroundPathRequestC {
   Vector2 start;
   Vector2 goal;
   int32_t startNode = -1;
   int32_t goalNode = -1;
+  bool toGround = false;
 };
 
 class GroundPathC : public NavPathC {
@@ -109,6 +121,25 @@ class GroundPathC : public NavPathC {
   // No route any more: the path ends at the replan's time (one warning).
   void EndReplan();
 
+  // ---- The walk ----
+  // A straight stretch of the walk: `point` is the start's or the goal's ground; `skip` route
+  // nodes (0 or 1) at that end are left out.
+  struct StretchC {
+    bool on = false;
+    Vector2 point{0.0f, 0.0f};
+    unsigned int skip = 0;
+  };
+  // Found: a route was found, or start and goal share one stretch of walkable ground.
+  bool GetWalkFound() const { return direct_ || GetFound(); }
+  float GetWalkMaxTime() const;
+  // The position `time` along the walk, clamped to its ends; a walk that was not found answers as
+  // GetPosAtTime does.
+  Vector2 GetWalkPosAtTime(float time) const;
+  // Set by the ground map once the route is found; the head is kept when a replanned route comes.
+  void SetWalk(const StretchC& head, const StretchC& tail);
+  void SetWalkTail(const StretchC& tail);
+  void SetDirectWalk(const Vector2& start, const Vector2& goal);
+
   // Called by the ground map's update only.
   void MarkProcessed(GraphRef graph) { graph_ = std::move(graph); }
   // Forgets the nodes and the search of an unprocessed request (the graph was rebuilt).
@@ -133,8 +164,23 @@ class GroundPathC : public NavPathC {
   double endTime_ = std::numeric_limits<double>::infinity();
   uint32_t generation_ = 0;
   bool replanning_ = false;
+  // The route's time at its node `index`.
+  double NodeTime(unsigned int index) const { return track_.times[index]; }
+  bool WalkTailOn() const;
+  // The route's time where the walk leaves it for the tail.
+  double WalkRouteEnd() const;
+
   TrackType track_;
   GraphRef graph_;
+  StretchC head_;
+  StretchC tail_;
+  bool direct_ = false;
+  unsigned int walkFirst_ = 0;  // the route node the head leads to
+  Vector2 headEnd_{0.0f, 0.0f};
+  Vector2 tailStart_{0.0f, 0.0f};
+  float headLength_ = 0.0f;
+  float tailLength_ = 0.0f;
+  double walkOffset_ = 0.0;  // walk time minus route time
   std::vector<unsigned int> nodeIds_;
   DijkstraStateC search_;
 };

@@ -24,6 +24,7 @@
 #include "script_api/component_binding.h"
 #include "script_api/component_creator.h"
 #include "script_api/manifest.h"
+#include "script_api/nav_path_script.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ int CreateAgent(lua_State* state, const char* label) {
   });
 }
 
-int PushRequest(lua_State* state, const char* label) {
+// A request for the route (the Parts') or for the walk to the ground under the goal.
+int PushRequestFor(lua_State* state, const char* label, bool walk) {
   float startX = 0.0f, startY = 0.0f, goalX = 0.0f, goalY = 0.0f;
   const bool goal = ReadPair(state, label, goalX, goalY);
   const bool start = ReadPair(state, label, startX, startY);
@@ -90,8 +92,14 @@ int PushRequest(lua_State* state, const char* label) {
                 label);
     return kScriptFailure;
   }
-  return PushPath(state, agent->PushRequest({startX, startY}, {goalX, goalY}, nullptr));
+  NavPathRefC path = agent->PushRequest({startX, startY}, {goalX, goalY}, nullptr);
+  // Set before the navigation worker's next pass, which looks up the request's nodes.
+  if (auto* ground = dynamic_cast<GroundPathC*>(path.get()); walk && ground != nullptr)
+    ground->Request().toGround = true;
+  return PushPath(state, std::move(path));
 }
+
+int PushRequest(lua_State* state, const char* label) { return PushRequestFor(state, label, false); }
 
 int ZoneQuery(lua_State* state, const char* label) {
   float x = 0.0f, y = 0.0f;
@@ -175,6 +183,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 };
 
 }  // namespace
+
+NavPathC* PopScriptNavPath(lua_State* state, const char* label) { return PopPath(state, label); }
+
+int PushScriptNavWalkRequest(lua_State* state, const char* label) { return PushRequestFor(state, label, true); }
 
 const ScriptLibraryC kNavLibrary = {
     "navigation", "RegisterNavLibrary", kFunctions, {},

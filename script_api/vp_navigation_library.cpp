@@ -2,14 +2,18 @@
 // of any type (the game's area type makes its "ground" map itself). The map is empty until the
 // first CppRemapGroundSpaceHACK-style remap of it, VpRemapGroundNavMap, builds it from the area's
 // occluders; later remaps run on a thread of their own and take their place at a frame boundary.
+// A path's walk (nav_path.h) brings an agent to the goal itself where its route ends at a node
+// nearby; the Parts' path functions answer the route as they always did.
 
 #include <lua.hpp>
 
+#include <functional>
 #include <string>
 
 #include "navigation/ground_nav.h"
 #include "navigation/nav_space.h"
 #include "script_api/manifest.h"
+#include "script_api/nav_path_script.h"
 #include "world/area.h"
 
 namespace {
@@ -54,6 +58,24 @@ int IsRemapping(lua_State* state, const char* label) {
   return Push(state, area->GetNavSpace()->IsRemapping());
 }
 
+// The walk of a ground path; any other path answers its route.
+template <auto WalkGetter, auto RouteGetter>
+int WalkAnswer(lua_State* state, const char* label) {
+  const NavPathC* path = PopScriptNavPath(state, label);
+  if (path == nullptr) return kScriptFailure;
+  if (const auto* ground = dynamic_cast<const GroundPathC*>(path)) return Push(state, std::invoke(WalkGetter, *ground));
+  return Push(state, std::invoke(RouteGetter, *path));
+}
+
+int WalkPosAtTime(lua_State* state, const char* label) {
+  float time = 0.0f;
+  ReadArgs(state, label, time);
+  const NavPathC* path = PopScriptNavPath(state, label);
+  if (path == nullptr) return kScriptFailure;
+  if (const auto* ground = dynamic_cast<const GroundPathC*>(path)) return Push(state, ground->GetWalkPosAtTime(time));
+  return Push(state, path->GetPosAtTime(time));
+}
+
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"VpCreateGroundNavMap", CreateGroundNavMap, ScriptFamilyE::kAction,
      "envIndex unsigned, name string, cellSize number?, minX number?, minY number?, maxX number?, "
@@ -71,6 +93,30 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"VpIsNavRemapping", IsRemapping, ScriptFamilyE::kGetter, "envIndex unsigned",
      "remapping boolean",
      "True while a map of area `envIndex` is being rebuilt away from the frame."},
+    {"VpPushNavWalkRequest", PushScriptNavWalkRequest, ScriptFamilyE::kGetterZero,
+     VP_SCRIPT_IDENTITY ", startX number, startY number, goalX number, goalY number",
+     "path NavPathRefMeta",
+     "Asks for a path as `CppPushNavRequest` does, but to the ground under the goal (at most 1.5 "
+     "units below it): its route ends at the node nearest that ground, so a goal beside a higher "
+     "block is not routed onto the block. Walk it with `VpGetNavWalkPosAtTime` to arrive at the "
+     "goal itself; the path handle takes every `CppGetNavPath...` function as well."},
+    {"VpGetNavWalkFound", WalkAnswer<&GroundPathC::GetWalkFound, &NavPathC::GetFound>,
+     ScriptFamilyE::kGetter, "path NavPathRefMeta", "found boolean",
+     "Answers whether the processed path can be walked: its route was found, or start and goal "
+     "lie on one stretch of walkable ground (then the walk is that stretch, even where "
+     "`CppGetNavPathFound` answers false because both are nearest one node)."},
+    {"VpGetNavWalkMaxTime", WalkAnswer<&GroundPathC::GetWalkMaxTime, &NavPathC::GetMaxTime>,
+     ScriptFamilyE::kGetter, "path NavPathRefMeta", "length number",
+     "Answers the length in world units of the path's walk: its route with a straight stretch "
+     "over walkable ground from the ground where it was asked from onto the route and from the "
+     "route to the ground under the goal (at most 1.5 units below it), where such a stretch is "
+     "walkable (level-enough ground, no gap, no wall)."},
+    {"VpGetNavWalkPosAtTime", WalkPosAtTime, ScriptFamilyE::kGetter, "path NavPathRefMeta, t number",
+     "x number, y number",
+     "Answers the point `t` world units along the path's walk, clamped to its ends; jumps follow "
+     "their arcs as on the route. Across a remap the walk goes on from the same `t`, as the route "
+     "does. To arrive where an agent was sent, walk this in place of "
+     "`CppGetNavPathPosAtTime`."},
 };
 
 }  // namespace

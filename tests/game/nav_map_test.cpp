@@ -144,5 +144,31 @@ TEST_F(NavMapAreaTest, BadMapsAndKeysAreRefusedWithAReason) {
   EXPECT_TRUE(Area(wrong).GetNavSpace()->GetBuffer("ground").IsNull());
 }
 
+// The walk from a script: a click beside the stone block and one over the same node as the
+// walker arrive at the ground under them; a killed handle is refused.
+TEST_F(NavMapAreaTest, AScriptsWalkArrivesAtTheGroundUnderTheGoal) {
+  const uint32_t plain = LoadPlainArea("Walk", "", "");
+  Run(plain, "VpCreateGroundNavMap(envIndex, 'ground')\n" + std::string(kLevel) +
+                 "VpRemapGroundNavMap(envIndex, 'ground')");
+  Run(plain, R"(
+    w = CppCreateActor(envIndex, '') o = CppCreateObject(envIndex, w)
+    CppCreateNavAgentZorvel(envIndex, w, o, 'ground')
+    beside = VpPushNavWalkRequest(envIndex, w, o, -9, 0, 1.06, 1.21)
+    near = VpPushNavWalkRequest(envIndex, w, o, -12, 0, -11.99, 0.33))");
+  for (int frame = 0; frame < 60; ++frame) Frame(1.0 / 60.0);
+  Run(plain, R"(
+    local function walk(p)
+      local x, y = VpGetNavWalkPosAtTime(p, VpGetNavWalkMaxTime(p))
+      local function r(v) return math.floor(v * 100 + 0.5) / 100 end
+      return string.format('%s %.2f %.2f', tostring(VpGetNavWalkFound(p)), r(x), r(y))
+    end
+    walked = walk(beside) .. ', ' .. walk(near) .. ', route ' .. tostring(CppGetNavPathFound(near)))");
+  EXPECT_EQ(LuaResults(plain, "walked"), "true 1.06 0.00, true -11.99 0.00, route false");
+  TakeConsole();
+  Run(plain, "CppKillNavItr(near)");
+  EXPECT_EQ(LuaResults(plain, "VpGetNavWalkFound(near)"), "");
+  EXPECT_NE(TakeConsole().find("failed to get navigation path in: VpGetNavWalkFound"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vptest
