@@ -60,11 +60,15 @@ struct PlacementC {
   int depth = kPipelineMaxDepth;  // of the first picture drawn; see Depth()
   float z = 0;                 // of the first picture; each later one a little nearer
   std::set<std::string> hide;  // layers not drawn, by name
+  // Every static body also a light / navigation occluder (options light = "bodies", nav = ...):
+  // maps drawn for other engines mark their ground for bodies only.
+  bool lightBodies = false, navBodies = false;
 };
 
 struct LayerInfoC {
   int depth = 0;      // of its first picture
   int lastDepth = 0;  // of its last (object layers take one depth per picture)
+  float z = 0, lastZ = 0;  // the same for z, so a script can stand its own sprites among them
   int sprites = 0;
 };
 
@@ -163,6 +167,7 @@ class MapBuilderC {
       info.depth = info.lastDepth = depth_;
       current_ = &info;
       z_ -= kZStep;
+      info.z = info.lastZ = z_;
       const bool perPicture = layer.kind == TiledLayerKind::Objects;
       if (layer.visible && !loaded_.placement.hide.contains(layer.name)) {
         switch (layer.kind) {
@@ -230,6 +235,8 @@ class MapBuilderC {
       picture.tint = layer.tint;
       z_ -= kZStep;
       current_->lastDepth = depth_;
+      current_->lastZ = z_;
+      if (current_->sprites == 0) current_->z = z_;
       const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/true);
       NextDepth();
       if (index != kNone) loaded_.objectSprites[object.id] = index;
@@ -528,7 +535,7 @@ class ShapeBuilderC {
     if (const TiledTilesetC* tileset = loaded_.map.TilesetOf(object.gid)) {
       tile = tileset->Tile(static_cast<int>(TiledGidTile(object.gid) - tileset->firstGid));
     }
-    const ShapeRulesC rules = RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties});
+    const ShapeRulesC rules = WithOptions(RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties}));
     if (!rules.body && !rules.light && !rules.nav) return;
     const PlacementC& at = loaded_.placement;
     const Vector2 origin{at.x + static_cast<float>(object.x + layer.offsetX) / at.pixelsPerUnit,
@@ -552,6 +559,12 @@ class ShapeBuilderC {
     Make(origin, rules, triangles, segments);
   }
 
+  ShapeRulesC WithOptions(ShapeRulesC rules) const {
+    rules.light = rules.light || (rules.body && loaded_.placement.lightBodies);
+    rules.nav = rules.nav || (rules.body && loaded_.placement.navBodies);
+    return rules;
+  }
+
   // The collision shapes of the tiles of a layer, on one body at the map's corner.
   void BuildTileLayer(const TiledLayerC& layer) {
     const TiledMapC& map = loaded_.map;
@@ -566,7 +579,7 @@ class ShapeBuilderC {
         if (tileset == nullptr) continue;
         const TiledTileC* tile = tileset->Tile(static_cast<int>(TiledGidTile(gid) - tileset->firstGid));
         if (tile == nullptr || tile->collision.empty()) continue;
-        const ShapeRulesC rules = RulesOf({&tile->properties, &layer.properties});
+        const ShapeRulesC rules = WithOptions(RulesOf({&tile->properties, &layer.properties}));
         if (!rules.body && !rules.light && !rules.nav) continue;
         layerRules = rules;
         const float tileLeft = static_cast<float>((column + layer.originX) * map.tileWidth + layer.offsetX + tileset->offsetX);
@@ -661,6 +674,19 @@ bool ReadOptions(lua_State* state, int index, const char* label, PlacementC& pla
     }
     if (std::string_view(option.key) == "depth") placement.depth = static_cast<int>(std::lround(value));
     if (std::string_view(option.key) == "z") placement.z = static_cast<float>(value);
+  }
+  // light = "bodies", nav = "bodies": false or absent leaves the map's own properties alone.
+  for (auto [key, flag] : {std::pair{"light", &placement.lightBodies}, std::pair{"nav", &placement.navBodies}}) {
+    lua_getfield(state, index, key);
+    const int type = lua_type(state, -1);
+    const bool bodies = type == LUA_TSTRING && std::string_view(lua_tostring(state, -1)) == "bodies";
+    const bool off = type == LUA_TNIL || (type == LUA_TBOOLEAN && !lua_toboolean(state, -1));
+    lua_pop(state, 1);
+    if (!bodies && !off) {
+      ReportLine(label, std::string("option ") + key + " must be \"bodies\" or false");
+      return false;
+    }
+    *flag = bodies;
   }
   lua_getfield(state, index, "hide");
   const bool hideGiven = !lua_isnil(state, -1);
@@ -835,6 +861,8 @@ int TiledMapLayers(lua_State* state, const char* label) {
     SetNumber(state, "opacity", layer.opacity);
     SetNumber(state, "depth", loaded->layers[i].depth);
     SetNumber(state, "lastDepth", loaded->layers[i].lastDepth);
+    SetNumber(state, "z", loaded->layers[i].z);
+    SetNumber(state, "lastZ", loaded->layers[i].lastZ);
     SetNumber(state, "sprites", loaded->layers[i].sprites);
     SetNumber(state, "objects", static_cast<double>(layer.objects.size()));
     PushProperties(state, layer.properties);
@@ -902,7 +930,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "map number, actIndex number",
      "Loads the Tiled map at `path` (.tmx, .tmx.gz) into area `envIndex` with its top-left corner "
      "at (`x`, `y`) in units and `pixelsPerUnit` map pixels to a unit; `options` may give `depth`, "
-     "`z` and `hide`. Answers the map handle and the index of the actor holding its sprites, or "
+     "`z`, `hide`, and `light`/`nav` = \"bodies\" (every static body also an occluder). Answers the map handle and the index of the actor holding its sprites, or "
      "nil after one ERROR line naming the file."},
     {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table",
      "A {record} of the map's size in tiles and units, orientation, placement, counts of the bodies "

@@ -129,6 +129,8 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, 7)", "ERROR: VpLoadTiledMap: options must be a table\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, {depth = 'deep'})",
        "ERROR: VpLoadTiledMap: option depth must be a number from -1e+06 to 1e+06\n"},
+      {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, {nav = true})",
+       "ERROR: VpLoadTiledMap: option nav must be \"bodies\" or false\n"},
       // (The world's own lookup reports first: its method line, named in the checked build.)
       {"VpLoadTiledMap(49, '" + kSandbox + "', 0, 0, 32)",
        std::string("ERROR: ") + (kChecked ? "WorldC::GetArea" : "") +
