@@ -74,6 +74,7 @@ local vp = {keys = keys}
 
 -- The area the module works in: the one whose state loaded it.
 vp.env = VpGetEnvironmentIndex()
+vp.map = require("vorpane.map"); vp.load_map = vp.map.load
 
 local byActor = {}   -- live entities by actor index
 local listening = {} -- entities whose contacts are read, in creation order
