@@ -84,6 +84,7 @@ struct LoadedMapC {
   // The object index of each map object's sprite, by map object id (tile objects only).
   std::map<int, uint32_t> objectSprites;
   int bodies = 0, lightOccluders = 0, navOccluders = 0;
+  int pads = 0;  // sprites that only keep the map's texture runs batched (MapBuilderC::MakePads)
 };
 
 // Maps by handle. Script functions run on the main thread only.
@@ -151,7 +152,10 @@ class MapBuilderC {
   void Build() {
     collecting_ = true;
     Walk();
-    for (auto image = used_.rbegin(); image != used_.rend(); ++image) Clip(**image);
+    for (auto image = used_.rbegin(); image != used_.rend(); ++image) {
+      const uint32_t clip = Clip(**image);
+      if (clip < actor_.GetClips().size()) MakePads(clip);
+    }
     collecting_ = false;
     z_ = loaded_.placement.z + kZStep;
     depth_ = loaded_.placement.depth;
@@ -314,9 +318,46 @@ class MapBuilderC {
       if (seen_.insert(picture.image->source).second) used_.push_back(picture.image);
       return kNone;
     }
-    const PlacementC& at = loaded_.placement;
     const uint32_t clipIndex = Clip(*picture.image);
     if (clipIndex >= actor_.GetClips().size()) return kNone;
+    const float opacity = std::clamp(picture.opacity, 0.0f, 1.0f);
+    const uint32_t index = MakeSprite(picture, rotatesAboutBottomLeft, clipIndex, opacity);
+    if (index != kNone) ++current_->sprites;
+    return index;
+  }
+
+  // Pads. The sprite space draws a pass's short texture runs one by one first and its runs of
+  // four or more as batches after them, whatever their textures and depths. Where a see-through
+  // picture (soft edges, a layer's opacity) went one by one and what lies beneath it was
+  // batched, the depth buffer kept the beneath out and the picture showed the sky. Three
+  // sprites of each image that show nothing make every run of the map's textures a batch, so
+  // the map is drawn in texture order alone, which the textures' making order (Build) makes the
+  // editor's. They stand beyond z 5, where the sprite space takes every sprite without culling
+  // (the backdrop's place), so they join whatever of their image is in view; of no size and an
+  // opacity below the shaders' alpha cut (0.1), yet above 0 (sprites of none are not drawn),
+  // they touch neither colour nor depth.
+  static constexpr int kPads = 3;
+  static constexpr float kPadZ = 1000.0f;
+  static constexpr float kPadOpacity = 0.01f;
+
+  void MakePads(uint32_t clipIndex) {
+    for (int pad = 0; pad < kPads; ++pad) {
+      const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
+      RefC<ObjectC> object = actor_.GetObjectA(index);
+      if (object.IsNull() || !object->CreateSprite(*spaces_.sprites)) return;
+      SpriteC& sprite = *object->sprite.operator->();
+      sprite.SetClip(actor_.GetClips()[clipIndex]);
+      sprite.SetScale(0.0f, 0.0f);
+      sprite.SetPosition(loaded_.placement.x, loaded_.placement.y);
+      sprite.SetZ(kPadZ);
+      sprite.SetDepth(loaded_.placement.depth);
+      sprite.SetOpacity(kPadOpacity);
+      ++loaded_.pads;
+    }
+  }
+
+  uint32_t MakeSprite(const PictureC& picture, bool rotatesAboutBottomLeft, uint32_t clipIndex, float opacity) {
+    const PlacementC& at = loaded_.placement;
     // Through the actor set, which knows its objects by unique id.
     const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
     RefC<ObjectC> object = actor_.GetObjectA(index);
@@ -372,7 +413,7 @@ class MapBuilderC {
     sprite.SetRotation(angle);
     sprite.SetZ(z_);
     sprite.SetDepth(depth_);
-    sprite.SetOpacity(std::clamp(picture.opacity, 0.0f, 1.0f));
+    sprite.SetOpacity(opacity);
     if (picture.tint.a != 0) {
       sprite.SetColor(picture.tint.r / 255.0f, picture.tint.g / 255.0f, picture.tint.b / 255.0f, 1.0f);
     }
@@ -380,7 +421,6 @@ class MapBuilderC {
     object->y = worldY;
     object->z = z_;
     object->rotation[2] = angle;
-    ++current_->sprites;
     return index;
   }
 

@@ -70,10 +70,11 @@ TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
   EXPECT_EQ(Run(first_, "local info = VpGetTiledMapInfo(map)\n"
                         "return info.width, info.height, info.bodies, info.lightOccluders, info.navOccluders"),
             "79\n45\n18\n0\n0\n");
-  // One sprite per visible picture (the bounds layer is hidden), bodies on objects of their own.
+  // One sprite per visible picture (the bounds layer is hidden), bodies on objects of their own,
+  // and three pads for each of the 19 images drawn (they keep its texture runs batched).
   AreaC& area = Area(first_);
   const int actor = std::stoi(Run(first_, "return act"));
-  EXPECT_EQ(area.GetActorSet()->GetActor(actor, "test")->CountAliveObjects(), 112 + 18);
+  EXPECT_EQ(area.GetActorSet()->GetActor(actor, "test")->CountAliveObjects(), 112 + 18 + 3 * 19);
   // The actor set knows every object the map made (events and releases find them by id).
   std::vector<RefC<ObjectC>> objects;
   area.GetActorSet()->GetActor(actor, "test")->GetAliveObjects(objects);
