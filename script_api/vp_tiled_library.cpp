@@ -84,6 +84,7 @@ struct LoadedMapC {
   // The object index of each map object's sprite, by map object id (tile objects only).
   std::map<int, uint32_t> objectSprites;
   int bodies = 0, lightOccluders = 0, navOccluders = 0;
+  int dynamicBodies = 0;
   int pads = 0;  // sprites that only keep the map's texture runs batched (MapBuilderC::MakePads)
 };
 
@@ -352,6 +353,9 @@ class MapBuilderC {
       sprite.SetZ(kPadZ);
       sprite.SetDepth(loaded_.placement.depth);
       sprite.SetOpacity(kPadOpacity);
+      // Where the actor's sync (on once a dynamic body is made) would put the sprite.
+      object->x = loaded_.placement.x;
+      object->y = loaded_.placement.y;
       ++loaded_.pads;
     }
   }
@@ -448,7 +452,9 @@ class MapBuilderC {
 
 struct ShapeRulesC {
   bool body = false, light = false, nav = false;
+  bool dynamic = false;  // bodyType "dynamic": a moving body that carries the object's picture
   float friction = 0.9f, elasticity = 0.0f;
+  float density = 1.0f;  // mass per square unit of a dynamic body
 };
 
 const TiledPropertyC* FindRule(std::initializer_list<const std::vector<TiledPropertyC>*> sources, std::string_view name) {
@@ -473,10 +479,13 @@ ShapeRulesC RulesOf(std::initializer_list<const std::vector<TiledPropertyC>*> so
   };
   const TiledPropertyC* bodyType = FindRule(sources, "bodyType");
   rules.body = bodyType != nullptr && bodyType->value == "static";
+  rules.dynamic = bodyType != nullptr && bodyType->value == "dynamic";
   rules.light = yes("light");
   rules.nav = yes("nav");
   rules.friction = number("friction", rules.friction);
   rules.elasticity = number("elasticity", rules.elasticity);
+  rules.density = number("density", rules.density);
+  if (!(rules.density > 0)) rules.density = 1.0f;
   return rules;
 }
 
@@ -576,6 +585,10 @@ class ShapeBuilderC {
       tile = tileset->Tile(static_cast<int>(TiledGidTile(object.gid) - tileset->firstGid));
     }
     const ShapeRulesC rules = WithOptions(RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties}));
+    if (rules.dynamic) {
+      MakeDynamic(layer, object, rules);
+      return;
+    }
     if (!rules.body && !rules.light && !rules.nav) return;
     const PlacementC& at = loaded_.placement;
     const Vector2 origin{at.x + static_cast<float>(object.x + layer.offsetX) / at.pixelsPerUnit,
@@ -597,6 +610,53 @@ class ShapeBuilderC {
       }
     }
     Make(origin, rules, triangles, segments);
+  }
+
+  // A dynamic body of the object's box (tile objects, rectangles) or circle (ellipses, by their
+  // mean radius), centred where its picture is and turned as it is, on the picture's own object
+  // when it has one: the actor's sync then keeps the picture on the body. Other shapes are left
+  // to the script.
+  void MakeDynamic(const TiledLayerC& layer, const TiledObjectC& object, const ShapeRulesC& rules) {
+    const bool box = object.shape == TiledShape::Tile || object.shape == TiledShape::Rectangle;
+    if ((!box && object.shape != TiledShape::Ellipse) || object.width <= 0 || object.height <= 0) return;
+    const PlacementC& at = loaded_.placement;
+    const float w = static_cast<float>(object.width) / at.pixelsPerUnit;
+    const float h = static_cast<float>(object.height) / at.pixelsPerUnit;
+    // The centre: from the object's point (a tile object's bottom-left, a rectangle's or an
+    // ellipse's top-left) half the size along its turned sides.
+    const Vector2 half = ToWorldOffset({static_cast<float>(object.width / 2),
+                                        static_cast<float>(object.shape == TiledShape::Tile ? -object.height / 2 : object.height / 2)},
+                                       object.rotation, at.pixelsPerUnit);
+    const float x = at.x + static_cast<float>(object.x + layer.offsetX) / at.pixelsPerUnit + half.x;
+    const float y = at.y - static_cast<float>(object.y + layer.offsetY) / at.pixelsPerUnit + half.y;
+    const float angle = static_cast<float>(-object.rotation * std::numbers::pi / 180.0);
+    uint32_t index = 0;
+    if (auto sprite = loaded_.objectSprites.find(object.id); sprite != loaded_.objectSprites.end()) {
+      index = sprite->second;
+    } else {
+      index = area_.GetActorSet()->CreateObject(handle_);
+    }
+    RefC<ObjectC> host = actor_.GetObjectA(index);
+    const RefC<RigidCollisionSpaceC> space = area_.GetCollisionSpace();
+    if (host.IsNull() || space.IsNull()) return;
+    const float radius = (w + h) / 4;
+    const float mass = rules.density * (box ? w * h : static_cast<float>(std::numbers::pi) * radius * radius);
+    const float moment = box ? mass * (w * w + h * h) / 12 : mass * radius * radius / 2;
+    const RefC<CollisionShapeC> body = space->CreateBody(x, y, angle, mass, moment, static_cast<int32_t>(host->uniqueId),
+                                                         static_cast<int32_t>(index));
+    if (body.IsNull()) return;
+    if (box) {
+      body->AddBoxShape(w, h, rules.elasticity, rules.friction);
+    } else {
+      body->AddCircleShape(0, 0, radius, rules.elasticity, rules.friction);
+    }
+    body->EnableCollisionDetectionAndResponse();
+    host->CheckSetRedundancy(host->collisionShape, body);
+    host->x = x;
+    host->y = y;
+    host->rotation[2] = angle;
+    ++loaded_.dynamicBodies;
+    actor_.autoSync = 1;
   }
 
   ShapeRulesC WithOptions(ShapeRulesC rules) const {
@@ -878,6 +938,7 @@ int TiledMapInfo(lua_State* state, const char* label) {
   SetNumber(state, "x", loaded->placement.x);
   SetNumber(state, "y", loaded->placement.y);
   SetNumber(state, "bodies", loaded->bodies);
+  SetNumber(state, "dynamicBodies", loaded->dynamicBodies);
   SetNumber(state, "lightOccluders", loaded->lightOccluders);
   SetNumber(state, "navOccluders", loaded->navOccluders);
   PushProperties(state, map.properties);
@@ -970,11 +1031,12 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "map number, actIndex number",
      "Loads the Tiled map at `path` (.tmx, .tmx.gz) into area `envIndex` with its top-left corner "
      "at (`x`, `y`) in units and `pixelsPerUnit` map pixels to a unit; `options` may give `depth`, "
-     "`z`, `hide`, and `light`/`nav` = \"bodies\" (every static body also an occluder). Answers the map handle and the index of the actor holding its sprites, or "
-     "nil after one ERROR line naming the file."},
+     "`z`, `hide`, and `light`/`nav` = \"bodies\" (every static body also an occluder). Answers "
+     "the map handle and the index of the actor holding its sprites, or nil after one ERROR line "
+     "naming the file."},
     {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table",
-     "A {record} of the map's size in tiles and units, orientation, placement, counts of the bodies "
-     "and occluders it made, and its custom properties."},
+     "A {record} of the map's size in tiles and units, orientation, placement, counts of the static "
+     "and dynamic bodies and occluders it made, and its custom properties."},
     {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table",
      "A {list} of the map's layers in drawing order, each a record of its name, kind, "
      "visibility, opacity 0-1, depths and custom properties."},
@@ -992,5 +1054,5 @@ const ScriptLibraryC kTiledLibrary = {
     "tiled maps", "RegisterTiledLibrary", kFunctions, {},
     "Levels drawn in the Tiled map editor: a map loads into an existing area as one actor whose "
     "objects carry its tiles, tile objects and image layers as sprites; object shapes become "
-    "static bodies, light occluders and navigation occluders by their properties (docs/tiled-maps.md). "
+    "static or dynamic bodies, light occluders and navigation occluders by their properties (docs/tiled-maps.md). "
     "The area must exist (`envIndex`) before a map loads into it."};

@@ -187,8 +187,21 @@ local function ReportCounts()
   local info = VpGetTiledMapInfo(sandbox.map)
   local sprites = 0
   for _, layer in ipairs(VpGetTiledMapLayers(sandbox.map)) do sprites = sprites + layer.sprites end
-  PrintLn(string.format("sandbox counts: bodies %d lightOccluders %d navOccluders %d sprites %d",
-                        info.bodies, info.lightOccluders, info.navOccluders, sprites))
+  PrintLn(string.format("sandbox counts: bodies %d lightOccluders %d navOccluders %d sprites %d " ..
+                        "dynamicBodies %d", info.bodies, info.lightOccluders, info.navOccluders,
+                        sprites, info.dynamicBodies))
+end
+
+-- Where each of the map's dynamic bodies (its push blocks) and its picture stand.
+local function ReportBlocks()
+  for _, o in ipairs(sandbox.objects) do
+    if o.properties.bodyType == "dynamic" and o.obIndex then
+      local at = VpGetZorvelPositions(env, sandbox.act, o.obIndex)
+      PrintLn(string.format("sandbox block %d from %.3f %.3f body %.3f %.3f sprite %.3f %.3f", o.id,
+                            o.x + o.width / 2, o.y + o.height / 2, at.body[1], at.body[2],
+                            at.sprite[1], at.sprite[2]))
+    end
+  end
 end
 
 -- ---- the frame functions -----------------------------------------------------------------------
@@ -230,6 +243,7 @@ function UpdateArea(dt)
   if (limit and frames >= limit) or done then
     if testRun then
       PrintLn(string.format("sandbox test: deepest %.3f lowest %.3f", watch.deepest, watch.lowest))
+      ReportBlocks()
     end
     PrintLn("sandbox ran " .. frames .. " frames")
     CppGlobalShutdownHACK()

@@ -1,7 +1,8 @@
 // The sandbox level (the Tiled editor's sticker-knight example map) through the Vorpane
 // executable: the map's objects become as many bodies, occluders and sprites as the file marks,
 // and the wanderer walks from the hero marker to the far wall over the ground map made from the
-// map's shapes, jumping up onto the floating platforms and down again, never standing in a body.
+// map's shapes, jumping up onto the floating platforms and down again, never standing in a body;
+// the push blocks the map marks dynamic fall onto their platforms with their pictures on them.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -76,11 +77,15 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
   const int bodies = Count(map, R"(name="bodyType" value="static")");
   const int sprites = Count(map, R"(<object id="\d+"[^>]* (gid|template)=)");
   ASSERT_EQ(bodies, 18);
-  int madeBodies = 0, lights = 0, navs = 0, madeSprites = 0;
+  // The push blocks' template marks them dynamic.
+  const int blocks = Count(map, R"(template="templates/block.tx")");
+  ASSERT_EQ(blocks, 2);
+  int madeBodies = 0, lights = 0, navs = 0, madeSprites = 0, dynamicBodies = 0;
   ASSERT_EQ(std::sscanf(LineStarting(run.output, "sandbox counts:").c_str(),
-                        "sandbox counts: bodies %d lightOccluders %d navOccluders %d sprites %d",
-                        &madeBodies, &lights, &navs, &madeSprites), 4)
+                        "sandbox counts: bodies %d lightOccluders %d navOccluders %d sprites %d dynamicBodies %d",
+                        &madeBodies, &lights, &navs, &madeSprites, &dynamicBodies), 5)
       << run.output;
+  EXPECT_EQ(dynamicBodies, blocks);
   EXPECT_EQ(madeBodies, bodies);
   EXPECT_EQ(lights, bodies);
   EXPECT_EQ(navs, bodies);
@@ -106,6 +111,26 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
       << run.output;
   EXPECT_LE(deepest, 0.05f);
   EXPECT_GE(lowest, -8.47f - 0.05f);
+
+  // Each block came to rest on the platform it was drawn on (within a few map pixels of where it
+  // stood) or was pushed along it by the wanderer, and its picture stayed on its body.
+  std::istringstream lines(run.output);
+  int seen = 0;
+  for (std::string line; std::getline(lines, line);) {
+    int id = 0;
+    float fromX = 0, fromY = 0, bodyX = 0, bodyY = 0, spriteX = 0, spriteY = 0;
+    if (std::sscanf(line.c_str(), "sandbox block %d from %f %f body %f %f sprite %f %f", &id, &fromX, &fromY, &bodyX,
+                    &bodyY, &spriteX, &spriteY) != 7) {
+      continue;
+    }
+    SCOPED_TRACE(line);
+    ++seen;
+    EXPECT_NEAR(bodyY, fromY, 0.25f);
+    EXPECT_NEAR(bodyX, fromX, 1.5f);
+    EXPECT_NEAR(spriteX, bodyX, 1e-3f);
+    EXPECT_NEAR(spriteY, bodyY, 1e-3f);
+  }
+  EXPECT_EQ(seen, blocks) << run.output;
 
   // Nothing else reported an error. Shut-down's report of the engine's shared constant buffers,
   // which it never frees one by one, is the one expected report.
