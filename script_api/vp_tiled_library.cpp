@@ -686,13 +686,19 @@ class ShapeBuilderC {
         const float tileTop = static_cast<float>((row + layer.originY + 1) * map.tileHeight - tileset->tileHeight +
                                                  layer.offsetY + tileset->offsetY);
         const bool flipX = gid & kTiledFlipHorizontal, flipY = gid & kTiledFlipVertical;
+        const bool flipDiagonal = gid & kTiledFlipDiagonal;
+        // As the editor turns a tile: the diagonal flip (x and y exchanged) first, then the
+        // horizontal and vertical flips across the tile as it then stands.
+        const float acrossX = static_cast<float>(flipDiagonal ? tileset->tileHeight : tileset->tileWidth);
+        const float acrossY = static_cast<float>(flipDiagonal ? tileset->tileWidth : tileset->tileHeight);
         for (const TiledObjectC& shape : tile->collision) {
           std::vector<Vector2> ring;
           for (Vector2 p : Outline(shape)) {
             p = ToWorldOffset(p, shape.rotation, 1.0f);  // tile pixels, y up
             float x = static_cast<float>(shape.x) + p.x, y = static_cast<float>(shape.y) - p.y;
-            if (flipX) x = tileset->tileWidth - x;
-            if (flipY) y = tileset->tileHeight - y;
+            if (flipDiagonal) std::swap(x, y);
+            if (flipX) x = acrossX - x;
+            if (flipY) y = acrossY - y;
             ring.push_back({(tileLeft + x) / at.pixelsPerUnit, -(tileTop + y) / at.pixelsPerUnit});
           }
           if (ring.size() >= 3) Triangulate(ring, triangles);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/config.h"
+#include "physics/collision_space.h"
 #include "tests/support/lua_fixture.h"
 #include "world/actor.h"
 #include "world/actor_set.h"
@@ -111,6 +112,41 @@ TEST_F(TiledLibraryTest, ShapesBecomeBodiesAndOccluders) {
   EXPECT_EQ(Run(first_, "local o = VpGetTiledMapObjects(map)[3]\n"
                         "return o.shape, o.x, o.y, #o.points, o.points[4][1], o.points[4][2]"),
             "polygon\n2\n-2\n5\n0.5\n-0.25\n");
+  std::filesystem::remove(map);
+}
+
+// A tile's collision shape turns with the tile: the diagonal flip exchanges x and y before the
+// horizontal and vertical flips. The tile's shape is a strip along its top edge.
+TEST_F(TiledLibraryTest, TileCollisionShapesFollowTheTilesFlips) {
+  const std::filesystem::path map = std::filesystem::temp_directory_path() / ("tiled_flips_" + Env() + ".tmx");
+  // plain, diagonal, diagonal + horizontal, vertical
+  std::ofstream(map) << R"(<map orientation="orthogonal" width="4" height="1" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="1" columns="0">
+  <tile id="0"><objectgroup draworder="index"><object id="1" x="0" y="0" width="16" height="4"/></objectgroup></tile>
+ </tileset>
+ <layer name="ground" width="4" height="1">
+  <properties><property name="bodyType" value="static"/></properties>
+  <data encoding="csv">1,536870913,2684354561,1073741825</data>
+ </layer>
+</map>)";
+  ASSERT_EQ(Run(first_, "map = VpLoadTiledMap(" + Env() + ", '" + map.string() + "', 0, 0, 16)\n"
+                        "return VpGetTiledMapInfo(map).bodies"),
+            "1\n");
+  EXPECT_EQ(ErrorLines(), "");
+  // Probes inside each tile (map pixels from its top-left): which of its edges has the strip.
+  const struct {
+    const char* edge;
+    float x, y;
+  } probes[] = {{"top", 8, 2}, {"left", 2, 8}, {"right", 14, 8}, {"bottom", 8, 14}};
+  const char* const expected[] = {"top", "left", "right", "bottom"};
+  RigidCollisionSpaceC& space = *Area(first_).GetCollisionSpace();
+  for (int tile = 0; tile < 4; ++tile) {
+    std::string found;
+    for (const auto& probe : probes) {
+      if (space.NearestPointQueryAny({(tile * 16 + probe.x) / 16, -probe.y / 16}, 0.01f)) found += probe.edge;
+    }
+    EXPECT_EQ(found, expected[tile]) << "tile " << tile;
+  }
   std::filesystem::remove(map);
 }
 
