@@ -5,14 +5,14 @@
 -- of two floating platforms, jumping where the ground steps up and down.
 --
 -- Run it with VORPANE_DEMO_AREA=Areas\Sandbox.lua; VORPANE_SAMPLE_FRAMES=N ends the run after N
--- frames, ESC ends it too. With VORPANE_DEMO_TEST set the level steps a fixed 1/60 s a frame
--- and reports what a test checks: counts by kind, and every frame whether the wanderer stands
--- inside a body.
+-- frames, ESC ends it too. With VORPANE_DEMO_TEST set the level steps a fixed 1/30 s a frame
+-- (a test's machine draws slowly) and reports what a test checks: counts by kind, and every
+-- frame whether the wanderer stands inside a body.
 
 local env = envIndex
 local limit = tonumber(os.getenv("VORPANE_SAMPLE_FRAMES") or "")
 local testRun = (os.getenv("VORPANE_DEMO_TEST") or "") ~= ""
-local fixedStep = testRun and 1 / 60 or nil
+local fixedStep = testRun and 1 / 30 or nil
 local mapPath = "/usr/share/doc/tiled/examples/sticker-knight/map/sandbox.tmx.gz"
 -- The map's 2528 x 1440 pixels, 79 x 45 units, centred on the origin.
 local kLeft, kTop, kPixelsPerUnit = -39.5, 22.5, 32

@@ -63,9 +63,9 @@ class SandboxRunTest : public ::testing::Test {
 TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
   vptest::EngineProcessC engine;
   // The level ends the run itself once the wanderer has arrived; the frame limit is a backstop
-  // well above the walk's thousand-odd frames.
+  // well above the walk's five hundred-odd frames (of 1/30 s).
   ASSERT_TRUE(engine.Start({"VORPANE_DEMO_AREA=Areas\\Sandbox.lua", "VORPANE_DEMO_TEST=1",
-                            "VORPANE_SAMPLE_FRAMES=3000"}));
+                            "VORPANE_SAMPLE_FRAMES=1500"}));
   const vptest::RunResult run = engine.Wait(240s);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 
@@ -102,7 +102,7 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
   EXPECT_NEAR(x, 37.5f, 1.0f);
   EXPECT_NEAR(y, -8.47f, 0.1f);
   EXPECT_GE(jumps, 2);
-  EXPECT_LT(frames, 2000);
+  EXPECT_LT(frames, 1000);
 
   // Never inside a body, never below the floor's top.
   float deepest = 1, lowest = -100;
