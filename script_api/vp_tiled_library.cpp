@@ -141,6 +141,27 @@ bool TilePicture(const TiledMapC& map, std::uint32_t gid, PictureC& picture) {
 
 const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) { return *map.TilesetOf(gid); }
 
+// A cell of a staggered or hexagonal map as the editor places it: every other row (or column)
+// shifted by half a tile, rows (columns) overlapping by half a tile less a hexagon's flat side.
+// A staggered map is a hexagonal one whose sides have no length. Tile sizes are taken even.
+void StaggeredCell(const TiledMapC& map, int x, int y, double& left, double& bottom) {
+  const int tileWidth = map.tileWidth & ~1, tileHeight = map.tileHeight & ~1;
+  const bool hex = map.orientation == TiledOrientation::Hexagonal;
+  const int sideX = hex && map.staggerX ? map.hexSideLength : 0;
+  const int sideY = hex && !map.staggerX ? map.hexSideLength : 0;
+  const int columnWidth = (tileWidth - sideX) / 2 + sideX;
+  const int rowHeight = (tileHeight - sideY) / 2 + sideY;
+  const auto shifted = [&](int index) { return ((index & 1) != 0) != map.staggerEven; };
+  if (map.staggerX) {
+    left = static_cast<double>(x) * columnWidth;
+    bottom = static_cast<double>(y) * (tileHeight + sideY) + (shifted(x) ? rowHeight : 0);
+  } else {
+    left = static_cast<double>(x) * (tileWidth + sideX) + (shifted(y) ? columnWidth : 0);
+    bottom = static_cast<double>(y) * rowHeight;
+  }
+  bottom += map.tileHeight;
+}
+
 class MapBuilderC {
  public:
   MapBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
@@ -201,6 +222,8 @@ class MapBuilderC {
         if (map.orientation == TiledOrientation::Isometric) {
           cellLeft = (cellX - cellY) * map.tileWidth / 2.0 + (map.height - 1) * map.tileWidth / 2.0;
           cellBottom = (cellX + cellY + 2) * map.tileHeight / 2.0;
+        } else if (map.orientation == TiledOrientation::Staggered || map.orientation == TiledOrientation::Hexagonal) {
+          StaggeredCell(map, cellX, cellY, cellLeft, cellBottom);
         } else {
           cellLeft = static_cast<double>(cellX) * map.tileWidth;
           cellBottom = static_cast<double>(cellY + 1) * map.tileHeight;
@@ -374,7 +397,12 @@ class MapBuilderC {
     bool flipY = (picture.flags & kTiledFlipVertical) != 0;
     double turn = picture.rotationDegrees;
     double drawWidth = picture.width, drawHeight = picture.height;  // the picture before turning
-    if (picture.flags & kTiledFlipDiagonal) {
+    if (loaded_.map.orientation == TiledOrientation::Hexagonal) {
+      // On hexagonal maps the diagonal flag turns a tile by 60 degrees and the fourth flag by
+      // 120, clockwise about its centre, after its flips.
+      if (picture.flags & kTiledFlipDiagonal) turn += 60.0;
+      if (picture.flags & kTiledRotateHexagonal120) turn += 120.0;
+    } else if (picture.flags & kTiledFlipDiagonal) {
       turn += 90.0;
       const bool wasX = flipX;
       flipX = flipY;
@@ -884,11 +912,6 @@ int LoadTiledMap(lua_State* state, const char* label) {
   std::string error;
   if (!LoadTiledMap(path, loaded->map, error)) {
     ReportLine(label, error);
-    return kScriptFailure;
-  }
-  if (loaded->map.orientation != TiledOrientation::Orthogonal &&
-      loaded->map.orientation != TiledOrientation::Isometric) {
-    ReportLine(label, path + ": only orthogonal and isometric maps are drawn");
     return kScriptFailure;
   }
   const uint32_t actorIndex = area->CreateActor("");

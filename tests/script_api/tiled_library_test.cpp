@@ -159,8 +159,6 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
        "ERROR: VpLoadTiledMap: /nonexistent/level.tmx: no such file\n"},
       {"VpLoadTiledMap(ENV, '" + std::string("/usr/share/doc/tiled/examples/desert.tsx") + "', 0, 0, 32)",
        "ERROR: VpLoadTiledMap: /usr/share/doc/tiled/examples/desert.tsx: the root element is <tileset>, not <map>\n"},
-      {"VpLoadTiledMap(ENV, '/usr/share/doc/tiled/examples/hexagonal-mini.tmx', 0, 0, 32)",
-       "ERROR: VpLoadTiledMap: /usr/share/doc/tiled/examples/hexagonal-mini.tmx: only orthogonal and isometric maps are drawn\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 0)",
        "ERROR: VpLoadTiledMap: the position must be finite and pixelsPerUnit above 0\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, 7)", "ERROR: VpLoadTiledMap: options must be a table\n"},

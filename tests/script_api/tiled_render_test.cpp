@@ -230,6 +230,12 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
       {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", "", 0.10, 0},
       {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx", "game", 0.40, 290},
       {"isometric", kExamples / "isometric_grass_and_water.tmx", kExamples / "isometric_grass_and_water.tmx", "", 0.10, 0},
+      // Staggered along y, and along x with hexagons' flat sides and tiles turned by 60 and 120
+      // degrees. Their tiles stand taller than their rows and overlap; the tiles of one layer
+      // share a z, and where two overlap the first drawn stays, which need not be the editor's
+      // later row: about ten blocks at the overlapping edges (at most 17 % off).
+      {"hexagonal-mini", kExamples / "hexagonal-mini.tmx", kExamples / "hexagonal-mini.tmx", "", 0.20, 12},
+      {"hexagonal-60", kExamples / "test_hexagonal_tile_60x60x30.tmx", kExamples / "test_hexagonal_tile_60x60x30.tmx", "", 0.20, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
