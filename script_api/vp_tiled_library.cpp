@@ -60,11 +60,15 @@ struct PlacementC {
   int depth = kPipelineMaxDepth;  // of the first picture drawn; see Depth()
   float z = 0;                 // of the first picture; each later one a little nearer
   std::set<std::string> hide;  // layers not drawn, by name
+  // Every static body also a light / navigation occluder (options light = "bodies", nav = ...):
+  // maps drawn for other engines mark their ground for bodies only.
+  bool lightBodies = false, navBodies = false;
 };
 
 struct LayerInfoC {
   int depth = 0;      // of its first picture
   int lastDepth = 0;  // of its last (object layers take one depth per picture)
+  float z = 0, lastZ = 0;  // the same for z, so a script can stand its own sprites among them
   int sprites = 0;
 };
 
@@ -80,6 +84,8 @@ struct LoadedMapC {
   // The object index of each map object's sprite, by map object id (tile objects only).
   std::map<int, uint32_t> objectSprites;
   int bodies = 0, lightOccluders = 0, navOccluders = 0;
+  int dynamicBodies = 0;
+  int pads = 0;  // sprites that only keep the map's texture runs batched (MapBuilderC::MakePads)
 };
 
 // Maps by handle. Script functions run on the main thread only.
@@ -135,6 +141,27 @@ bool TilePicture(const TiledMapC& map, std::uint32_t gid, PictureC& picture) {
 
 const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) { return *map.TilesetOf(gid); }
 
+// A cell of a staggered or hexagonal map as the editor places it: every other row (or column)
+// shifted by half a tile, rows (columns) overlapping by half a tile less a hexagon's flat side.
+// A staggered map is a hexagonal one whose sides have no length. Tile sizes are taken even.
+void StaggeredCell(const TiledMapC& map, int x, int y, double& left, double& bottom) {
+  const int tileWidth = map.tileWidth & ~1, tileHeight = map.tileHeight & ~1;
+  const bool hex = map.orientation == TiledOrientation::Hexagonal;
+  const int sideX = hex && map.staggerX ? map.hexSideLength : 0;
+  const int sideY = hex && !map.staggerX ? map.hexSideLength : 0;
+  const int columnWidth = (tileWidth - sideX) / 2 + sideX;
+  const int rowHeight = (tileHeight - sideY) / 2 + sideY;
+  const auto shifted = [&](int index) { return ((index & 1) != 0) != map.staggerEven; };
+  if (map.staggerX) {
+    left = static_cast<double>(x) * columnWidth;
+    bottom = static_cast<double>(y) * (tileHeight + sideY) + (shifted(x) ? rowHeight : 0);
+  } else {
+    left = static_cast<double>(x) * (tileWidth + sideX) + (shifted(y) ? columnWidth : 0);
+    bottom = static_cast<double>(y) * rowHeight;
+  }
+  bottom += map.tileHeight;
+}
+
 class MapBuilderC {
  public:
   MapBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
@@ -147,7 +174,10 @@ class MapBuilderC {
   void Build() {
     collecting_ = true;
     Walk();
-    for (auto image = used_.rbegin(); image != used_.rend(); ++image) Clip(**image);
+    for (auto image = used_.rbegin(); image != used_.rend(); ++image) {
+      const uint32_t clip = Clip(**image);
+      if (clip < actor_.GetClips().size()) MakePads(clip);
+    }
     collecting_ = false;
     z_ = loaded_.placement.z + kZStep;
     depth_ = loaded_.placement.depth;
@@ -163,6 +193,7 @@ class MapBuilderC {
       info.depth = info.lastDepth = depth_;
       current_ = &info;
       z_ -= kZStep;
+      info.z = info.lastZ = z_;
       const bool perPicture = layer.kind == TiledLayerKind::Objects;
       if (layer.visible && !loaded_.placement.hide.contains(layer.name)) {
         switch (layer.kind) {
@@ -191,6 +222,8 @@ class MapBuilderC {
         if (map.orientation == TiledOrientation::Isometric) {
           cellLeft = (cellX - cellY) * map.tileWidth / 2.0 + (map.height - 1) * map.tileWidth / 2.0;
           cellBottom = (cellX + cellY + 2) * map.tileHeight / 2.0;
+        } else if (map.orientation == TiledOrientation::Staggered || map.orientation == TiledOrientation::Hexagonal) {
+          StaggeredCell(map, cellX, cellY, cellLeft, cellBottom);
         } else {
           cellLeft = static_cast<double>(cellX) * map.tileWidth;
           cellBottom = static_cast<double>(cellY + 1) * map.tileHeight;
@@ -230,6 +263,8 @@ class MapBuilderC {
       picture.tint = layer.tint;
       z_ -= kZStep;
       current_->lastDepth = depth_;
+      current_->lastZ = z_;
+      if (current_->sprites == 0) current_->z = z_;
       const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/true);
       NextDepth();
       if (index != kNone) loaded_.objectSprites[object.id] = index;
@@ -307,9 +342,49 @@ class MapBuilderC {
       if (seen_.insert(picture.image->source).second) used_.push_back(picture.image);
       return kNone;
     }
-    const PlacementC& at = loaded_.placement;
     const uint32_t clipIndex = Clip(*picture.image);
     if (clipIndex >= actor_.GetClips().size()) return kNone;
+    const float opacity = std::clamp(picture.opacity, 0.0f, 1.0f);
+    const uint32_t index = MakeSprite(picture, rotatesAboutBottomLeft, clipIndex, opacity);
+    if (index != kNone) ++current_->sprites;
+    return index;
+  }
+
+  // Pads. The sprite space draws a pass's short texture runs one by one first and its runs of
+  // four or more as batches after them, whatever their textures and depths. Where a see-through
+  // picture (soft edges, a layer's opacity) went one by one and what lies beneath it was
+  // batched, the depth buffer kept the beneath out and the picture showed the sky. Three
+  // sprites of each image that show nothing make every run of the map's textures a batch, so
+  // the map is drawn in texture order alone, which the textures' making order (Build) makes the
+  // editor's. They stand beyond z 5, where the sprite space takes every sprite without culling
+  // (the backdrop's place), so they join whatever of their image is in view; of no size and an
+  // opacity below the shaders' alpha cut (0.1), yet above 0 (sprites of none are not drawn),
+  // they touch neither colour nor depth.
+  static constexpr int kPads = 3;
+  static constexpr float kPadZ = 1000.0f;
+  static constexpr float kPadOpacity = 0.01f;
+
+  void MakePads(uint32_t clipIndex) {
+    for (int pad = 0; pad < kPads; ++pad) {
+      const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
+      RefC<ObjectC> object = actor_.GetObjectA(index);
+      if (object.IsNull() || !object->CreateSprite(*spaces_.sprites)) return;
+      SpriteC& sprite = *object->sprite.operator->();
+      sprite.SetClip(actor_.GetClips()[clipIndex]);
+      sprite.SetScale(0.0f, 0.0f);
+      sprite.SetPosition(loaded_.placement.x, loaded_.placement.y);
+      sprite.SetZ(kPadZ);
+      sprite.SetDepth(loaded_.placement.depth);
+      sprite.SetOpacity(kPadOpacity);
+      // Where the actor's sync (on once a dynamic body is made) would put the sprite.
+      object->x = loaded_.placement.x;
+      object->y = loaded_.placement.y;
+      ++loaded_.pads;
+    }
+  }
+
+  uint32_t MakeSprite(const PictureC& picture, bool rotatesAboutBottomLeft, uint32_t clipIndex, float opacity) {
+    const PlacementC& at = loaded_.placement;
     // Through the actor set, which knows its objects by unique id.
     const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
     RefC<ObjectC> object = actor_.GetObjectA(index);
@@ -322,7 +397,12 @@ class MapBuilderC {
     bool flipY = (picture.flags & kTiledFlipVertical) != 0;
     double turn = picture.rotationDegrees;
     double drawWidth = picture.width, drawHeight = picture.height;  // the picture before turning
-    if (picture.flags & kTiledFlipDiagonal) {
+    if (loaded_.map.orientation == TiledOrientation::Hexagonal) {
+      // On hexagonal maps the diagonal flag turns a tile by 60 degrees and the fourth flag by
+      // 120, clockwise about its centre, after its flips.
+      if (picture.flags & kTiledFlipDiagonal) turn += 60.0;
+      if (picture.flags & kTiledRotateHexagonal120) turn += 120.0;
+    } else if (picture.flags & kTiledFlipDiagonal) {
       turn += 90.0;
       const bool wasX = flipX;
       flipX = flipY;
@@ -365,7 +445,7 @@ class MapBuilderC {
     sprite.SetRotation(angle);
     sprite.SetZ(z_);
     sprite.SetDepth(depth_);
-    sprite.SetOpacity(std::clamp(picture.opacity, 0.0f, 1.0f));
+    sprite.SetOpacity(opacity);
     if (picture.tint.a != 0) {
       sprite.SetColor(picture.tint.r / 255.0f, picture.tint.g / 255.0f, picture.tint.b / 255.0f, 1.0f);
     }
@@ -373,7 +453,6 @@ class MapBuilderC {
     object->y = worldY;
     object->z = z_;
     object->rotation[2] = angle;
-    ++current_->sprites;
     return index;
   }
 
@@ -401,7 +480,9 @@ class MapBuilderC {
 
 struct ShapeRulesC {
   bool body = false, light = false, nav = false;
+  bool dynamic = false;  // bodyType "dynamic": a moving body that carries the object's picture
   float friction = 0.9f, elasticity = 0.0f;
+  float density = 1.0f;  // mass per square unit of a dynamic body
 };
 
 const TiledPropertyC* FindRule(std::initializer_list<const std::vector<TiledPropertyC>*> sources, std::string_view name) {
@@ -426,10 +507,13 @@ ShapeRulesC RulesOf(std::initializer_list<const std::vector<TiledPropertyC>*> so
   };
   const TiledPropertyC* bodyType = FindRule(sources, "bodyType");
   rules.body = bodyType != nullptr && bodyType->value == "static";
+  rules.dynamic = bodyType != nullptr && bodyType->value == "dynamic";
   rules.light = yes("light");
   rules.nav = yes("nav");
   rules.friction = number("friction", rules.friction);
   rules.elasticity = number("elasticity", rules.elasticity);
+  rules.density = number("density", rules.density);
+  if (!(rules.density > 0)) rules.density = 1.0f;
   return rules;
 }
 
@@ -528,7 +612,11 @@ class ShapeBuilderC {
     if (const TiledTilesetC* tileset = loaded_.map.TilesetOf(object.gid)) {
       tile = tileset->Tile(static_cast<int>(TiledGidTile(object.gid) - tileset->firstGid));
     }
-    const ShapeRulesC rules = RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties});
+    const ShapeRulesC rules = WithOptions(RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties}));
+    if (rules.dynamic) {
+      MakeDynamic(layer, object, rules);
+      return;
+    }
     if (!rules.body && !rules.light && !rules.nav) return;
     const PlacementC& at = loaded_.placement;
     const Vector2 origin{at.x + static_cast<float>(object.x + layer.offsetX) / at.pixelsPerUnit,
@@ -552,6 +640,59 @@ class ShapeBuilderC {
     Make(origin, rules, triangles, segments);
   }
 
+  // A dynamic body of the object's box (tile objects, rectangles) or circle (ellipses, by their
+  // mean radius), centred where its picture is and turned as it is, on the picture's own object
+  // when it has one: the actor's sync then keeps the picture on the body. Other shapes are left
+  // to the script.
+  void MakeDynamic(const TiledLayerC& layer, const TiledObjectC& object, const ShapeRulesC& rules) {
+    const bool box = object.shape == TiledShape::Tile || object.shape == TiledShape::Rectangle;
+    if ((!box && object.shape != TiledShape::Ellipse) || object.width <= 0 || object.height <= 0) return;
+    const PlacementC& at = loaded_.placement;
+    const float w = static_cast<float>(object.width) / at.pixelsPerUnit;
+    const float h = static_cast<float>(object.height) / at.pixelsPerUnit;
+    // The centre: from the object's point (a tile object's bottom-left, a rectangle's or an
+    // ellipse's top-left) half the size along its turned sides.
+    const Vector2 half = ToWorldOffset({static_cast<float>(object.width / 2),
+                                        static_cast<float>(object.shape == TiledShape::Tile ? -object.height / 2 : object.height / 2)},
+                                       object.rotation, at.pixelsPerUnit);
+    const float x = at.x + static_cast<float>(object.x + layer.offsetX) / at.pixelsPerUnit + half.x;
+    const float y = at.y - static_cast<float>(object.y + layer.offsetY) / at.pixelsPerUnit + half.y;
+    const float angle = static_cast<float>(-object.rotation * std::numbers::pi / 180.0);
+    uint32_t index = 0;
+    if (auto sprite = loaded_.objectSprites.find(object.id); sprite != loaded_.objectSprites.end()) {
+      index = sprite->second;
+    } else {
+      index = area_.GetActorSet()->CreateObject(handle_);
+    }
+    RefC<ObjectC> host = actor_.GetObjectA(index);
+    const RefC<RigidCollisionSpaceC> space = area_.GetCollisionSpace();
+    if (host.IsNull() || space.IsNull()) return;
+    const float radius = (w + h) / 4;
+    const float mass = rules.density * (box ? w * h : static_cast<float>(std::numbers::pi) * radius * radius);
+    const float moment = box ? mass * (w * w + h * h) / 12 : mass * radius * radius / 2;
+    const RefC<CollisionShapeC> body = space->CreateBody(x, y, angle, mass, moment, static_cast<int32_t>(host->uniqueId),
+                                                         static_cast<int32_t>(index));
+    if (body.IsNull()) return;
+    if (box) {
+      body->AddBoxShape(w, h, rules.elasticity, rules.friction);
+    } else {
+      body->AddCircleShape(0, 0, radius, rules.elasticity, rules.friction);
+    }
+    body->EnableCollisionDetectionAndResponse();
+    host->CheckSetRedundancy(host->collisionShape, body);
+    host->x = x;
+    host->y = y;
+    host->rotation[2] = angle;
+    ++loaded_.dynamicBodies;
+    actor_.autoSync = 1;
+  }
+
+  ShapeRulesC WithOptions(ShapeRulesC rules) const {
+    rules.light = rules.light || (rules.body && loaded_.placement.lightBodies);
+    rules.nav = rules.nav || (rules.body && loaded_.placement.navBodies);
+    return rules;
+  }
+
   // The collision shapes of the tiles of a layer, on one body at the map's corner.
   void BuildTileLayer(const TiledLayerC& layer) {
     const TiledMapC& map = loaded_.map;
@@ -566,20 +707,26 @@ class ShapeBuilderC {
         if (tileset == nullptr) continue;
         const TiledTileC* tile = tileset->Tile(static_cast<int>(TiledGidTile(gid) - tileset->firstGid));
         if (tile == nullptr || tile->collision.empty()) continue;
-        const ShapeRulesC rules = RulesOf({&tile->properties, &layer.properties});
+        const ShapeRulesC rules = WithOptions(RulesOf({&tile->properties, &layer.properties}));
         if (!rules.body && !rules.light && !rules.nav) continue;
         layerRules = rules;
         const float tileLeft = static_cast<float>((column + layer.originX) * map.tileWidth + layer.offsetX + tileset->offsetX);
         const float tileTop = static_cast<float>((row + layer.originY + 1) * map.tileHeight - tileset->tileHeight +
                                                  layer.offsetY + tileset->offsetY);
         const bool flipX = gid & kTiledFlipHorizontal, flipY = gid & kTiledFlipVertical;
+        const bool flipDiagonal = gid & kTiledFlipDiagonal;
+        // As the editor turns a tile: the diagonal flip (x and y exchanged) first, then the
+        // horizontal and vertical flips across the tile as it then stands.
+        const float acrossX = static_cast<float>(flipDiagonal ? tileset->tileHeight : tileset->tileWidth);
+        const float acrossY = static_cast<float>(flipDiagonal ? tileset->tileWidth : tileset->tileHeight);
         for (const TiledObjectC& shape : tile->collision) {
           std::vector<Vector2> ring;
           for (Vector2 p : Outline(shape)) {
             p = ToWorldOffset(p, shape.rotation, 1.0f);  // tile pixels, y up
             float x = static_cast<float>(shape.x) + p.x, y = static_cast<float>(shape.y) - p.y;
-            if (flipX) x = tileset->tileWidth - x;
-            if (flipY) y = tileset->tileHeight - y;
+            if (flipDiagonal) std::swap(x, y);
+            if (flipX) x = acrossX - x;
+            if (flipY) y = acrossY - y;
             ring.push_back({(tileLeft + x) / at.pixelsPerUnit, -(tileTop + y) / at.pixelsPerUnit});
           }
           if (ring.size() >= 3) Triangulate(ring, triangles);
@@ -661,6 +808,19 @@ bool ReadOptions(lua_State* state, int index, const char* label, PlacementC& pla
     }
     if (std::string_view(option.key) == "depth") placement.depth = static_cast<int>(std::lround(value));
     if (std::string_view(option.key) == "z") placement.z = static_cast<float>(value);
+  }
+  // light = "bodies", nav = "bodies": false or absent leaves the map's own properties alone.
+  for (auto [key, flag] : {std::pair{"light", &placement.lightBodies}, std::pair{"nav", &placement.navBodies}}) {
+    lua_getfield(state, index, key);
+    const int type = lua_type(state, -1);
+    const bool bodies = type == LUA_TSTRING && std::string_view(lua_tostring(state, -1)) == "bodies";
+    const bool off = type == LUA_TNIL || (type == LUA_TBOOLEAN && !lua_toboolean(state, -1));
+    lua_pop(state, 1);
+    if (!bodies && !off) {
+      ReportLine(label, std::string("option ") + key + " must be \"bodies\" or false");
+      return false;
+    }
+    *flag = bodies;
   }
   lua_getfield(state, index, "hide");
   const bool hideGiven = !lua_isnil(state, -1);
@@ -754,11 +914,6 @@ int LoadTiledMap(lua_State* state, const char* label) {
     ReportLine(label, error);
     return kScriptFailure;
   }
-  if (loaded->map.orientation != TiledOrientation::Orthogonal &&
-      loaded->map.orientation != TiledOrientation::Isometric) {
-    ReportLine(label, path + ": only orthogonal and isometric maps are drawn");
-    return kScriptFailure;
-  }
   const uint32_t actorIndex = area->CreateActor("");
   if (actorIndex == AreaC::kNoActor) return kScriptFailure;
   const HandleC<ActorC> actor = area->GetActorSet()->GetActor(actorIndex, label);
@@ -812,6 +967,7 @@ int TiledMapInfo(lua_State* state, const char* label) {
   SetNumber(state, "x", loaded->placement.x);
   SetNumber(state, "y", loaded->placement.y);
   SetNumber(state, "bodies", loaded->bodies);
+  SetNumber(state, "dynamicBodies", loaded->dynamicBodies);
   SetNumber(state, "lightOccluders", loaded->lightOccluders);
   SetNumber(state, "navOccluders", loaded->navOccluders);
   PushProperties(state, map.properties);
@@ -835,6 +991,8 @@ int TiledMapLayers(lua_State* state, const char* label) {
     SetNumber(state, "opacity", layer.opacity);
     SetNumber(state, "depth", loaded->layers[i].depth);
     SetNumber(state, "lastDepth", loaded->layers[i].lastDepth);
+    SetNumber(state, "z", loaded->layers[i].z);
+    SetNumber(state, "lastZ", loaded->layers[i].lastZ);
     SetNumber(state, "sprites", loaded->layers[i].sprites);
     SetNumber(state, "objects", static_cast<double>(layer.objects.size()));
     PushProperties(state, layer.properties);
@@ -902,11 +1060,12 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "map number, actIndex number",
      "Loads the Tiled map at `path` (.tmx, .tmx.gz) into area `envIndex` with its top-left corner "
      "at (`x`, `y`) in units and `pixelsPerUnit` map pixels to a unit; `options` may give `depth`, "
-     "`z` and `hide`. Answers the map handle and the index of the actor holding its sprites, or "
-     "nil after one ERROR line naming the file."},
+     "`z`, `hide`, and `light`/`nav` = \"bodies\" (every static body also an occluder). Answers "
+     "the map handle and the index of the actor holding its sprites, or nil after one ERROR line "
+     "naming the file."},
     {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table",
-     "A {record} of the map's size in tiles and units, orientation, placement, counts of the bodies "
-     "and occluders it made, and its custom properties."},
+     "A {record} of the map's size in tiles and units, orientation, placement, counts of the static "
+     "and dynamic bodies and occluders it made, and its custom properties."},
     {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table",
      "A {list} of the map's layers in drawing order, each a record of its name, kind, "
      "visibility, opacity 0-1, depths and custom properties."},
@@ -924,5 +1083,5 @@ const ScriptLibraryC kTiledLibrary = {
     "tiled maps", "RegisterTiledLibrary", kFunctions, {},
     "Levels drawn in the Tiled map editor: a map loads into an existing area as one actor whose "
     "objects carry its tiles, tile objects and image layers as sprites; object shapes become "
-    "static bodies, light occluders and navigation occluders by their properties (docs/tiled-maps.md). "
+    "static or dynamic bodies, light occluders and navigation occluders by their properties (docs/tiled-maps.md). "
     "The area must exist (`envIndex`) before a map loads into it."};

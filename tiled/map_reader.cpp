@@ -706,6 +706,9 @@ void Reader::ReadMap(std::string_view bytes, const std::string& path) {
   map_.tileWidth = Int(path, root, "tilewidth", 0, 1, kMaxTilePixels);
   map_.tileHeight = Int(path, root, "tileheight", 0, 1, kMaxTilePixels);
   if (map_.tileWidth == 0 || map_.tileHeight == 0) Fail(path, "the map has no tile size");
+  map_.staggerX = std::string_view(root.attribute("staggeraxis").value()) == "x";
+  map_.staggerEven = std::string_view(root.attribute("staggerindex").value()) == "even";
+  map_.hexSideLength = Int(path, root, "hexsidelength", 0, 0, kMaxTilePixels);
   if (pugi::xml_attribute background = root.attribute("backgroundcolor")) {
     map_.background = Color(path, "backgroundcolor", background.value());
   }

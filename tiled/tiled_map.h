@@ -125,6 +125,10 @@ struct TiledMapC {
   TiledOrientation orientation = TiledOrientation::Orthogonal;
   int width = 0, height = 0;  // in tiles
   int tileWidth = 0, tileHeight = 0;
+  // Staggered and hexagonal maps: which axis is staggered, whether the even rows or columns are
+  // the shifted ones, and the length of a hexagon's flat side (0 on staggered maps).
+  bool staggerX = false, staggerEven = false;
+  int hexSideLength = 0;
   bool infinite = false;
   TiledColorC background;
   std::vector<TiledTilesetC> tilesets;  // by rising firstGid

@@ -81,6 +81,7 @@ local vp = {keys = keys}
 -- The area the module works in: the one whose state loaded it.
 vp.env = VpGetEnvironmentIndex()
 local env = vp.env
+vp.map = require("vorpane.map"); vp.load_map = vp.map.load
 
 local byActor = {}   -- live entities by actor index
 local listening = {} -- entities whose contacts are read, in creation order

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/config.h"
+#include "physics/collision_space.h"
 #include "tests/support/lua_fixture.h"
 #include "world/actor.h"
 #include "world/actor_set.h"
@@ -70,10 +71,11 @@ TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
   EXPECT_EQ(Run(first_, "local info = VpGetTiledMapInfo(map)\n"
                         "return info.width, info.height, info.bodies, info.lightOccluders, info.navOccluders"),
             "79\n45\n18\n0\n0\n");
-  // One sprite per visible picture (the bounds layer is hidden), bodies on objects of their own.
+  // One sprite per visible picture (the bounds layer is hidden), bodies on objects of their own,
+  // and three pads for each of the 19 images drawn (they keep its texture runs batched).
   AreaC& area = Area(first_);
   const int actor = std::stoi(Run(first_, "return act"));
-  EXPECT_EQ(area.GetActorSet()->GetActor(actor, "test")->CountAliveObjects(), 112 + 18);
+  EXPECT_EQ(area.GetActorSet()->GetActor(actor, "test")->CountAliveObjects(), 112 + 18 + 3 * 19);
   // The actor set knows every object the map made (events and releases find them by id).
   std::vector<RefC<ObjectC>> objects;
   area.GetActorSet()->GetActor(actor, "test")->GetAliveObjects(objects);
@@ -113,6 +115,41 @@ TEST_F(TiledLibraryTest, ShapesBecomeBodiesAndOccluders) {
   std::filesystem::remove(map);
 }
 
+// A tile's collision shape turns with the tile: the diagonal flip exchanges x and y before the
+// horizontal and vertical flips. The tile's shape is a strip along its top edge.
+TEST_F(TiledLibraryTest, TileCollisionShapesFollowTheTilesFlips) {
+  const std::filesystem::path map = std::filesystem::temp_directory_path() / ("tiled_flips_" + Env() + ".tmx");
+  // plain, diagonal, diagonal + horizontal, vertical
+  std::ofstream(map) << R"(<map orientation="orthogonal" width="4" height="1" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="1" columns="0">
+  <tile id="0"><objectgroup draworder="index"><object id="1" x="0" y="0" width="16" height="4"/></objectgroup></tile>
+ </tileset>
+ <layer name="ground" width="4" height="1">
+  <properties><property name="bodyType" value="static"/></properties>
+  <data encoding="csv">1,536870913,2684354561,1073741825</data>
+ </layer>
+</map>)";
+  ASSERT_EQ(Run(first_, "map = VpLoadTiledMap(" + Env() + ", '" + map.string() + "', 0, 0, 16)\n"
+                        "return VpGetTiledMapInfo(map).bodies"),
+            "1\n");
+  EXPECT_EQ(ErrorLines(), "");
+  // Probes inside each tile (map pixels from its top-left): which of its edges has the strip.
+  const struct {
+    const char* edge;
+    float x, y;
+  } probes[] = {{"top", 8, 2}, {"left", 2, 8}, {"right", 14, 8}, {"bottom", 8, 14}};
+  const char* const expected[] = {"top", "left", "right", "bottom"};
+  RigidCollisionSpaceC& space = *Area(first_).GetCollisionSpace();
+  for (int tile = 0; tile < 4; ++tile) {
+    std::string found;
+    for (const auto& probe : probes) {
+      if (space.NearestPointQueryAny({(tile * 16 + probe.x) / 16, -probe.y / 16}, 0.01f)) found += probe.edge;
+    }
+    EXPECT_EQ(found, expected[tile]) << "tile " << tile;
+  }
+  std::filesystem::remove(map);
+}
+
 TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
   const struct {
     std::string call;   // ENV stands for the area's index
@@ -122,13 +159,13 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
        "ERROR: VpLoadTiledMap: /nonexistent/level.tmx: no such file\n"},
       {"VpLoadTiledMap(ENV, '" + std::string("/usr/share/doc/tiled/examples/desert.tsx") + "', 0, 0, 32)",
        "ERROR: VpLoadTiledMap: /usr/share/doc/tiled/examples/desert.tsx: the root element is <tileset>, not <map>\n"},
-      {"VpLoadTiledMap(ENV, '/usr/share/doc/tiled/examples/hexagonal-mini.tmx', 0, 0, 32)",
-       "ERROR: VpLoadTiledMap: /usr/share/doc/tiled/examples/hexagonal-mini.tmx: only orthogonal and isometric maps are drawn\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 0)",
        "ERROR: VpLoadTiledMap: the position must be finite and pixelsPerUnit above 0\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, 7)", "ERROR: VpLoadTiledMap: options must be a table\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, {depth = 'deep'})",
        "ERROR: VpLoadTiledMap: option depth must be a number from -1e+06 to 1e+06\n"},
+      {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, {nav = true})",
+       "ERROR: VpLoadTiledMap: option nav must be \"bodies\" or false\n"},
       // (The world's own lookup reports first: its method line, named in the checked build.)
       {"VpLoadTiledMap(49, '" + kSandbox + "', 0, 0, 32)",
        std::string("ERROR: ") + (kChecked ? "WorldC::GetArea" : "") +

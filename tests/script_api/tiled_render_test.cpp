@@ -214,17 +214,28 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
     // its markers (the engine draws no shapes), and draws objects made from templates as empty
     // markers, not as their tiles.
     const char* hide;
-    // The worst 8 x 8 block allowed. The sandbox's pictures overlap with soft edges and a
-    // see-through shading layer; the pipeline draws the sprites of short texture runs before the
-    // batched ones, so where such an edge is drawn before what lies beneath it, the depth
-    // buffer keeps the beneath out and the edge shows the sky: a few blocks around the tower.
+    // The worst 8 x 8 block allowed, and how many blocks may be off by more than 10 %. The
+    // sandbox's sun is see-through over nothing, and the pipeline's composite of the scene over
+    // the sky applies a texel's alpha twice there (273 blocks, darker); and its castle layer
+    // draws one image (the battlements) both beneath and above another (the tower's blocks),
+    // which an order by texture cannot follow: the soft edge of the upper battlement is drawn
+    // first and keeps the block beneath it out (8 blocks by the tower's top-left corner).
+    // Without the map's pads, see-through pictures drawn one by one before the batches beneath
+    // them showed the sky: 562 blocks.
     double worstBlock;
+    int blocksOver10;
   } cases[] = {
-      {"desert", kExamples / "desert.tmx", kExamples / "desert.tmx", "", 0.10},
-      {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx", "Objects", 0.10},
-      {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", "", 0.10},
-      {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx", "game", 0.40},
-      {"isometric", kExamples / "isometric_grass_and_water.tmx", kExamples / "isometric_grass_and_water.tmx", "", 0.10},
+      {"desert", kExamples / "desert.tmx", kExamples / "desert.tmx", "", 0.10, 0},
+      {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx", "Objects", 0.10, 0},
+      {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", "", 0.10, 0},
+      {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx", "game", 0.40, 290},
+      {"isometric", kExamples / "isometric_grass_and_water.tmx", kExamples / "isometric_grass_and_water.tmx", "", 0.10, 0},
+      // Staggered along y, and along x with hexagons' flat sides and tiles turned by 60 and 120
+      // degrees. Their tiles stand taller than their rows and overlap; the tiles of one layer
+      // share a z, and where two overlap the first drawn stays, which need not be the editor's
+      // later row: about ten blocks at the overlapping edges (at most 17 % off).
+      {"hexagonal-mini", kExamples / "hexagonal-mini.tmx", kExamples / "hexagonal-mini.tmx", "", 0.20, 12},
+      {"hexagonal-60", kExamples / "test_hexagonal_tile_60x60x30.tmx", kExamples / "test_hexagonal_tile_60x60x30.tmx", "", 0.20, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +250,7 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
                 d.blocksOver10, d.blocks);
     EXPECT_LT(d.mean, 0.02);
     EXPECT_LT(d.worstBlock, c.worstBlock);
+    EXPECT_LE(d.blocksOver10, c.blocksOver10);
     EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
     TakeConsole();
   }

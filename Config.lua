@@ -1,0 +1,3 @@
+workspace = '.'
+defaultProj = 'p'
+recycleDirectory = 'R'

@@ -1,0 +1,81 @@
+-- The module's map helper in a running area: a small map drawn as the editor writes it
+-- (Maps/small.tmx, written by the test) loads centred on the origin, its objects and properties
+-- are found, markers become the game's things through a table of constructors and through a
+-- callback, a ground map is made over its extent, and unloading leaves nothing of it.
+-- Checks print "vp check failed: "; the run ends with "vp map done".
+
+local vp = require("vorpane")
+
+local failures = 0
+local function check(ok, what)
+  if not ok then
+    failures = failures + 1
+    PrintLn("vp check failed: " .. what)
+  end
+end
+
+local function near(a, b) return type(a) == "number" and math.abs(a - b) < 1e-4 end
+
+local kKinds = {"actors", "objects", "sprites", "bodies", "lightObjects", "navOccluders"}
+
+function OnLoad()
+  check(vp.load_map == vp.map.load, "vp.load_map")
+  local before = VpGetComponentCounts(vp.env)
+  -- 20 x 10 tiles of 16 pixels at 16 a unit: 20 x 10 units, centred.
+  local level = vp.load_map("Maps\\small.tmx", {scale = 16, nav = "bodies"})
+  check(level ~= nil, "the map loaded")
+  if not level then return end
+  local left, bottom, right, top = level:bounds()
+  check(near(left, -10) and near(bottom, -5) and near(right, 10) and near(top, 5),
+        string.format("bounds %s %s %s %s", left, bottom, right, top))
+  check(level.info.bodies == 1 and level.info.navOccluders == 1, "bodies " .. level.info.bodies)
+
+  -- Looking up: by name, by type, by layer, by a function; properties of the map, a layer and
+  -- an object, with a fallback.
+  local exit = level:find("exit")
+  check(exit and exit.type == "door" and near(exit.cx, 8) and near(exit.cy, -3),
+        "exit at " .. tostring(exit and exit.cx) .. " " .. tostring(exit and exit.cy))
+  check(level:find(3) == exit, "find by id")
+  check(level:find("nobody") == nil, "find a missing name")
+  check(#level:objects_of("coin") == 2, "coins " .. #level:objects_of("coin"))
+  check(#level:objects_of{layer = "markers", shape = "point"} == 3, "points on markers")
+  check(#level:objects_of(function(o) return o.cx > 0 end) == 2, "objects right of the middle")
+  check(level:property("gravity") == -9.5, "map property " .. tostring(level:property("gravity")))
+  check(level:property("music", level:layer("markers")) == "calm", "layer property")
+  check(level:property("bodyType", level:find("floor")) == "static", "object property")
+  check(level:property("missing", nil, 7) == 7, "fallback")
+  check(level:layer("none") == nil, "missing layer")
+
+  -- Markers through constructors keyed by type (first) or name; the coin with a picture loses
+  -- it, the game's own coin standing in its place.
+  local spritesBefore = VpGetComponentCounts(vp.env).sprites
+  local made, count = level:spawn({
+    hero = function(o, m) return {x = o.cx, y = o.cy, map = m} end,
+    coin = function(o) return "coin " .. o.id end,
+    exit = function() return "by name" end,
+  }, {remove = true})
+  check(count == 4, "spawned " .. count)
+  local hero = level:objects_of("hero")[1]
+  check(made[hero.id] and near(made[hero.id].x, -8) and near(made[hero.id].y, -4) and
+        made[hero.id].map == level, "hero made at its marker")
+  check(made[exit.id] == "by name", "a type with no constructor, then the name: " .. tostring(made[exit.id]))
+  check(VpGetComponentCounts(vp.env).sprites == spritesBefore - 1, "the coin's picture went")
+  -- A callback sees every object with a type or a name.
+  local seen = {}
+  local _, all = level:spawn(function(o) seen[#seen + 1] = o.name ~= "" and o.name or o.type end)
+  check(all == 6, "callback saw " .. all .. ": " .. table.concat(seen, " "))
+
+  -- A ground map over the map's extent, built from its floor.
+  level:ground_nav("small")
+  check(VpIsNavRemapping(vp.env) == false, "the first build runs at once")
+
+  level:unload()
+  level:unload() -- a second unload does nothing
+  local after = VpGetComponentCounts(vp.env)
+  for _, kind in ipairs(kKinds) do
+    check(after[kind] == before[kind], kind .. " left " .. after[kind] .. " of " .. before[kind])
+  end
+  check(vp.load_map("Maps\\missing.tmx") == nil, "a missing map answers nil")
+  PrintLn("vp map done, " .. failures .. " failed")
+  CppGlobalShutdownHACK()
+end
