@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "graphics/buffer_pool.h"
+#include "platform/gpu/pass_times.h"
 #include "scene/debug_shape_pass.h"
 #include "scene/fullscreen_pass.h"
 #include "scene/light_passes.h"
@@ -23,6 +24,9 @@ constexpr unsigned char kClearDepthAndStencil = 3;
 struct PipelinePoolsC {
   VorurozezBufferPoolC renderTargets;
   VorurozezBufferPoolC depthTargets;
+  // The water G-buffer was drawn into since its last clear; a run without water sprites then
+  // clears it no more. True at first: the targets may be older than the pools.
+  bool waterDrawn = true;
 };
 
 std::unique_ptr<PipelinePoolsC>& Pools() {
@@ -96,9 +100,12 @@ struct FramePassesC {
   void ClearTargets() {
     device.ClearDepthTarget(r.sceneDepthStencil, kClearDepthAndStencil, 1.0f, 0);
     device.ClearTarget(r.frameTarget, 0, 0, 0, 1);
-    device.ClearTargets({r.scenePositionTarget, r.sceneColorTarget, r.sceneDepthTarget,
-                         r.waterPositionTarget, r.waterColorTarget, r.waterDepthTarget},
-                        0, 0, 0, 0);
+    device.ClearTargets({r.scenePositionTarget, r.sceneColorTarget, r.sceneDepthTarget}, 0, 0, 0, 0);
+    if (pools.waterDrawn) {
+      device.ClearTargets({r.waterPositionTarget, r.waterColorTarget, r.waterDepthTarget}, 0, 0, 0,
+                          0);
+      pools.waterDrawn = false;
+    }
     device.ClearTargets({r.particleColorTarget, r.particleDepthTarget, r.particlePositionTarget}, 0,
                         0, 0, 0);
     device.SetDepthStencilState(r.stencilKeepState, 1);
@@ -143,7 +150,9 @@ struct FramePassesC {
     device.SetDepthStencilState(r.depthReadState, 1);
     device.SetTargets({r.waterColorTarget, r.waterDepthTarget, r.waterPositionTarget},
                       r.sceneDepthStencil);
-    return DrawSpriteGroup(device, area, kWaterGroup);
+    const int draws = DrawSpriteGroup(device, area, kWaterGroup);
+    if (draws > 0) pools.waterDrawn = true;
+    return draws;
   }
 
   // Reads: the scene and particle depth planes. Writes: each light's pooled shadow image and
@@ -203,11 +212,19 @@ struct FramePassesC {
 
   // Reads: the scene depth plane. Writes: the occlusion mask, then the rays target (cleared
   // every frame, drawn only with god rays on).
+  // The mask is read by the rays alone: without a ray to draw it is not made.
   void DrawGodRays() {
-    RenderOcclusionMask(device, camera);
+    const bool rays = post.godRaysEnabled && AnyVolumetricLight();
+    if (rays) RenderOcclusionMask(device, camera);
     device.ClearTarget(r.raysTarget, 0, 0, 0, 0);
     device.SetTargetAndViewport(r.raysTarget, RefC<PixelBufferC>());
-    if (post.godRaysEnabled) RenderVolumetricRays(device, lights, camera, r.GetProgram("VolumetricRay"));
+    if (rays) RenderVolumetricRays(device, lights, camera, r.GetProgram("VolumetricRay"));
+  }
+
+  bool AnyVolumetricLight() {
+    for (HandleC<LightC>& handle : lights)
+      if (handle.IsValid() && handle.operator->()->GetVolumetricOpacity() > 0.0f) return true;
+    return false;
   }
 
   // Reads: the frame target and the rays target. Writes: the luminance and bloom targets, then
@@ -248,24 +265,29 @@ void RenderIfEnabled(GraphicsDevC& device, RenderAreaC* area) {
 void RenderFrame(GraphicsDevC& device, RenderAreaC& area) {
   FramePassesC frame{device, area, GetRenderResources(), FirstUse(device)};
   TrimVorurozezBufferPool(frame.pools.renderTargets);
-  frame.ClearTargets();
   if (!area.GetDrawFrameEnabled()) {
+    frame.ClearTargets();
     device.ClearTarget(frame.r.frameTarget, 0.09f, 0.09f, 0.2f, 1.0f);
   } else {
-    frame.DrawMasks();
-    frame.DrawSky();
-    frame.DrawSceneSprites();
-    frame.DrawParticles();
-    const int waterCount = frame.DrawWaterSprites();
-    frame.DrawShadows();
-    frame.LightScene();
-    frame.DrawAdditiveSprites();
-    if (waterCount > 0) frame.LightWater();
-    frame.DrawRefraction();
-    frame.DrawGodRays();
-    frame.ApplyPostEffects();
+    // Each pass is timed with VORPANE_PASS_TIMES set (platform/gpu/pass_times.h).
+    using gpu::ScopedPassTime;
+    { ScopedPassTime t("clear"); frame.ClearTargets(); }
+    { ScopedPassTime t("masks"); frame.DrawMasks(); }
+    { ScopedPassTime t("sky"); frame.DrawSky(); }
+    { ScopedPassTime t("scene sprites"); frame.DrawSceneSprites(); }
+    { ScopedPassTime t("particles"); frame.DrawParticles(); }
+    int waterCount = 0;
+    { ScopedPassTime t("water sprites"); waterCount = frame.DrawWaterSprites(); }
+    { ScopedPassTime t("shadows"); frame.DrawShadows(); }
+    { ScopedPassTime t("lights"); frame.LightScene(); }
+    { ScopedPassTime t("additive sprites"); frame.DrawAdditiveSprites(); }
+    if (waterCount > 0) { ScopedPassTime t("water lights"); frame.LightWater(); }
+    { ScopedPassTime t("refraction"); frame.DrawRefraction(); }
+    { ScopedPassTime t("god rays"); frame.DrawGodRays(); }
+    { ScopedPassTime t("post effects"); frame.ApplyPostEffects(); }
   }
-  frame.DrawDebugShapes();
+  { gpu::ScopedPassTime t("debug shapes"); frame.DrawDebugShapes(); }
+  gpu::EndFrameTimes();
 }
 
 void RenderScreenPass(GraphicsDevC& device, RenderAreaC& area, const CameraC& screenCamera) {
@@ -278,6 +300,7 @@ void RenderScreenPass(GraphicsDevC& device, RenderAreaC& area, const CameraC& sc
     SetHandle(screen->GetMatrixHandle("View"), screenCamera.GetView());
     SetHandle(screen->GetMatrixHandle("Projection"), screenCamera.GetProjection());
   }
+  gpu::ScopedPassTime t("screen pass");
   device.ClearBackBuffer(0, 0, 0, 1);
   device.SetBackBufferTarget();
   if (!r.renderScreenProgram.IsNull()) device.Draw(DrawCallC(r.screenMesh, r.renderScreenProgram));

@@ -9,6 +9,7 @@
 #include "scene/fullscreen_pass.h"
 #include "scene/render_resources.h"
 #include "scene/render_values_internal.h"
+#include "scene/sprite.h"
 #include "scene/sprite_gbuffer.h"
 
 namespace {
@@ -31,6 +32,16 @@ void Filter(GraphicsDevC& device, const CameraC& camera, const char* technique,
             const RefC<PixelBufferC>& source) {
   RenderFilterPass(device, R().quadMesh, camera, R().GetProgram(technique),
                    MakeBufferSourceTexInput(source.Get()));
+}
+
+// Read from the sprites as the draw does, not from the keys the list was sorted by, which a
+// script may have changed since.
+bool AnySpriteOfPass(const SpriteDrawListC& drawList, int32_t passKey) {
+  for (const SpriteDrawEntryC& entry : drawList) {
+    const SpriteC* sprite = entry.sprite.Get();
+    if (sprite != nullptr && !entry.instanced && sprite->GetPass() == passKey) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -58,9 +69,11 @@ void RenderRefractionSprites(GraphicsDevC& device, const RefC<GpuProgramC>& refl
   RenderResourcesC& r = R();
   device.SetDepthStencilState(r.stencilKeepState, 1);
   device.SetViewport(r.screenViewport);
-  // Each pass samples the frame as it stood before it, so the frame is copied first.
+  // Each pass samples the frame as it stood before it, so the frame is copied first; a pass
+  // without sprites draws nothing and needs no copy.
   auto drawPass = [&](const RefC<GpuProgramC>& program, const char* customTechnique,
                       int32_t passKey) {
+    if (!AnySpriteOfPass(drawList, passKey)) return;
     r.frameTarget->CopyTo(r.frameCopyTarget);
     if (GpuProgramC* p = program.Get())
       SetHandle(p->GetSamplerHandle("refraction2D"), r.frameCopyTarget);

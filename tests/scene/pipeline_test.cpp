@@ -219,6 +219,13 @@ TEST_F(PipelineTest, WaterIsLitByAShadowCastingLight) {
   area_.drawList.pop_back();
   Render();
   EXPECT_LT(Brightness(Frame(16, 20)), 0.01f);
+  // Water again, lower down only: none of the first water's image comes back with it.
+  AddSprite(16, -24, 32, 16, kSpritePassWater);
+  Render();
+  EXPECT_GT(Brightness(Frame(16, -24)), 0.1f) << "the new water";
+  EXPECT_LT(Brightness(Frame(16, 20)), 0.01f) << "where only the first water was";
+  EXPECT_TRUE(vptest::Near(ReadBackC(R().waterColorTarget).At(Column(16), Row(20)), {0, 0, 0, 0}))
+      << "the water G-buffer keeps nothing of the first water";
 }
 
 TEST_F(PipelineTest, BloomSpreadsOverBrightPixelsAndItsLastImageStaysWhenSwitchedOff) {
