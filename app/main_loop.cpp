@@ -5,6 +5,7 @@
 #include "app/area_render_view.h"
 #include "app/engine_state.h"
 #include "foundation/frame_phases.h"
+#include "foundation/streams.h"
 #include "foundation/vector.h"
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
@@ -125,6 +126,7 @@ void RunFrame(GraphicsDevC* device) {
   }
   StepFrame(device);
   ResetFrameCounter();
+  EndReportFrame();
   if (gPhaseObserver != nullptr) {
     const FramePhaseCpuC after = MainThreadPhases();
     gPhaseObserver({after.render - before.render, after.script - before.script,

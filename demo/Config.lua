@@ -17,3 +17,7 @@ godRaysEnabled = true
 vSyncEnabled = true
 bloomEnabled = true
 eyeAdjustEnabled = true
+
+-- Engine additions: a report repeated frame after frame shows once on the console, with its
+-- count when it stops (the error log keeps every copy).
+collapseRepeatedReports = true

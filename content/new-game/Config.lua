@@ -17,3 +17,7 @@ godRaysEnabled = false
 vSyncEnabled = true
 bloomEnabled = true
 eyeAdjustEnabled = false
+
+-- Engine additions: a report repeated frame after frame shows once on the console, with its
+-- count when it stops (the error log keeps every copy).
+collapseRepeatedReports = true

@@ -1,0 +1,32 @@
+#include "app/extension_config.h"
+
+#include <string>
+
+#include "foundation/streams.h"
+#include "host/script_file.h"
+
+namespace {
+
+// Missing keys are silent: they are how every game written before the key reads.
+bool ReadOptionalBool(ScriptFileC& config, const char* name, bool defaultValue) {
+  if (!config.HasVariable(name)) return defaultValue;
+  bool value = defaultValue;
+  if (config.GetBool(name, value)) return value;
+  gWarningStream << std::string("WARNING: ") + name + " in Config.lua is not true or false, "
+                    "defaulting to " + (defaultValue ? "true" : "false")
+                 << LineEnd;
+  return defaultValue;
+}
+
+}  // namespace
+
+ExtensionConfigC ReadExtensionConfig(ScriptFileC& config) {
+  ExtensionConfigC settings;
+  settings.collapseRepeatedReports =
+      ReadOptionalBool(config, "collapseRepeatedReports", settings.collapseRepeatedReports);
+  return settings;
+}
+
+void ApplyExtensionConfig(const ExtensionConfigC& settings) {
+  SetCollapseRepeatedReports(settings.collapseRepeatedReports);
+}
