@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/error_overlay.h"
 #include "foundation/streams.h"
 #include "host/script_file.h"
 
@@ -24,9 +25,15 @@ ExtensionConfigC ReadExtensionConfig(ScriptFileC& config) {
   ExtensionConfigC settings;
   settings.collapseRepeatedReports =
       ReadOptionalBool(config, "collapseRepeatedReports", settings.collapseRepeatedReports);
+  // Editor mode is read again quietly: start-up has already said what is wrong with it.
+  bool editorMode = false;
+  if (config.HasVariable("editorMode") && !config.GetBool("editorMode", editorMode))
+    editorMode = false;
+  settings.showErrorsOnScreen = ReadOptionalBool(config, "showErrorsOnScreen", editorMode);
   return settings;
 }
 
 void ApplyExtensionConfig(const ExtensionConfigC& settings) {
   SetCollapseRepeatedReports(settings.collapseRepeatedReports);
+  SetErrorOverlayEnabled(settings.showErrorsOnScreen);
 }

@@ -8,6 +8,8 @@ class ScriptFileC;
 struct ExtensionConfigC {
   // The console writes a report repeated in consecutive frames once, with its count when it stops.
   bool collapseRepeatedReports = false;
+  // Errors drawn over the frame; on by default in editor mode.
+  bool showErrorsOnScreen = false;
 };
 
 // Reads the keys; one of the wrong kind keeps its default after a warning naming it.

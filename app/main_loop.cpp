@@ -4,6 +4,7 @@
 
 #include "app/area_render_view.h"
 #include "app/engine_state.h"
+#include "app/error_overlay.h"
 #include "foundation/frame_phases.h"
 #include "foundation/streams.h"
 #include "foundation/vector.h"
@@ -119,7 +120,10 @@ void SetFramePhaseObserver(FramePhaseObserverT observer) { gPhaseObserver = obse
 
 void RunFrame(GraphicsDevC* device) {
   const FramePhaseCpuC before = gPhaseObserver != nullptr ? MainThreadPhases() : FramePhaseCpuC{};
-  if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
+  AreaC* master = MasterArea();
+  if (master != nullptr) UpdateEditorCamera(master->GetCamera());
+  RunErrorOverlay(InputDriverC::Instance(), master != nullptr ? &master->GetTextDraw() : nullptr,
+                  static_cast<int>(GetScreenWidth()), static_cast<int>(GetScreenHeight()));
   {
     FramePhaseScopeC phase(FramePhaseE::kRender);
     RenderMasterScreenPass(device);

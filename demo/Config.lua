@@ -21,3 +21,5 @@ eyeAdjustEnabled = true
 -- Engine additions: a report repeated frame after frame shows once on the console, with its
 -- count when it stops (the error log keeps every copy).
 collapseRepeatedReports = true
+-- Errors drawn over the frame until F6 closes them (on by default only in editor mode).
+showErrorsOnScreen = true

@@ -52,6 +52,7 @@ void MessageStreamC::WriteItem(const std::string& text) {
       WriteConsoleItem({nameFlag, false, text});
     }
   }
+  if (lineSink != nullptr) sinkLine_ += text;
   AppendToErrorLog(text);
 }
 
@@ -63,6 +64,11 @@ void MessageStreamC::WriteLineEnd() {
     } else {
       WriteConsoleItem({false, true, {}});
     }
+  }
+  if (lineSink != nullptr) {
+    std::string line;
+    line.swap(sinkLine_);
+    lineSink(line);
   }
   AppendToErrorLog("\n");
 }

@@ -27,6 +27,10 @@ class MessageStreamC {
  public:
   bool nameFlag = false;
   std::ostream* output = nullptr;
+  // Given every whole line the stream writes, as the log gets it (under the stream lock, from
+  // whichever thread wrote it); null for none. A sink never writes to the streams itself.
+  using LineSinkT = void (*)(const std::string& line);
+  LineSinkT lineSink = nullptr;
 
   // One console item of a report held back while repeated reports are collapsed.
   struct HeldItemC {
@@ -54,6 +58,7 @@ class MessageStreamC {
   bool console_;
   bool holding_ = false;
   std::vector<HeldItemC> held_;
+  std::string sinkLine_;
 };
 
 class ErrorStreamC : public MessageStreamC {
