@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/error_overlay.h"
+#include "app/reload_on_save.h"
 #include "foundation/streams.h"
 #include "host/script_file.h"
 
@@ -30,10 +31,12 @@ ExtensionConfigC ReadExtensionConfig(ScriptFileC& config) {
   if (config.HasVariable("editorMode") && !config.GetBool("editorMode", editorMode))
     editorMode = false;
   settings.showErrorsOnScreen = ReadOptionalBool(config, "showErrorsOnScreen", editorMode);
+  settings.reloadOnSave = ReadOptionalBool(config, "reloadOnSave", editorMode);
   return settings;
 }
 
 void ApplyExtensionConfig(const ExtensionConfigC& settings) {
   SetCollapseRepeatedReports(settings.collapseRepeatedReports);
   SetErrorOverlayEnabled(settings.showErrorsOnScreen);
+  SetReloadOnSave(settings.reloadOnSave);
 }

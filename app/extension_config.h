@@ -10,6 +10,8 @@ struct ExtensionConfigC {
   bool collapseRepeatedReports = false;
   // Errors drawn over the frame; on by default in editor mode.
   bool showErrorsOnScreen = false;
+  // The master area reloaded when a script it loaded is saved; on by default in editor mode.
+  bool reloadOnSave = false;
 };
 
 // Reads the keys; one of the wrong kind keeps its default after a warning naming it.

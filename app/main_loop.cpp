@@ -5,6 +5,7 @@
 #include "app/area_render_view.h"
 #include "app/engine_state.h"
 #include "app/error_overlay.h"
+#include "app/reload_on_save.h"
 #include "foundation/frame_phases.h"
 #include "foundation/streams.h"
 #include "foundation/vector.h"
@@ -120,6 +121,7 @@ void SetFramePhaseObserver(FramePhaseObserverT observer) { gPhaseObserver = obse
 
 void RunFrame(GraphicsDevC* device) {
   const FramePhaseCpuC before = gPhaseObserver != nullptr ? MainThreadPhases() : FramePhaseCpuC{};
+  RunReloadOnSave(InputDriverC::Instance());
   AreaC* master = MasterArea();
   if (master != nullptr) UpdateEditorCamera(master->GetCamera());
   RunErrorOverlay(InputDriverC::Instance(), master != nullptr ? &master->GetTextDraw() : nullptr,

@@ -23,3 +23,5 @@ eyeAdjustEnabled = true
 collapseRepeatedReports = true
 -- Errors drawn over the frame until F6 closes them (on by default only in editor mode).
 showErrorsOnScreen = true
+-- Saving a script reloads the area in place; F7 reloads by hand (on by default only in editor mode).
+reloadOnSave = true

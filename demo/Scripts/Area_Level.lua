@@ -4,7 +4,8 @@
 -- passes. Written on the vorpane module (docs/lua-module.md) beside the flat calls.
 --
 -- Keys: F1 collision bodies, F2 the wanderer's path, F3 lights, F4 events; the engine's own:
--- F5 pause, F6 closes the errors shown over the frame; ESC ends the run.
+-- F5 pause, F6 closes the errors shown over the frame, F7 reloads the level (saving one of its
+-- scripts does too); ESC ends the run.
 -- VORPANE_SAMPLE_FRAMES=N ends the run after N frames; with VORPANE_DEMO_TEST set the level
 -- loads Scripts/Demo_Test.lua, which drives a test run.
 
