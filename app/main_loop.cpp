@@ -20,6 +20,8 @@
 #include "platform/os/input.h"
 #include "platform/os/messages.h"
 #include "scene/frame_pipeline.h"
+#include "scene/screen_text.h"
+#include "space/text_draw.h"
 #include "world/world.h"
 
 namespace {
@@ -43,6 +45,18 @@ void RenderMasterScreenPass(GraphicsDevC* device) {
   if (area == nullptr || device == nullptr) return;
   AreaRenderViewC view(*area, *WorldC::Instance(), GetGodRaysEnabled());
   RenderScreenPass(*device, view, GetScreenCamera());
+}
+
+// Without area 0 there is no screen pass; open errors (the area's script failed to load) are
+// still drawn, on a black back buffer, until a save brings the area back.
+void RenderErrorsAlone(GraphicsDevC* device) {
+  if (device == nullptr || !GetErrorOverlayEnabled() || !GetErrorOverlay().IsOpen()) return;
+  static TextDrawC texts;
+  GetErrorOverlay().QueueTexts(texts, static_cast<int>(GetScreenWidth()),
+                               static_cast<int>(GetScreenHeight()));
+  device->ClearBackBuffer(0, 0, 0, 1);
+  device->SetBackBufferTarget();
+  GetScreenText().DrawQueue(*device, texts);
 }
 
 }  // namespace
@@ -128,7 +142,11 @@ void RunFrame(GraphicsDevC* device) {
                   static_cast<int>(GetScreenWidth()), static_cast<int>(GetScreenHeight()));
   {
     FramePhaseScopeC phase(FramePhaseE::kRender);
-    RenderMasterScreenPass(device);
+    if (master != nullptr) {
+      RenderMasterScreenPass(device);
+    } else {
+      RenderErrorsAlone(device);
+    }
   }
   StepFrame(device);
   ResetFrameCounter();

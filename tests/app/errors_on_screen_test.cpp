@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -97,7 +98,7 @@ TEST_F(EngineRunTest, LuaErrorsShowOverTheFrameUntilTheirKey) {
     ASSERT_TRUE(screen.Find(engine.Pid()));
     const int shown = screen.Pixels();
     if (on) {
-      EXPECT_GT(shown, 50) << engine.Output();
+      EXPECT_GT(shown, 50);
       screen.TapF6();
       std::this_thread::sleep_for(500ms);
       EXPECT_EQ(screen.Pixels(), 0);
@@ -109,6 +110,30 @@ TEST_F(EngineRunTest, LuaErrorsShowOverTheFrameUntilTheirKey) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "the area script went wrong")) << run.output;
   }
+}
+
+// A script saved with a syntax error shows its error over the (now empty) frame; the next good
+// save reloads the area and the error goes with the old script.
+TEST_F(EngineRunTest, ASyntaxErrorStaysOnScreenUntilTheNextGoodSave) {
+  const std::string config = vptest::ReadFile(dir_.Path() / "Config.lua");
+  dir_.WriteFile("Config.lua", config + "showErrorsOnScreen = true\nreloadOnSave = true\n");
+  dir_.WriteFile("Scripts/Area_Sample.lua", "function OnLoad( end\n");
+  EngineProcessC engine;
+  ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
+  ASSERT_TRUE(engine.WaitForOutput("Area_Sample.lua:1:", 60s)) << engine.Output();
+  std::this_thread::sleep_for(700ms);
+  OnScreen screen;
+  ASSERT_TRUE(screen.Find(engine.Pid()));
+  EXPECT_GT(screen.Pixels(), 50) << engine.Output();
+
+  std::ofstream(dir_.Path() / "Scripts/Area_Sample.lua", std::ios::trunc)
+      << "function OnLoad() PrintLn('the good script') end\n"
+         "function UpdateCamera(dt) end\nfunction UpdateArea(dt) end\n";
+  ASSERT_TRUE(engine.WaitForOutput("the good script", 30s)) << engine.Output();
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(screen.Pixels(), 0);
+  kill(engine.Pid(), SIGTERM);
+  EXPECT_EQ(engine.Wait(60s).exitCode, 0);
 }
 
 }  // namespace
