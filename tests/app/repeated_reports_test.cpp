@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/config.h"
 #include "tests/app/engine_process.h"
 
 namespace {
@@ -71,17 +72,20 @@ TEST_F(EngineRunTest, RepeatedReportsCollapseOnlyWhenTheGameAsks) {
   }
 }
 
-// A value of the wrong kind is named and the default kept.
+// A value of the wrong kind is named and the default kept. The release reader takes any value
+// Lua counts as true for a boolean, as it does for every key of "Config.lua", so there the
+// string turns collapsing on.
 TEST_F(EngineRunTest, ACollapseKeyOfTheWrongKindIsNamed) {
   const std::string config = vptest::ReadFile(dir_.Path() / "Config.lua");
   dir_.WriteFile("Scripts/Area_Sample.lua", kAreaScript);
   dir_.WriteFile("Config.lua", config + "collapseRepeatedReports = \"yes\"\n");
   const RunResult run = vptest::RunEngine({});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(vptest::Contains(run.output, "WARNING: collapseRepeatedReports in Config.lua is not "
-                                           "true or false, defaulting to false\n"))
+  EXPECT_EQ(vptest::Contains(run.output, "WARNING: collapseRepeatedReports in Config.lua is not "
+                                         "true or false, defaulting to false\n"),
+            kChecked)
       << run.output;
-  EXPECT_EQ(CountOf(run.output, kReport), 5) << run.output;
+  EXPECT_EQ(CountOf(run.output, kReport), kChecked ? 5 : 1) << run.output;
 }
 
 }  // namespace
