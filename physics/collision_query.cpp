@@ -175,7 +175,12 @@ bool RigidCollisionSpaceC::ApplyImpulseInCircle(const Vector2& centre, float rad
       },
       &found);
   const rbVec2 j = Widen(impulse);
-  for (rbBody* body : found.bodies) rbBodyAddImpulse(body, j, rbVecSub(c, body->p));
+  for (rbBody* body : found.bodies) {
+    // A body flung out to where its position no longer is a finite number still overlaps an
+    // unbounded circle; the library ends the process on the offset from it, so it is passed over.
+    const rbVec2 offset = rbVecSub(c, body->p);
+    if (std::isfinite(offset.x) && std::isfinite(offset.y)) rbBodyAddImpulse(body, j, offset);
+  }
   return overlapped;
 }
 

@@ -9,7 +9,7 @@
 #   threads   ThreadSanitizer over the tests labelled threads (only those are built)
 #   fuzz      every fuzz target, each for FUZZ_SECONDS on its checked-in seed corpus
 #   scriptfuzz  random script calls on a live game area under ASan and UBSan (build/sanitize),
-#             for SCRIPT_FUZZ_SECONDS with a fresh seed, printed; SCRIPT_FUZZ_SEED replays one
+#             for SCRIPT_FUZZ_SECONDS, seeded by the commit (printed); SCRIPT_FUZZ_SEED picks one
 # Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen driver.
 #   JOBS          builds and test runs in parallel (default: every core)
 #   FUZZ_SECONDS  time per fuzz target (default: 60)
@@ -147,7 +147,9 @@ step_scriptfuzz() {
   # random arguments between frames of a live game area. The sanitize step has built it already.
   configure build/sanitize -DVORPANE_CHECKED=ON -DVORPANE_SANITIZE=ON
   build build/sanitize --target game_script_fuzz_test
-  local seed=${SCRIPT_FUZZ_SEED:-$(( (RANDOM << 15) | RANDOM ))}
+  # The seed is the commit's own by default, so a run can be repeated exactly (and a change is
+  # tried against the seed CI will use); SCRIPT_FUZZ_SEED chooses another.
+  local seed=${SCRIPT_FUZZ_SEED:-$(( 0x$(git rev-parse --short=7 HEAD 2>/dev/null || echo 1) ))}
   echo "script fuzz: seed $seed, ${SCRIPT_FUZZ_SECONDS} s (again: SCRIPT_FUZZ_SEED=$seed STEPS=scriptfuzz bash tools/test.sh)"
   # The sanitizers' settings are those of step_sanitize; UBSan ends with an abort, on which the
   # fuzzer prints the call it was making (an ASan report it prints anyway).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -208,6 +210,20 @@ TEST_F(CollisionQuery, ApplyImpulseInCircleAddsTheImpulseAtTheCentreOfEveryOverl
   EXPECT_NEAR(ball->GetVelocity().y, 10.0f, 1e-5f);
   EXPECT_FALSE(space.ApplyImpulseInCircle({-10, 10}, 1.0f, {0, 10}, 0, 0));  // no shared layer
   EXPECT_NEAR(ball->GetVelocity().y, 10.0f, 1e-5f);
+}
+
+// A body flung so far that its position is no longer a finite number (scripts can do that with
+// huge impulses) may still be found by its bounds of the last step: it is passed over, where its
+// offset from the centre would end the process inside the library.
+TEST_F(CollisionQuery, ApplyImpulseInCirclePassesOverABodyWhosePositionIsNotFinite) {
+  RigidCollisionShapeC* ball = Dynamic(-10.0f, 10.0f, 5, 50, 2.0f);
+  ball->AddCircleShape(0.0f, 0.0f, 0.5f, 0.0f, 0.5f);
+  ball->EnableCollisionDetectionAndResponse();
+  const rbVec2 kept = ball->Body()->p;
+  ball->Body()->p.x = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(space.ApplyImpulseInCircle({-10, 10}, 0.5f, {0, 10}, 0, kAll));
+  ball->Body()->p = kept;
+  EXPECT_EQ(ball->GetVelocity().y, 0.0f);
 }
 
 // ---- Static collision shapes -------------------------------------------------------------------
