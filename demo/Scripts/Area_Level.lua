@@ -3,9 +3,7 @@
 -- crate, bugs buzz, crystals glow, a hunter prowls the ledge, clouds drift, ferns bend as he
 -- passes. Written on the vorpane module (docs/lua-module.md) beside the flat calls.
 --
--- Keys: F1 collision bodies, F2 the wanderer's path, F3 lights, F4 events; the engine's own:
--- F5 pause, F6 closes the errors shown over the frame, F7 reloads the level (saving one of its
--- scripts does too); ESC ends the run.
+-- Keys: F1 collision bodies, F2 the wanderer's path, F3 lights, F4 events; ESC ends the run.
 -- VORPANE_SAMPLE_FRAMES=N ends the run after N frames; with VORPANE_DEMO_TEST set the level
 -- loads Scripts/Demo_Test.lua, which drives a test run.
 
