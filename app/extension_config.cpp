@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/error_overlay.h"
+#include "app/frame_profiler.h"
 #include "app/reload_on_save.h"
 #include "foundation/streams.h"
 #include "host/script_file.h"
@@ -32,6 +33,7 @@ ExtensionConfigC ReadExtensionConfig(ScriptFileC& config) {
     editorMode = false;
   settings.showErrorsOnScreen = ReadOptionalBool(config, "showErrorsOnScreen", editorMode);
   settings.reloadOnSave = ReadOptionalBool(config, "reloadOnSave", editorMode);
+  settings.frameProfiler = ReadOptionalBool(config, "frameProfiler", editorMode);
   return settings;
 }
 
@@ -39,4 +41,5 @@ void ApplyExtensionConfig(const ExtensionConfigC& settings) {
   SetCollapseRepeatedReports(settings.collapseRepeatedReports);
   SetErrorOverlayEnabled(settings.showErrorsOnScreen);
   SetReloadOnSave(settings.reloadOnSave);
+  SetFrameProfilerEnabled(settings.frameProfiler);
 }

@@ -12,6 +12,8 @@ struct ExtensionConfigC {
   bool showErrorsOnScreen = false;
   // The master area reloaded when a script it loaded is saved; on by default in editor mode.
   bool reloadOnSave = false;
+  // The frame profiler's key (F8) shows it over the frame; on by default in editor mode.
+  bool frameProfiler = false;
 };
 
 // Reads the keys; one of the wrong kind keeps its default after a warning naming it.

@@ -5,6 +5,7 @@
 #include "app/area_render_view.h"
 #include "app/engine_state.h"
 #include "app/error_overlay.h"
+#include "app/frame_profiler.h"
 #include "app/reload_on_save.h"
 #include "foundation/frame_phases.h"
 #include "foundation/streams.h"
@@ -103,7 +104,7 @@ void StepFrame(GraphicsDevC* device) {
     world->StartAreaWorkerPhase();
   }
   if (device != nullptr) {
-    FramePhaseScopeC phase(FramePhaseE::kRender);
+    FramePhaseScopeC phase(FramePhaseE::kPresent);
     device->Present(syncInterval, 0);
   }
   {
@@ -120,13 +121,13 @@ namespace {
 
 FramePhaseObserverT gPhaseObserver = nullptr;
 
-// The main thread's phases so far, in seconds; only the main thread adds to these three.
+// The main thread's phases so far, in seconds; only the main thread adds to these four.
 FramePhaseCpuC MainThreadPhases() {
   const auto seconds = [](FramePhaseE phase) {
     return static_cast<double>(GetFramePhaseNanoseconds(phase)) * 1e-9;
   };
   return {seconds(FramePhaseE::kRender), seconds(FramePhaseE::kScript),
-          seconds(FramePhaseE::kWorkers)};
+          seconds(FramePhaseE::kWorkers), seconds(FramePhaseE::kPresent)};
 }
 
 }  // namespace
@@ -148,13 +149,18 @@ void RunFrame(GraphicsDevC* device) {
       RenderErrorsAlone(device);
     }
   }
+  // Outside the render phase, so the profiler's own drawing is not taken for the game's.
+  if (GetFrameProfilerShown() && device != nullptr)
+    DrawFrameProfiler(*device, static_cast<int>(GetScreenWidth()),
+                      static_cast<int>(GetScreenHeight()));
   StepFrame(device);
   ResetFrameCounter();
   EndReportFrame();
+  EndProfiledFrame(InputDriverC::Instance());
   if (gPhaseObserver != nullptr) {
     const FramePhaseCpuC after = MainThreadPhases();
     gPhaseObserver({after.render - before.render, after.script - before.script,
-                    after.workers - before.workers});
+                    after.workers - before.workers, after.present - before.present});
   }
 }
 

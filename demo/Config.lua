@@ -25,3 +25,6 @@ collapseRepeatedReports = true
 showErrorsOnScreen = true
 -- Saving a script reloads the area in place; F7 reloads by hand (on by default only in editor mode).
 reloadOnSave = true
+-- F8 shows the frame profiler: where each of the last 240 frames' time went (on by default only
+-- in editor mode).
+frameProfiler = true
