@@ -223,6 +223,14 @@ void SetFrameProfilerEnabled(bool on) {
 
 bool GetFrameProfilerEnabled() { return State().enabled; }
 bool GetFrameProfilerShown() { return State().shown; }
+
+void SetFrameProfilerShown(bool shown) {
+  ProfilerStateC& state = State();
+  state.shown = shown;
+  // A shown profiler starts from this frame: the frames it did not watch have no figures.
+  state.profiler.Clear();
+  state.last = TakeSnapshot();
+}
 FrameProfilerC& GetFrameProfiler() { return State().profiler; }
 
 void EndProfiledFrame(InputDriverC& input) {
@@ -232,10 +240,7 @@ void EndProfiledFrame(InputDriverC& input) {
   const bool pressed = key && !state.keyLatch;
   state.keyLatch = key;
   if (pressed) {
-    state.shown = !state.shown;
-    // A shown profiler starts from this frame: the frames it did not watch have no figures.
-    state.profiler.Clear();
-    state.last = TakeSnapshot();
+    SetFrameProfilerShown(!state.shown);
     return;
   }
   if (!state.shown) return;

@@ -79,6 +79,8 @@ class FrameProfilerC {
 void SetFrameProfilerEnabled(bool on);
 bool GetFrameProfilerEnabled();
 bool GetFrameProfilerShown();
+// What the key does, for benchmarks: shown, it starts from an empty history.
+void SetFrameProfilerShown(bool shown);
 FrameProfilerC& GetFrameProfiler();
 
 // The key that shows and hides the profiler (F8: F5 pauses, F6 closes errors, F7 reloads).
