@@ -4,7 +4,11 @@
 
 #include "app/area_render_view.h"
 #include "app/engine_state.h"
+#include "app/error_overlay.h"
+#include "app/frame_profiler.h"
+#include "app/reload_on_save.h"
 #include "foundation/frame_phases.h"
+#include "foundation/streams.h"
 #include "foundation/vector.h"
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
@@ -17,6 +21,8 @@
 #include "platform/os/input.h"
 #include "platform/os/messages.h"
 #include "scene/frame_pipeline.h"
+#include "scene/screen_text.h"
+#include "space/text_draw.h"
 #include "world/world.h"
 
 namespace {
@@ -40,6 +46,18 @@ void RenderMasterScreenPass(GraphicsDevC* device) {
   if (area == nullptr || device == nullptr) return;
   AreaRenderViewC view(*area, *WorldC::Instance(), GetGodRaysEnabled());
   RenderScreenPass(*device, view, GetScreenCamera());
+}
+
+// Without area 0 there is no screen pass; open errors (the area's script failed to load) are
+// still drawn, on a black back buffer, until a save brings the area back.
+void RenderErrorsAlone(GraphicsDevC* device) {
+  if (device == nullptr || !GetErrorOverlayEnabled() || !GetErrorOverlay().IsOpen()) return;
+  static TextDrawC texts;
+  GetErrorOverlay().QueueTexts(texts, static_cast<int>(GetScreenWidth()),
+                               static_cast<int>(GetScreenHeight()));
+  device->ClearBackBuffer(0, 0, 0, 1);
+  device->SetBackBufferTarget();
+  GetScreenText().DrawQueue(*device, texts);
 }
 
 }  // namespace
@@ -86,7 +104,7 @@ void StepFrame(GraphicsDevC* device) {
     world->StartAreaWorkerPhase();
   }
   if (device != nullptr) {
-    FramePhaseScopeC phase(FramePhaseE::kRender);
+    FramePhaseScopeC phase(FramePhaseE::kPresent);
     device->Present(syncInterval, 0);
   }
   {
@@ -103,13 +121,13 @@ namespace {
 
 FramePhaseObserverT gPhaseObserver = nullptr;
 
-// The main thread's phases so far, in seconds; only the main thread adds to these three.
+// The main thread's phases so far, in seconds; only the main thread adds to these four.
 FramePhaseCpuC MainThreadPhases() {
   const auto seconds = [](FramePhaseE phase) {
     return static_cast<double>(GetFramePhaseNanoseconds(phase)) * 1e-9;
   };
   return {seconds(FramePhaseE::kRender), seconds(FramePhaseE::kScript),
-          seconds(FramePhaseE::kWorkers)};
+          seconds(FramePhaseE::kWorkers), seconds(FramePhaseE::kPresent)};
 }
 
 }  // namespace
@@ -118,17 +136,31 @@ void SetFramePhaseObserver(FramePhaseObserverT observer) { gPhaseObserver = obse
 
 void RunFrame(GraphicsDevC* device) {
   const FramePhaseCpuC before = gPhaseObserver != nullptr ? MainThreadPhases() : FramePhaseCpuC{};
-  if (AreaC* area = MasterArea()) UpdateEditorCamera(area->GetCamera());
+  RunReloadOnSave(InputDriverC::Instance());
+  AreaC* master = MasterArea();
+  if (master != nullptr) UpdateEditorCamera(master->GetCamera());
+  RunErrorOverlay(InputDriverC::Instance(), master != nullptr ? &master->GetTextDraw() : nullptr,
+                  static_cast<int>(GetScreenWidth()), static_cast<int>(GetScreenHeight()));
   {
     FramePhaseScopeC phase(FramePhaseE::kRender);
-    RenderMasterScreenPass(device);
+    if (master != nullptr) {
+      RenderMasterScreenPass(device);
+    } else {
+      RenderErrorsAlone(device);
+    }
   }
+  // Outside the render phase, so the profiler's own drawing is not taken for the game's.
+  if (GetFrameProfilerShown() && device != nullptr)
+    DrawFrameProfiler(*device, static_cast<int>(GetScreenWidth()),
+                      static_cast<int>(GetScreenHeight()));
   StepFrame(device);
   ResetFrameCounter();
+  EndReportFrame();
+  EndProfiledFrame(InputDriverC::Instance());
   if (gPhaseObserver != nullptr) {
     const FramePhaseCpuC after = MainThreadPhases();
     gPhaseObserver({after.render - before.render, after.script - before.script,
-                    after.workers - before.workers});
+                    after.workers - before.workers, after.present - before.present});
   }
 }
 

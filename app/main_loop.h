@@ -6,13 +6,14 @@
 
 class GraphicsDevC;
 
-// Main-thread CPU seconds of one frame by phase: render submission (the screen pass, the area's
-// frame and the present), the script phase (the world's update) and the worker phase (releasing
-// the areas' workers and waiting for them).
+// Main-thread seconds of one frame by phase: in CPU time, render submission (the screen pass and
+// the area's frame), the script phase (the world's update) and the worker phase (releasing the
+// areas' workers and waiting for them); in wall time, the present with its wait.
 struct FramePhaseCpuC {
   double render = 0.0;
   double script = 0.0;
   double workers = 0.0;
+  double present = 0.0;
 };
 // Called after every frame the loop runs, with that frame's phases; null (the default) for none.
 // Benchmarks read the main thread's cost through it.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/engine_state.h"
+#include "app/extension_config.h"
 #include "app/main_loop.h"
 #include "app/session_folders.h"
 #include "foundation/date_time.h"
@@ -138,6 +139,7 @@ bool EngineSessionC::Start(InstanceHandle instance, os::ShowCommand showCommand,
     return false;
   }
   const StartupConfigC startup = ReadStartupConfig(*config_);
+  ApplyExtensionConfig(ReadExtensionConfig(*config_));
 
   gGameWindow.Create("DxWindow", startup.caption, instance, showCommand, &MainWndProc);
   if (!startup.fullscreen && gGameWindow.handle != nullptr)
@@ -203,6 +205,8 @@ int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
   EngineSessionC engine;
   if (!engine.Start(instance, showCommand, game)) return 1;
   RunMainLoop(engine.GetDevice());
+  // A repeat still running when the loop ends gets its count before the shut-down's own lines.
+  FlushRepeatedReports();
   engine.Stop();
   return 0;
 }

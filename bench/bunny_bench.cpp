@@ -4,7 +4,8 @@
 // (screen pass, frame render, script phase, worker phase around the present) and a glFinish.
 // Real time per iteration is the frame time. Counters, per frame: CPU of the script phase,
 // the sprite space's update and the draw-list build (on the sprite worker), the render
-// submission (passes, screen pass and present), the main thread's and the process's CPU; and
+// submission (passes and screen pass), the present's wall time with its wait, the main thread's
+// and the process's CPU; and
 // the process's peak memory so far (runs go from few sprites to many). The engine counts a frame
 // longer than 0.9 s as no time passing, so such frames skip the script phase (script_ms drops).
 //
@@ -126,6 +127,7 @@ void RunBunnies(benchmark::State& state, long lights, bool post) {
   state.counters["sprite_update_ms"] = perFrame(FramePhaseE::kSpriteUpdate);
   state.counters["draw_list_ms"] = perFrame(FramePhaseE::kDrawList);
   state.counters["render_ms"] = perFrame(FramePhaseE::kRender);
+  state.counters["present_wall_ms"] = perFrame(FramePhaseE::kPresent);
   state.counters["main_cpu_ms"] = (CpuMs(CLOCK_THREAD_CPUTIME_ID) - thread0) / frames;
   state.counters["process_cpu_ms"] = (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - process0) / frames;
   rusage usage{};

@@ -1,6 +1,6 @@
 // The demo level run in this process for 600 frames, headless: the main thread's CPU time per
-// frame in each phase (render submission, script phase, worker phase with the present), and the
-// process's peak resident memory. The engine runs once per process, so this is one iteration.
+// frame in each phase (render submission, script phase, worker phase), the present's wall time
+// with its wait, and the process's peak resident memory. The engine runs once per process, so this is one iteration.
 // Render submission includes the GL driver's work on the main thread; tools/driver_share.py splits
 // a perf recording of this benchmark into the driver's share and the engine's own.
 
@@ -78,12 +78,13 @@ void BM_DemoLevelFrames(benchmark::State& state) {
     return;
   }
 
-  std::vector<double> render, script, workers, total;
+  std::vector<double> render, script, workers, present, total;
   for (std::size_t i = kWarmUp; i < gFrames.size(); ++i) {
     const FramePhaseCpuC& f = gFrames[i];
     render.push_back(f.render * 1e3);
     script.push_back(f.script * 1e3);
     workers.push_back(f.workers * 1e3);
+    present.push_back(f.present * 1e3);
     total.push_back((f.render + f.script + f.workers) * 1e3);
   }
   rusage usage{};
@@ -92,6 +93,7 @@ void BM_DemoLevelFrames(benchmark::State& state) {
   state.counters["render_ms"] = Mean(render);
   state.counters["script_ms"] = Mean(script);
   state.counters["workers_ms"] = Mean(workers);
+  state.counters["present_wall_ms"] = Mean(present);
   state.counters["cpu_ms"] = Mean(total);
   state.counters["cpu_p95_ms"] = Percentile(total, 0.95);
   state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

@@ -8,9 +8,13 @@ namespace {
 
 std::atomic<uint64_t> gPhaseNanoseconds[static_cast<int>(FramePhaseE::kCount)];
 
-uint64_t ThreadCpuNanoseconds() {
+clockid_t ClockOf(FramePhaseE phase) {
+  return phase == FramePhaseE::kPresent ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID;
+}
+
+uint64_t Nanoseconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
@@ -25,9 +29,9 @@ void ResetFramePhases() {
 }
 
 FramePhaseScopeC::FramePhaseScopeC(FramePhaseE phase)
-    : phase_(phase), start_(ThreadCpuNanoseconds()) {}
+    : phase_(phase), start_(Nanoseconds(ClockOf(phase))) {}
 
 FramePhaseScopeC::~FramePhaseScopeC() {
-  gPhaseNanoseconds[static_cast<int>(phase_)].fetch_add(ThreadCpuNanoseconds() - start_,
+  gPhaseNanoseconds[static_cast<int>(phase_)].fetch_add(Nanoseconds(ClockOf(phase_)) - start_,
                                                         std::memory_order_relaxed);
 }

@@ -1,7 +1,10 @@
 #pragma once
-// CPU time spent in the parts of a frame, per thread that ran them, summed over the run. The
-// frame step and the sprite worker add to it; benchmarks read and reset it around their frames.
-// Each scope costs two reads of the thread's CPU clock, so it stays on in every build.
+// Time spent in the parts of a frame, summed over the run. The frame step and the area's workers
+// add to it; benchmarks read and reset it around their frames, and the frame profiler reads it
+// before and after each frame it shows. Each scope costs two reads of a clock, so it stays on in
+// every build. A phase is counted in the CPU time of the thread that runs it, except the
+// present, where the waiting (for the GPU, for the display's refresh) is the point: it is counted
+// in wall time.
 
 #include <cstdint>
 
@@ -9,16 +12,23 @@ enum class FramePhaseE : uint8_t {
   kScript,        // the areas' script phase (main thread)
   kSpriteUpdate,  // the sprite space's update (sprite worker)
   kDrawList,      // building the draw list (sprite worker)
-  kRender,        // render passes, screen pass and present (main thread)
+  kRender,        // render passes and the screen pass (main thread)
   kWorkers,       // releasing the areas' workers and waiting for them (main thread)
+  // Each worker's whole work in a frame (the sprite worker's holds the sprite update and the
+  // draw list above).
+  kSpriteSoundWorker,
+  kPhysicsWorker,
+  kParticleNavWorker,
+  kLightEventWorker,
+  kPresent,  // the present and its wait (main thread, wall time)
   kCount
 };
 
-// Nanoseconds of thread CPU time added to `phase` since the last reset.
+// Nanoseconds added to `phase` since the last reset.
 uint64_t GetFramePhaseNanoseconds(FramePhaseE phase);
 void ResetFramePhases();
 
-// Adds the calling thread's CPU time between construction and destruction to one phase.
+// Adds the time between construction and destruction to one phase.
 class FramePhaseScopeC {
  public:
   explicit FramePhaseScopeC(FramePhaseE phase);

@@ -1,7 +1,9 @@
 #include "foundation/streams.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "foundation/date_time.h"
@@ -44,16 +46,30 @@ void MessageStreamC::WriteItem(const std::string& text) {
   if (output == nullptr) {
     std::cout << "ERROR: attempt to output to bad error stream" << std::endl;
   } else if (console_) {
-    SetAttribute(static_cast<unsigned short>(nameFlag ? nameColour_ : colour_));
-    *output << text;
-    ResetConsoleColour();
+    if (holding_) {
+      held_.push_back({nameFlag, false, text});
+    } else {
+      WriteConsoleItem({nameFlag, false, text});
+    }
   }
+  if (lineSink != nullptr) sinkLine_ += text;
   AppendToErrorLog(text);
 }
 
 void MessageStreamC::WriteLineEnd() {
   StreamLockC lock(StreamMutex());
-  if (output != nullptr && console_) *output << std::endl;
+  if (output != nullptr && console_) {
+    if (holding_) {
+      held_.push_back({false, true, {}});
+    } else {
+      WriteConsoleItem({false, true, {}});
+    }
+  }
+  if (lineSink != nullptr) {
+    std::string line;
+    line.swap(sinkLine_);
+    lineSink(line);
+  }
   AppendToErrorLog("\n");
 }
 
@@ -105,6 +121,116 @@ WarningStreamC& WarningStreamC::operator<<(StreamManipulator) {
 DebugStreamC& DebugStreamC::operator<<(StreamManipulator) {
   WriteLineEnd();
   return *this;
+}
+
+// ---- Repeated reports ------------------------------------------------------------------------
+
+namespace {
+
+// One report text seen in the last two frames. A run of copies begins in `firstFrame`; copies in
+// later frames are counted in `left` instead of written.
+struct RepeatC {
+  std::uint64_t firstFrame = 0;
+  std::uint64_t lastFrame = 0;
+  unsigned long left = 0;
+  std::uint64_t consoleMark = 0;  // the console count just after the report was written
+  std::vector<MessageStreamC::HeldItemC> items;
+};
+
+struct RepeatStateC {
+  bool on = false;
+  std::uint64_t frame = 0;
+  std::uint64_t consoleWrites = 0;  // every console item of the three streams
+  std::map<std::pair<MessageStreamC*, std::string>, RepeatC> repeats;
+};
+
+RepeatStateC& Repeats() {
+  static RepeatStateC state;
+  return state;
+}
+
+std::string JoinedText(const std::vector<MessageStreamC::HeldItemC>& items) {
+  std::string text;
+  for (const auto& item : items) text += item.lineEnd ? std::string("\n") : item.text;
+  return text;
+}
+
+void WriteRepeatCount(MessageStreamC& stream, RepeatC& repeat) {
+  if (repeat.left == 0 || stream.output == nullptr) return;
+  // Next to its report the count needs no more; after other lines the report comes again.
+  if (Repeats().consoleWrites != repeat.consoleMark)
+    for (const auto& item : repeat.items) stream.WriteConsoleItem(item);
+  stream.WriteConsoleItem({true, false, "(repeated " + Format(repeat.left) + " times)"});
+  stream.WriteConsoleItem({false, true, {}});
+}
+
+}  // namespace
+
+void MessageStreamC::WriteConsoleItem(const HeldItemC& item) {
+  ++Repeats().consoleWrites;
+  if (item.lineEnd) {
+    *output << std::endl;
+    return;
+  }
+  SetAttribute(static_cast<unsigned short>(item.name ? nameColour_ : colour_));
+  *output << item.text;
+  ResetConsoleColour();
+}
+
+void MessageStreamC::BeginHeldReport() {
+  StreamLockC lock(StreamMutex());
+  held_.clear();
+  holding_ = Repeats().on && output != nullptr && console_;
+}
+
+void MessageStreamC::EndHeldReport() {
+  StreamLockC lock(StreamMutex());
+  if (!holding_) return;
+  holding_ = false;
+  RepeatStateC& state = Repeats();
+  auto [entry, isNew] = state.repeats.try_emplace({this, JoinedText(held_)});
+  RepeatC& repeat = entry->second;
+  if (isNew || repeat.firstFrame == state.frame) {
+    if (isNew) repeat = {state.frame, state.frame, 0, 0, held_};
+    for (const auto& item : held_) WriteConsoleItem(item);
+    repeat.consoleMark = state.consoleWrites;
+  } else {
+    ++repeat.left;
+    repeat.lastFrame = state.frame;
+  }
+  held_.clear();
+}
+
+void SetCollapseRepeatedReports(bool on) {
+  StreamLockC lock(StreamMutex());
+  if (!on) FlushRepeatedReports();
+  Repeats().on = on;
+}
+
+bool GetCollapseRepeatedReports() {
+  StreamLockC lock(StreamMutex());
+  return Repeats().on;
+}
+
+void EndReportFrame() {
+  StreamLockC lock(StreamMutex());
+  RepeatStateC& state = Repeats();
+  for (auto it = state.repeats.begin(); it != state.repeats.end();) {
+    if (it->second.lastFrame == state.frame) {
+      ++it;
+      continue;
+    }
+    WriteRepeatCount(*it->first.first, it->second);
+    it = state.repeats.erase(it);
+  }
+  ++state.frame;
+}
+
+void FlushRepeatedReports() {
+  StreamLockC lock(StreamMutex());
+  RepeatStateC& state = Repeats();
+  for (auto& [key, repeat] : state.repeats) WriteRepeatCount(*key.first, repeat);
+  state.repeats.clear();
 }
 
 // ---- Error log -------------------------------------------------------------------------------

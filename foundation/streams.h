@@ -9,6 +9,7 @@
 #include <ostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/config.h"
 #include "foundation/vector.h"
@@ -26,6 +27,24 @@ class MessageStreamC {
  public:
   bool nameFlag = false;
   std::ostream* output = nullptr;
+  // Given every whole line the stream writes, as the log gets it (under the stream lock, from
+  // whichever thread wrote it); null for none. A sink never writes to the streams itself.
+  using LineSinkT = void (*)(const std::string& line);
+  LineSinkT lineSink = nullptr;
+
+  // One console item of a report held back while repeated reports are collapsed.
+  struct HeldItemC {
+    bool name = false;
+    bool lineEnd = false;
+    std::string text;
+  };
+  // Around one whole report, under the stream lock: while repeated reports are collapsed the
+  // report's console items are held (the log still gets each at once) and written, or counted
+  // as a repeat, when it ends.
+  void BeginHeldReport();
+  void EndHeldReport();
+  // The console side of an item, in the stream's colours; used to replay held items too.
+  void WriteConsoleItem(const HeldItemC& item);
 
  protected:
   MessageStreamC(int colour, int nameColour, bool console)
@@ -37,6 +56,9 @@ class MessageStreamC {
   int colour_;
   int nameColour_;
   bool console_;
+  bool holding_ = false;
+  std::vector<HeldItemC> held_;
+  std::string sinkLine_;
 };
 
 class ErrorStreamC : public MessageStreamC {
@@ -96,6 +118,7 @@ std::string FormatStreamValue(const Vector2& value);
 template <class Stream, class... Items>
 void WriteReport(Stream& stream, const char* prefix, const char* method, const Items&... items) {
   StreamLockC lock(StreamMutex());
+  stream.BeginHeldReport();
   stream << prefix;
   stream.nameFlag = true;
   stream << method;
@@ -103,7 +126,23 @@ void WriteReport(Stream& stream, const char* prefix, const char* method, const I
   stream << LineEnd;
   (stream << ... << items);
   stream << LineEnd;
+  stream.EndHeldReport();
 }
+
+// ---- Repeated reports ----------------------------------------------------------------------
+// A report made every frame (a wrong font name, a missing texture) buries every other line of
+// the console. With collapsing on (the game's "collapseRepeatedReports"; off by default), a
+// report whose whole text was already written in the frame before is not written again on the
+// console but counted; in the first frame without it one line "(repeated N times)" says how many
+// copies were left out, after the report's text again when other engine output came between.
+// Copies within the frame that first shows a report are all written, and the error log keeps
+// every copy. Only reports (ReportError, ReportWarning) are collapsed.
+void SetCollapseRepeatedReports(bool on);
+bool GetCollapseRepeatedReports();
+// Ends the current frame for the repeat count; the main loop calls it after every frame.
+void EndReportFrame();
+// Writes the count of every repeat still running (at shut-down, or when collapsing goes off).
+void FlushRepeatedReports();
 
 template <class... Items>
 void ReportError(const char* method, const Items&... items) {

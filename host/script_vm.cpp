@@ -8,6 +8,7 @@
 #include "foundation/streams.h"
 #include "host/engine_paths.h"
 #include "host/error_line.h"
+#include "host/loaded_scripts.h"
 #include "host/lua_globals.h"
 #include "host/script_args.h"
 #include "host/script_heap.h"
@@ -92,6 +93,7 @@ void ScriptVmC::Release() {
 
 bool ScriptVmC::DoFile(const std::string& path) {
   if (!HasState()) return false;
+  NoteLoadedScript(ToOpenPath(path));
   int result = luaL_loadfilex(state_, ToOpenPath(path).c_str(), nullptr);
   if (result == LUA_OK) result = lua_pcall(state_, 0, LUA_MULTRET, 0);
   if (result == LUA_OK) return true;

@@ -339,17 +339,20 @@ void AreaC::StartWorkers(AreaC& area) {
 }
 
 template <class Work>
-void AreaC::WorkerLoop(Work work) {
+void AreaC::WorkerLoop(FramePhaseE phase, Work work) {
   for (;;) {
     barrier_->arrive_and_wait();
     if (kill_.load(std::memory_order_acquire)) return;
-    work();
+    {
+      FramePhaseScopeC scope(phase);
+      work();
+    }
     barrier_->arrive_and_wait();
   }
 }
 
 void AreaC::SpriteSoundWorker() {
-  WorkerLoop([this] {
+  WorkerLoop(FramePhaseE::kSpriteSoundWorker, [this] {
     const double step = deltaMultiplier_ * gFrameTime * pauseFactor_;
     {
       FramePhaseScopeC phase(FramePhaseE::kSpriteUpdate);
@@ -362,18 +365,18 @@ void AreaC::SpriteSoundWorker() {
 }
 
 void AreaC::PhysicsWorker() {
-  WorkerLoop([this] { collisionSpace_.Step(deltaMultiplier_ * (1.0 / 60.0) * pauseFactor_); });
+  WorkerLoop(FramePhaseE::kPhysicsWorker, [this] { collisionSpace_.Step(deltaMultiplier_ * (1.0 / 60.0) * pauseFactor_); });
 }
 
 void AreaC::ParticleNavWorker() {
-  WorkerLoop([this] {
+  WorkerLoop(FramePhaseE::kParticleNavWorker, [this] {
     particleSpace_.Update(deltaMultiplier_ * gFrameTime * pauseFactor_);
     navSpace_.UpdateBuffers();
   });
 }
 
 void AreaC::LightEventWorker() {
-  WorkerLoop([this] {
+  WorkerLoop(FramePhaseE::kLightEventWorker, [this] {
     if (frameCount_ == 5) lightSpace_.Update(camera_, lightList_);
     aiSpace_.UpdateVision();
     eventSpace_.Update();

@@ -15,6 +15,7 @@
 
 #include "audio/sound_space.h"
 #include "foundation/date_time.h"
+#include "foundation/frame_phases.h"
 #include "foundation/ref.h"
 #include "graphics/sprite_sheet.h"
 #include "host/editor_gui_call.h"
@@ -153,7 +154,7 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
 
  private:
   template <class Work>
-  void WorkerLoop(Work work);
+  void WorkerLoop(FramePhaseE phase, Work work);
   void SpriteSoundWorker();
   void PhysicsWorker();
   void ParticleNavWorker();

@@ -1,5 +1,6 @@
 // The frame-phase clock counts the CPU time of the thread inside a scope, whichever thread that
-// is, into its own phase only; a thread that sleeps inside a scope adds almost nothing.
+// is, into its own phase only; a thread that sleeps inside a scope adds almost nothing, except in
+// the present, whose waiting is what the profiler shows.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,17 @@ TEST(FramePhases, CountsThreadCpuPerPhaseAndResets) {
   EXPECT_EQ(GetFramePhaseNanoseconds(FramePhaseE::kScript), 0u);
   ResetFramePhases();
   EXPECT_EQ(GetFramePhaseNanoseconds(FramePhaseE::kDrawList), 0u);
+}
+
+TEST(FramePhases, ThePresentCountsItsWaiting) {
+  ResetFramePhases();
+  {
+    FramePhaseScopeC phase(FramePhaseE::kPresent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_GE(GetFramePhaseNanoseconds(FramePhaseE::kPresent), 30'000'000u);
+  EXPECT_EQ(GetFramePhaseNanoseconds(FramePhaseE::kRender), 0u);
+  ResetFramePhases();
 }
 
 }  // namespace

@@ -136,3 +136,67 @@ TEST(Console, SetConsoleColorArgumentOrder) {
   SetConsoleColor(true, false, false, true, false, false, false, true);
   EXPECT_EQ(out.Text(), "\x1b[0;91;44m");
 }
+
+// Collapsing is for the console alone: the log keeps every copy. Each case runs a few frames of
+// reports (one string per frame, a letter per report) and reads the console back.
+TEST(RepeatedReports, CollapseAcrossConsecutiveFramesOnly) {
+  struct CaseC {
+    const char* name;
+    std::vector<std::string> frames;
+    const char* console;
+  };
+  const CaseC cases[] = {
+      {"a run of frames is written once, then counted", {"a", "a", "a", ""},
+       "ERROR: M\n a\n(repeated 2 times)\n"},
+      {"copies in the first frame are all written", {"aa", "aa", ""},
+       "ERROR: M\n a\nERROR: M\n a\n(repeated 2 times)\n"},
+      {"a gap of one frame starts a new run", {"a", "", "a", ""}, "ERROR: M\n a\nERROR: M\n a\n"},
+      {"other lines between bring the report back with its count", {"a", "ab", "a", ""},
+       "ERROR: M\n a\nERROR: M\n b\nERROR: M\n a\n(repeated 2 times)\n"},
+      {"a run still going at the end is counted by the flush", {"a", "a"},
+       "ERROR: M\n a\n(repeated 1 times)\n"},
+  };
+  for (const CaseC& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorLogCapture log;
+    StdoutCapture out;
+    SetCollapseRepeatedReports(true);
+    std::string logged;
+    for (const std::string& frame : c.frames) {
+      for (char report : frame) {
+        ReportError("M", " ", std::string(1, report));
+        logged += std::string("ERROR: M\n ") + report + "\n";
+      }
+      EndReportFrame();
+    }
+    SetCollapseRepeatedReports(false);
+    EXPECT_EQ(out.Text(), c.console);
+    EXPECT_EQ(log.Text(), logged);
+  }
+}
+
+TEST(RepeatedReports, OffByDefaultWritesEveryCopy) {
+  ErrorLogCapture log;
+  StdoutCapture out;
+  EXPECT_FALSE(GetCollapseRepeatedReports());
+  for (int frame = 0; frame < 3; ++frame) {
+    ReportWarning("M", " w");
+    EndReportFrame();
+  }
+  EXPECT_EQ(out.Text(), "WARNING: M\n w\nWARNING: M\n w\nWARNING: M\n w\n");
+}
+
+// The count line takes the stream's dim colour, like a report's method name.
+TEST(RepeatedReports, CountInTheStreamColourOnATerminal) {
+  ErrorLogCapture log;
+  StdoutCapture out(true);
+  SetCollapseRepeatedReports(true);
+  ReportWarning("M", " w");
+  EndReportFrame();
+  out.Clear();
+  ReportWarning("M", " w");
+  EndReportFrame();
+  EndReportFrame();
+  SetCollapseRepeatedReports(false);
+  EXPECT_EQ(out.Text(), "\x1b[0;33;40m(repeated 1 times)\x1b[0m\n");
+}
