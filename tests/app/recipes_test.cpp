@@ -248,6 +248,16 @@ TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
           const char* frames = std::getenv("VORPANE_RECIPE_FRAMES");
           const std::string text = window.ReadBack(
               boxes, frames == nullptr ? fs::path() : fs::path(frames) / (GetParam() + ".png"));
+          if (text.empty()) {
+            // A recipe that gave its verdict meanwhile (a failed check ends it) has closed its
+            // window: the verdict below tells what happened.
+            const std::string now = engine.Output();
+            if (Ended(engine.Pid()) || now.find("\nRECIPE PASSED\n", read) != std::string::npos ||
+                now.find("\nRECIPE FAILED: ", read) != std::string::npos) {
+              boxes.clear();
+              continue;
+            }
+          }
           ASSERT_FALSE(text.empty()) << "the window could not be read back";
           std::ofstream(dir.Path() / "ReadBack.part") << text;
           fs::rename(dir.Path() / "ReadBack.part", dir.Path() / "ReadBack.txt");

@@ -33,6 +33,13 @@ end
 local pending
 
 function ReadBack(boxes, done)
+  -- The test answers only the latest request: asking again before the answer came would drop
+  -- the earlier request's checks without a word.
+  if pending then
+    Check(false, "a read-back was asked for before the one before it answered")
+    Finish()
+    return
+  end
   for name, b in pairs(boxes) do
     PrintLn(string.format("RECIPE READ BACK %s %d %d %d %d", name, b[1], b[2], b[3], b[4]))
   end

@@ -10,7 +10,9 @@ local red = vp.entity{x = -1, y = 0, sprite = {image = "Media\\red.png", sx = 4,
                                                z = 0, depth = 50}}
 local blue = vp.entity{x = 1, y = 0, sprite = {image = "Media\\blue.png", sx = 4, sy = 4,
                                                z = -1, depth = 0}}
-local frames = 0
+-- The next read-back is asked for only once the one before has answered and a few frames have
+-- shown what its answer changed: the test takes longer to answer than the engine a frame.
+local stage, wait = "front", 10
 
 function OnLoad()
   vp.camera.set(0, 0, 24)
@@ -30,8 +32,9 @@ end
 function UpdateArea(dt)
   vp.update(dt)
   WaitForReadBack(dt)
-  frames = frames + 1
-  if frames == 10 then
+  wait = wait - 1
+  if stage == "front" and wait == 0 then
+    stage = "reading"
     ReadBack(Boxes(), function(seen)
       if seen then
         Check(Near(seen.overlap.mean, 0, 0, 255), "blue (Z -1) covers red (Z 0): " .. Show(seen.overlap.mean))
@@ -40,8 +43,10 @@ function UpdateArea(dt)
       end
       -- The flat call the module's `z` makes: now red is in front.
       CppSetZSprite(envIndex, red.act, red.ob, -2)
+      stage, wait = "moved", 5
     end)
-  elseif frames == 20 then
+  elseif stage == "moved" and wait == 0 then
+    stage = "reading"
     ReadBack(Boxes(), function(seen)
       if seen then
         Check(Near(seen.overlap.mean, 255, 0, 0), "red (Z -2) covers blue: " .. Show(seen.overlap.mean))
