@@ -15,7 +15,7 @@
 #include "graphics/graphics_device.h"
 #include "platform/os/window.h"
 #include "scene/sprite.h"
-#include "tests/scene/render_device.h"
+#include "tests/support/render_device.h"
 
 namespace vpbench {
 

@@ -9,15 +9,9 @@
 #include <lua.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
-
-#include "foundation/date_time.h"
-#include "script_api/area_environment.h"
+#include "bench/script_area.h"
 #include "world/actor_set.h"
 #include "world/area.h"
 #include "world/world.h"
@@ -105,43 +99,11 @@ function module_update() vp.update(1 / 60) end
 function empty_update() end
 )";
 
-class ScratchFolderC {
- public:
-  ScratchFolderC() {
-    std::error_code error;
-    home_ = std::filesystem::current_path(error);
-    if (mkdtemp(path_) == nullptr) {
-      path_[0] = '\0';
-      return;
-    }
-    entered_ = chdir(path_) == 0;
-  }
-  ~ScratchFolderC() {
-    std::error_code error;
-    if (!home_.empty()) std::filesystem::current_path(home_, error);
-    if (path_[0] != '\0') std::filesystem::remove_all(path_, error);
-  }
-  ScratchFolderC(const ScratchFolderC&) = delete;
-  ScratchFolderC& operator=(const ScratchFolderC&) = delete;
-  bool Entered() const { return entered_; }
-
- private:
-  char path_[32] = "/tmp/vorpane_moduleXXXXXX";
-  std::filesystem::path home_;
-  bool entered_ = false;
-};
-
 // One area with the script loaded; the state, or null after skipping the benchmark.
 lua_State* OpenArea(benchmark::State& bench) {
-  std::ofstream("Config.lua") << "workspace = 'C:\\\\Work'\ndefaultProj = 'Game'\n"
-                                 "recycleDirectory = 'Recycle'\n";
-  WorldC* world = WorldC::Instance();
-  DateTimeC start;
-  world->Initialize(-1000.0f, -1000.0f, 10, 10, start);
-  InstallAreaScriptHooks();
-  const uint32_t env = world->CreateArea("", nullptr);
+  const uint32_t env = vpbench::OpenScriptArea();
   gEnv = env;
-  lua_State* state = world->GetArea(env)->GetVm().GetVm();
+  lua_State* state = WorldC::Instance()->GetArea(env)->GetVm().GetVm();
   char script[8192];
   std::snprintf(script, sizeof(script), kScript, kEntities);
   if (luaL_loadstring(state, script) != LUA_OK) {
@@ -165,8 +127,8 @@ void Call(lua_State* state, const char* name, int argument) {
 }
 
 void RunMakeAndRelease(benchmark::State& bench, const char* make, const char* release) {
-  ScratchFolderC folder;
-  lua_State* state = folder.Entered() ? OpenArea(bench) : nullptr;
+  vpbench::ScratchFolderC folder;
+  lua_State* state = folder.Entered(bench) ? OpenArea(bench) : nullptr;
   if (state == nullptr) return;
   for (auto _ : bench) {
     Call(state, make, 0);
@@ -178,8 +140,8 @@ void RunMakeAndRelease(benchmark::State& bench, const char* make, const char* re
 }
 
 void RunRead(benchmark::State& bench, const char* make, const char* read) {
-  ScratchFolderC folder;
-  lua_State* state = folder.Entered() ? OpenArea(bench) : nullptr;
+  vpbench::ScratchFolderC folder;
+  lua_State* state = folder.Entered(bench) ? OpenArea(bench) : nullptr;
   if (state == nullptr) return;
   Call(state, make, 0);
   const int all = lua_gettop(state);
@@ -192,8 +154,8 @@ void RunRead(benchmark::State& bench, const char* make, const char* read) {
 }
 
 void RunUpdate(benchmark::State& bench, const char* update) {
-  ScratchFolderC folder;
-  lua_State* state = folder.Entered() ? OpenArea(bench) : nullptr;
+  vpbench::ScratchFolderC folder;
+  lua_State* state = folder.Entered(bench) ? OpenArea(bench) : nullptr;
   if (state == nullptr) return;
   Call(state, "module_make", 0);
   for (auto _ : bench) {
@@ -205,8 +167,8 @@ void RunUpdate(benchmark::State& bench, const char* update) {
 
 // One frame of keeping 1,000 entities' components on their bodies.
 void RunSyncFrame(benchmark::State& bench, bool module) {
-  ScratchFolderC folder;
-  lua_State* state = folder.Entered() ? OpenArea(bench) : nullptr;
+  vpbench::ScratchFolderC folder;
+  lua_State* state = folder.Entered(bench) ? OpenArea(bench) : nullptr;
   if (state == nullptr) return;
   Call(state, module ? "module_make" : "flat_make_unsynced", 0);
   const int all = lua_gettop(state);

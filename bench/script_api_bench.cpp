@@ -10,9 +10,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "foundation/date_time.h"
+#include "bench/script_area.h"
 #include "host/script_vm.h"
-#include "script_api/area_environment.h"
 #include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "world/actor.h"
@@ -104,14 +103,10 @@ int BareSetColor(lua_State* state) {
 }
 
 void RunSetterLoop(benchmark::State& bench, const char* name) {
-  std::ofstream("Config.lua") << "workspace = '.'\ndefaultProj = 'p'\nrecycleDirectory = 'R'\n";
   std::ofstream quiet("/dev/null");
   auto* saved = std::cout.rdbuf(quiet.rdbuf());
+  const uint32_t id = vpbench::OpenScriptArea();
   WorldC* world = WorldC::Instance();
-  DateTimeC start;
-  world->Initialize(-1000.0f, -1000.0f, 10, 10, start);
-  InstallAreaScriptHooks();
-  const uint32_t id = world->CreateArea("", nullptr);
   AreaC& area = *world->GetArea(id);
   ActorSetC& actors = *area.GetActorSet();
   const uint32_t actor = actors.CreateActor(RefC<ActorExtC>());

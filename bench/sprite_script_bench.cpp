@@ -11,17 +11,11 @@
 
 #include <lua.hpp>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "foundation/date_time.h"
-#include "script_api/area_environment.h"
+#include "bench/script_area.h"
 #include "world/area.h"
 #include "world/world.h"
 
@@ -58,47 +52,11 @@ int BareSetPosition(lua_State* state) {
   return 0;
 }
 
-// A scratch folder made the working folder for one run, and removed with what the run wrote
-// when the run ends, on its error paths too.
-class ScratchFolderC {
- public:
-  ScratchFolderC() {
-    std::error_code error;
-    home_ = std::filesystem::current_path(error);
-    if (mkdtemp(path_) == nullptr) {
-      path_[0] = '\0';
-      return;
-    }
-    entered_ = chdir(path_) == 0;
-  }
-  ~ScratchFolderC() {
-    std::error_code error;
-    if (!home_.empty()) std::filesystem::current_path(home_, error);
-    if (path_[0] != '\0') std::filesystem::remove_all(path_, error);
-  }
-  ScratchFolderC(const ScratchFolderC&) = delete;
-  ScratchFolderC& operator=(const ScratchFolderC&) = delete;
-  bool Entered() const { return entered_; }
-
- private:
-  char path_[32] = "/tmp/vorpane_bunnyXXXXXX";
-  std::filesystem::path home_;
-  bool entered_ = false;
-};
-
 void RunBunnies(benchmark::State& bench, const char* setter, bool cold) {
-  ScratchFolderC folder;
-  if (!folder.Entered()) {
-    bench.SkipWithError("no working folder");
-    return;
-  }
-  std::ofstream("Config.lua") << "workspace = 'C:\\\\Work'\ndefaultProj = 'Game'\n"
-                                 "recycleDirectory = 'Recycle'\n";
+  vpbench::ScratchFolderC folder;
+  if (!folder.Entered(bench)) return;
+  const uint32_t env = vpbench::OpenScriptArea();
   WorldC* world = WorldC::Instance();
-  DateTimeC start;
-  world->Initialize(-1000.0f, -1000.0f, 10, 10, start);
-  InstallAreaScriptHooks();
-  const uint32_t env = world->CreateArea("", nullptr);
   lua_State* state = world->GetArea(env)->GetVm().GetVm();
 
   char script[4096];

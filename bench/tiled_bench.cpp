@@ -14,36 +14,14 @@
 #include <fstream>
 #include <iostream>
 
-#include "foundation/date_time.h"
+#include "bench/allocation_count.h"
+#include "bench/script_area.h"
 #include "scene/camera.h"
 #include "scene/sprite_draw_list.h"
 #include "scene/sprite_space.h"
-#include "script_api/area_environment.h"
 #include "tiled/tiled_map.h"
 #include "world/area.h"
 #include "world/world.h"
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void __libc_free(void* block);
-}
-static bool gCounting = false;
-static long gAllocations = 0;
-extern "C" void* malloc(size_t size) {
-  if (gCounting) gAllocations++;
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  if (gCounting) gAllocations++;
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size) {
-  if (gCounting) gAllocations++;
-  return __libc_realloc(block, size);
-}
-extern "C" void free(void* block) { __libc_free(block); }
 
 namespace {
 
@@ -61,14 +39,7 @@ BENCHMARK(BM_ParseSandbox)->Unit(benchmark::kMillisecond);
 
 // One area of a world made once for the process, as the script API's bench does.
 AreaC& BenchArea(uint32_t& id) {
-  static uint32_t areaId = [] {
-    std::ofstream("Config.lua") << "workspace = '.'\ndefaultProj = 'p'\nrecycleDirectory = 'R'\n";
-    WorldC* world = WorldC::Instance();
-    DateTimeC start;
-    world->Initialize(-1000.0f, -1000.0f, 10, 10, start);
-    InstallAreaScriptHooks();
-    return world->CreateArea("", nullptr);
-  }();
+  static const uint32_t areaId = vpbench::OpenScriptArea();
   id = areaId;
   return *WorldC::Instance()->GetArea(areaId);
 }
@@ -121,18 +92,18 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
   };
   frame();  // the first frame sizes the lists
   long frames = 0;
-  gAllocations = 0;
+  vpbench::gAllocations = 0;
   for (auto _ : bench) {
-    gCounting = true;
+    vpbench::gCountAllocations = true;
     frame();
-    gCounting = false;
+    vpbench::gCountAllocations = false;
     ++frames;
   }
   const int sprites = area.GetSpriteSpace()->GetNumSprites();
   bench.counters["sprites"] = sprites;
-  bench.counters["allocations_per_frame"] = static_cast<double>(gAllocations) / static_cast<double>(frames);
+  bench.counters["allocations_per_frame"] = static_cast<double>(vpbench::gAllocations) / static_cast<double>(frames);
   std::printf("tiled-frame-allocations: %.3f per frame over %ld frames, %d sprites in the space\n",
-              static_cast<double>(gAllocations) / static_cast<double>(frames), frames, sprites);
+              static_cast<double>(vpbench::gAllocations) / static_cast<double>(frames), frames, sprites);
   luaL_dostring(state, "VpUnloadTiledMap(bench_map)");
   area.UpdateDeletions();
   std::cout.rdbuf(saved);

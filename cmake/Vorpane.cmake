@@ -82,3 +82,23 @@ function(vorpane_test name)
   file(WRITE ${labels} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABEL}\" ENVIRONMENT ALSOFT_DRIVERS=null)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
+
+# vorpane_test_library(name SOURCES ... DEPS ...): a fixture several test executables of a folder
+# share, compiled once, with the flags and precompiled header of the tests.
+function(vorpane_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC vorpane_settings vorpane_test_support ${ARG_DEPS})
+  target_precompile_headers(${name} REUSE_FROM vorpane_test_support)
+  if(VORPANE_TEST_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${VORPANE_TEST_LAUNCHER}")
+  endif()
+endfunction()
+
+# vorpane_test_alone(name): the executable's cases run with no other test beside them, for tests
+# that move the X server's pointer or keyboard focus.
+function(vorpane_test_alone name)
+  set(serial ${CMAKE_CURRENT_BINARY_DIR}/${name}_serial.cmake)
+  file(WRITE ${serial} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES RUN_SERIAL TRUE)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${serial})
+endfunction()

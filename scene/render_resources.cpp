@@ -6,6 +6,7 @@
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 
+// clang-format off
 const char* const kRenderTechniques[kRenderTechniqueCount] = {
     "IrradTest",     "Default5",       "Custom",          "CustomRefraction",
     "CustomEffect",  "CustomWater",    "WaterDefault",    "DefaultInstance",
@@ -16,6 +17,7 @@ const char* const kRenderTechniques[kRenderTechniqueCount] = {
     "Gradient",      "FrameBlend",     "Downsample",      "TonemapDivide",
     "WaterThreshold", "Transfer",      "Threshold",       "GaussBlurVertical",
     "GaussBlurHorizontal", "DoubleVision"};
+// clang-format on
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs two builds of bench/physics_scenes in turns and compares their awake-phase medians.
+"""Runs two builds of bench/physics_scenes_bench in turns and compares their awake-phase medians.
 
     tools/compare_physics_scenes.py BASELINE_BINARY NEW_BINARY [--rounds N] [ROW_FILTER...]
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs every CI step and says how long each took:
+#   format    every C++ file laid out as .clang-format says (tools/format.sh --check lists those
+#             that are not)
 #   checked   the checked build and the whole suite (the layering check is one of its tests)
 #   release   the release build with the benchmarks, and the whole suite
 #   package   the Debian package of the release build, unpacked into a staging root outside the
@@ -23,7 +25,7 @@ bash tools/install-deps.sh
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 SCRIPT_FUZZ_SECONDS=${SCRIPT_FUZZ_SECONDS:-90}
-STEPS=${STEPS:-checked release package sanitize threads fuzz scriptfuzz}
+STEPS=${STEPS:-format checked release package sanitize threads fuzz scriptfuzz}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
@@ -40,6 +42,10 @@ build() {  # dir, extra build args...
 run_tests() {  # dir, extra ctest args...
   local dir=$1; shift
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -j "$JOBS" --output-on-failure "$@"
+}
+
+step_format() {
+  bash tools/format.sh --check
 }
 
 step_checked() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/engine_process.h"
+#include "tests/support/engine_process.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -77,6 +77,7 @@ TEST(CommandLineTest, WrongArgumentsAreUsageErrorsThatSayWhy) {
 // The scripts read VORPANE_SAMPLE_FRAMES with Lua's tonumber and end when `frames >= limit`: the
 // engine's limit must never come before theirs, nor be missing where theirs is there.
 TEST(CommandLineTest, EnvironmentFrameLimitMatchesTheScriptsOwn) {
+  // clang-format off
   const std::pair<const char*, std::optional<std::uint64_t>> rows[] = {
       {nullptr, std::nullopt}, {"", std::nullopt},    {"300", 300},
       {" 300\n", 300},         {"2.5", 3},            {"1e3", 1000},
@@ -84,6 +85,7 @@ TEST(CommandLineTest, EnvironmentFrameLimitMatchesTheScriptsOwn) {
       {"abc", std::nullopt},   {"30 frames", std::nullopt}, {"inf", std::nullopt},
       {"nan", std::nullopt},   {"1e300", std::nullopt},
   };
+  // clang-format on
   for (const auto& [value, limit] : rows) {
     SCOPED_TRACE(value == nullptr ? "(unset)" : value);
     EXPECT_EQ(FrameLimitFromEnvironment(value), limit);

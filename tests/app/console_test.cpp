@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/app/engine_process.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/app/engine_process.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/app/engine_process.h"
-#include "tests/app/x11_window.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/x11_window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/app/engine_process.h"
+#include "tests/support/engine_process.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/app/engine_process.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 

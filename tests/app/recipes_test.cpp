@@ -34,9 +34,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/app/engine_process.h"
-#include "tests/app/x11_window.h"
+#include "tests/support/engine_process.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/x11_window.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/app/engine_process.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 

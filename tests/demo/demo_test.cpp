@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/fx/image.h"
-#include "tests/app/engine_process.h"
-#include "tests/app/x11_window.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/x11_window.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
 

@@ -13,9 +13,11 @@ TEST(TextNumber, StringToInt) {
     const char* text;
     int expected;
   };
+  // clang-format off
   const Case cases[] = {{"42abc", 42},          {"abc", 0},   {"-7", -7},  {"  12", 12},
                         {"", 0},                {"3.9", 3},   {"+5", 5},   {"- 5", 0},
                         {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(StringToInt(c.text), c.expected) << c.text;
 }
 

@@ -8,7 +8,7 @@
 
 #include "graphics/constant_buffer.h"
 #include "graphics/effect.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "foundation/streams.h"
 #include "host/frame_counter.h"
 #include "platform/os/console.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 

@@ -2,7 +2,7 @@
 // refusals, CPU copies, a target drawn into and read back, pool reuse and trimming.
 
 #include "graphics/buffer_pool.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // stencil buffer.
 
 #include "graphics/stencil_layer_database.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
 #include "tests/graphics/pcx_fixture.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
 #include "tests/support/texture_wait.h"

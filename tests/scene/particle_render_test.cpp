@@ -10,7 +10,7 @@
 #include "graphics/texture_database.h"
 #include "scene/cpu_particle_buffer.h"
 #include "scene/particle_space.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
 

@@ -20,7 +20,7 @@
 #include "scene/light_space.h"
 #include "scene/render_area.h"
 #include "scene/screen_text.h"
-#include "tests/scene/render_fixture.h"
+#include "tests/support/render_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 

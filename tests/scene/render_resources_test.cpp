@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scene/fullscreen_pass.h"
-#include "tests/scene/render_fixture.h"
+#include "tests/support/render_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 

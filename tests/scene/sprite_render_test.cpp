@@ -11,7 +11,7 @@
 #include "host/frame_counter.h"
 #include "scene/sprite_batch.h"
 #include "scene/sprite_gbuffer.h"
-#include "tests/scene/render_fixture.h"
+#include "tests/support/render_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/os/console.h"
 #include "platform/os/counter.h"
 #include "scene/frame_pipeline.h"
-#include "tests/scene/render_fixture.h"
+#include "tests/support/render_fixture.h"
 #include "tests/support/lua_fixture.h"
 #include "world/area.h"
 

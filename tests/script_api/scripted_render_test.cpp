@@ -3,53 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "scene/frame_pipeline.h"
 #include "scene/light_space.h"
 #include "scene/sprite_space.h"
-#include "tests/scene/render_fixture.h"
-#include "tests/support/lua_fixture.h"
-#include "world/area.h"
-#include "world/world.h"
+#include "tests/support/area_render.h"
 
 namespace {
 
 float Brightness(const vptest::Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }
 
-// The test view of the pipeline, drawing with the area's own sprite sheets.
-class AreaSheetsViewC : public vptest::TestRenderAreaC {
- public:
-  explicit AreaSheetsViewC(AreaC& area) : area_(area) {}
-  SpriteSheetDatabaseC& GetSpriteSheets() override { return area_.SpriteSheets(); }
-
- private:
-  AreaC& area_;
-};
-
-// Works in another folder for as long as it lives.
-class InFolderC {
- public:
-  explicit InFolderC(const std::filesystem::path& folder)
-      : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~InFolderC() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
-
-class ScriptedRenderTest : public vptest::AreaWorldTest {
- protected:
-  // The lights hold shadow targets borrowed from the pipeline's pools: they go first.
-  ~ScriptedRenderTest() override {
-    world_->RemoveAllAreas();
-    ReleaseFramePipeline();
-  }
-};
+using ScriptedRenderTest = vptest::AreaRenderTest;
 
 TEST_F(ScriptedRenderTest, LightObjectPlacedFromLuaShadowsTheLitSprite) {
   VP_REQUIRE_DEVICE();
@@ -61,11 +26,11 @@ TEST_F(ScriptedRenderTest, LightObjectPlacedFromLuaShadowsTheLitSprite) {
   ASSERT_EQ(RunScript(first_, "shadow_scene.lua"), "");
 
   AreaC& area = Area(first_);
-  AreaSheetsViewC view(area);
+  vptest::AreaSheetsViewC view(area);
   view.camera = vptest::PlaneCamera();
   // The pipeline reads its files from the content folder; the area's test runs elsewhere.
   const vptest::ReadBackC frame = [&] {
-    InFolderC content(VORPANE_CONTENT_DIR);
+    vptest::InFolderC content(VORPANE_CONTENT_DIR);
     area.SpriteSheets().LoadTextures(*gTextureDatabase);
     // What the area's workers do each frame, seen through the test's camera.
     area.GetSpriteSpace()->Update(0.0);

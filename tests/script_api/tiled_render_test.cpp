@@ -22,12 +22,8 @@
 #include <vector>
 
 #include "platform/fx/image.h"
-#include "scene/frame_pipeline.h"
 #include "scene/sprite_space.h"
-#include "tests/scene/render_fixture.h"
-#include "tests/support/lua_fixture.h"
-#include "world/area.h"
-#include "world/world.h"
+#include "tests/support/area_render.h"
 
 extern char** environ;
 
@@ -36,24 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamples = "/usr/share/doc/tiled/examples";
-
-class AreaSheetsViewC : public vptest::TestRenderAreaC {
- public:
-  explicit AreaSheetsViewC(AreaC& area) : area_(area) {}
-  SpriteSheetDatabaseC& GetSpriteSheets() override { return area_.SpriteSheets(); }
-
- private:
-  AreaC& area_;
-};
-
-class InFolderC {
- public:
-  explicit InFolderC(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
-  ~InFolderC() { fs::current_path(saved_); }
-
- private:
-  fs::path saved_;
-};
 
 struct ImageC {
   int width = 0, height = 0;
@@ -153,27 +131,22 @@ void WritePng(const fs::path& path, const ImageC& image) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
-class TiledRenderTest : public vptest::AreaWorldTest {
+class TiledRenderTest : public vptest::AreaRenderTest {
  protected:
-  ~TiledRenderTest() override {
-    world_->RemoveAllAreas();
-    ReleaseFramePipeline();
-  }
-
   // The engine's frame of the whole map, one map pixel a world unit, top-left at (0, 0).
   ImageC DrawMap(const fs::path& map, const std::string& hide, int width, int height) {
     EXPECT_EQ(Run(first_, "local map = VpLoadTiledMap(" + std::to_string(first_) + ", '" + map.string() +
                               "', 0, 0, 1, {hide = {'" + hide + "'}}); return map ~= nil"),
               "true\n");
     AreaC& area = Area(first_);
-    AreaSheetsViewC view(area);
+    vptest::AreaSheetsViewC view(area);
     view.ambient[0] = view.ambient[1] = view.ambient[2] = view.ambient[3] = 1.0f;
     view.post.godRaysEnabled = false;
     ImageC image;
     image.width = width;
     image.height = height;
     image.rgb.assign(std::size_t(width) * height * 3, 0.0f);
-    InFolderC content(VORPANE_CONTENT_DIR);
+    vptest::InFolderC content(VORPANE_CONTENT_DIR);
     area.SpriteSheets().LoadTextures(*gTextureDatabase);
     const int screen = int(vptest::kScreen);
     for (int wy = 0; wy < height; wy += screen) {

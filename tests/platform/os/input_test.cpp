@@ -30,6 +30,7 @@ struct KeyRow {
 };
 
 TEST_F(InputTest, EveryTableKeyReportsDownAndPressedOnce) {
+  // clang-format off
   std::vector<KeyRow> rows = {
       {SDL_SCANCODE_ESCAPE, vk::kEscape},   {SDL_SCANCODE_F5, vk::kF5},
       {SDL_SCANCODE_F24, vk::kF24},         {SDL_SCANCODE_0, vk::k0},
@@ -46,6 +47,7 @@ TEST_F(InputTest, EveryTableKeyReportsDownAndPressedOnce) {
       {SDL_SCANCODE_LEFTBRACKET, vk::kLeftBracket}, {SDL_SCANCODE_BACKSLASH, vk::kBackslash},
       {SDL_SCANCODE_DELETE, vk::kDelete},   {SDL_SCANCODE_PAGEDOWN, vk::kPageDown},
   };
+  // clang-format on
   for (int i = 0; i < 26; ++i) {
     rows.push_back({static_cast<SDL_Scancode>(SDL_SCANCODE_A + i), vk::kA + i});
   }

@@ -1,4 +1,4 @@
-#include "tests/app/engine_process.h"
+#include "tests/support/engine_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

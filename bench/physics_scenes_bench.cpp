@@ -27,35 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "physics/rigid/constraint.h"
 #include "physics/rigid/pivot_joint.h"
 #include "physics/rigid/space.h"
 #include "tests/support/space_fixtures.h"
-
-// ---- Allocation counting -----------------------------------------------------------------------
-
-// The process's allocator is wrapped so that steps can be checked for allocations.
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void __libc_free(void* block);
-}
-static bool gCounting = false;
-static long gAllocations = 0;
-extern "C" void* malloc(size_t size) {
-  if (gCounting) gAllocations++;
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  if (gCounting) gAllocations++;
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* block, size_t size) {
-  if (gCounting) gAllocations++;
-  return __libc_realloc(block, size);
-}
-extern "C" void free(void* block) { __libc_free(block); }
 
 namespace {
 
@@ -170,13 +146,13 @@ void Run(const Scene& scene, const Broadphase& broadphase) {
   bool everyBodySlept = false;
   for (int i = 0; i < kSteps; i++) {
     everyBodySlept = everyBodySlept || w.space->bodies->count == 0;
-    gAllocations = 0;
-    gCounting = true;
+    vpbench::gAllocations = 0;
+    vpbench::gCountAllocations = true;
     auto start = std::chrono::steady_clock::now();
     rbSpaceStep(w.space, kDt);
     auto end = std::chrono::steady_clock::now();
-    gCounting = false;
-    allocations.push_back((double)gAllocations);
+    vpbench::gCountAllocations = false;
+    allocations.push_back((double)vpbench::gAllocations);
     double us = std::chrono::duration<double, std::micro>(end - start).count();
     all.push_back(us);
     if (!everyBodySlept) awake.push_back(us);

@@ -29,7 +29,7 @@
 #include "scene/render_resources.h"
 #include "scene/sprite.h"
 #include "scene/sprite_draw_list.h"
-#include "tests/scene/render_device.h"
+#include "tests/support/render_device.h"
 #include "tests/support/png_writer.h"
 
 namespace vptest {

@@ -1,1 +1,0 @@
-vorpane_bench(ai_vision_bench SOURCES ai_vision_bench.cpp DEPS vorpane_navigation)

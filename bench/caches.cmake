@@ -1,1 +1,0 @@
-vorpane_bench(caches_bench SOURCES caches_bench.cpp DEPS vorpane_foundation)

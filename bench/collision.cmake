@@ -1,1 +1,0 @@
-vorpane_bench(collision_bench SOURCES collision_bench.cpp DEPS vorpane_physics)

@@ -1,1 +1,0 @@
-vorpane_bench(collision_queries_bench SOURCES collision_queries_bench.cpp DEPS vorpane_physics)

@@ -1,1 +1,0 @@
-vorpane_bench(collision_script_bench SOURCES collision_script_bench.cpp DEPS vorpane_script_api)

@@ -1,1 +1,0 @@
-vorpane_bench(light_space_bench SOURCES light_space_bench.cpp DEPS vorpane_scene)

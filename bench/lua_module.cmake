@@ -1,1 +1,0 @@
-vorpane_bench(lua_module_bench SOURCES lua_module_bench.cpp DEPS vorpane_script_api)

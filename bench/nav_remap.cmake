@@ -1,1 +1,0 @@
-vorpane_bench(bench_nav_remap SOURCES nav_remap_bench.cpp DEPS vorpane_navigation)

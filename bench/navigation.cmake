@@ -1,1 +1,0 @@
-vorpane_bench(bench_navigation SOURCES navigation_bench.cpp DEPS vorpane_navigation)

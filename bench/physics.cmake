@@ -1,1 +1,0 @@
-vorpane_bench(physics_scenes SOURCES physics_scenes.cpp DEPS vorpane_rigid)

@@ -1,1 +1,0 @@
-vorpane_bench(script_api_bench SOURCES script_api_bench.cpp DEPS vorpane_script_api)

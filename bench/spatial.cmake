@@ -1,1 +1,0 @@
-vorpane_bench(spatial_bench SOURCES spatial_bench.cpp DEPS vorpane_foundation)

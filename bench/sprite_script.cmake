@@ -1,1 +1,0 @@
-vorpane_bench(sprite_script_bench SOURCES sprite_script_bench.cpp DEPS vorpane_script_api)

@@ -1,1 +1,0 @@
-vorpane_bench(sprite_space_bench SOURCES sprite_space_bench.cpp DEPS vorpane_scene)

@@ -1,1 +1,0 @@
-vorpane_bench(textures_bench SOURCES textures_bench.cpp DEPS vorpane_graphics vorpane_os)

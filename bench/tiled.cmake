@@ -1,1 +1,0 @@
-vorpane_bench(tiled_bench SOURCES tiled_bench.cpp DEPS vorpane_script_api vorpane_tiled)

@@ -1,1 +1,0 @@
-vorpane_test(foundation_frame_phases_test LABEL unit threads SOURCES frame_phases_test.cpp DEPS vorpane_foundation)

@@ -1,4 +1,0 @@
-vorpane_test(foundation_graph_search_test SOURCES graph_search_test.cpp DEPS vorpane_foundation)
-vorpane_test(foundation_grid_test SOURCES grid_test.cpp DEPS vorpane_foundation)
-vorpane_test(foundation_track_test SOURCES track_test.cpp DEPS vorpane_foundation)
-vorpane_test(foundation_utility_test SOURCES utility_test.cpp DEPS vorpane_foundation)

@@ -1,3 +1,0 @@
-vorpane_test(fx_font_test
-  SOURCES font_test.cpp
-  DEPS vorpane_fx)

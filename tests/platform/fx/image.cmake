@@ -1,1 +1,0 @@
-vorpane_test(fx_image_test SOURCES image_test.cpp DEPS vorpane_fx)

@@ -1,1 +1,0 @@
-vorpane_test(platform_gui_lazy_module_test LABEL display SOURCES lazy_module_test.cpp DEPS vorpane_gui)

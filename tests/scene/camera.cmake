@@ -1,1 +1,0 @@
-vorpane_test(scene_camera_test SOURCES camera_test.cpp DEPS vorpane_scene)

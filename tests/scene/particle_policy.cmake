@@ -1,1 +1,0 @@
-vorpane_test(scene_particle_policy_test SOURCES particle_policy_test.cpp DEPS vorpane_scene)

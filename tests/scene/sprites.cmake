@@ -1,2 +1,0 @@
-vorpane_test(scene_sprite_test SOURCES sprite_test.cpp DEPS vorpane_scene)
-vorpane_test(scene_sprite_space_test SOURCES sprite_space_test.cpp DEPS vorpane_scene)

@@ -1,3 +1,0 @@
-vorpane_test(world_area_test LABEL threads
-  SOURCES area_world_test.cpp
-  DEPS vorpane_world)
