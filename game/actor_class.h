@@ -129,32 +129,47 @@ bool ReadArguments(lua_State* state, const char* caller, Tuple& values) {
   return std::apply([&](auto&... value) { return ReadArgs(state, caller, value...); }, values);
 }
 
+// The glue's labels: both report under them, whatever the method.
+inline constexpr const char* kCallFuncLabel = "LuaCallFunc";
+
+// Reads the method's arguments, then the actor, and calls the method when both worked; nothing
+// on success (after the stack check), the failure result otherwise.
 template <class T, auto Method>
-int LuaFuncNoRet(lua_State* state) {
+int FuncNoRetBody(lua_State* state, const char* label) {
   typename MethodTraitsC<decltype(Method)>::Arguments values{};
-  const bool read = ReadArguments(state, "LuaFuncNoRet", values);
-  const RefC<T> extension = GetActorExtCastSafe<T>(state, "LuaFuncNoRet");
+  const bool read = ReadArguments(state, label, values);
+  const RefC<T> extension = GetActorExtCastSafe<T>(state, label);
   const bool applied = read && !extension.IsNull();
   if (applied) {
     std::apply([&](auto&... value) { std::invoke(Method, *extension, value...); }, values);
   }
-  if (!applied) return PushValue(state, 0);
-  CheckStackTop(state, 0);
-  return 0;
+  return NoResultWithStackCheck(state, applied);
 }
 
+// As FuncNoRetBody, pushing the method's results.
 template <class T, auto Method>
-int LuaCallFunc(lua_State* state) {
-  using Traits = MethodTraitsC<decltype(Method)>;
-  typename Traits::Arguments values{};
-  const bool read = ReadArguments(state, "LuaCallFunc", values);
-  const RefC<T> extension = GetActorExtCastSafe<T>(state, "LuaCallFunc");
-  if (!read || extension.IsNull()) return 0;
+int CallFuncBody(lua_State* state, const char* label) {
+  typename MethodTraitsC<decltype(Method)>::Arguments values{};
+  const bool read = ReadArguments(state, label, values);
+  const RefC<T> extension = GetActorExtCastSafe<T>(state, label);
+  if (!read || extension.IsNull()) return kScriptFailure;
   const int count = PushValue(
       state, std::apply([&](auto&... value) { return std::invoke(Method, *extension, value...); },
                         values));
   CheckStackTop(state, count);
   return count;
+}
+
+// The glue of methods without results: an action (the number 0 on failure).
+template <class T, auto Method>
+int LuaFuncNoRet(lua_State* state) {
+  return CallScriptBody<FuncNoRetBody<T, Method>, ScriptFamilyE::kAction>(state, kNoRetLabel);
+}
+
+// The glue of methods with results: a getter (nothing on failure).
+template <class T, auto Method>
+int LuaCallFunc(lua_State* state) {
+  return CallScriptBody<CallFuncBody<T, Method>, ScriptFamilyE::kGetter>(state, kCallFuncLabel);
 }
 
 // The setters of the common methods take their pair as one vector argument.

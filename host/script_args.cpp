@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "foundation/streams.h"
+#include "host/error_line.h"
 
 // Numbers reach native code through a 32-bit float, so integers are exact only up to 2^24.
 // A float that is NaN, infinite or outside the int range has no integer value: the integer
@@ -307,5 +308,5 @@ void TransformTypeList(const std::vector<TypeList>& lists, TypeList& out, std::s
 }
 
 void CheckStackTop(lua_State* state, int expected) {
-  if (lua_gettop(state) != expected) gErrorStream << "STOP: top not equal to " << LineEnd;
+  if (lua_gettop(state) != expected) WriteErrorLine("STOP: top not equal to ");
 }

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "foundation/streams.h"
-#include "host/error_line.h"
 #include "world/actor.h"
 #include "world/area.h"
 #include "world/world.h"
@@ -81,7 +80,7 @@ int PushPairTable(lua_State* state, std::span<const ScriptHitPairC> pairs) {
 
 int NoResultWithStackCheck(lua_State* state, bool applied) {
   if (!applied) return kScriptFailure;
-  if (lua_gettop(state) != 0) WriteErrorLine("STOP: top not equal to ");
+  CheckStackTop(state, 0);
   return 0;
 }
 

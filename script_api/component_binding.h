@@ -27,9 +27,6 @@
 #include "script_api/binding.h"
 #include "script_api/component_kinds.h"
 
-// The label under which the no-result bodies with the stack check report.
-inline constexpr const char* kNoRetLabel = "LuaFuncNoRet";
-
 // A value argument whose local starts at V rather than 0 (a radius of -1, a colour of 1.0):
 // ComponentAction<kLightKind, &LightC::SetRadius, Preset<-1.0f>>.
 template <auto V>

@@ -105,7 +105,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSpriteSetUvOffset", ComponentNoRet<kSpriteKind, kSetUvOffset, float, float>,
      kAction, VP_SCRIPT_IDENTITY ", u number, v number", "",
      "Shifts the sprite's texture coordinates by (u, v), in fractions of the image (1 = one image "
-     "width or height).", "LuaFuncNoRet"},
+     "width or height).", kNoRetLabel},
     {"CppSpriteGetPointInLocalPixelSpace",
      SpriteClipPoint<kSpriteKind, kPointInLocalPixelSpace>, kGetter,
      VP_SCRIPT_IDENTITY ", x number, y number", "px number, py number",
