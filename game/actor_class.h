@@ -192,6 +192,24 @@ constexpr ActorMethodC ActorMethod(const char* name, const char* summary) {
   return {name, glue, results, ArgumentListC<typename Traits::Arguments>::kList, summary};
 }
 
+// A game class as the scripts see it, read from its method table: Derived names its kTypeName
+// and its kMethods (an ActorMethodTable), and gets here its construction under that name, its
+// clone, its registration and its description for the reference. Base is the engine class it
+// extends; its constructor takes the type name first, then `args`.
+template <class Derived, class Base>
+class ScriptedActorC : public Base {
+ public:
+  template <class... Args>
+  explicit ScriptedActorC(const Args&... args) : Base(Derived::kTypeName, args...) {}
+
+  RefC<ActorExtC> Clone() override { return RefC<ActorExtC>(new Derived()); }
+  void RegisterScriptMethods(ScriptVmC* vm) override {
+    RegisterActorScriptClass(*this, vm, Derived::kMethods);
+  }
+
+  inline static const ActorClassC kScriptClass{Derived::kTypeName, Derived::kMethods};
+};
+
 // How many common methods open every class's table.
 inline constexpr std::size_t kCommonActorMethods = 12;
 
