@@ -120,17 +120,16 @@ struct IndexReadsC {
   bool ob = true;
 };
 
-using AddressFormE = QuotedIndicesE;
-constexpr AddressFormE kActorForm = QuotedIndicesE::kEnvAct;
-constexpr AddressFormE kObjectForm = QuotedIndicesE::kEnvActOb;
+constexpr QuotedIndicesE kActorForm = QuotedIndicesE::kEnvAct;
+constexpr QuotedIndicesE kObjectForm = QuotedIndicesE::kEnvActOb;
 
 // The steps every resolver shares: the area from the world, then the actor from its set.
 // The actor set's own handle, or null after the report: copying a handle counts it in and out,
 // which nearly every script call would pay for nothing. The handle lives in its area's set, and
 // nothing removes an area or an actor while a script call runs on the main thread.
-const HandleC<ActorC>* ResolveActor(const char* resolver, const char* caller,
-                                    const ScriptAddressC& address, const IndexReadsC& reads,
-                                    AddressFormE form) {
+const HandleC<ActorC>* ActorAtAddress(const char* resolver, const char* caller,
+                                      const ScriptAddressC& address, const IndexReadsC& reads,
+                                      QuotedIndicesE form) {
   RefC<AreaC> area;
   // A negative index wraps to an id beyond every area, which the world reports as such.
   if (reads.env) area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
@@ -179,7 +178,7 @@ RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* 
     reads.act = PopIndex(state, address.actIndex, caller, address);
     reads.env = PopIndex(state, address.envIndex, caller, address);
   }
-  const HandleC<ActorC>* actor = ResolveActor(resolver, caller, address, reads, kObjectForm);
+  const HandleC<ActorC>* actor = ActorAtAddress(resolver, caller, address, reads, kObjectForm);
   if (actor == nullptr) return {};
   actor->DebugAssertValid();
   RefC<ObjectC> object;
@@ -211,7 +210,7 @@ HandleC<ActorC> GetActorSafe(lua_State* state, const char* caller, ScriptAddress
   address.indicesRead = true;
   reads.act = PopIndex(state, address.actIndex, caller, address);
   reads.env = PopIndex(state, address.envIndex, caller, address);
-  const HandleC<ActorC>* actor = ResolveActor("GetActorSafe", caller, address, reads, kActorForm);
+  const HandleC<ActorC>* actor = ActorAtAddress("GetActorSafe", caller, address, reads, kActorForm);
   return actor != nullptr ? *actor : HandleC<ActorC>();
 }
 
