@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/scalar.h"
 #include "foundation/streams.h"
 #include "world/actor.h"
 #include "world/area.h"
@@ -101,8 +102,8 @@ namespace {
 // as the reader narrows it, NaN, infinite or outside the int range.
 bool NamesNothing(lua_State* state) {
   if (lua_gettop(state) == 0 || !lua_isnumber(state, -1)) return false;
-  const float value = static_cast<float>(lua_tonumber(state, -1));
-  return !(value >= -2147483648.0f && value < 2147483648.0f);
+  int unused = 0;
+  return !TruncateToInt(static_cast<float>(lua_tonumber(state, -1)), unused);
 }
 
 // Reads one index; false when it names nothing (the reader has reported it). A read that fails
@@ -151,8 +152,7 @@ bool IntegralAt(lua_State* state, int index, int& out) {
   // lua_tonumberx accepts exactly what the readers accept (numbers and numeric strings).
   int isNumber = 0;
   const float value = static_cast<float>(lua_tonumberx(state, index, &isNumber));
-  if (isNumber == 0 || !(value >= -2147483648.0f && value < 2147483648.0f)) return false;
-  out = static_cast<int>(value);
+  if (isNumber == 0 || !TruncateToInt(value, out)) return false;
   return static_cast<float>(out) == value;
 }
 
