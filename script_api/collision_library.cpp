@@ -5,6 +5,8 @@
 
 #include "script_api/collision_library.h"
 
+#include <functional>
+
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "physics/collision_space.h"
@@ -79,7 +81,7 @@ int SetOnAreaSpace(lua_State* state, const char* label, Set set) {
   const bool readIndex = ReadArgs(state, label, envIndex);
   if (!read || !readIndex) return 0;
   const RefC<AreaC> area = AreaOfIndex(static_cast<int>(envIndex));
-  if (!area.IsNull()) set(*area->GetCollisionSpace(), value);
+  if (!area.IsNull()) std::invoke(set, *area->GetCollisionSpace(), value);
   return 0;
 }
 
@@ -127,13 +129,11 @@ int ReindexCollisionZorvels(lua_State* state, const char* label) {
 }
 
 int EnableDefaultPhysicsLayer(lua_State* state, const char* label) {
-  return SetOnAreaSpace<unsigned int>(
-      state, label, [](RigidCollisionSpaceC& space, unsigned int layer) { space.EnableDefaultLayer(layer); });
+  return SetOnAreaSpace<unsigned int>(state, label, &RigidCollisionSpaceC::EnableDefaultLayer);
 }
 
 int DisableDefaultPhysicsLayer(lua_State* state, const char* label) {
-  return SetOnAreaSpace<unsigned int>(
-      state, label, [](RigidCollisionSpaceC& space, unsigned int layer) { space.DisableDefaultLayer(layer); });
+  return SetOnAreaSpace<unsigned int>(state, label, &RigidCollisionSpaceC::DisableDefaultLayer);
 }
 
 int SetEnablePhysicsSimulation(lua_State* state, const char* label) {

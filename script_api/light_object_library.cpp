@@ -34,7 +34,7 @@ int SetQueryGeometryToCircle(lua_State* state, const char* label) {
   ReadArgs(state, label, radius);
   LightSpaceObjectC* lightObject = FindLightObjectOf(state, label);
   if (lightObject == nullptr) return kScriptFailure;
-  kSetQueryCircle(*lightObject, radius);
+  lightObject->SetQueryCircle(radius);
   return 0;
 }
 
