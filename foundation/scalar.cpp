@@ -3,13 +3,22 @@
 #include <cmath>
 #include <limits>
 
+bool TruncateToInt(double value, int& out) {
+  // Both bounds are exact doubles; a truncation strictly between them is an int. NaN fails both.
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+int TruncateToIntClamped(double value) {
+  int out = 0;
+  if (TruncateToInt(value, out) || std::isnan(value)) return out;
+  return value > 0.0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
 int RoundToInt(float x) {
-  // 2^31 is exactly representable; anything at or beyond it (or NaN) cannot convert.
-  constexpr float kLimit = 2147483648.0f;
-  if (std::isnan(x)) return 0;
-  if (x >= kLimit) return std::numeric_limits<int>::max();
-  if (x <= -kLimit) return std::numeric_limits<int>::min();
-  return x >= 0.0f ? static_cast<int>(x + 0.5f) : static_cast<int>(x - 0.5f);
+  // The half is added in float, as it always was, so the same floats round up.
+  return TruncateToIntClamped(x >= 0.0f ? x + 0.5f : x - 0.5f);
 }
 
 double MaxDouble(double a, double b) { return a > b ? a : b; }

@@ -1,6 +1,15 @@
 #pragma once
 // Scalar helpers of the geometry toolkit.
 
+// Truncation toward zero where it has an int value. False, with `out` untouched, for NaN, the
+// infinities and values whose truncation lies outside the int range: the one test every
+// narrowing of a script number to an int goes through.
+bool TruncateToInt(double value, int& out);
+
+// Truncation toward zero defined for every value: NaN gives 0 and values beyond the int range give
+// its nearest end.
+int TruncateToIntClamped(double value);
+
 // Nearest integer, halves away from zero. NaN gives 0 and values beyond the int range give its
 // end, so no conversion ever leaves the range.
 int RoundToInt(float x);

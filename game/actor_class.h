@@ -129,32 +129,47 @@ bool ReadArguments(lua_State* state, const char* caller, Tuple& values) {
   return std::apply([&](auto&... value) { return ReadArgs(state, caller, value...); }, values);
 }
 
+// The glue's labels: both report under them, whatever the method.
+inline constexpr const char* kCallFuncLabel = "LuaCallFunc";
+
+// Reads the method's arguments, then the actor, and calls the method when both worked; nothing
+// on success (after the stack check), the failure result otherwise.
 template <class T, auto Method>
-int LuaFuncNoRet(lua_State* state) {
+int FuncNoRetBody(lua_State* state, const char* label) {
   typename MethodTraitsC<decltype(Method)>::Arguments values{};
-  const bool read = ReadArguments(state, "LuaFuncNoRet", values);
-  const RefC<T> extension = GetActorExtCastSafe<T>(state, "LuaFuncNoRet");
+  const bool read = ReadArguments(state, label, values);
+  const RefC<T> extension = GetActorExtCastSafe<T>(state, label);
   const bool applied = read && !extension.IsNull();
   if (applied) {
     std::apply([&](auto&... value) { std::invoke(Method, *extension, value...); }, values);
   }
-  if (!applied) return PushValue(state, 0);
-  CheckStackTop(state, 0);
-  return 0;
+  return NoResultWithStackCheck(state, applied);
 }
 
+// As FuncNoRetBody, pushing the method's results.
 template <class T, auto Method>
-int LuaCallFunc(lua_State* state) {
-  using Traits = MethodTraitsC<decltype(Method)>;
-  typename Traits::Arguments values{};
-  const bool read = ReadArguments(state, "LuaCallFunc", values);
-  const RefC<T> extension = GetActorExtCastSafe<T>(state, "LuaCallFunc");
-  if (!read || extension.IsNull()) return 0;
+int CallFuncBody(lua_State* state, const char* label) {
+  typename MethodTraitsC<decltype(Method)>::Arguments values{};
+  const bool read = ReadArguments(state, label, values);
+  const RefC<T> extension = GetActorExtCastSafe<T>(state, label);
+  if (!read || extension.IsNull()) return kScriptFailure;
   const int count = PushValue(
       state, std::apply([&](auto&... value) { return std::invoke(Method, *extension, value...); },
                         values));
   CheckStackTop(state, count);
   return count;
+}
+
+// The glue of methods without results: an action (the number 0 on failure).
+template <class T, auto Method>
+int LuaFuncNoRet(lua_State* state) {
+  return CallScriptBody<FuncNoRetBody<T, Method>, ScriptFamilyE::kAction>(state, kNoRetLabel);
+}
+
+// The glue of methods with results: a getter (nothing on failure).
+template <class T, auto Method>
+int LuaCallFunc(lua_State* state) {
+  return CallScriptBody<CallFuncBody<T, Method>, ScriptFamilyE::kGetter>(state, kCallFuncLabel);
 }
 
 // The setters of the common methods take their pair as one vector argument.
@@ -176,6 +191,24 @@ constexpr ActorMethodC ActorMethod(const char* name, const char* summary) {
   else glue = &LuaCallFunc<T, Method>;
   return {name, glue, results, ArgumentListC<typename Traits::Arguments>::kList, summary};
 }
+
+// A game class as the scripts see it, read from its method table: Derived names its kTypeName
+// and its kMethods (an ActorMethodTable), and gets here its construction under that name, its
+// clone, its registration and its description for the reference. Base is the engine class it
+// extends; its constructor takes the type name first, then `args`.
+template <class Derived, class Base>
+class ScriptedActorC : public Base {
+ public:
+  template <class... Args>
+  explicit ScriptedActorC(const Args&... args) : Base(Derived::kTypeName, args...) {}
+
+  RefC<ActorExtC> Clone() override { return RefC<ActorExtC>(new Derived()); }
+  void RegisterScriptMethods(ScriptVmC* vm) override {
+    RegisterActorScriptClass(*this, vm, Derived::kMethods);
+  }
+
+  inline static const ActorClassC kScriptClass{Derived::kTypeName, Derived::kMethods};
+};
 
 // How many common methods open every class's table.
 inline constexpr std::size_t kCommonActorMethods = 12;

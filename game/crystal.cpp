@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr auto kMethods = ActorMethodTable<CrystalC>();
+constexpr auto kMethodTable = ActorMethodTable<CrystalC>();
 
 void PrintPair(const char* what, float x, float y) {
   std::cout << what << static_cast<double>(x) << " " << static_cast<double>(y) << " " << std::endl;
@@ -12,7 +12,7 @@ void PrintPair(const char* what, float x, float y) {
 
 }  // namespace
 
-const ActorClassC CrystalC::kScriptClass{CrystalC::kTypeName, kMethods};
+const std::span<const ActorMethodC> CrystalC::kMethods = kMethodTable;
 
 void CrystalC::SetPosition(float x, float y) { PrintPair("SetPosition: ", x, y); }
 void CrystalC::SetScale(float x, float y) { PrintPair("SetScale: ", x, y); }
@@ -20,12 +20,6 @@ void CrystalC::SetOffset(float x, float y) { PrintPair("SetOffset: ", x, y); }
 
 void CrystalC::SetRotation(float angle) {
   std::cout << "DEBUG: CALLING SET ROTATION with: " << static_cast<double>(angle) << std::endl;
-}
-
-RefC<ActorExtC> CrystalC::Clone() { return RefC<ActorExtC>(new CrystalC()); }
-
-void CrystalC::RegisterScriptMethods(ScriptVmC* vm) {
-  RegisterActorScriptClass(*this, vm, kMethods);
 }
 
 void CrystalC::Update(float) { std::cout << ">" << std::endl; }

@@ -7,20 +7,18 @@
 #include "game/actor_class.h"
 #include "game/constant_actor.h"
 
-class CrystalC : public ConstantActorC {
+class CrystalC : public ScriptedActorC<CrystalC, ConstantActorC> {
  public:
   static constexpr const char* kTypeName = "CrystalCpp";
 
-  CrystalC() : ConstantActorC(kTypeName) {}
+  CrystalC() = default;
 
   void SetPosition(float x, float y) override;
   void SetRotation(float angle) override;
   void SetScale(float x, float y) override;
   void SetOffset(float x, float y) override;
-  RefC<ActorExtC> Clone() override;
-  void RegisterScriptMethods(ScriptVmC* vm) override;
   void Update(float dt) override;
 
-  static const ActorClassC kScriptClass;
+  static const std::span<const ActorMethodC> kMethods;
 };
 VP_CLASS_NAME(CrystalC)

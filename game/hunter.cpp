@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr auto kMethods = ActorMethodTable<HunterC>(
+constexpr auto kMethodTable = ActorMethodTable<HunterC>(
     ActorMethod<HunterC, &HunterC::SetNavGoal>(
         "SetNavGoal",
         "Sets the point (x, y), in world units, the hunter walks to."),
@@ -14,13 +14,7 @@ constexpr auto kMethods = ActorMethodTable<HunterC>(
 
 }  // namespace
 
-const ActorClassC HunterC::kScriptClass{HunterC::kTypeName, kMethods};
-
-RefC<ActorExtC> HunterC::Clone() { return RefC<ActorExtC>(new HunterC()); }
-
-void HunterC::RegisterScriptMethods(ScriptVmC* vm) {
-  RegisterActorScriptClass(*this, vm, kMethods);
-}
+const std::span<const ActorMethodC> HunterC::kMethods = kMethodTable;
 
 // Only the object, its light and its sound emitter move; a missing one is reported and skipped.
 void HunterC::SetPosition(float x, float y) {

@@ -10,23 +10,21 @@
 #include "game/constant_actor.h"
 
 // Scale (1, 1) and offset (0, 0) whatever is set; nothing to do over time.
-class HunterC : public FixedActorExtC {
+class HunterC : public ScriptedActorC<HunterC, FixedActorExtC> {
  public:
   static constexpr const char* kTypeName = "HunterCpp";
 
-  HunterC() : FixedActorExtC(kTypeName, kPlacedActorAnswers) {}
+  HunterC() : ScriptedActorC(kPlacedActorAnswers) {}
 
   void SetPosition(float x, float y) override;
   void SetRotation(float angle) override;
   Vector2 GetPosition() override;
   float GetRotation() override;
-  RefC<ActorExtC> Clone() override;
-  void RegisterScriptMethods(ScriptVmC* vm) override;
 
   void SetNavGoal(Vector2 goal) { goal_ = goal; }
   Vector2 GetNavGoal() { return goal_; }
 
-  static const ActorClassC kScriptClass;
+  static const std::span<const ActorMethodC> kMethods;
 
  private:
   Vector2 goal_{0.0f, 0.0f};

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr auto kMethods = ActorMethodTable<SkyC>(
+constexpr auto kMethodTable = ActorMethodTable<SkyC>(
     ActorMethod<SkyC, &SkyC::SetCloudOpacity>(
         "SetCloudOpacity",
         "Sets the sprite opacity (0 to 1) of every cloud."),
@@ -22,11 +22,7 @@ constexpr float kWrapBy = 500.0f;
 
 }  // namespace
 
-const ActorClassC SkyC::kScriptClass{SkyC::kTypeName, kMethods};
-
-RefC<ActorExtC> SkyC::Clone() { return RefC<ActorExtC>(new SkyC()); }
-
-void SkyC::RegisterScriptMethods(ScriptVmC* vm) { RegisterActorScriptClass(*this, vm, kMethods); }
+const std::span<const ActorMethodC> SkyC::kMethods = kMethodTable;
 
 template <class Visit>
 void SkyC::ForEachCloud(Visit visit) {

@@ -9,14 +9,12 @@
 #include "game/actor_class.h"
 #include "game/constant_actor.h"
 
-class SkyC : public ConstantActorC {
+class SkyC : public ScriptedActorC<SkyC, ConstantActorC> {
  public:
   static constexpr const char* kTypeName = "SkyCpp";
 
-  SkyC() : ConstantActorC(kTypeName) {}
+  SkyC() = default;
 
-  RefC<ActorExtC> Clone() override;
-  void RegisterScriptMethods(ScriptVmC* vm) override;
 
   // Every cloud's sprite opacity; a value outside 0 to 1 is reported once per cloud.
   void SetCloudOpacity(float opacity);
@@ -25,7 +23,7 @@ class SkyC : public ConstantActorC {
   // The run is stored as given; first > last makes it empty.
   void SetCloudObjectBounds(unsigned int first, unsigned int last);
 
-  static const ActorClassC kScriptClass;
+  static const std::span<const ActorMethodC> kMethods;
 
  private:
   // Visits the run's objects in order and stops at the first index without an object.

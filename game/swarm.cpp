@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr auto kMethods = ActorMethodTable<SwarmC>(
+constexpr auto kMethodTable = ActorMethodTable<SwarmC>(
     ActorMethod<SwarmC, &SwarmC::SetMaxForce>(
         "SetMaxForce",
         "Sets the largest steering force a bug of the swarm may apply."),
@@ -81,13 +81,7 @@ Vector2 RandomPointInDisc(Vector2 centre, float radius) {
   return Vector2(centre.x + r * std::cos(angle), centre.y + r * std::sin(angle));
 }
 
-const ActorClassC SwarmC::kScriptClass{SwarmC::kTypeName, kMethods};
-
-RefC<ActorExtC> SwarmC::Clone() { return RefC<ActorExtC>(new SwarmC()); }
-
-void SwarmC::RegisterScriptMethods(ScriptVmC* vm) {
-  RegisterActorScriptClass(*this, vm, kMethods);
-}
+const std::span<const ActorMethodC> SwarmC::kMethods = kMethodTable;
 
 void SwarmC::Initialize() { std::cout << "Initializing" << std::endl; }
 void SwarmC::SyncProperties() { std::cout << "Sync" << std::endl; }

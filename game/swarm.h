@@ -26,11 +26,11 @@ Vector2 ComputeSteeringForce(Vector2 target, Vector2 position, Vector2 velocity,
 // angle). The radius is not square-rooted, so points gather towards the centre.
 Vector2 RandomPointInDisc(Vector2 centre, float radius);
 
-class SwarmC : public ActorExtC {
+class SwarmC : public ScriptedActorC<SwarmC, ActorExtC> {
  public:
   static constexpr const char* kTypeName = "SwarmCpp";
 
-  SwarmC() : ActorExtC(kTypeName) {}
+  SwarmC() = default;
 
   void Initialize() override;
   void StaticUpdate() override {}
@@ -44,8 +44,6 @@ class SwarmC : public ActorExtC {
   Vector2 GetScale() override { return Vector2(1.0f, 1.0f); }
   Vector2 GetOffset() override { return Vector2(-60.0f, 0.0f); }
   void Stabilize() override;
-  RefC<ActorExtC> Clone() override;
-  void RegisterScriptMethods(ScriptVmC* vm) override;
   void Update(float dt) override;
 
   void SetMaxForce(float value) { maxForce_ = value; }
@@ -70,7 +68,7 @@ class SwarmC : public ActorExtC {
   float GetMaxSpeed() const { return maxSpeed_; }
   float GetSpeed() const { return speed_; }
 
-  static const ActorClassC kScriptClass;
+  static const std::span<const ActorMethodC> kMethods;
 
  private:
   SwarmBugC* Bug(int bug, const char* method);

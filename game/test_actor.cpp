@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr auto kMethods = ActorMethodTable<MyActorC>(
+constexpr auto kMethodTable = ActorMethodTable<MyActorC>(
     ActorMethod<MyActorC, &MyActorC::Dot>(
         "Dot",
         "Answers the dot product a·c + b·d of the vectors (a, b) and (c, d), twice; a test class."),
@@ -15,13 +15,7 @@ constexpr auto kMethods = ActorMethodTable<MyActorC>(
 
 }  // namespace
 
-const ActorClassC MyActorC::kScriptClass{MyActorC::kTypeName, kMethods};
-
-RefC<ActorExtC> MyActorC::Clone() { return RefC<ActorExtC>(new MyActorC()); }
-
-void MyActorC::RegisterScriptMethods(ScriptVmC* vm) {
-  RegisterActorScriptClass(*this, vm, kMethods);
-}
+const std::span<const ActorMethodC> MyActorC::kMethods = kMethodTable;
 
 Vector2 MyActorC::Dot(Vector2 ab, Vector2 cd) {
   const float dot = ab.x * cd.x + ab.y * cd.y;

@@ -7,20 +7,18 @@
 #include "game/actor_class.h"
 #include "game/constant_actor.h"
 
-class MyActorC : public ConstantActorC {
+class MyActorC : public ScriptedActorC<MyActorC, ConstantActorC> {
  public:
   static constexpr const char* kTypeName = "MyActorC";
 
-  MyActorC() : ConstantActorC(kTypeName) {}
+  MyActorC() = default;
 
-  RefC<ActorExtC> Clone() override;
-  void RegisterScriptMethods(ScriptVmC* vm) override;
 
   // The dot product of (a, b) and (c, d), given twice: the script receives it as two results.
   Vector2 Dot(Vector2 ab, Vector2 cd);
   float TestFunc(float x) { return x + 1.0f; }
   float TestFunc2(float a, float b) { return a + b; }
 
-  static const ActorClassC kScriptClass;
+  static const std::span<const ActorMethodC> kMethods;
 };
 VP_CLASS_NAME(MyActorC)

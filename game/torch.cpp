@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr auto kMethods =
+constexpr auto kMethodTable =
     ActorMethodTable<TorchC>(ActorMethod<TorchC, &TorchC::SetRGB>(
         "SetRGB",
         "Sets the colour of the torch's flickering light (r, g, b, 0 to 1)."));
@@ -16,13 +16,7 @@ constexpr float kFlameHeight = 4.5f;
 
 }  // namespace
 
-const ActorClassC TorchC::kScriptClass{TorchC::kTypeName, kMethods};
-
-RefC<ActorExtC> TorchC::Clone() { return RefC<ActorExtC>(new TorchC()); }
-
-void TorchC::RegisterScriptMethods(ScriptVmC* vm) {
-  RegisterActorScriptClass(*this, vm, kMethods);
-}
+const std::span<const ActorMethodC> TorchC::kMethods = kMethodTable;
 
 void TorchC::SetRGB(float r, float g, float b) {
   r_ = r;

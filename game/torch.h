@@ -7,14 +7,12 @@
 #include "game/actor_class.h"
 #include "game/constant_actor.h"
 
-class TorchC : public ConstantActorC {
+class TorchC : public ScriptedActorC<TorchC, ConstantActorC> {
  public:
   static constexpr const char* kTypeName = "TorchCpp";
 
-  TorchC() : ConstantActorC(kTypeName) {}
+  TorchC() = default;
 
-  RefC<ActorExtC> Clone() override;
-  void RegisterScriptMethods(ScriptVmC* vm) override;
   void Update(float dt) override;
 
   void SetRGB(float r, float g, float b);
@@ -24,7 +22,7 @@ class TorchC : public ConstantActorC {
   float GetElapsed() const { return elapsed_; }
   float GetPhase() const { return phase_; }
 
-  static const ActorClassC kScriptClass;
+  static const std::span<const ActorMethodC> kMethods;
 
  private:
   float elapsed_ = 0.0f;

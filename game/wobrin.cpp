@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr auto kMethods = ActorMethodTable<WobrinC>(
+constexpr auto kMethodTable = ActorMethodTable<WobrinC>(
     ActorMethod<WobrinC, &WobrinC::SetFear>(
         "SetFear",
         "Stores the wobrin's fear."),
@@ -120,13 +120,7 @@ void PlaceObject(ObjectC& object, float x, float y, Vector2 body) {
 
 }  // namespace
 
-const ActorClassC WobrinC::kScriptClass{WobrinC::kTypeName, kMethods};
-
-RefC<ActorExtC> WobrinC::Clone() { return RefC<ActorExtC>(new WobrinC()); }
-
-void WobrinC::RegisterScriptMethods(ScriptVmC* vm) {
-  RegisterActorScriptClass(*this, vm, kMethods);
-}
+const std::span<const ActorMethodC> WobrinC::kMethods = kMethodTable;
 
 // ---- Transform -----------------------------------------------------------------------------------
 

@@ -17,11 +17,11 @@
 #include "game/constant_actor.h"
 #include "navigation/nav_path.h"
 
-class WobrinC : public FixedActorExtC {
+class WobrinC : public ScriptedActorC<WobrinC, FixedActorExtC> {
  public:
   static constexpr const char* kTypeName = "WobrinCpp";
 
-  WobrinC() : FixedActorExtC(kTypeName, kPlacedActorAnswers) {}
+  WobrinC() : ScriptedActorC(kPlacedActorAnswers) {}
 
   // Objects 1 and 0 go to (x, y); their bodies, object 0's sound emitter and event component to
   // (x, y) plus the sprite offset. The sprite is left to PositionSpriteUpdate.
@@ -31,8 +31,6 @@ class WobrinC : public FixedActorExtC {
   void SetOffset(float x, float y) override;
   Vector2 GetPosition() override;
   float GetRotation() override;
-  RefC<ActorExtC> Clone() override;
-  void RegisterScriptMethods(ScriptVmC* vm) override;
 
   // ---- Moods and goal: kept for the scripts ----
   void SetFear(float value) { fear_ = value; }
@@ -74,7 +72,7 @@ class WobrinC : public FixedActorExtC {
 
   const GroundPathRefC& GetPath() const { return path_; }
 
-  static const ActorClassC kScriptClass;
+  static const std::span<const ActorMethodC> kMethods;
 
  private:
   // An iterator with its share of the path it walks.

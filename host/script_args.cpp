@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <iostream>
 
+#include "foundation/scalar.h"
 #include "foundation/streams.h"
+#include "host/error_line.h"
 
 // Numbers reach native code through a 32-bit float, so integers are exact only up to 2^24.
 // A float that is NaN, infinite or outside the int range has no integer value: the integer
@@ -75,16 +77,13 @@ bool TopReadable(lua_State* state, const ReaderTextsC& texts, TypeTest test, con
   return true;
 }
 
-bool FitsInt(float value) { return value >= -2147483648.0f && value < 2147483648.0f; }
-
 // Pops the number on top (a non-number reads as 0) and truncates it to an int through a float.
 // Returns false, with the value popped and nothing converted, when the float has no int value;
 // `whole` tells whether the truncation kept the value.
 bool PopTruncated(lua_State* state, int& asInt, bool& whole) {
   const float asFloat = static_cast<float>(lua_tonumber(state, -1));
   lua_pop(state, 1);
-  if (!FitsInt(asFloat)) return false;
-  asInt = static_cast<int>(asFloat);
+  if (!TruncateToInt(asFloat, asInt)) return false;
   whole = static_cast<float>(asInt) == asFloat;
   return true;
 }
@@ -307,5 +306,5 @@ void TransformTypeList(const std::vector<TypeList>& lists, TypeList& out, std::s
 }
 
 void CheckStackTop(lua_State* state, int expected) {
-  if (lua_gettop(state) != expected) gErrorStream << "STOP: top not equal to " << LineEnd;
+  if (lua_gettop(state) != expected) WriteErrorLine("STOP: top not equal to ");
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/scalar.h"
 #include "foundation/streams.h"
-#include "host/error_line.h"
 #include "world/actor.h"
 #include "world/area.h"
 #include "world/world.h"
@@ -81,7 +81,7 @@ int PushPairTable(lua_State* state, std::span<const ScriptHitPairC> pairs) {
 
 int NoResultWithStackCheck(lua_State* state, bool applied) {
   if (!applied) return kScriptFailure;
-  if (lua_gettop(state) != 0) WriteErrorLine("STOP: top not equal to ");
+  CheckStackTop(state, 0);
   return 0;
 }
 
@@ -102,8 +102,8 @@ namespace {
 // as the reader narrows it, NaN, infinite or outside the int range.
 bool NamesNothing(lua_State* state) {
   if (lua_gettop(state) == 0 || !lua_isnumber(state, -1)) return false;
-  const float value = static_cast<float>(lua_tonumber(state, -1));
-  return !(value >= -2147483648.0f && value < 2147483648.0f);
+  int unused = 0;
+  return !TruncateToInt(static_cast<float>(lua_tonumber(state, -1)), unused);
 }
 
 // Reads one index; false when it names nothing (the reader has reported it). A read that fails
@@ -121,17 +121,16 @@ struct IndexReadsC {
   bool ob = true;
 };
 
-using AddressFormE = QuotedIndicesE;
-constexpr AddressFormE kActorForm = QuotedIndicesE::kEnvAct;
-constexpr AddressFormE kObjectForm = QuotedIndicesE::kEnvActOb;
+constexpr QuotedIndicesE kActorForm = QuotedIndicesE::kEnvAct;
+constexpr QuotedIndicesE kObjectForm = QuotedIndicesE::kEnvActOb;
 
 // The steps every resolver shares: the area from the world, then the actor from its set.
 // The actor set's own handle, or null after the report: copying a handle counts it in and out,
 // which nearly every script call would pay for nothing. The handle lives in its area's set, and
 // nothing removes an area or an actor while a script call runs on the main thread.
-const HandleC<ActorC>* ResolveActor(const char* resolver, const char* caller,
-                                    const ScriptAddressC& address, const IndexReadsC& reads,
-                                    AddressFormE form) {
+const HandleC<ActorC>* ActorAtAddress(const char* resolver, const char* caller,
+                                      const ScriptAddressC& address, const IndexReadsC& reads,
+                                      QuotedIndicesE form) {
   RefC<AreaC> area;
   // A negative index wraps to an id beyond every area, which the world reports as such.
   if (reads.env) area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
@@ -153,8 +152,7 @@ bool IntegralAt(lua_State* state, int index, int& out) {
   // lua_tonumberx accepts exactly what the readers accept (numbers and numeric strings).
   int isNumber = 0;
   const float value = static_cast<float>(lua_tonumberx(state, index, &isNumber));
-  if (isNumber == 0 || !(value >= -2147483648.0f && value < 2147483648.0f)) return false;
-  out = static_cast<int>(value);
+  if (isNumber == 0 || !TruncateToInt(value, out)) return false;
   return static_cast<float>(out) == value;
 }
 
@@ -180,7 +178,7 @@ RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* 
     reads.act = PopIndex(state, address.actIndex, caller, address);
     reads.env = PopIndex(state, address.envIndex, caller, address);
   }
-  const HandleC<ActorC>* actor = ResolveActor(resolver, caller, address, reads, kObjectForm);
+  const HandleC<ActorC>* actor = ActorAtAddress(resolver, caller, address, reads, kObjectForm);
   if (actor == nullptr) return {};
   actor->DebugAssertValid();
   RefC<ObjectC> object;
@@ -212,7 +210,7 @@ HandleC<ActorC> GetActorSafe(lua_State* state, const char* caller, ScriptAddress
   address.indicesRead = true;
   reads.act = PopIndex(state, address.actIndex, caller, address);
   reads.env = PopIndex(state, address.envIndex, caller, address);
-  const HandleC<ActorC>* actor = ResolveActor("GetActorSafe", caller, address, reads, kActorForm);
+  const HandleC<ActorC>* actor = ActorAtAddress("GetActorSafe", caller, address, reads, kActorForm);
   return actor != nullptr ? *actor : HandleC<ActorC>();
 }
 

@@ -71,6 +71,15 @@ int PushFailureResult(lua_State* state, ScriptFamilyE family, const char* result
 // An action's ending: nothing when it was applied, the failure result when not.
 inline int ActionResult(bool applied) { return applied ? 0 : kScriptFailure; }
 
+// Runs a body outside a row (a class's method table binds plain Lua functions): its results, or
+// the family's failure result when it failed. Families whose failure needs the result list
+// (placeholders) are not for this.
+template <ScriptBodyFn Body, ScriptFamilyE Family>
+int CallScriptBody(lua_State* state, const char* label) {
+  const int results = Body(state, label);
+  return results >= 0 ? results : PushFailureResult(state, Family, "");
+}
+
 // ---- Reading ---------------------------------------------------------------------------------
 
 // Reads the arguments named in Lua order, the last first. Every read is attempted; true when
@@ -267,6 +276,9 @@ int PushRunTables(lua_State* state, std::span<const ScriptRunC> runs, PushRecord
   }
   return 1;
 }
+
+// The label under which the no-result bodies with the stack check report.
+inline constexpr const char* kNoRetLabel = "LuaFuncNoRet";
 
 // The ending of the no-result bodies that check the stack: applied, they print the "STOP" line
 // when any value is left below and return nothing; otherwise the failure result.

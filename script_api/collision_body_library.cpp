@@ -30,17 +30,6 @@ int PushAtOffset(lua_State* state, const char* label, const char* const readLabe
   return kScriptFailure;
 }
 
-// A point in, a point out; nothing when there is no component.
-template <class Transform>
-int TransformPoint(lua_State* state, const char* label, Transform transform) {
-  float x = 0.0f, y = 0.0f;
-  const bool read = ReadArgs(state, label, x, y);
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
-  if (!read || zorvel == nullptr) return kScriptFailure;
-  const Vector2 point = transform(*zorvel, Vector2{x, y});
-  return Push(state, point.x, point.y);
-}
-
 // A part index and one number. A negative index names no part and is refused before the
 // component is asked.
 template <class Set>
@@ -129,16 +118,6 @@ int ComputeMomentForBox(lua_State* state, const char* label) {
   const RefC<AreaC> area = AreaOfIndex(envIndex);
   if (area.IsNull()) return kScriptFailure;
   return Push(state, area->GetCollisionSpace()->ComputeMomentForBox(mass, width, height));
-}
-
-int BodyToWorldSpaceCollision(lua_State* state, const char* label) {
-  return TransformPoint(state, label,
-                        [](CollisionShapeC& zorvel, const Vector2& point) { return zorvel.BodyToWorldSpace(point); });
-}
-
-int WorldToBodySpaceCollision(lua_State* state, const char* label) {
-  return TransformPoint(state, label,
-                        [](CollisionShapeC& zorvel, const Vector2& point) { return zorvel.WorldToBodySpace(point); });
 }
 
 // Its own body: five results. A component without parts answers false and zeros (reported).

@@ -5,6 +5,8 @@
 
 #include "script_api/collision_library.h"
 
+#include <functional>
+
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "physics/collision_space.h"
@@ -79,7 +81,7 @@ int SetOnAreaSpace(lua_State* state, const char* label, Set set) {
   const bool readIndex = ReadArgs(state, label, envIndex);
   if (!read || !readIndex) return 0;
   const RefC<AreaC> area = AreaOfIndex(static_cast<int>(envIndex));
-  if (!area.IsNull()) set(*area->GetCollisionSpace(), value);
+  if (!area.IsNull()) std::invoke(set, *area->GetCollisionSpace(), value);
   return 0;
 }
 
@@ -127,13 +129,11 @@ int ReindexCollisionZorvels(lua_State* state, const char* label) {
 }
 
 int EnableDefaultPhysicsLayer(lua_State* state, const char* label) {
-  return SetOnAreaSpace<unsigned int>(
-      state, label, [](RigidCollisionSpaceC& space, unsigned int layer) { space.EnableDefaultLayer(layer); });
+  return SetOnAreaSpace<unsigned int>(state, label, &RigidCollisionSpaceC::EnableDefaultLayer);
 }
 
 int DisableDefaultPhysicsLayer(lua_State* state, const char* label) {
-  return SetOnAreaSpace<unsigned int>(
-      state, label, [](RigidCollisionSpaceC& space, unsigned int layer) { space.DisableDefaultLayer(layer); });
+  return SetOnAreaSpace<unsigned int>(state, label, &RigidCollisionSpaceC::DisableDefaultLayer);
 }
 
 int SetEnablePhysicsSimulation(lua_State* state, const char* label) {
@@ -150,7 +150,6 @@ int SetEnabledDebugDrawPhysics(lua_State* state, const char* label) {
 
 namespace {
 
-using namespace collision;
 using C = CollisionShapeC;
 
 // Plain fields of the component, as operations.
@@ -165,187 +164,186 @@ constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
 constexpr ScriptFamilyE kTrueOnFailure = ScriptFamilyE::kTrueOnFailure;
 
-#define VP_ID VP_SCRIPT_IDENTITY
-#define VP_ID_B "envIndexB integer, actIndexB integer, obIndexB integer"
-
 // Registered in exactly this order.
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppSetCollisionDebugDraw", Setter<bool, kSetDebugDraw>, kAction, VP_ID ", enabled boolean", "",
+    {"CppSetCollisionDebugDraw", ComponentAction<kCollisionKind, kSetDebugDraw, bool>, kAction, VP_SCRIPT_IDENTITY ", enabled boolean", "",
      "Turns the body's outline in the debug drawing on or off."},
-    {"CppGetCollisionDebugDraw", Getter<kGetDebugDraw>, kGetter, VP_ID, "enabled boolean",
+    {"CppGetCollisionDebugDraw", ComponentGetterDefaults<kCollisionKind, kGetDebugDraw>, kGetter, VP_SCRIPT_IDENTITY, "enabled boolean",
      "Answers whether the body's outline is debug-drawn."},
-    {"CppReindexBodyCollision", Action<&C::Reindex>, kAction, VP_ID, "",
+    {"CppReindexBodyCollision", ComponentAction<kCollisionKind, &C::Reindex>, kAction, VP_SCRIPT_IDENTITY, "",
      "Refiles the body's shapes in the area's spatial index after they were moved by hand."},
     {"CppSetEnabledDebugDrawPhysics", SetEnabledDebugDrawPhysics, kNoFailure,
      "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of every body of area `envIndex` on or off.", "LuaEnableDebugDrawPhysics"},
-    {"CppEnableLayerCollision", LayerSetter<&C::EnableLayer>, kAction, VP_ID ", layer unsigned", "",
+    {"CppEnableLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::EnableLayer>, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Adds collision layer `layer` (0 to 31) to the body's shapes; two shapes collide only when "
      "they share a layer."},
-    {"CppDisableLayerCollision", LayerSetter<&C::DisableLayer>, kAction, VP_ID ", layer unsigned", "",
+    {"CppDisableLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::DisableLayer>, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Removes collision layer `layer` (0 to 31) from the body's shapes."},
-    {"CppSetLayerCollision", LayerSetter<&C::SetLayer>, kAction, VP_ID ", layer unsigned", "",
+    {"CppSetLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::SetLayer>, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Puts the body's shapes on collision layer `layer` (0 to 31) alone; a layer above 31 leaves "
      "them on none."},
-    {"CppEnableAllLayersCollision", Action<&C::EnableAllLayers>, kAction, VP_ID, "",
+    {"CppEnableAllLayersCollision", ComponentAction<kCollisionKind, &C::EnableAllLayers>, kAction, VP_SCRIPT_IDENTITY, "",
      "Puts the body's shapes on all 32 collision layers."},
-    {"CppDisableAllLayersCollision", Action<&C::DisableAllLayers>, kAction, VP_ID, "",
+    {"CppDisableAllLayersCollision", ComponentAction<kCollisionKind, &C::DisableAllLayers>, kAction, VP_SCRIPT_IDENTITY, "",
      "Takes the body's shapes off every collision layer, so they touch nothing."},
     {"CppReIndexCollisionZorvels", ReindexCollisionZorvels, kNoFailure, "envIndex unsigned", "",
      "Refiles every static shape of area `envIndex` in its spatial index."},
-    {"CppGetCollisionEventsFromZorvel", GetCollisionEventsFromZorvel, ScriptFamilyE::kGetterZero, VP_ID,
+    {"CppGetCollisionEventsFromZorvel", GetCollisionEventsFromZorvel, ScriptFamilyE::kGetterZero, VP_SCRIPT_IDENTITY,
      "events table?",
      "Answers the contacts the body had since its queue was last read, as {collision events}; "
      "nothing when there were none."},
     {"CppCreateCollisionZorvel", CreateCollisionZorvel, kAction,
-     VP_ID ", x number, y number, angle number, mass number, moment number", "",
+     VP_SCRIPT_IDENTITY ", x number, y number, angle number, mass number, moment number", "",
      "Creates the object's dynamic body at (x, y) world units, turned `angle` radians, with "
      "`mass` and moment of inertia `moment` (-1 for one that never turns); add shapes, then "
      "`CppEnableCollision`."},
     {"CppCreateStaticCollisionZorvel", CreateStaticCollisionZorvel, kAction,
-     VP_ID ", x number, y number, angle number, mass number, moment number", "",
+     VP_SCRIPT_IDENTITY ", x number, y number, angle number, mass number, moment number", "",
      "Creates the object's static body (ground, walls) at (x, y) world units, turned `angle` "
      "radians; it never moves by itself, and mass and moment are not used."},
     {"CppAddBoxToCollision", AddBoxToCollision, kGetter,
-     VP_ID ", width number, height number, elasticity number, friction number", "index integer",
+     VP_SCRIPT_IDENTITY ", width number, height number, elasticity number, friction number", "index integer",
      "Adds a box shape `width` by `height` world units centred on the body, with elasticity (0 to "
      "1) and friction (0 or more); answers the shape's index, from 0.",
      "LuaAddBoxCollision"},
     {"CppAddCircleToCollision", AddCircleToCollision, kGetter,
-     VP_ID ", radius number, elasticity number, friction number, offsetX number, offsetY number",
+     VP_SCRIPT_IDENTITY ", radius number, elasticity number, friction number, offsetX number, offsetY number",
      "index integer",
      "Adds a circle of `radius` world units centred at (offsetX, offsetY) in body space, with "
      "elasticity (0 to 1) and friction (0 or more); answers the shape's index.", "LuaAddCircleCollision"},
     {"CppAddTriangleToCollision", AddTriangleToCollision, kGetter,
-     VP_ID ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, elasticity number, "
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, elasticity number, "
            "friction number",
      "index integer",
      "Adds a triangle with these corners in body space (world units), with elasticity (0 to 1) "
      "and friction (0 or more); answers the shape's index.", "LuaAddTriangleCollision"},
-    {"CppEnableCollision", Action<&C::EnableCollisionDetectionAndResponse>, kAction, VP_ID, "",
+    {"CppEnableCollision", ComponentAction<kCollisionKind, &C::EnableCollisionDetectionAndResponse>, kAction, VP_SCRIPT_IDENTITY, "",
      "Puts the body and its shapes into the area's physics world: from now on it falls, collides "
      "and moves its object at each sync."},
-    {"CppEnableCollisionAsRouge", Action<&C::EnableCollisionAsRogue>, kAction, VP_ID, "",
+    {"CppEnableCollisionAsRouge", ComponentAction<kCollisionKind, &C::EnableCollisionAsRogue>, kAction, VP_SCRIPT_IDENTITY, "",
      "Puts only the shapes into the world: the body is not simulated and moves only when a script "
      "moves it, but others collide with it."},
-    {"CppDisableCollision", Action<&C::RemoveFromSpace>, kAction, VP_ID, "",
+    {"CppDisableCollision", ComponentAction<kCollisionKind, &C::RemoveFromSpace>, kAction, VP_SCRIPT_IDENTITY, "",
      "Takes the body and its shapes out of the physics world."},
-    {"CppSetPositionCollision", VectorSetter<&C::SetPosition>, kAction, VP_ID ", x number, y number", "",
+    {"CppSetPositionCollision", ComponentAction<kCollisionKind, AsVector2<&C::SetPosition>, float, float>, kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Moves the body to (x, y) world units and wakes it."},
     {"CppSetSurfaceVelocityCollision", SetSurfaceVelocityCollision, kAction,
-     VP_ID ", componentIndex unsigned, vx number, vy number", "",
+     VP_SCRIPT_IDENTITY ", componentIndex unsigned, vx number, vy number", "",
      "Sets the surface velocity (vx, vy, units per second) of shape `componentIndex`, as a "
      "conveyor belt moves what touches it."},
-    {"CppSetVelocityCollision", VectorSetter<&C::SetVelocity>, kAction, VP_ID ", vx number, vy number", "",
+    {"CppSetVelocityCollision", ComponentAction<kCollisionKind, AsVector2<&C::SetVelocity>, float, float>, kAction, VP_SCRIPT_IDENTITY ", vx number, vy number", "",
      "Sets the body's velocity to (vx, vy) world units per second and wakes it."},
-    {"CppGetVelocityCollision", VectorGetter<&C::GetVelocity>, kGetter, VP_ID, "vx number, vy number",
+    {"CppGetVelocityCollision", ComponentGetterDefaults<kCollisionKind, XYOf<&C::GetVelocity>>, kGetter, VP_SCRIPT_IDENTITY, "vx number, vy number",
      "Answers the body's velocity in world units per second."},
-    {"CppGetPositionCollision", VectorGetter<&C::GetPosition>, kGetter, VP_ID, "x number, y number",
+    {"CppGetPositionCollision", ComponentGetterDefaults<kCollisionKind, XYOf<&C::GetPosition>>, kGetter, VP_SCRIPT_IDENTITY, "x number, y number",
      "Answers the body's position in world units."},
-    {"CppGetPrevPositionCollision", VectorGetter<&C::GetPreviousPosition>, kGetter, VP_ID,
+    {"CppGetPrevPositionCollision", ComponentGetterDefaults<kCollisionKind, &C::GetPreviousPosition>, kGetter, VP_SCRIPT_IDENTITY,
      "x number, y number",
      "Answers the body's position before the last physics step."},
-    {"CppGetRotationCollision", Getter<&C::GetRotation>, kGetter, VP_ID, "angle number",
+    {"CppGetRotationCollision", ComponentGetterDefaults<kCollisionKind, &C::GetRotation>, kGetter, VP_SCRIPT_IDENTITY, "angle number",
      "Answers the body's angle in radians, counter-clockwise."},
-    {"CppGetPrevRotationCollision", Getter<&C::GetPreviousRotation>, kGetter, VP_ID, "angle number",
+    {"CppGetPrevRotationCollision", ComponentGetterDefaults<kCollisionKind, &C::GetPreviousRotation>, kGetter, VP_SCRIPT_IDENTITY, "angle number",
      "Answers the body's angle before the last physics step, in radians."},
-    {"CppGetMassCollision", Getter<&C::GetMass>, kGetter, VP_ID, "mass number",
+    {"CppGetMassCollision", ComponentGetterDefaults<kCollisionKind, &C::GetMass>, kGetter, VP_SCRIPT_IDENTITY, "mass number",
      "Answers the body's mass."},
     {"CppApplyImpulseCollision", ApplyImpulseCollision, kTrueOnFailure,
-     VP_ID ", x number, y number, offX number, offY number", "",
+     VP_SCRIPT_IDENTITY ", x number, y number, offX number, offY number", "",
      "Gives the body the impulse (x, y) at the offset (offX, offY) from its position, in world "
      "axes: its velocity changes by impulse / mass at once."},
     {"CppApplyForceCollision", ApplyForceCollision, kTrueOnFailure,
-     VP_ID ", fx number, fy number, offX number, offY number", "",
+     VP_SCRIPT_IDENTITY ", fx number, fy number, offX number, offY number", "",
      "Adds the force (fx, fy) at the offset (offX, offY) from the body's position, in world axes; "
      "it acts every step until `CppResetForceCollision`."},
-    {"CppResetForceCollision", Action<&C::ResetForces>, kAction, VP_ID, "",
+    {"CppResetForceCollision", ComponentAction<kCollisionKind, &C::ResetForces>, kAction, VP_SCRIPT_IDENTITY, "",
      "Clears the body's accumulated force and torque and stops its linear motion (its spin "
      "stays); wakes it."},
     {"CppSetEnablePhysicsSimulation", SetEnablePhysicsSimulation, kNoFailure,
      "envIndex unsigned, enabled boolean", "",
      "Runs or pauses the physics simulation of area `envIndex`.", "LuaSetEnablePhysics"},
     {"CppSetComponentScaleCollision", SetComponentScaleCollision, kAction,
-     "staticEnvIndex unsigned, " VP_ID ", componentIndex integer, sx number, sy number", "",
+     "staticEnvIndex unsigned, " VP_SCRIPT_IDENTITY ", componentIndex integer, sx number, sy number", "",
      "Scales shape `componentIndex` of the body by (sx, sy), then refiles the static shapes of "
      "area `staticEnvIndex`."},
-    {"CppSetRotationCollision", Setter<float, &C::SetRotation>, kAction, VP_ID ", angle number", "",
+    {"CppSetRotationCollision", ComponentAction<kCollisionKind, &C::SetRotation, float>, kAction, VP_SCRIPT_IDENTITY ", angle number", "",
      "Turns the body to `angle` radians, counter-clockwise, and wakes it."},
     {"CppSetComponentOffsetCollision", SetComponentOffsetCollision, kAction,
-     "staticEnvIndex unsigned, " VP_ID ", componentIndex integer, x number, y number", "",
+     "staticEnvIndex unsigned, " VP_SCRIPT_IDENTITY ", componentIndex integer, x number, y number", "",
      "Moves shape `componentIndex` to the offset (x, y) in body space, then refiles the static "
      "shapes of area `staticEnvIndex`."},
     {"CppAddSpringCollisionConstraint", AddSpringCollisionConstraint, kGetter,
-     VP_ID ", " VP_ID_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number, "
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number, "
            "restLength number, stiffness number, damping number",
      "index integer",
      "Joins this body to the second with a damped spring between the anchors (each in its body's "
      "space, world units), of `restLength` units; answers the joint's index in this body's joint "
      "list."},
     {"CppAddPinJointCollisionConstraint", AddPinJointCollisionConstraint, kGetter,
-     VP_ID ", " VP_ID_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number",
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number",
      "index integer",
      "Joins this body to the second by a rod between the anchors (each in its body's space) that "
      "keeps their distance; answers the joint's index."},
-    {"CppLuaSetGroupCollision", Setter<unsigned int, &C::SetGroup>, kAction, VP_ID ", group unsigned", "",
+    {"CppLuaSetGroupCollision", ComponentAction<kCollisionKind, &C::SetGroup, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", group unsigned", "",
      "Puts the body's present shapes in collision group `group`: shapes of one non-zero group "
      "never collide with each other; shapes added later start in group 0.",
      "LuaSetGroupCollision"},
     {"CppAddPivotJointCollisionConstraint", AddPivotJointCollisionConstraint, kGetter,
-     VP_ID ", " VP_ID_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number",
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number",
      "index integer",
      "Joins this body to the second at a shared pivot: the two anchors (each in its body's space) "
      "are held together; answers the joint's index."},
     {"CppAddRotarySpringCollisionConstraint", AddRotarySpringCollisionConstraint, kGetter,
-     VP_ID ", " VP_ID_B ", restAngle number, stiffness number, damping number", "index integer",
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", restAngle number, stiffness number, damping number", "index integer",
      "Joins the two bodies' angles by a damped spring that pulls their difference towards "
      "`restAngle` radians; answers the joint's index.",
      "LuaRotaryAddSpringCollisionConstraint"},
-    {"CppSetMomentCollision", Setter<float, &C::SetMomentOfInertia>, kAction, VP_ID ", moment number", "",
+    {"CppSetMomentCollision", ComponentAction<kCollisionKind, &C::SetMomentOfInertia, float>, kAction, VP_SCRIPT_IDENTITY ", moment number", "",
      "Sets the body's moment of inertia (above 0; -1 for one that never turns); other negative "
      "values are reported and ignored."},
-    {"CppLuaSetMaterialIndex", Setter<unsigned int, kSetMaterialIndex>, kAction, VP_ID ", index unsigned", "",
+    {"CppLuaSetMaterialIndex", ComponentAction<kCollisionKind, kSetMaterialIndex, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", index unsigned", "",
      "Sets the body's material index, which the other body's collision events carry as "
      "`materialIndex`.",
      "LuaSetMaterialIndex"},
-    {"CppSetMassCollision", Setter<float, &C::SetMass>, kAction, VP_ID ", mass number", "",
+    {"CppSetMassCollision", ComponentAction<kCollisionKind, &C::SetMass, float>, kAction, VP_SCRIPT_IDENTITY ", mass number", "",
      "Sets the body's mass (above 0)."},
     {"CppComputeMomentForBox", ComputeMomentForBox, kGetter,
      "envIndex integer, mass number, width number, height number", "moment number",
      "Answers the moment of inertia of a solid box: mass × (width² + height²) / 12."},
-    {"CppRemoveCollisionConstraint", RemoveCollisionConstraint, kAction, VP_ID ", index integer", "",
+    {"CppRemoveCollisionConstraint", RemoveCollisionConstraint, kAction, VP_SCRIPT_IDENTITY ", index integer", "",
      "Removes the body's joint with index `index`."},
-    {"CppSetCollisionIsSensorShape", Setter<bool, &C::SetIsSensorShape>, kAction, VP_ID ", sensor boolean",
+    {"CppSetCollisionIsSensorShape", ComponentAction<kCollisionKind, &C::SetIsSensorShape, bool>, kAction, VP_SCRIPT_IDENTITY ", sensor boolean",
      "",
      "When true, the body queues a collision event for every contact point; otherwise only for "
      "contacts whose impulse passes its force event threshold."},
-    {"CppGetCollisionConstraintImpulse", GetCollisionConstraintImpulse, kGetter, VP_ID ", index integer",
+    {"CppGetCollisionConstraintImpulse", GetCollisionConstraintImpulse, kGetter, VP_SCRIPT_IDENTITY ", index integer",
      "impulse number",
      "Answers the impulse that joint `index` applied in the last step."},
-    {"CppWakeUpCollision", Action<&C::WakeUp>, kAction, VP_ID, "",
+    {"CppWakeUpCollision", ComponentAction<kCollisionKind, &C::WakeUp>, kAction, VP_SCRIPT_IDENTITY, "",
      "Wakes a sleeping body so that it moves again."},
-    {"CppSetForceEventThreshold", Setter<float, &C::SetForceEventThreshold>, kAction,
-     VP_ID ", threshold number", "",
+    {"CppSetForceEventThreshold", ComponentAction<kCollisionKind, &C::SetForceEventThreshold, float>, kAction,
+     VP_SCRIPT_IDENTITY ", threshold number", "",
      "Sets the impulse a contact must exceed to queue a collision event for this body (0 at "
      "creation)."},
-    {"CppGetIsStaticCollision", Getter<&C::IsStatic>, kGetter, VP_ID, "static boolean",
+    {"CppGetIsStaticCollision", ComponentGetterDefaults<kCollisionKind, &C::IsStatic>, kGetter, VP_SCRIPT_IDENTITY, "static boolean",
      "Answers whether the body is static."},
-    {"CppBodyToWorldSpaceCollision", BodyToWorldSpaceCollision, kGetter, VP_ID ", x number, y number",
+    {"CppBodyToWorldSpaceCollision",
+     ComponentGetterValues<kCollisionKind, AsVector2<&C::BodyToWorldSpace>, float, float>, kGetter, VP_SCRIPT_IDENTITY ", x number, y number",
      "x number, y number",
      "Turns the point (x, y) in the body's own frame into world units."},
-    {"CppWorldToBodySpaceCollision", WorldToBodySpaceCollision, kGetter, VP_ID ", x number, y number",
+    {"CppWorldToBodySpaceCollision",
+     ComponentGetterValues<kCollisionKind, AsVector2<&C::WorldToBodySpace>, float, float>, kGetter, VP_SCRIPT_IDENTITY ", x number, y number",
      "x number, y number",
      "Turns the world point (x, y) into the body's own frame."},
     {"CppSetComponentElasticityCollision", SetComponentElasticityCollision, kAction,
-     VP_ID ", componentIndex integer, elasticity number", "",
+     VP_SCRIPT_IDENTITY ", componentIndex integer, elasticity number", "",
      "Sets the elasticity of shape `componentIndex`, 0 (no bounce) to 1 (full bounce)."},
     {"CppSetComponentFrictionCollision", SetComponentFrictionCollision, kAction,
-     VP_ID ", componentIndex integer, friction number", "",
+     VP_SCRIPT_IDENTITY ", componentIndex integer, friction number", "",
      "Sets the friction of shape `componentIndex` (0 or more) and wakes the body."},
-    {"CppGetCollisionQueueHasEventsCollision", Getter<&C::HasCollisionEvents>, kGetter, VP_ID,
+    {"CppGetCollisionQueueHasEventsCollision", ComponentGetterDefaults<kCollisionKind, &C::HasCollisionEvents>, kGetter, VP_SCRIPT_IDENTITY,
      "hasEvents boolean",
      "Answers whether the body has collision events waiting to be read."},
-    {"CppGetPointQueryCollision", GetPointQueryCollision, kGetter, VP_ID ", x number, y number",
+    {"CppGetPointQueryCollision", GetPointQueryCollision, kGetter, VP_SCRIPT_IDENTITY ", x number, y number",
      "inside boolean, x number, y number, distance number, index integer",
      "Answers for the world point (x, y): whether it is inside the body, the nearest point of the "
      "body, its distance (negative inside) and the index of the nearest shape."},
@@ -361,46 +359,43 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppDisableDefaultPhysicsLayer", DisableDefaultPhysicsLayer, kNoFailure,
      "envIndex unsigned, layer unsigned", "",
      "Removes layer `layer` (0 to 31) from the layers new bodies of area `envIndex` start on."},
-    {"CppEnableMaskExceptionLayerCollision", LayerSetter<&C::EnableMaskExceptionLayer>, kAction,
-     VP_ID ", layer unsigned", "",
+    {"CppEnableMaskExceptionLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::EnableMaskExceptionLayer>, unsigned int>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Adds layer `layer` (0 to 31) to the body's mask-exception layers, on which masks are not "
      "looked for."},
-    {"CppDisableMaskExceptionLayerCollision", LayerSetter<&C::DisableMaskExceptionLayer>, kAction,
-     VP_ID ", layer unsigned", "",
+    {"CppDisableMaskExceptionLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::DisableMaskExceptionLayer>, unsigned int>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Removes layer `layer` (0 to 31) from the body's mask-exception layers."},
-    {"CppSetMaskingEnabledCollision", Setter<bool, &C::SetMaskingEnabled>, kAction, VP_ID ", enabled boolean",
+    {"CppSetMaskingEnabledCollision", ComponentAction<kCollisionKind, &C::SetMaskingEnabled, bool>, kAction, VP_SCRIPT_IDENTITY ", enabled boolean",
      "",
      "Turns masking on or off: while on, mask shapes (collision group 8108) cancel the body's "
      "contacts wherever they cover the contact point."},
-    {"CppSetResponseProxy", SetResponseProxy, kNoFailure, VP_ID ", " VP_ID_B, "",
+    {"CppSetResponseProxy", SetResponseProxy, kNoFailure, VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B, "",
      "Makes the second body this body's response proxy: it also receives the impulses this body "
      "gets, through the proxy bases."},
-    {"CppSetResponseProxyBasisA", TwoVectorSetter<&C::SetResponseProxyBasisA>, kAction,
-     VP_ID ", a1 number, a2 number, a3 number, a4 number", "",
+    {"CppSetResponseProxyBasisA", ComponentAction<kCollisionKind, AsTwoVector2<&C::SetResponseProxyBasisA>, float, float, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", a1 number, a2 number, a3 number, a4 number", "",
      "Sets the first 2 × 2 basis, columns (a1, a2) and (a3, a4), through which impulses reach the "
      "response proxy."},
-    {"CppSetResponseProxyBasisB", TwoVectorSetter<&C::SetResponseProxyBasisB>, kAction,
-     VP_ID ", b1 number, b2 number, b3 number, b4 number", "",
+    {"CppSetResponseProxyBasisB", ComponentAction<kCollisionKind, AsTwoVector2<&C::SetResponseProxyBasisB>, float, float, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", b1 number, b2 number, b3 number, b4 number", "",
      "Sets the second 2 × 2 basis, columns (b1, b2) and (b3, b4), applied after basis A."},
-    {"CppSetCollisionIsProxy", Setter<bool, &C::SetIsResponseProxy>, kAction, VP_ID ", proxy boolean", "",
+    {"CppSetCollisionIsProxy", ComponentAction<kCollisionKind, &C::SetIsResponseProxy, bool>, kAction, VP_SCRIPT_IDENTITY ", proxy boolean", "",
      "Marks the body as a proxy; the flag is stored and read by nothing in the engine."},
-    {"CppSetCollisionGravityBasisA", TwoVectorSetter<&C::SetGravityBasisA>, kAction,
-     VP_ID ", g1 number, g2 number, g3 number, g4 number", "",
+    {"CppSetCollisionGravityBasisA", ComponentAction<kCollisionKind, AsTwoVector2<&C::SetGravityBasisA>, float, float, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", g1 number, g2 number, g3 number, g4 number", "",
      "Sets the first 2 × 2 basis, columns (g1, g2) and (g3, g4), through which gravity acts on "
      "this body.", "LuaSetCollisionGravityBasis"},
-    {"CppSetCollisionGravityBasisB", TwoVectorSetter<&C::SetGravityBasisB>, kAction,
-     VP_ID ", g1 number, g2 number, g3 number, g4 number", "",
+    {"CppSetCollisionGravityBasisB", ComponentAction<kCollisionKind, AsTwoVector2<&C::SetGravityBasisB>, float, float, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", g1 number, g2 number, g3 number, g4 number", "",
      "Sets the second 2 × 2 gravity basis, applied after basis A.", "LuaSetCollisionGravityBasis"},
-    {"CppSetCollisionAngVelcoity", Setter<float, &C::SetAngularVelocity>, kAction, VP_ID ", w number", "",
+    {"CppSetCollisionAngVelcoity", ComponentAction<kCollisionKind, &C::SetAngularVelocity, float>, kAction, VP_SCRIPT_IDENTITY ", w number", "",
      "Sets the body's spin to `w` radians per second, counter-clockwise, and wakes it."},
-    {"CppGetCollisionAngVelcoity", Getter<&C::GetAngularVelocity>, kGetter, VP_ID, "w number",
+    {"CppGetCollisionAngVelcoity", ComponentGetterDefaults<kCollisionKind, &C::GetAngularVelocity>, kGetter, VP_SCRIPT_IDENTITY, "w number",
      "Answers the body's spin in radians per second."},
-    {"CppRemoveCollisionProxy", Action<&C::RemoveResponseProxy>, kAction, VP_ID, "",
+    {"CppRemoveCollisionProxy", ComponentAction<kCollisionKind, &C::RemoveResponseProxy>, kAction, VP_SCRIPT_IDENTITY, "",
      "Removes the body's response proxy."},
 };
-
-#undef VP_ID
-#undef VP_ID_B
 
 }  // namespace
 

@@ -9,7 +9,9 @@
 // Every template reads its values (last first), then the identity through the kind's lookup,
 // and returns kScriptFailure when it cannot act; the caller pushes the row's failure result.
 // The operation is called as Operation(component, values...): a member function, or a lambda
-// for field writes and argument shapes (the adapters below). Templates take the kind, never the
+// for field writes and argument shapes (the adapters below). An action whose operation answers
+// bool is refusable: false means the component refused the values (and has reported), which the
+// script sees as the row's failure result, the same as a missing component. Templates take the kind, never the
 // component type, so one instance serves every kind of the same component type (the fluid
 // emitter runs the sprite bodies on its own slot).
 
@@ -18,14 +20,12 @@
 #include <cstddef>
 #include <functional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/vector.h"
 #include "script_api/binding.h"
 #include "script_api/component_kinds.h"
-
-// The label under which the no-result bodies with the stack check report.
-inline constexpr const char* kNoRetLabel = "LuaFuncNoRet";
 
 // A value argument whose local starts at V rather than 0 (a radius of -1, a colour of 1.0):
 // ComponentAction<kLightKind, &LightC::SetRadius, Preset<-1.0f>>.
@@ -71,14 +71,26 @@ bool ReadPairs(lua_State* state, const char* label, Tuple& values) {
   }
 }
 
-// Reads the values, then resolves the component: null when it was not found, or when a value
-// or an index could not be read and the reads are strict (missing indices would otherwise
-// address object 0 of actor 0 of area 0).
-template <const auto& Kind, bool Strict, class Tuple>
+}  // namespace component_detail
+
+// Whether a failed read stops the operation: any read (strict), a value's read only (the
+// address may resolve with an index's default), or none (the operation goes on with the
+// readers' defaults whenever the component was found).
+enum class ReadsE { kStrict, kValues, kDefaults };
+
+namespace component_detail {
+
+// Reads the values, then resolves the component (always, for its reports): null when it was not
+// found, or when a read that the mode counts failed (missing indices would otherwise address
+// object 0 of actor 0 of area 0).
+template <const auto& Kind, ReadsE Reads, class Tuple>
 auto* ReadAndResolve(lua_State* state, const char* label, Tuple& values) {
   const bool read = ReadAll(state, label, values);
-  if constexpr (Strict) {
+  if constexpr (Reads == ReadsE::kStrict) {
     auto* component = GetComponentStrict<Kind>(state, label);
+    return read ? component : nullptr;
+  } else if constexpr (Reads == ReadsE::kValues) {
+    auto* component = GetComponentSafe<Kind>(state, label);
     return read ? component : nullptr;
   } else {
     return GetComponentSafe<Kind>(state, label);
@@ -91,22 +103,27 @@ decltype(auto) Apply(Component& component, Tuple& values) {
       [&](auto&... v) -> decltype(auto) { return std::invoke(Operation, component, v...); },
       values);
 }
-}  // namespace component_detail
 
-// Whether a failed read stops the operation (strict) or the operation goes on with the
-// readers' defaults whenever the component was found.
-enum class ReadsE { kStrict, kDefaults };
+// An operation's ending as an action: a refusable one (answering bool) ends as it answered.
+template <auto Operation, class Component, class Tuple>
+int ApplyAsAction(Component& component, Tuple& values) {
+  if constexpr (std::is_same_v<decltype(Apply<Operation>(component, values)), bool>) {
+    return ActionResult(Apply<Operation>(component, values));
+  } else {
+    Apply<Operation>(component, values);
+    return 0;
+  }
+}
+}  // namespace component_detail
 
 // ---- Actions -----------------------------------------------------------------------------------
 
 template <const auto& Kind, auto Operation, ReadsE Reads, class... Values>
 int ComponentActionBody(lua_State* state, const char* label) {
   auto values = component_detail::Initial<Values...>();
-  auto* component = component_detail::ReadAndResolve<Kind, Reads == ReadsE::kStrict>(
-      state, label, values);
+  auto* component = component_detail::ReadAndResolve<Kind, Reads>(state, label, values);
   if (component == nullptr) return kScriptFailure;
-  component_detail::Apply<Operation>(*component, values);
-  return 0;
+  return component_detail::ApplyAsAction<Operation>(*component, values);
 }
 
 // Operation(component, values...) when every value was read and the component found.
@@ -125,8 +142,7 @@ inline constexpr ScriptBodyFn ComponentActionDefaults =
 template <const auto& Kind, auto Getter, ReadsE Reads, class... Values>
 int ComponentGetterBody(lua_State* state, const char* label) {
   auto values = component_detail::Initial<Values...>();
-  auto* component = component_detail::ReadAndResolve<Kind, Reads == ReadsE::kStrict>(
-      state, label, values);
+  auto* component = component_detail::ReadAndResolve<Kind, Reads>(state, label, values);
   if (component == nullptr) return kScriptFailure;
   return Push(state, component_detail::Apply<Getter>(*component, values));
 }
@@ -139,6 +155,12 @@ inline constexpr ScriptBodyFn ComponentGetter =
 template <const auto& Kind, auto Getter, class... Values>
 inline constexpr ScriptBodyFn ComponentGetterDefaults =
     ComponentGetterBody<Kind, Getter, ReadsE::kDefaults, Values...>;
+
+// Pushes Getter(component, values...) when every value was read; the address resolves with the
+// defaults of indices it could not read.
+template <const auto& Kind, auto Getter, class... Values>
+inline constexpr ScriptBodyFn ComponentGetterValues =
+    ComponentGetterBody<Kind, Getter, ReadsE::kValues, Values...>;
 
 // ---- No-result bodies with the stack check -----------------------------------------------------
 
@@ -182,6 +204,15 @@ inline constexpr auto AsVector4 = [](auto& component, float a, float b, float c)
 template <auto Operation>
 inline constexpr auto AsTwoVector2 = [](auto& component, float x1, float y1, float x2, float y2) {
   return std::invoke(Operation, component, Vector2{x1, y1}, Vector2{x2, y2});
+};
+
+// A value the component must not see unless `InRange(value)` (which reports otherwise): out of
+// range, the operation is refused.
+template <auto InRange, auto Operation>
+inline constexpr auto RangeChecked = [](auto& component, const auto& value) {
+  if (!InRange(value)) return false;
+  std::invoke(Operation, component, value);
+  return true;
 };
 
 // A field written directly: component.*Field = value.

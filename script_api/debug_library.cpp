@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <limits>
 
+#include "foundation/scalar.h"
 #include "foundation/streams.h"
 #include "host/frame_counter.h"
 #include "host/timer.h"
@@ -72,15 +72,6 @@ int PushQuad(lua_State* state, const char* label) {
   return 0;
 }
 
-// Truncation toward zero that stays defined for any float: NaN gives 0, and values beyond the
-// range of a 32-bit integer give its nearest end.
-int32_t TruncateToInt32(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
-
 // The characters to draw: the fraction of the text's length, kept within the text.
 int32_t CharacterCount(const std::string& text, float fraction) {
   const auto length = static_cast<double>(text.size());
@@ -97,8 +88,8 @@ bool QueueText(lua_State* state, const char* label, const std::string& text, flo
   entry.fontName = fontName;
   entry.text = text;
   entry.count = CharacterCount(text, fraction);
-  entry.rect = {TruncateToInt32(box[0]), TruncateToInt32(box[1]), TruncateToInt32(box[2]),
-                TruncateToInt32(box[3])};
+  entry.rect = {TruncateToIntClamped(box[0]), TruncateToIntClamped(box[1]),
+                TruncateToIntClamped(box[2]), TruncateToIntClamped(box[3])};
   for (int i = 0; i < 4; ++i) entry.colour[i] = colour[i];
   area->GetTextDraw().PushText(entry);
   return true;

@@ -13,9 +13,7 @@
 namespace {
 
 // The radius a script passes covers both axes of the component's reach.
-constexpr auto kMove = [](EventSpaceObjectC& events, float x, float y) {
-  events.SetPosition(x, y);
-};
+constexpr auto kMove = &EventSpaceObjectC::SetPosition;
 constexpr auto kSetDebugDraw = [](EventSpaceObjectC& events, bool enabled) {
   events.debugDraw = enabled ? 1 : 0;
 };

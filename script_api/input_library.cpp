@@ -2,6 +2,9 @@
 // which the main loop polls once per pass; most of them are given only to an area whose input
 // flag is set, and an area without it gets the placeholders (false, zeros, an empty string).
 
+#include <functional>
+#include <type_traits>
+
 #include "foundation/streams.h"
 #include "host/input_driver.h"
 #include "platform/os/console.h"
@@ -31,8 +34,9 @@ template <auto Answer>
 int AreaAnswer(lua_State* state, const char* label) {
   const RefC<AreaC> area = InputArea(state, label);
   if (area.IsNull()) return kScriptFailure;
-  using AnswerT = decltype(Answer(InputDriverC::Instance()));
-  const AnswerT answer = area->IsInputEnabled() ? Answer(InputDriverC::Instance()) : AnswerT{};
+  InputDriverC& input = InputDriverC::Instance();
+  using AnswerT = std::remove_cvref_t<decltype(std::invoke(Answer, input))>;
+  const AnswerT answer = area->IsInputEnabled() ? std::invoke(Answer, input) : AnswerT{};
   const int top = lua_gettop(state);
   PushAnswer(state, answer);
   return lua_gettop(state) - top;
@@ -52,7 +56,7 @@ int KeyAnswer(lua_State* state, const char* label) {
   }
   const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
   if (area.IsNull()) return kScriptFailure;
-  return Push(state, area->IsInputEnabled() && Test(InputDriverC::Instance(), key));
+  return Push(state, area->IsInputEnabled() && std::invoke(Test, InputDriverC::Instance(), key));
 }
 
 int InputEnabled(lua_State* state, const char*) {
@@ -71,22 +75,23 @@ int OverrideInputEnable(lua_State* state, const char* label) {
   return 0;
 }
 
-constexpr auto kMiddleDown = [](InputDriverC& input) { return input.GetMouseMiddleDown(); };
+constexpr auto kMiddleDown = &InputDriverC::GetMouseMiddleDown;
 constexpr auto kWorldCoords = [](InputDriverC& input) {
   const Vector3 world = input.GetWorldMousePosition();
   return Vector2{world.x, world.y};
 };
-constexpr auto kScreenCoords = [](InputDriverC& input) { return input.GetMousePosition(); };
+constexpr auto kScreenCoords = &InputDriverC::GetMousePosition;
 constexpr auto kVelocity = [](InputDriverC& input) {
   return Vector2{input.GetMouseVelocityX(), input.GetMouseVelocityY()};
 };
-constexpr auto kLeftClick = [](InputDriverC& input) { return input.GetLeftMouseClicked(); };
-constexpr auto kRightClick = [](InputDriverC& input) { return input.GetRightMouseClicked(); };
-constexpr auto kLeftDown = [](InputDriverC& input) { return input.GetLeftMouseDown(); };
-constexpr auto kRightDown = [](InputDriverC& input) { return input.GetRightMouseDown(); };
+constexpr auto kLeftClick = &InputDriverC::GetLeftMouseClicked;
+constexpr auto kRightClick = &InputDriverC::GetRightMouseClicked;
+constexpr auto kLeftDown = &InputDriverC::GetLeftMouseDown;
+constexpr auto kRightDown = &InputDriverC::GetRightMouseDown;
 constexpr auto kConsoleWord = [](InputDriverC&) { return os::ReadConsoleWord(); };
+// A lambda: the driver's key test has a defaulted second parameter.
 constexpr auto kKeyDown = [](InputDriverC& input, int key) { return input.GetKeyDown(key); };
-constexpr auto kKeyClicked = [](InputDriverC& input, int key) { return input.GetKeyClicked(key); };
+constexpr auto kKeyClicked = &InputDriverC::GetKeyClicked;
 
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;

@@ -10,11 +10,11 @@
 
 namespace light_ops {
 
-constexpr auto kSetQuadPosition = [](LightC& l, float x, float y) { l.SetQuadPosition(x, y); };
-constexpr auto kSetQuadRotation = [](LightC& l, float angle) { l.SetQuadRotation(angle); };
-constexpr auto kSetQuadScale = [](LightC& l, float w, float h) { l.SetQuadScale(w, h); };
-constexpr auto kSetQuadAutoSync = [](LightC& l, bool on) { l.SetQuadAutoSync(on); };
-constexpr auto kSetRange = [](LightC& l, float range) { l.SetRange(range); };
+constexpr auto kSetQuadPosition = &LightC::SetQuadPosition;
+constexpr auto kSetQuadRotation = &LightC::SetQuadRotation;
+constexpr auto kSetQuadScale = &LightC::SetQuadScale;
+constexpr auto kSetQuadAutoSync = &LightC::SetQuadAutoSync;
+constexpr auto kSetRange = &LightC::SetRange;
 constexpr auto kSetGroup = [](LightC& l, unsigned int group) {
   l.SetGroup(static_cast<int>(group));
 };
@@ -24,17 +24,15 @@ constexpr auto kSetPosition = [](LightC& l, float x, float y) {
 constexpr auto kSetColor = [](LightC& l, float r, float g, float b) {
   l.SetColor({r, g, b, 1.0f});
 };
-constexpr auto kSetVolumetricOpacity = [](LightC& l, float v) { l.SetVolumetricOpacity(v); };
-constexpr auto kSetVolumetricRange = [](LightC& l, float v) { l.SetVolumetricRange(v); };
-constexpr auto kSetShadowOpacity = [](LightC& l, float v) { l.SetShadowOpacity(v); };
-constexpr auto kSetLogicalCasting = [](LightC& l, bool on) { l.SetLogicalCasting(on); };
-constexpr auto kSetDepthRange = [](LightC& l, float first, float second) {
-  l.SetDepthRange(first, second);
-};
-constexpr auto kSetArcRange = [](LightC& l, float arc) { l.SetArcRange(arc); };
-constexpr auto kSetAngle = [](LightC& l, float angle) { l.SetAngle(angle); };
-constexpr auto kSetSourceRadius = [](LightC& l, float radius) { l.SetSourceRadius(radius); };
-constexpr auto kSetVolumeDepth = [](LightC& l, float depth) { l.SetVolumeDepth(depth); };
+constexpr auto kSetVolumetricOpacity = &LightC::SetVolumetricOpacity;
+constexpr auto kSetVolumetricRange = &LightC::SetVolumetricRange;
+constexpr auto kSetShadowOpacity = &LightC::SetShadowOpacity;
+constexpr auto kSetLogicalCasting = &LightC::SetLogicalCasting;
+constexpr auto kSetDepthRange = &LightC::SetDepthRange;
+constexpr auto kSetArcRange = &LightC::SetArcRange;
+constexpr auto kSetAngle = &LightC::SetAngle;
+constexpr auto kSetSourceRadius = &LightC::SetSourceRadius;
+constexpr auto kSetVolumeDepth = &LightC::SetVolumeDepth;
 constexpr auto kSetGoochWarm = [](LightC& l, float r, float g, float b) {
   l.SetGoochWarm({r, g, b, 1.0f});
 };
@@ -54,9 +52,7 @@ constexpr auto kAddTriangle = [](LightSpaceObjectC& o, float x1, float y1, float
                                  float x3, float y3) {
   o.AddTriangle({x1, y1}, {x2, y2}, {x3, y3});
 };
-constexpr auto kSetFrontFaceProjection = [](LightSpaceObjectC& o, bool on) {
-  o.SetFrontFaceProjection(on);
-};
+constexpr auto kSetFrontFaceProjection = &LightSpaceObjectC::SetFrontFaceProjection;
 constexpr auto kSetPosition = [](LightSpaceObjectC& o, float x, float y) {
   o.SetTransform(Vector4{x, y, 0.0f, 1.0f}, o.GetRotation(), o.GetScale().x, o.GetScale().y);
 };
@@ -66,10 +62,8 @@ constexpr auto kSetRotation = [](LightSpaceObjectC& o, float angle) {
 constexpr auto kSetScale = [](LightSpaceObjectC& o, float sx, float sy) {
   o.SetTransform(o.GetPosition(), o.GetRotation(), sx, sy);
 };
-constexpr auto kSetQueryCircle = [](LightSpaceObjectC& o, float radius) {
-  o.SetQueryCircle(radius);
-};
-constexpr auto kSetOpacity = [](LightSpaceObjectC& o, float opacity) { o.SetOpacity(opacity); };
+constexpr auto kSetQueryCircle = &LightSpaceObjectC::SetQueryCircle;
+constexpr auto kSetOpacity = &LightSpaceObjectC::SetOpacity;
 constexpr auto kSetGroup = [](LightSpaceObjectC& o, unsigned int group) {
   o.SetGroup(static_cast<int>(group));
 };

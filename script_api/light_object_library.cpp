@@ -34,7 +34,7 @@ int SetQueryGeometryToCircle(lua_State* state, const char* label) {
   ReadArgs(state, label, radius);
   LightSpaceObjectC* lightObject = FindLightObjectOf(state, label);
   if (lightObject == nullptr) return kScriptFailure;
-  kSetQueryCircle(*lightObject, radius);
+  lightObject->SetQueryCircle(radius);
   return 0;
 }
 
@@ -110,21 +110,21 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Puts the light object in group `group`: a light of the same non-zero group ignores it as an "
      "occluder."},
     {"CppLightObjectDisableShadowLayer",
-     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableShadowLayer>, kAction,
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableShadowLayer, kShadowLayers>, kAction,
      VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Takes the light object off shadow layer `layer` (0 to 31): lights without that layer no "
      "longer see it."},
     {"CppLightObjectEnableShadowLayer",
-     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableShadowLayer>, kAction,
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableShadowLayer, kShadowLayers>, kAction,
      VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Puts the light object on shadow layer `layer` (0 to 31); it shadows the lights that share a "
      "layer with it."},
     {"CppLightObjectDisableStencilLayer",
-     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableStencilLayer>, kAction,
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableStencilLayer, kStencilLayers>, kAction,
      VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Takes the light object off stencil layer `layer` (0 to 7)."},
     {"CppLightObjectEnableStencilLayer",
-     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableStencilLayer>, kAction,
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableStencilLayer, kStencilLayers>, kAction,
      VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Puts the light object on stencil layer `layer` (0 to 7)."},
 };

@@ -23,6 +23,8 @@ class ScriptVmC;
 // The script address of a component, and of an actor, in argument texts.
 #define VP_SCRIPT_IDENTITY "envIndex integer, actIndex integer, obIndex integer"
 #define VP_SCRIPT_ACTOR "envIndex integer, actIndex integer"
+// The second component's address, where a function joins two.
+#define VP_SCRIPT_IDENTITY_B "envIndexB integer, actIndexB integer, obIndexB integer"
 
 struct ScriptFunctionRowC {
   const char* name;

@@ -19,8 +19,8 @@ constexpr auto kAddTriangle = [](NavOccC& occluder, float x1, float y1, float x2
                                  float x3, float y3) {
   occluder.AddTriangle({x1, y1}, {x2, y2}, {x3, y3});
 };
-constexpr auto kEnable = [](NavOccC& occluder) { occluder.Enable(); };
-constexpr auto kDisable = [](NavOccC& occluder) { occluder.Disable(); };
+constexpr auto kEnable = &NavOccC::Enable;
+constexpr auto kDisable = &NavOccC::Disable;
 
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 

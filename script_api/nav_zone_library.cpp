@@ -13,8 +13,8 @@ constexpr auto kCreateZone = [](ObjectC& object, AreaC& area) {
   return object.CreateNavZone(*area.GetNavSpace());
 };
 constexpr auto kSetPosition = [](NavZoneC& zone, float x, float y) { zone.SetPosition({x, y}); };
-constexpr auto kEnable = [](NavZoneC& zone) { zone.Enable(); };
-constexpr auto kDisable = [](NavZoneC& zone) { zone.Disable(); };
+constexpr auto kEnable = &NavZoneC::Enable;
+constexpr auto kDisable = &NavZoneC::Disable;
 constexpr auto kSetId = [](NavZoneC& zone, unsigned int id) {
   zone.zoneId = static_cast<int32_t>(id);
 };

@@ -7,9 +7,11 @@
 // The set-up's reads and lookups name no function in their reports: the queries share them.
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "foundation/config.h"
+#include "foundation/scalar.h"
 #include "foundation/streams.h"
 #include "physics/collision_space.h"
 #include "script_api/collision_library.h"
@@ -112,12 +114,13 @@ int ComponentPairQuery(lua_State* state, const char*) {
   return PairResult(state, query, found, hits);
 }
 
-// The part index is the number truncated toward 0; one beyond the int range names no part.
+// The part index is the number truncated toward 0; one at -2^31 or beyond the int range names no
+// part, and reports as -1.
 int GetShapeQuery(lua_State* state, const char*) {
   QueryC query;
   if (!GetQueryParametersAndIdentityInfo(state, 1, query)) return kScriptFailure;
-  const double truncated = std::trunc(static_cast<double>(query.values[0]));
-  const int part = std::fabs(truncated) < 2147483648.0 ? static_cast<int>(truncated) : -1;
+  int part = -1;
+  if (!TruncateToInt(query.values[0], part) || part == std::numeric_limits<int>::min()) part = -1;
   CollisionSpaceC::ShapeListC hits;
   const bool found = query.space->ShapeQuery(Querying(query), part, hits);
   return PairResult(state, query, found, hits);

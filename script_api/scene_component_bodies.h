@@ -4,26 +4,27 @@
 // so the AI library's vision cone and occluder and the fluid emitter run them on their own
 // slots.
 
-#include <stdexcept>
-
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "script_api/component_binding.h"
 
-// Shadow and stencil layer setters. The layer sets raise std::out_of_range for a bit past their
-// end; that never reaches Lua: the call is reported and fails like any refused action.
-template <const auto& Kind, auto Method>
+// Shadow and stencil layer setters. A layer is checked against its set before the component is
+// asked (its set would raise std::out_of_range for a bit past the end): the call is reported and
+// fails like any refused action.
+inline constexpr unsigned int kShadowLayers = 32;
+inline constexpr unsigned int kStencilLayers = 8;
+
+template <const auto& Kind, auto Method, unsigned int Layers>
 int ComponentLayerAction(lua_State* state, const char* label) {
   unsigned int layer = 0;
   const bool read = ReadArgs(state, label, layer);
   auto* component = GetComponentStrict<Kind>(state, label);
   if (component == nullptr || !read) return kScriptFailure;
-  try {
-    (component->*Method)(layer);
-  } catch (const std::out_of_range&) {
+  if (layer >= Layers) {
     ReportError(VP_METHOD(label), " layer index out of range: ", layer);
     return kScriptFailure;
   }
+  (component->*Method)(layer);
   return 0;
 }
 

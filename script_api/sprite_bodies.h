@@ -12,35 +12,33 @@
 
 namespace sprite_ops {
 
-constexpr auto kSetPosition = [](SpriteC& s, float x, float y) { s.SetPosition(x, y); };
-constexpr auto kSetRotation = [](SpriteC& s, float angle) { s.SetRotation(angle); };
-constexpr auto kSetScale = [](SpriteC& s, float x, float y) { s.SetScale(x, y); };
-constexpr auto kSetDepth = [](SpriteC& s, int depth) { s.SetDepth(depth); };
-constexpr auto kSetOpacity = [](SpriteC& s, float opacity) { s.SetOpacity(opacity); };
-constexpr auto kSetHorizontalFlip = [](SpriteC& s, bool flip) { s.SetHorizontalFlip(flip); };
-constexpr auto kSetPivotOffset = [](SpriteC& s, float x, float y) { s.SetPivotOffset(x, y); };
-constexpr auto kPlay = [](SpriteC& s) { s.Play(); };
-constexpr auto kPause = [](SpriteC& s) { s.Pause(); };
-constexpr auto kStop = [](SpriteC& s) { s.Stop(); };
-constexpr auto kSetRes = [](SpriteC& s, float x, float y) { s.SetRes(x, y); };
-constexpr auto kSetFps = [](SpriteC& s, float fps) { s.SetFps(fps); };
+constexpr auto kSetPosition = &SpriteC::SetPosition;
+constexpr auto kSetRotation = &SpriteC::SetRotation;
+constexpr auto kSetScale = &SpriteC::SetScale;
+constexpr auto kSetDepth = &SpriteC::SetDepth;
+constexpr auto kSetOpacity = &SpriteC::SetOpacity;
+constexpr auto kSetHorizontalFlip = &SpriteC::SetHorizontalFlip;
+constexpr auto kSetPivotOffset = &SpriteC::SetPivotOffset;
+constexpr auto kPlay = &SpriteC::Play;
+constexpr auto kPause = &SpriteC::Pause;
+constexpr auto kStop = &SpriteC::Stop;
+constexpr auto kSetRes = &SpriteC::SetRes;
+constexpr auto kSetFps = &SpriteC::SetFps;
 constexpr auto kSetPass = [](SpriteC& s, unsigned int pass) {
   s.SetPass(static_cast<int32_t>(pass));
 };
-constexpr auto kSetVerticalFlip = [](SpriteC& s, bool flip) { s.SetVerticalFlip(flip); };
-constexpr auto kSetAnimationProgress = [](SpriteC& s, float p) { s.SetAnimationProgress(p); };
-constexpr auto kGetSecondsPlayed = [](const SpriteC& s) { return s.GetSecondsPlayed(); };
-constexpr auto kGetNumTimesPlayed = [](const SpriteC& s) { return s.GetNumTimesClipPlayed(); };
+constexpr auto kSetVerticalFlip = &SpriteC::SetVerticalFlip;
+constexpr auto kSetAnimationProgress = &SpriteC::SetAnimationProgress;
+constexpr auto kGetSecondsPlayed = &SpriteC::GetSecondsPlayed;
+constexpr auto kGetNumTimesPlayed = &SpriteC::GetNumTimesClipPlayed;
 constexpr auto kSetUnitResolution = [](SpriteC& s, unsigned int x, unsigned int y) {
   s.SetUnitResolution(x, y);
 };
-constexpr auto kSetZ = [](SpriteC& s, float z) { s.SetZ(z); };
-constexpr auto kSetCustomTangent = [](SpriteC& s, float x, float y) { s.SetCustomTangent(x, y); };
-constexpr auto kSetTonemap = [](SpriteC& s, float r, float g, float b, float a) {
-  s.SetColor(r, g, b, a);
-};
-constexpr auto kSetVelocity = [](SpriteC& s, float x, float y) { s.SetVelocity(x, y); };
-constexpr auto kSetUvOffset = [](SpriteC& s, float u, float v) { s.SetTexCoordOffset(u, v); };
+constexpr auto kSetZ = &SpriteC::SetZ;
+constexpr auto kSetCustomTangent = &SpriteC::SetCustomTangent;
+constexpr auto kSetTonemap = &SpriteC::SetColor;
+constexpr auto kSetVelocity = &SpriteC::SetVelocity;
+constexpr auto kSetUvOffset = &SpriteC::SetTexCoordOffset;
 constexpr auto kSetCustomCorners = [](SpriteC& s, const std::vector<Vector2>& points) {
   s.SetCustomCorners(points);
 };

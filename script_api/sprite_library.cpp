@@ -105,7 +105,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSpriteSetUvOffset", ComponentNoRet<kSpriteKind, kSetUvOffset, float, float>,
      kAction, VP_SCRIPT_IDENTITY ", u number, v number", "",
      "Shifts the sprite's texture coordinates by (u, v), in fractions of the image (1 = one image "
-     "width or height).", "LuaFuncNoRet"},
+     "width or height).", kNoRetLabel},
     {"CppSpriteGetPointInLocalPixelSpace",
      SpriteClipPoint<kSpriteKind, kPointInLocalPixelSpace>, kGetter,
      VP_SCRIPT_IDENTITY ", x number, y number", "px number, py number",
@@ -221,7 +221,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Answers the four world corners of the sprite's drawn rectangle: top left, top right, bottom "
      "right, bottom left."},
     {"CppCreateJointSprite", CreateJointSprite, kAction,
-     VP_SCRIPT_IDENTITY ", envIndex2 integer, actIndex2 integer, obIndex2 integer, corner unsigned, "
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", corner unsigned, "
                "u number, v number",
      "",
      "Pins corner `corner` (0 to 3: top left, top right, bottom right, bottom left) of the first "
@@ -234,10 +234,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "",
      "Sets the texture coordinates (0 to 1 across the image) of the four custom corners, in the "
      "corners' order."},
-    {"CppSpriteDisableStencilLayer", ComponentLayerAction<kSpriteKind, &SpriteC::DisableStencilLayer>,
+    {"CppSpriteDisableStencilLayer", ComponentLayerAction<kSpriteKind, &SpriteC::DisableStencilLayer, kStencilLayers>,
      kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Takes the sprite off stencil layer `layer` (0 to 7)."},
-    {"CppSpriteEnableStencilLayer", ComponentLayerAction<kSpriteKind, &SpriteC::EnableStencilLayer>,
+    {"CppSpriteEnableStencilLayer", ComponentLayerAction<kSpriteKind, &SpriteC::EnableStencilLayer, kStencilLayers>,
      kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Puts the sprite on stencil layer `layer` (0 to 7), so effects drawn through that layer "
      "reach it."},

@@ -77,6 +77,35 @@ TEST(Scalar, RoundToInt) {
   EXPECT_FLOAT_EQ(TangentFloat(0.78539816f), 1.0f);
 }
 
+// Every narrowing of a script number to an int goes through this one test, so its edges are the
+// readers', the address fast path's, the text rectangle's and the shape-part query's.
+TEST(Scalar, TruncateToInt) {
+  constexpr int kMax = 2147483647;
+  constexpr int kMin = -2147483647 - 1;
+  struct Case {
+    double x;
+    bool fits;
+    int truncated;  // when it fits
+    int clamped;
+  };
+  const Case cases[] = {
+      {0.0, true, 0, 0},          {-0.0, true, 0, 0},            {2.9, true, 2, 2},
+      {-2.9, true, -2, -2},       {-0.5, true, 0, 0},            {2147483647.0, true, kMax, kMax},
+      {2147483647.9, true, kMax, kMax},  {2147483648.0, false, 0, kMax},
+      {-2147483648.0, true, kMin, kMin}, {-2147483648.9, true, kMin, kMin},
+      {-2147483649.0, false, 0, kMin},   {1e300, false, 0, kMax},
+      {-1e300, false, 0, kMin},   {INFINITY, false, 0, kMax},    {-INFINITY, false, 0, kMin},
+      {NAN, false, 0, 0},
+      // The largest float below 2^31, as a script number reaches the readers.
+      {static_cast<double>(2147483520.0f), true, 2147483520, 2147483520}};
+  for (const Case& c : cases) {
+    int out = 12345;
+    EXPECT_EQ(TruncateToInt(c.x, out), c.fits) << c.x;
+    EXPECT_EQ(out, c.fits ? c.truncated : 12345) << c.x << ": a failed conversion stores nothing";
+    EXPECT_EQ(TruncateToIntClamped(c.x), c.clamped) << c.x;
+  }
+}
+
 TEST(ColorHash, StrongestComponentIsOne) {
   for (unsigned int value = 0; value < 2000; ++value) {
     const auto c = HashIntegerToColor(value);

@@ -6,6 +6,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,7 +75,50 @@ bool NeedsTheWorld(const ScriptFunctionRowC& row) {
 
 namespace vptest {
 
-void SweepEveryFunction(lua_State* state, bool worldIsEmpty) {
+namespace {
+
+std::string ValueText(lua_State* state, int index) {
+  switch (lua_type(state, index)) {
+    case LUA_TNUMBER: {
+      std::ostringstream text;
+      text.precision(17);
+      text << lua_tonumber(state, index);
+      return text.str();
+    }
+    case LUA_TBOOLEAN: return lua_toboolean(state, index) ? "true" : "false";
+    case LUA_TSTRING: return "'" + std::string(lua_tostring(state, index)) + "'";
+    case LUA_TNIL: return "nil";
+    default: return luaL_typename(state, index);
+  }
+}
+
+}  // namespace
+
+std::string ResultsText(lua_State* state, int count) {
+  std::string text;
+  const int first = lua_gettop(state) - count + 1;
+  for (int i = first; i < first + count; ++i) {
+    text += i == first ? "" : ", ";
+    if (lua_type(state, i) != LUA_TTABLE) {
+      text += ValueText(state, i);
+      continue;
+    }
+    // Keys in a stable order: a table's traversal order is not part of what a function promises.
+    std::vector<std::string> entries;
+    lua_pushnil(state);
+    while (lua_next(state, i) != 0) {
+      entries.push_back(ValueText(state, -2) + "=" + ValueText(state, -1));
+      lua_pop(state, 1);
+    }
+    std::sort(entries.begin(), entries.end());
+    text += "{";
+    for (const std::string& entry : entries) text += entry + ";";
+    text += "}";
+  }
+  return text;
+}
+
+void SweepEveryFunction(lua_State* state, bool worldIsEmpty, const SweepRecordFn& record) {
   // No call may wait for a person: the dialogs are cancelled and the console is at its end.
   ScriptedPerson person;
   std::istringstream noConsoleInput;
@@ -101,6 +147,7 @@ void SweepEveryFunction(lua_State* state, bool worldIsEmpty) {
       const int count = *value.lua ? arguments : 0;
       const int results = CallWith(state, row.name, value.lua, count);
       ASSERT_GE(results, 0);
+      if (record) record(row.name + std::string(" with ") + value.lua, ResultsText(state, results));
       const bool failed = IsFailureResult(state, row, results);
       lua_pop(state, results);
       EXPECT_EQ(lua_gettop(state), 0);
@@ -122,8 +169,40 @@ namespace {
 
 using vptest::ScriptApiTest;
 
+// With VORPANE_SWEEP_RECORD set to a file, the sweeps append every call, its results and what it
+// printed and logged there: a refactoring of the bindings must leave that file the same.
+class SweepRecorderC {
+ public:
+  explicit SweepRecorderC(const char* sweep) {
+    if (const char* path = std::getenv("VORPANE_SWEEP_RECORD")) {
+      out_.open(path, std::ios::app);
+      out_ << "==== " << sweep << "\n";
+    }
+  }
+  bool On() const { return out_.is_open(); }
+  void Add(const std::string& call, const std::string& results, const std::string& console,
+           const std::string& log) {
+    out_ << call << " -> " << results << "\n" << console;
+    if (!log.empty()) out_ << "[log]\n" << log;
+  }
+
+ private:
+  std::ofstream out_;
+};
+
 TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
-  vptest::SweepEveryFunction(L(), true);
+  SweepRecorderC recorder("empty world");
+  std::size_t logSeen = log_.Text().size();
+  vptest::SweepRecordFn record;
+  if (recorder.On()) {
+    TakeConsole();
+    record = [&](const std::string& call, const std::string& results) {
+      const std::string log = log_.Text();
+      recorder.Add(call, results, TakeConsole(), log.substr(std::min(logSeen, log.size())));
+      logSeen = log.size();
+    };
+  }
+  vptest::SweepEveryFunction(L(), true, record);
 }
 
 // Area 0 with a live object that carries one component of every kind, so every function also
@@ -251,6 +330,8 @@ class LiveSweepTest : public vptest::AreaWorldTest {
 
 TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailure) {
   lua_State* state = AreaState(first_);
+  SweepRecorderC recorder("live object");
+  std::size_t logSeen = log_.Text().size();
   // No call may wait for a person: the dialogs are cancelled and the console is at its end.
   {
     vptest::ScriptedPerson person;
@@ -273,6 +354,12 @@ TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailur
               LUA_OK);
     ASSERT_EQ(lua_pcall(state, 0, LUA_MULTRET, 0), LUA_OK) << lua_tostring(state, -1);
     const int results = lua_gettop(state) - top;
+    if (recorder.On()) {
+      const std::string log = log_.Text();
+      recorder.Add(std::string(row.name) + "(" + arguments + ")", vptest::ResultsText(state, results),
+                   TakeConsole(), log.substr(std::min(logSeen, log.size())));
+      logSeen = log.size();
+    }
     const bool failed = IsFailureResult(state, row, results);
     const bool succeeded = results >= RequiredResultCount(row) && results <= ResultCount(row);
     EXPECT_TRUE(failed || succeeded) << results << " results";
@@ -281,7 +368,15 @@ TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailur
   }
   KeepLiveObject();
   // Values no reader takes, with the live object at hand for the readers' defaults.
-  vptest::SweepEveryFunction(state, false);
+  vptest::SweepRecordFn record;
+  if (recorder.On()) {
+    record = [&](const std::string& call, const std::string& results) {
+      const std::string log = log_.Text();
+      recorder.Add(call, results, TakeConsole(), log.substr(std::min(logSeen, log.size())));
+      logSeen = log.size();
+    };
+  }
+  vptest::SweepEveryFunction(state, false, record);
 }
 
 }  // namespace
