@@ -3,13 +3,6 @@
 #include <cmath>
 #include <limits>
 
-bool TruncateToInt(double value, int& out) {
-  // Both bounds are exact doubles; a truncation strictly between them is an int. NaN fails both.
-  if (!(value > -2147483649.0 && value < 2147483648.0)) return false;
-  out = static_cast<int>(value);
-  return true;
-}
-
 int TruncateToIntClamped(double value) {
   int out = 0;
   if (TruncateToInt(value, out) || std::isnan(value)) return out;

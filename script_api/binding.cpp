@@ -147,21 +147,12 @@ const HandleC<ActorC>* ActorAtAddress(const char* resolver, const char* caller,
   return actor;
 }
 
-// The value PopInteger would store for the number at `index`, when it would succeed.
-bool IntegralAt(lua_State* state, int index, int& out) {
-  // lua_tonumberx accepts exactly what the readers accept (numbers and numeric strings).
-  int isNumber = 0;
-  const float value = static_cast<float>(lua_tonumberx(state, index, &isNumber));
-  if (isNumber == 0 || !TruncateToInt(value, out)) return false;
-  return static_cast<float>(out) == value;
-}
-
 // Three integral numbers on top cannot fail a read: take them in one pass, as the readers
 // would. This is nearly every call, and it keeps the lookup's cost near a bare function's.
 bool ReadAddressAtOnce(lua_State* state, ScriptAddressC& address) {
   ScriptAddressC read;
-  if (lua_gettop(state) < 3 || !IntegralAt(state, -1, read.obIndex) ||
-      !IntegralAt(state, -2, read.actIndex) || !IntegralAt(state, -3, read.envIndex)) {
+  if (lua_gettop(state) < 3 || !PeekInteger(state, -1, read.obIndex) ||
+      !PeekInteger(state, -2, read.actIndex) || !PeekInteger(state, -3, read.envIndex)) {
     return false;
   }
   lua_pop(state, 3);

@@ -25,6 +25,7 @@
 #include "foundation/ref.h"
 #include "foundation/vector.h"
 #include "host/script_args.h"
+#include "host/script_peek.h"
 #include "script_api/userdata.h"
 
 class ActorC;
@@ -92,18 +93,19 @@ bool ReadArgs(lua_State* state, const char* label, Ts&... values) {
   if constexpr (sizeof...(Ts) > 0 && (std::is_same_v<Ts, float> && ...)) {
     constexpr int n = static_cast<int>(sizeof...(Ts));
     if (lua_gettop(state) >= n) {
-      // lua_tonumberx accepts exactly what the readers accept (numbers and numeric strings).
+      // Nothing is stored unless every value was read: a failed read leaves its value alone.
       int index = -n;
-      int all = 1;
-      lua_Number read[n];
-      for (lua_Number& value : read) {
-        int isNumber = 0;
-        value = lua_tonumberx(state, index++, &isNumber);
-        all &= isNumber;
+      bool all = true;
+      float read[n];
+      for (float& value : read) {
+        if (!PeekFloat(state, index++, value)) {
+          all = false;
+          break;
+        }
       }
-      if (all != 0) {
-        const lua_Number* next = read;
-        ((values = static_cast<float>(*next++)), ...);
+      if (all) {
+        const float* next = read;
+        ((values = *next++), ...);
         lua_pop(state, n);
         return true;
       }

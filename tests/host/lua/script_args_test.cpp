@@ -6,10 +6,12 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
 #include "host/script_args.h"
+#include "host/script_peek.h"
 #include "tests/support/lua_fixture.h"
 
 namespace {
@@ -177,6 +179,55 @@ TEST_F(ReaderTest, ElementReaders) {
       expected = std::string("ERROR: ") + row.reader + "\n" + row.report + "LuaTest\n";
     }
     EXPECT_EQ(TakeConsole(), expected);
+  }
+}
+
+// The fast paths take their values through the peeks: a peek answers what its reader stores,
+// for every value the reader takes without a report in either build, and leaves the stack alone.
+TEST_F(ReaderTest, PeeksAnswerWhatTheReadersStore) {
+  struct PeekCase {
+    const char* pushed;
+    bool isFloat;
+    bool isInteger;
+    int integer;
+  };
+  const PeekCase cases[] = {
+      {"0", true, true, 0},          {"-0.0", true, true, 0},
+      {"-7", true, true, -7},        {"'12'", true, true, 12},
+      {"2.5", true, false, 0},       {"-2.5", true, false, 0},
+      {"'x'", false, false, 0},      {"nil", false, false, 0},
+      {"true", false, false, 0},     {"2^24 + 1", true, true, 16777216},  // through a float
+      {"-2^31", true, true, -2147483647 - 1},  {"2^31", true, false, 0},
+      {"1/0", true, false, 0},       {"-1/0", true, false, 0},
+      {"0/0", true, false, 0},       {"1e300", true, false, 0}};
+  for (const PeekCase& c : cases) {
+    SCOPED_TRACE(c.pushed);
+    lua_settop(L(), 0);
+    luaL_dostring(L(), (std::string("return ") + c.pushed).c_str());
+    lua_pushboolean(L(), 1);  // the peeks look below the top
+    float peekedFloat = 99.0f;
+    int peekedInteger = 99;
+    EXPECT_EQ(PeekFloat(L(), -2, peekedFloat), c.isFloat);
+    EXPECT_EQ(PeekInteger(L(), -2, peekedInteger), c.isInteger);
+    EXPECT_EQ(lua_gettop(L()), 2);
+    EXPECT_TRUE(lua_isboolean(L(), -1));
+    lua_pop(L(), 1);
+    lua_pushvalue(L(), -1);
+    TakeConsole();
+    if (c.isFloat) {
+      float read = 0.0f;
+      EXPECT_TRUE(PopFloat(L(), read, "LuaTest"));
+      EXPECT_TRUE(std::isnan(read) ? std::isnan(peekedFloat) : read == peekedFloat);
+    }
+    if (c.isInteger) {
+      int read = 0;
+      EXPECT_TRUE(PopInteger(L(), read, "LuaTest"));
+      EXPECT_EQ(TakeConsole(), "");
+      EXPECT_EQ(peekedInteger, c.integer);
+      EXPECT_EQ(read, c.integer);
+    } else {
+      EXPECT_EQ(peekedInteger, 99) << "a refused peek stores nothing";
+    }
   }
 }
 
