@@ -1,8 +1,9 @@
 // The demo level run in this process for 600 frames, headless: the main thread's CPU time per
 // frame in each phase (render submission, script phase, worker phase), the present's wall time
-// with its wait, and the process's peak resident memory. The engine runs once per process, so this is one iteration.
-// Render submission includes the GL driver's work on the main thread; tools/driver_share.py splits
-// a perf recording of this benchmark into the driver's share and the engine's own.
+// with its wait, and the process's peak resident memory. The engine runs once per process, so this
+// is one iteration. Render submission includes the GL driver's work on the main thread;
+// tools/driver_share.py splits a perf recording of this benchmark into the driver's share and the
+// engine's own.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -44,7 +45,8 @@ double Percentile(std::vector<double> values, double fraction) {
 
 void BM_DemoLevelFrames(benchmark::State& state) {
   const fs::path saved = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("vorpane_demo_bench_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("vorpane_demo_bench_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::copy(VORPANE_DEMO_DIR, dir, fs::copy_options::recursive);
   fs::current_path(dir);

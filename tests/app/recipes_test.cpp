@@ -62,7 +62,8 @@ bool HasDisplay() {
 // Ended, and left unreaped for Wait.
 bool Ended(pid_t pid) {
   siginfo_t info{};
-  return pid <= 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+  return pid <= 0 ||
+         waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
          info.si_pid != 0;
 }
 
@@ -180,7 +181,8 @@ class RecipeWindow {
 
   void Click(int x, int y, bool onScreen) {
     if (!onScreen) Focus();
-    XWarpPointer(display_, None, onScreen ? DefaultRootWindow(display_) : window_, 0, 0, 0, 0, x, y);
+    XWarpPointer(display_, None, onScreen ? DefaultRootWindow(display_) : window_, 0, 0, 0, 0, x,
+                 y);
     XSync(display_, False);
     std::this_thread::sleep_for(50ms);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
@@ -304,7 +306,8 @@ TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
   const std::size_t at = run.output.find("\nRECIPE PASSED\n");
   const std::size_t failed = run.output.find("\nRECIPE FAILED: ");
   ASSERT_TRUE(at != std::string::npos || failed != std::string::npos)
-      << "the recipe printed no verdict:\n" << run.output;
+      << "the recipe printed no verdict:\n"
+      << run.output;
   EXPECT_EQ(failed, std::string::npos) << run.output;
   // Nothing the recipe does is reported as an error (shut-down has its own reports).
   const std::string running = run.output.substr(0, std::min(at, failed));
