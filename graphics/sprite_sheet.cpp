@@ -1,6 +1,8 @@
 #include "graphics/sprite_sheet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <boost/filesystem.hpp>
@@ -307,6 +309,17 @@ void SpriteSheetC::CreateSheetFromFrameFormat(const std::string& name,
   }
   const int width = TruncToInt(imageSize_.x);
   const int height = TruncToInt(imageSize_.y);
+  // Every frame is a cell of the image, so no grid has more frames than its image has pixels.
+  // A count past that (a negative number read as unsigned comes to four billion) would only
+  // ask for more frames than memory holds.
+  const std::int64_t pixels =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(width) * std::max(height, 0));
+  if (numFramesX != 0 && numFramesTotal > pixels) {
+    ReportError(VP_METHOD("SpriteSheetC::CreateSheetFromFrameFormat"),
+                " call to SpriteSheetC::CreateSheetFromFrameFormat() cannot have more frames (",
+                numFramesTotal, ") than the image has pixels (", pixels, ")");
+    return;
+  }
   const auto fw = static_cast<std::int64_t>(frameWidth);
   const auto fh = static_cast<std::int64_t>(frameHeight);
   // Row by row from the top, left to right; a grid without columns has no cells.

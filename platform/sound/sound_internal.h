@@ -134,7 +134,10 @@ struct System::State {
   std::vector<SyncEvent> events;
 
   std::int64_t clockLast = 0;  // kNull: the counter at the last render
+  double nullFramesOwed = 0;   // kNull: time passed but not yet rendered, in frames
   std::vector<float> scratch;
+  // kLoopback: frames rendered ahead of the caller (interleaved), handed out first next time.
+  std::vector<float> loopbackAhead;
 
   // Every entry point that touches OpenAL calls this first.
   void MakeCurrent();

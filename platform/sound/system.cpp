@@ -26,6 +26,11 @@ struct ThreadContext {
 thread_local ThreadContext tCurrent;
 
 constexpr int kNullRate = 8000;
+// OpenAL is only ever asked for whole groups of this many frames. The reverb of the OpenAL
+// shipped here works in groups of four while it fades to new settings, and a render that ended
+// inside a group left it a fade of fewer than four frames to do, which it took as none: it
+// looped over zero frames until it wrote past its buffers.
+constexpr int kRenderGranule = 4;
 // A late update renders at most this much time on the null backend, so a long stall costs
 // nothing more than a short one.
 constexpr double kNullMaxStep = 0.5;
@@ -422,8 +427,11 @@ void System::State::RenderNull() {
   }
   double seconds = std::clamp(static_cast<double>(now - clockLast) / frequency, 0.0, kNullMaxStep);
   clockLast = now;
-  int frames = static_cast<int>(seconds * kNullRate);
+  // What falls short of a whole group is rendered with the next update.
+  nullFramesOwed = std::min(nullFramesOwed + seconds * kNullRate, kNullMaxStep * kNullRate);
+  int frames = static_cast<int>(nullFramesOwed) / kRenderGranule * kRenderGranule;
   if (frames <= 0) return;
+  nullFramesOwed -= frames;
   scratch.resize(frames);
   alcRenderSamplesSOFT(device, scratch.data(), frames);
 }
@@ -452,10 +460,25 @@ Result System::renderLoopback(int frames, std::vector<float>* interleaved, int* 
   if (s.backend != Backend::kLoopback || frames < 0 || interleaved == nullptr) return kInvalidParam;
   ALCint format = 0;
   alcGetIntegerv(s.device, ALC_FORMAT_CHANNELS_SOFT, 1, &format);
-  int count = ChannelCount(format);
+  const std::size_t count = static_cast<std::size_t>(ChannelCount(format));
   interleaved->assign(static_cast<std::size_t>(frames) * count, 0.0f);
-  if (frames > 0) alcRenderSamplesSOFT(s.device, interleaved->data(), frames);
-  if (channels) *channels = count;
+  // Frames rendered ahead last time come first; the rest is rendered in whole groups, and what
+  // a group holds beyond the request is kept for the next call, so the stream stays unbroken.
+  std::vector<float>& ahead = s.loopbackAhead;
+  const std::size_t taken = std::min(interleaved->size(), ahead.size());
+  std::copy_n(ahead.begin(), taken, interleaved->begin());
+  ahead.erase(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(taken));
+  const int left = frames - static_cast<int>(count == 0 ? 0 : taken / count);
+  const int whole = left / kRenderGranule * kRenderGranule;
+  if (whole > 0) alcRenderSamplesSOFT(s.device, interleaved->data() + taken, whole);
+  if (const int rest = left - whole; rest > 0) {
+    std::vector<float> group(static_cast<std::size_t>(kRenderGranule) * count);
+    alcRenderSamplesSOFT(s.device, group.data(), kRenderGranule);
+    const std::size_t used = static_cast<std::size_t>(rest) * count;
+    std::copy_n(group.begin(), used, interleaved->end() - static_cast<std::ptrdiff_t>(used));
+    ahead.assign(group.begin() + static_cast<std::ptrdiff_t>(used), group.end());
+  }
+  if (channels) *channels = static_cast<int>(count);
   return kOk;
 }
 

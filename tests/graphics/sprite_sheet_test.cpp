@@ -84,6 +84,10 @@ TEST(SpriteSheet, SegmentedImageRefusals) {
        header + " call to SpriteSheetC::CreateSheetFromFrameFormat() cannot have more numFramesX "
                 "than numFramesTotal\n"},
       {0, 4, true, ""},  // no columns: no frames, and a "default" clip without any
+      // More frames than the image's pixels, as a script's -1 read as unsigned asks for.
+      {2, 4294967295u, false,
+       header + " call to SpriteSheetC::CreateSheetFromFrameFormat() cannot have more frames "
+                "(4294967295) than the image has pixels (4096)\n"},
   };
   for (const Row& row : rows) {
     out.Clear();

@@ -129,6 +129,33 @@ TEST(SoundSettings, ACentimetreWorldWithTheDefaultReverbKeepsPlaying) {
   EXPECT_GT(scene.system.Run(0.2, 0.1), 1e-4);
 }
 
+// A game takes output in whatever pieces its frames make. OpenAL's reverb, fading to new
+// settings, wrote past its buffers once a render ended inside a group of four frames. Any cut
+// gives the same unbroken stream (exactly so without the reverb, whose filters ease per render).
+TEST(SoundSettings, OutputCutIntoAnyPiecesIsOneUnbrokenStreamWithAFadingReverbToo) {
+  const ReverbProperties generic = ReverbPresetProperties(ReverbPreset::kGeneric);
+  auto render = [&](const std::vector<int>& pieces, bool reverb) {
+    Playing scene;
+    EXPECT_EQ(scene.system->update(), kOk);
+    if (reverb) {
+      EXPECT_EQ(scene.system->setReverbProperties(&generic), kOk);
+    }
+    std::vector<float> stream, out;
+    int channels = 0;
+    for (int frames : pieces) {
+      EXPECT_EQ(scene.system->renderLoopback(frames, &out, &channels), kOk);
+      EXPECT_EQ(out.size(), static_cast<std::size_t>(frames) * channels);
+      stream.insert(stream.end(), out.begin(), out.end());
+    }
+    return stream;
+  };
+  const std::vector<int> pieces = {1, 38, 75, 15, 3, 2, 500, 390};
+  EXPECT_EQ(render(pieces, false), render({1024}, false));
+  const std::vector<float> reverbed = render(pieces, true), whole = render({1024}, true);
+  ASSERT_EQ(reverbed.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(reverbed[i], whole[i], 0.05f) << i;
+}
+
 TEST(SoundSettings, ListenerSettingsAndReverbWithAnyValuesReachOpenALInRange) {
   Playing scene;
   const std::vector<ReverbProperties> reverbs = ReverbCases();
