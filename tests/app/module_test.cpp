@@ -28,6 +28,8 @@ class ModuleRunTest : public EngineRunTest {
   void UseAreaScript(const char* name) {
     dir_.WriteFile("Scripts/Area_Sample.lua",
                    vptest::ReadFile(std::string(VORPANE_MODULE_TEST_LUA) + "/" + name));
+    dir_.WriteFile("Scripts/module_check.lua",
+                   vptest::ReadFile(std::string(VORPANE_MODULE_TEST_LUA) + "/module_check.lua"));
   }
 };
 
