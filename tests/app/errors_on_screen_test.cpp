@@ -7,7 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -36,18 +36,9 @@ end
 
 // Pixels of the overlay's reddish text in the box where its first lines stand.
 int OverlayPixels(vptest::EngineWindowC& window) {
-  const vptest::RgbImage image = window.Capture(0, 0, 400, 100);
-  if (image.pixels.empty()) return -1;
-  int count = 0;
-  for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
-    if (image.pixels[i] > 160 && image.pixels[i + 1] < 120 && image.pixels[i + 2] < 120) ++count;
-  }
-  return count;
-}
-
-void TapF6(vptest::EngineWindowC& window) {
-  window.Focus();
-  window.TapKey(XK_F6);
+  return vptest::CountPixels(window.Capture(0, 0, 400, 100), [](const std::uint8_t* p) {
+    return p[0] > 160 && p[1] < 120 && p[2] < 120;
+  });
 }
 
 TEST_F(EngineRunTest, LuaErrorsShowOverTheFrameUntilTheirKey) {
@@ -66,7 +57,7 @@ TEST_F(EngineRunTest, LuaErrorsShowOverTheFrameUntilTheirKey) {
     const int shown = OverlayPixels(screen);
     if (on) {
       EXPECT_GT(shown, 50);
-      TapF6(screen);
+      screen.Press(XK_F6);
       std::this_thread::sleep_for(500ms);
       EXPECT_EQ(OverlayPixels(screen), 0);
     } else {

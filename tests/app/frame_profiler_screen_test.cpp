@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,18 +36,7 @@ bool IsPartColour(const std::uint8_t* p) {
 // Bar pixels in the profiler's box: the 480 x 150 pixels above the 8 at the bottom of the sample
 // project's 800 x 600 window.
 int BarPixels(vptest::EngineWindowC& window) {
-  const vptest::RgbImage image = window.Capture(8, 600 - 8 - 150, 480, 150);
-  if (image.pixels.empty()) return -1;
-  int count = 0;
-  for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
-    if (IsPartColour(&image.pixels[i])) ++count;
-  }
-  return count;
-}
-
-void TapF8(vptest::EngineWindowC& window) {
-  window.Focus();
-  window.TapKey(XK_F8);
+  return vptest::CountPixels(window.Capture(8, 600 - 8 - 150, 480, 150), IsPartColour);
 }
 
 TEST_F(EngineRunTest, TheProfilersKeyShowsAndHidesItsBars) {
@@ -64,11 +52,11 @@ TEST_F(EngineRunTest, TheProfilersKeyShowsAndHidesItsBars) {
     vptest::EngineWindowC screen;
     ASSERT_TRUE(screen.Find(engine.Pid()));
     EXPECT_EQ(BarPixels(screen), 0) << "shown before its key";
-    TapF8(screen);
+    screen.Press(XK_F8);
     std::this_thread::sleep_for(1s);
     if (on) {
       EXPECT_GT(BarPixels(screen), 200);
-      TapF8(screen);
+      screen.Press(XK_F8);
       std::this_thread::sleep_for(500ms);
     }
     EXPECT_EQ(BarPixels(screen), 0);

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/fx/image.h"
 #include "tests/support/engine_process.h"
+#include "tests/support/output_lines.h"
 #include "tests/support/x11_window.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vptest::Contains;
+using vptest::LineStarting;
 using vptest::EngineProcessC;
 
 // The picture is compared in blocks of this many pixels a side, which absorbs a sprite's frame
@@ -51,16 +52,6 @@ float Luma(const Rgb& picture, int x, int y, int radius) {
     }
   }
   return count == 0 ? 0.0f : sum / static_cast<float>(count);
-}
-
-// The last line of `output` that starts with `prefix`, or "".
-std::string LineStarting(const std::string& output, const std::string& prefix) {
-  std::istringstream in(output);
-  std::string line, found;
-  while (std::getline(in, line)) {
-    if (line.rfind(prefix, 0) == 0) found = line;
-  }
-  return found;
 }
 
 // Block means of a picture, as RGBA rows for a PNG.
@@ -117,8 +108,7 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
 
   ASSERT_TRUE(engine.WaitForOutput("demo test frozen", 240s)) << engine.Output();
   const Rgb frame = window.Capture();
-  window.Focus();
-  window.TapKey(XK_Escape);
+  window.Press(XK_Escape);
   const vptest::RunResult run = engine.Wait(120s);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 

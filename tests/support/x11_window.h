@@ -56,6 +56,18 @@ struct RgbImage {
   }
 };
 
+// The pixels of `image` for which `match(p)` holds (`p`: the pixel's 3 bytes), or -1 when the
+// picture is empty (the window could not be read).
+template <typename Match>
+int CountPixels(const RgbImage& image, Match match) {
+  if (image.pixels.empty()) return -1;
+  int count = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
+    if (match(&image.pixels[i])) ++count;
+  }
+  return count;
+}
+
 // A connection to the test's X server and, once found, the engine's window; closed with the test.
 class EngineWindowC {
  public:
@@ -94,6 +106,12 @@ class EngineWindowC {
     std::this_thread::sleep_for(held);
     XTestFakeKeyEvent(display_, key, False, CurrentTime);
     XSync(display_, False);
+  }
+
+  // The focus to the window, then a tap of the key.
+  void Press(KeySym symbol) {
+    Focus();
+    TapKey(symbol);
   }
 
   // The left button where the pointer is.
