@@ -31,9 +31,7 @@ bool AreaRenderViewC::GetDrawFrameEnabled() const { return area_.IsDrawFrameEnab
 CameraC& AreaRenderViewC::GetCamera() { return area_.GetCamera(); }
 const SpriteDrawListC& AreaRenderViewC::GetDrawList() const { return area_.GetDrawList(); }
 std::vector<HandleC<LightC>>& AreaRenderViewC::GetVisibleLights() { return area_.GetLightList(); }
-SpriteSheetDatabaseC& AreaRenderViewC::GetSpriteSheets() {
-  return area_.SpriteSheets();
-}
+SpriteSheetDatabaseC& AreaRenderViewC::GetSpriteSheets() { return area_.SpriteSheets(); }
 DebugShapeQueueC& AreaRenderViewC::GetDebugShapes() { return area_.GetDebugShapes(); }
 TextDrawC& AreaRenderViewC::GetTextDraw() { return area_.GetTextDraw(); }
 void AreaRenderViewC::Render() { area_.Particles().Render(); }

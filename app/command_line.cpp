@@ -139,8 +139,9 @@ CommandLineC ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (newGame) {
     if (!command.gameFolder.empty() || command.frames || command.headless)
-      return UsageError("--new writes a game and runs none: it takes no game folder, --frames or "
-                        "--headless");
+      return UsageError(
+          "--new writes a game and runs none: it takes no game folder, --frames or "
+          "--headless");
     command.action = ActionE::kNewGame;
   }
   return command;
@@ -169,16 +170,13 @@ int RunFromCommandLine(int argc, char* argv[], const GameRegistrationC& game) {
                 << std::endl;
       return 0;
     }
-    case ActionE::kVersion:
-      std::cout << "Vorpane " << VORPANE_VERSION << std::endl;
-      return 0;
+    case ActionE::kVersion: std::cout << "Vorpane " << VORPANE_VERSION << std::endl; return 0;
     case ActionE::kUsageError:
       std::cerr << "ERROR: " << command.error << " (Vorpane --help lists the options)" << std::endl;
       return kExitUsage;
     case ActionE::kNewGame:
       return WriteNewGame(command.newGameFolder, EngineContentDirectory()) ? 0 : kExitNewGameFailed;
-    case ActionE::kRun:
-      break;
+    case ActionE::kRun: break;
   }
   if (!command.gameFolder.empty()) {
     const int entered = EnterGameFolder(command.gameFolder);

@@ -12,9 +12,9 @@ struct GameRegistrationC;
 
 // Exit codes besides the run's own (0 after the loop, 1 when "Config.lua" cannot be loaded, which
 // is also the answer for a game folder that holds none).
-inline constexpr int kExitUsage = 2;            // an unknown option or a bad value
-inline constexpr int kExitNoGameFolder = 3;     // the named game folder is missing or no folder
-inline constexpr int kExitNewGameFailed = 4;    // --new could not write its folder
+inline constexpr int kExitUsage = 2;          // an unknown option or a bad value
+inline constexpr int kExitNoGameFolder = 3;   // the named game folder is missing or no folder
+inline constexpr int kExitNewGameFailed = 4;  // --new could not write its folder
 
 struct CommandLineC {
   enum class ActionE { kRun, kHelp, kVersion, kNewGame, kUsageError };

@@ -15,8 +15,10 @@ bool ReadOptionalBool(ScriptFileC& config, const char* name, bool defaultValue) 
   if (!config.HasVariable(name)) return defaultValue;
   bool value = defaultValue;
   if (config.GetBool(name, value)) return value;
-  gWarningStream << std::string("WARNING: ") + name + " in Config.lua is not true or false, "
-                    "defaulting to " + (defaultValue ? "true" : "false")
+  gWarningStream << std::string("WARNING: ") + name +
+                        " in Config.lua is not true or false, "
+                        "defaulting to " +
+                        (defaultValue ? "true" : "false")
                  << LineEnd;
   return defaultValue;
 }

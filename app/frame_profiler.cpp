@@ -28,14 +28,22 @@ struct PartRowC {
 // Bottom of the bar first; the colours tell the parts apart on any background.
 const PartRowC kParts[kProfiledPartCount] = {
     {ProfiledPartE::kScript, FramePhaseE::kScript, "script", {1.0f, 0.85f, 0.2f}},
-    {ProfiledPartE::kSpriteSound, FramePhaseE::kSpriteSoundWorker, "sprites and sound",
+    {ProfiledPartE::kSpriteSound,
+     FramePhaseE::kSpriteSoundWorker,
+     "sprites and sound",
      {0.3f, 0.8f, 1.0f}},
-    {ProfiledPartE::kParticleNav, FramePhaseE::kParticleNavWorker, "particles and navigation",
+    {ProfiledPartE::kParticleNav,
+     FramePhaseE::kParticleNavWorker,
+     "particles and navigation",
      {0.35f, 1.0f, 0.35f}},
-    {ProfiledPartE::kLightEvent, FramePhaseE::kLightEventWorker, "lights and events",
+    {ProfiledPartE::kLightEvent,
+     FramePhaseE::kLightEventWorker,
+     "lights and events",
      {1.0f, 0.45f, 0.9f}},
     {ProfiledPartE::kPhysics, FramePhaseE::kPhysicsWorker, "physics", {1.0f, 0.5f, 0.15f}},
-    {ProfiledPartE::kRenderSubmission, FramePhaseE::kRender, "render submission",
+    {ProfiledPartE::kRenderSubmission,
+     FramePhaseE::kRender,
+     "render submission",
      {0.5f, 0.5f, 1.0f}},
     {ProfiledPartE::kPresent, FramePhaseE::kPresent, "present and GPU wait", {0.6f, 0.6f, 0.6f}},
 };
@@ -160,15 +168,15 @@ ProfilerBoxC FrameProfilerC::Box(int /*screenWidth*/, int screenHeight) {
   return {kMargin, screenHeight - kMargin - kBoxHeight, kFrames * kBarWidth, kBoxHeight};
 }
 
-void FrameProfilerC::QueueBars(DebugShapeQueueC& shapes, int screenWidth,
-                               int screenHeight) const {
+void FrameProfilerC::QueueBars(DebugShapeQueueC& shapes, int screenWidth, int screenHeight) const {
   const ProfilerBoxC box = Box(screenWidth, screenHeight);
   const float left = static_cast<float>(box.left), top = static_cast<float>(box.top);
   const float width = static_cast<float>(box.width), height = static_cast<float>(box.height);
   const float bottom = top + height;
   const float perMs = height / kBoxMs;
   const float backdrop[3] = {0.0f, 0.0f, 0.0f};
-  PushRect(shapes, screenHeight, left, top, width + kMargin + kNumbersWidth, height, backdrop, 0.6f);
+  PushRect(shapes, screenHeight, left, top, width + kMargin + kNumbersWidth, height, backdrop,
+           0.6f);
   for (float ms : {1000.0f / 60.0f, 2000.0f / 60.0f}) {
     const float y = ScreenY(screenHeight, bottom - ms * perMs);
     PushDebugLine(shapes, left, y, left + width, y, 1.0f, 1.0f, 1.0f, 0.35f);
@@ -188,7 +196,8 @@ void FrameProfilerC::QueueBars(DebugShapeQueueC& shapes, int screenWidth,
       stacked += pixels;
     }
     const float frameTop = std::min(frame.frameMs * perMs, height);
-    if (frameTop >= 1.0f) PushRect(shapes, screenHeight, x, bottom - frameTop, kBarWidth, 1.0f, white, 1.0f);
+    if (frameTop >= 1.0f)
+      PushRect(shapes, screenHeight, x, bottom - frameTop, kBarWidth, 1.0f, white, 1.0f);
   }
 }
 

@@ -72,8 +72,9 @@ bool WriteNewGame(const std::string& folder, const std::string& contentDirectory
   const fs::path source = fs::path(contentDirectory) / "new-game";
   std::error_code error;
   if (contentDirectory.empty() || !fs::is_directory(source, error))
-    return Fail("cannot write a new game: the engine's content folder with its new-game template "
-                "was not found");
+    return Fail(
+        "cannot write a new game: the engine's content folder with its new-game template "
+        "was not found");
   fs::path target = fs::path(folder).lexically_normal();
   if (!target.has_filename()) target = target.parent_path();  // "Space/" is "Space"
   if (fs::exists(fs::symlink_status(target, error)))
@@ -81,8 +82,8 @@ bool WriteNewGame(const std::string& folder, const std::string& contentDirectory
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
   // Made here, not by the copy, so that a folder appearing meanwhile is never written into.
   if (!fs::create_directory(target, error))
-    return Fail("cannot make \"" + folder + "\": " +
-                (error ? error.message() : std::string("it already exists")));
+    return Fail("cannot make \"" + folder +
+                "\": " + (error ? error.message() : std::string("it already exists")));
   fs::copy(source, target, fs::copy_options::recursive, error);
   bool written = !error;
   const std::string name = GameName(target);
@@ -94,6 +95,7 @@ bool WriteNewGame(const std::string& folder, const std::string& contentDirectory
   }
   std::cout << "Wrote the game \"" << name << "\" into " << folder << ". Run it with:\n"
             << "  Vorpane " << ShellWord(folder) << "\n"
-            << "Start with its Scripts/Main.lua; docs/writing-a-game.md tells the rest." << std::endl;
+            << "Start with its Scripts/Main.lua; docs/writing-a-game.md tells the rest."
+            << std::endl;
   return true;
 }

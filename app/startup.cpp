@@ -200,8 +200,7 @@ void EngineSessionC::Stop() {
   config_.reset();
 }
 
-int RunEngine(InstanceHandle instance, os::ShowCommand showCommand,
-              const GameRegistrationC& game) {
+int RunEngine(InstanceHandle instance, os::ShowCommand showCommand, const GameRegistrationC& game) {
   EngineSessionC engine;
   if (!engine.Start(instance, showCommand, game)) return 1;
   RunMainLoop(engine.GetDevice());

@@ -12,11 +12,12 @@
 
 bool IsValidRaw(const FmodChannelC& channel) {
   bool playing = false;
-  const sound::Result r = channel.Call([&](const sound::Channel& c) { return c.isPlaying(&playing); });
+  const sound::Result r =
+      channel.Call([&](const sound::Channel& c) { return c.isPlaying(&playing); });
   if (r == sound::kOk) return true;
   if (r == sound::kChannelStolen || r == sound::kInvalidHandle) return false;
-  ReportError(VP_METHOD("IsValidRaw"), " some other error occured in ChannelC::IsValid(). Code was: ",
-              static_cast<int>(r));
+  ReportError(VP_METHOD("IsValidRaw"),
+              " some other error occured in ChannelC::IsValid(). Code was: ", static_cast<int>(r));
   return true;
 }
 
@@ -32,17 +33,20 @@ void CallSetter(const FmodChannelC& channel, sound::Result (sound::Channel::*set
 
 }  // namespace
 
-void FuncCallOneParam(const FmodChannelC& channel, sound::Result (sound::Channel::*setter)(float) const,
-                      float value, const char* callerName) {
+void FuncCallOneParam(const FmodChannelC& channel,
+                      sound::Result (sound::Channel::*setter)(float) const, float value,
+                      const char* callerName) {
   CallSetter(channel, setter, value, callerName);
 }
 
-void FuncCallOneParam(const FmodChannelC& channel, sound::Result (sound::Channel::*setter)(bool) const,
-                      bool value, const char* callerName) {
+void FuncCallOneParam(const FmodChannelC& channel,
+                      sound::Result (sound::Channel::*setter)(bool) const, bool value,
+                      const char* callerName) {
   CallSetter(channel, setter, value, callerName);
 }
 
-void FuncCallNoParam(const FmodChannelC& channel, sound::Result (sound::Channel::*function)() const) {
+void FuncCallNoParam(const FmodChannelC& channel,
+                     sound::Result (sound::Channel::*function)() const) {
   if (!IsValidRaw(channel)) return;
   const sound::Result r = channel.Call([&](const sound::Channel& c) { return (c.*function)(); });
   if (r != sound::kOk) ReportError(VP_METHOD("FuncCallNoParam"), " in ", "ChannelC::Stop");
@@ -67,8 +71,8 @@ unsigned ChannelC::GetMode() const {
   unsigned mode = 0;
   if (sound::Result r = fmod_.Call([&](const sound::Channel& c) { return c.getMode(&mode); });
       r != sound::kOk) {
-    ReportError(VP_METHOD("ChannelC::GetMode"), " cannot get mode ", " in channel \n\rerror: ",
-                sound::ErrorString(r));
+    ReportError(VP_METHOD("ChannelC::GetMode"), " cannot get mode ",
+                " in channel \n\rerror: ", sound::ErrorString(r));
     return 0;
   }
   return mode;
@@ -82,16 +86,21 @@ void ChannelC::SetFrequency(float hertz) {
   FuncCallOneParam(fmod_, &sound::Channel::setFrequency, hertz, "ChannelC::SetFrequency");
 }
 
-void ChannelC::Play() { FuncCallOneParam(fmod_, &sound::Channel::setPaused, false, "ChannelC::Play"); }
+void ChannelC::Play() {
+  FuncCallOneParam(fmod_, &sound::Channel::setPaused, false, "ChannelC::Play");
+}
 
-void ChannelC::Pause() { FuncCallOneParam(fmod_, &sound::Channel::setPaused, true, "ChannelC::Pause"); }
+void ChannelC::Pause() {
+  FuncCallOneParam(fmod_, &sound::Channel::setPaused, true, "ChannelC::Pause");
+}
 
 void ChannelC::Stop() { FuncCallNoParam(fmod_, &sound::Channel::stop); }
 
 void ChannelC::Set3dAttributes(const Vector2& position, const Vector2& velocity) {
   if (!IsValid()) return;
   const sound::Vector p{position.x, position.y, 0}, v{velocity.x, velocity.y, 0};
-  if (fmod_.Call([&](const sound::Channel& c) { return c.set3DAttributes(&p, &v); }) != sound::kOk) {
+  if (fmod_.Call([&](const sound::Channel& c) { return c.set3DAttributes(&p, &v); }) !=
+      sound::kOk) {
     ReportError(VP_METHOD("ChannelC::Set3dAttributes"),
                 " setting of 3D attributes failed in call to ChannelC::Set3dAttributes()");
   }
@@ -115,15 +124,18 @@ void ChannelC::SetLoopCount(int count) {
 const SoundC* ChannelC::GetParentSound() const {
   if (!IsValid() || !parent_) {
     StreamLockC lock(StreamMutex());
-    gWarningStream << "WARNING: we are accessing the parent sound of an invalid channel... not sure "
-                      "what to do here..."
-                   << LineEnd;
+    gWarningStream
+        << "WARNING: we are accessing the parent sound of an invalid channel... not sure "
+           "what to do here..."
+        << LineEnd;
     return nullptr;
   }
   return &*parent_;
 }
 
-std::string ChannelC::GetSoundName() const { return parent_ ? parent_->GetFileName() : std::string(); }
+std::string ChannelC::GetSoundName() const {
+  return parent_ ? parent_->GetFileName() : std::string();
+}
 
 // ---- Callbacks
 
@@ -139,7 +151,8 @@ void ChannelC::EnableCallbacks() {
 }
 
 void ChannelC::DisableCallbacks() {
-  const sound::Result r = fmod_.Call([](const sound::Channel& c) { return c.setCallback(nullptr); });
+  const sound::Result r =
+      fmod_.Call([](const sound::Channel& c) { return c.setCallback(nullptr); });
   if (r != sound::kOk) {
     WriteErrorLine("ERROR: could not disable callbacks on channel from sound: ", GetSoundName(),
                    ". Error: ", static_cast<int>(r));
@@ -184,7 +197,9 @@ sound::Result ChannelCallback(sound::Channel channel, sound::ChannelCallbackType
   }
   ChannelC* record = static_cast<ChannelDirectoryC*>(data)->FindChannel(channel);
   if (record == nullptr || record->checkValue != kChannelLive) {
-    WriteErrorLine("ERROR: sanity check for channel failed, this means the channel is likley pointing to a dead/invalid ChannelC object");
+    WriteErrorLine(
+        "ERROR: sanity check for channel failed, this means the channel is likley pointing to a "
+        "dead/invalid ChannelC object");
     return sound::kOk;
   }
   // The first sync point of a sound never counts: hits start at index 1.

@@ -69,11 +69,14 @@ struct FmodChannelC {
 // it plays. Unexpected answers are reported and count as valid.
 bool IsValidRaw(const FmodChannelC& channel);
 // Calls a setter of a valid channel; failures are reported with the caller's name.
-void FuncCallOneParam(const FmodChannelC& channel, sound::Result (sound::Channel::*setter)(float) const,
-                      float value, const char* callerName);
-void FuncCallOneParam(const FmodChannelC& channel, sound::Result (sound::Channel::*setter)(bool) const,
-                      bool value, const char* callerName);
-void FuncCallNoParam(const FmodChannelC& channel, sound::Result (sound::Channel::*function)() const);
+void FuncCallOneParam(const FmodChannelC& channel,
+                      sound::Result (sound::Channel::*setter)(float) const, float value,
+                      const char* callerName);
+void FuncCallOneParam(const FmodChannelC& channel,
+                      sound::Result (sound::Channel::*setter)(bool) const, bool value,
+                      const char* callerName);
+void FuncCallNoParam(const FmodChannelC& channel,
+                     sound::Result (sound::Channel::*function)() const);
 
 // The callback installed on layer channels; always answers kOk so the layer goes on.
 sound::Result ChannelCallback(sound::Channel channel, sound::ChannelCallbackType type,

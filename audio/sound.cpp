@@ -69,8 +69,8 @@ sound::Sound* SoundC::CheckedSound(const char* operation, const char* message) c
 
 void SoundC::ReportSoundError(const char* method, const char* what, const std::string& detail,
                               sound::Result result) const {
-  ReportError(VP_METHOD(method), what, detail, " in sound: ", body_->fileName, " \n\rerror: ",
-              sound::ErrorString(result));
+  ReportError(VP_METHOD(method), what, detail, " in sound: ", body_->fileName,
+              " \n\rerror: ", sound::ErrorString(result));
 }
 
 unsigned SoundC::GetMode() const {
@@ -118,7 +118,8 @@ void SoundC::ExtractSyncPoints() const {
   for (unsigned i = 0; i < count; ++i) {
     sound::SyncPoint* point = nullptr;
     if (sound::Result r = layer->getSyncPoint(static_cast<int>(i), &point); r != sound::kOk) {
-      ReportSoundError("SoundC::_ExtractSyncPoints", " cannot get sync point ", std::to_string(i), r);
+      ReportSoundError("SoundC::_ExtractSyncPoints", " cannot get sync point ", std::to_string(i),
+                       r);
       return;
     }
     char name[kSyncPointNameLength] = {};
@@ -137,8 +138,9 @@ void SoundC::ExtractSyncPoints() const {
 SyncPointC SoundC::GetSyncPoint(unsigned index) const {
   const unsigned count = GetNumSyncPoints();
   if (index >= count) {
-    WriteErrorLine("ERROR: sync point index: ", index, " is out of range for sound: ",
-                   body_->fileName, " with ", count, " sync points");
+    WriteErrorLine("ERROR: sync point index: ", index,
+                   " is out of range for sound: ", body_->fileName, " with ", count,
+                   " sync points");
     return {};
   }
   const std::vector<SyncPointC>& list = body_->syncPoints;

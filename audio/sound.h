@@ -84,7 +84,8 @@ class SoundC : public CheckableC {
 
   // The layer sound while it and its system live; reports an empty reference (as `operation`
   // of the reference) and answers null otherwise.
-  sound::Sound* CheckedSound(const char* operation = "Get", const char* message = kNullGetText) const;
+  sound::Sound* CheckedSound(const char* operation = "Get",
+                             const char* message = kNullGetText) const;
   sound::Sound* LiveSound() const;
   void ExtractSyncPoints() const;
   void ReportSoundError(const char* method, const char* what, const std::string& detail,

@@ -13,9 +13,10 @@ SoundEmitterC::SoundEmitterC(uint32_t uniqueId, const SoundSystemRefC& system, i
 
 void SoundEmitterC::SetVolume(float volume) {
   if (!(volume >= 0.0f && volume <= 1.0f)) {
-    ReportError(VP_METHOD("SoundEmitterC::SetVolume"),
-                " cannot set volume to over 1.0 or under 0.0 in call to  SoundEmitterC::SetVolume(): ",
-                volume);
+    ReportError(
+        VP_METHOD("SoundEmitterC::SetVolume"),
+        " cannot set volume to over 1.0 or under 0.0 in call to  SoundEmitterC::SetVolume(): ",
+        volume);
     return;
   }
   volume_ = volume;
@@ -93,7 +94,8 @@ void SoundEmitterC::ClearChannelSyncHits() {
 void SoundEmitterC::Update(double dt) {
   // A paused area still moves its channels; a step of 0 would divide by zero.
   const double step = dt == 0.0 ? 0.001 : dt;
-  const Vector2 velocity{static_cast<float>(velocity_.x / step), static_cast<float>(velocity_.y / step)};
+  const Vector2 velocity{static_cast<float>(velocity_.x / step),
+                         static_cast<float>(velocity_.y / step)};
   for (auto& [id, channel] : channels_) {
     if (!CheckedValid(channel)) {
       pendingDeletion_.push_back(id);

@@ -7,10 +7,11 @@
 #include "foundation/config.h"
 #include "foundation/streams.h"
 
-std::array<sound::Vector, 4> MakeOcclusionQuad(float length, float depth, float offset, float angle) {
+std::array<sound::Vector, 4> MakeOcclusionQuad(float length, float depth, float offset,
+                                               float angle) {
   const float h = length / 2;
-  std::array<sound::Vector, 4> quad = {{{offset, h, depth}, {offset, h, -depth},
-                                        {offset, -h, -depth}, {offset, -h, depth}}};
+  std::array<sound::Vector, 4> quad = {
+      {{offset, h, depth}, {offset, h, -depth}, {offset, -h, -depth}, {offset, -h, depth}}};
   const float c = std::cos(angle), s = std::sin(angle);
   for (sound::Vector& v : quad) v = {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
   return quad;
@@ -40,7 +41,8 @@ bool SoundOcclusionC::GeoReferenceOk(const char* callerName) const {
 
 void SoundOcclusionC::SetAsUnitSurface(float offset, float length, float angle) {
   const char* method = VP_METHOD("SoundOcclusionC::SetAsUnitSurface");
-  const std::array<sound::Vector, 4> quad = MakeOcclusionQuad(length, kOcclusionDepth, offset, angle);
+  const std::array<sound::Vector, 4> quad =
+      MakeOcclusionQuad(length, kOcclusionDepth, offset, angle);
   sound::System* system = system_.Get();
   if (system == nullptr) return;
   sound::Geometry* created = nullptr;
@@ -62,7 +64,8 @@ void SoundOcclusionC::SetPosition(float x, float y) {
   const sound::Vector position{x, y, 0};
   if (geometry_->setPosition(&position) != sound::kOk) {
     ReportError(VP_METHOD("SoundOcclusionC::SetPosition"),
-                " setting geometry unsuccessful in SoundOcclusionC::SetPosition(): (", x, ", ", y, ")");
+                " setting geometry unsuccessful in SoundOcclusionC::SetPosition(): (", x, ", ", y,
+                ")");
   }
 }
 
@@ -71,7 +74,8 @@ void SoundOcclusionC::SetScale(float x, float y) {
   const sound::Vector scale{x, y, 1};
   if (geometry_->setScale(&scale) != sound::kOk) {
     ReportError(VP_METHOD("SoundOcclusionC::SetScale"),
-                " setting geometry unsuccessful in SoundOcclusionC::SetScale(): (", x, ", ", y, ")");
+                " setting geometry unsuccessful in SoundOcclusionC::SetScale(): (", x, ", ", y,
+                ")");
   }
 }
 

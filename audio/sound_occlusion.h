@@ -16,7 +16,8 @@ inline constexpr float kOcclusionDepth = 20.0f;
 
 // A vertical strip in the plane x = offset, `length` long along y and centred on y = 0, reaching
 // `depth` to either side in z, then turned about z by `angle` (radians).
-std::array<sound::Vector, 4> MakeOcclusionQuad(float length, float depth, float offset, float angle);
+std::array<sound::Vector, 4> MakeOcclusionQuad(float length, float depth, float offset,
+                                               float angle);
 
 class SoundOcclusionC : public ZorvelC {
  public:

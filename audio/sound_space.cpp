@@ -140,7 +140,8 @@ HandleC<SoundC> SoundSpaceC::LoadSound(const std::string& fileName, int is3d) {
 
 // ---- Components
 
-HandleC<SoundEmitterC> SoundSpaceC::CreateSoundEmitter(int32_t hostUniqueId, int32_t hostObjectIndex) {
+HandleC<SoundEmitterC> SoundSpaceC::CreateSoundEmitter(int32_t hostUniqueId,
+                                                       int32_t hostObjectIndex) {
   const uint32_t uniqueId = GetNewUniqueId(static_cast<int>(areaIndex));
   HandleC<SoundEmitterC> handle = soundEmitCache_.CreateObject(
       SoundEmitterC(uniqueId, system_, hostUniqueId, hostObjectIndex, this));

@@ -119,4 +119,7 @@ void BM_ActorSyncAndDeletion(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ActorAutoSync)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ActorSyncAndDeletion)->Args({5000, 50})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActorSyncAndDeletion)
+    ->Args({5000, 50})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

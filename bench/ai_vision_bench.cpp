@@ -136,9 +136,6 @@ void BM_AiVisionUpdate(benchmark::State& state) {
   state.counters["seen_per_cone"] = seenTotal / frames / double(scene.viewers.size());
   state.SetLabel(moving ? "moving" : "static");
 }
-BENCHMARK(BM_AiVisionUpdate)
-    ->Args({50, 500, 0})
-    ->Args({50, 500, 1})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AiVisionUpdate)->Args({50, 500, 0})->Args({50, 500, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

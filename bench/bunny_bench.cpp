@@ -139,9 +139,17 @@ void RunBunnies(benchmark::State& state, long lights, bool post) {
 void BM_Bunnies(benchmark::State& state) { RunBunnies(state, 0, false); }
 void BM_BunniesLit(benchmark::State& state) { RunBunnies(state, 8, true); }
 
-BENCHMARK(BM_Bunnies)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Bunnies)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_BunniesLit)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_BunniesLit)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

@@ -28,7 +28,9 @@ constexpr int kSegments = 200;
 constexpr float kFriction = 0.7f;
 
 float TerrainY(int i) { return 2.0f * std::sin(static_cast<float>(i) * 0.3f); }
-Vector2 BodyPlace(int i) { return {-50.0f + 2.0f * static_cast<float>(i % 50), 5.0f + 2.0f * static_cast<float>(i / 50)}; }
+Vector2 BodyPlace(int i) {
+  return {-50.0f + 2.0f * static_cast<float>(i % 50), 5.0f + 2.0f * static_cast<float>(i / 50)};
+}
 const Vector2 kTriangle[3] = {{-0.5f, -0.4f}, {0.0f, 0.6f}, {0.5f, -0.4f}};
 
 struct Kind {
@@ -37,9 +39,9 @@ struct Kind {
 };
 Kind KindOf(int i) {
   switch (i % 3) {
-    case 0: return {1.0f, 1.0f / 6.0f};                   // unit box
-    case 1: return {0.785f, 0.785f * 0.25f / 2.0f};       // circle of radius 0.5
-    default: return {0.5f, 0.5f / 6.0f};                  // triangle
+    case 0: return {1.0f, 1.0f / 6.0f};              // unit box
+    case 1: return {0.785f, 0.785f * 0.25f / 2.0f};  // circle of radius 0.5
+    default: return {0.5f, 0.5f / 6.0f};             // triangle
   }
 }
 
@@ -52,7 +54,8 @@ class LayerScene {
     RigidCollisionShapeC* terrain = Rigid(space_.CreateStaticBody(0, 0, 0, 0, 0, 0, 0));
     for (int i = 0; i < kSegments; i++) {
       const float x = -100.0f + static_cast<float>(i);
-      terrain->AddSegmentShape({x, TerrainY(i)}, {x + 1.0f, TerrainY(i + 1)}, 0.2f, 0.0f, kFriction);
+      terrain->AddSegmentShape({x, TerrainY(i)}, {x + 1.0f, TerrainY(i + 1)}, 0.2f, 0.0f,
+                               kFriction);
     }
     terrain->EnableCollisionDetectionAndResponse();
     for (int i = 0; i < kBodies; i++) {
@@ -61,7 +64,8 @@ class LayerScene {
       RigidCollisionShapeC* body = Rigid(space_.CreateBody(p.x, p.y, 0, k.mass, k.moment, i, i));
       if (i % 3 == 0) body->AddBoxShape(1.0f, 1.0f, 0.0f, kFriction);
       if (i % 3 == 1) body->AddCircleShape(0, 0, 0.5f, 0.0f, kFriction);
-      if (i % 3 == 2) body->AddTriangleShape(kTriangle[0], kTriangle[1], kTriangle[2], 0.0f, kFriction);
+      if (i % 3 == 2)
+        body->AddTriangleShape(kTriangle[0], kTriangle[1], kTriangle[2], 0.0f, kFriction);
       body->EnableCollisionDetectionAndResponse();
     }
   }
@@ -69,7 +73,8 @@ class LayerScene {
   void Step() { space_.Step(kDt); }
   size_t Records() const {
     size_t n = 0;
-    for (uint32_t i = 0; i < space_.GetNumBodySlots(); i++) n += space_.ComponentAt(i)->Records().size();
+    for (uint32_t i = 0; i < space_.GetNumBodySlots(); i++)
+      n += space_.ComponentAt(i)->Records().size();
     return n;
   }
 
@@ -95,7 +100,8 @@ class BareScene {
       const double x = -100.0 + i;
       Add(rbSegShapeCreate(terrain_, rbV(x, TerrainY(i)), rbV(x + 1.0, TerrainY(i + 1)), 0.2f));
     }
-    const rbVec2 triangle[3] = {{kTriangle[0].x, kTriangle[0].y}, {kTriangle[1].x, kTriangle[1].y},
+    const rbVec2 triangle[3] = {{kTriangle[0].x, kTriangle[0].y},
+                                {kTriangle[1].x, kTriangle[1].y},
                                 {kTriangle[2].x, kTriangle[2].y}};
     for (int i = 0; i < kBodies; i++) {
       const Vector2 p = BodyPlace(i);
@@ -146,7 +152,8 @@ void StepArea(benchmark::State& state) {
     seconds += elapsed.count();
     records = scene.Records();
   }
-  state.counters["us_per_step"] = seconds * 1e6 / (static_cast<double>(state.iterations()) * kTimedSteps);
+  state.counters["us_per_step"] =
+      seconds * 1e6 / (static_cast<double>(state.iterations()) * kTimedSteps);
   state.counters["records_last_step"] = static_cast<double>(records);
 }
 

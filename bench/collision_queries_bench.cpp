@@ -62,7 +62,8 @@ struct Fixture {
   // heights instead of moving in step.
   ProjectileIdC Fire(int i) {
     const float x = -60.0f + 0.11f * static_cast<float>(i);
-    const ProjectileIdC id = pool->SpawnProjectile({x, 25.0f}, {x + 10.0f, -5.0f}, 60.0f, 0, kAll, gatherAll);
+    const ProjectileIdC id =
+        pool->SpawnProjectile({x, 25.0f}, {x + 10.0f, -5.0f}, 60.0f, 0, kAll, gatherAll);
     pool->GetProjectile(id.index, id.uniqueId)->SetDistanceTraveled(static_cast<float>(i % 30));
     return id;
   }
@@ -99,8 +100,9 @@ void BM_SegmentQueriesBare(benchmark::State& state) {
   for (auto _ : state) {
     hits = 0;
     for (const Segment& s : fixture.segments) {
-      rbSpaceCastSegment(world, rbV(s.start.x, s.start.y), rbV(s.end.x, s.end.y), kAll, 0,
-                         [](rbShape*, double, rbVec2, void* data) { ++*static_cast<size_t*>(data); }, &hits);
+      rbSpaceCastSegment(
+          world, rbV(s.start.x, s.start.y), rbV(s.end.x, s.end.y), kAll, 0,
+          [](rbShape*, double, rbVec2, void* data) { ++*static_cast<size_t*>(data); }, &hits);
     }
   }
   state.counters["hits_per_frame"] = static_cast<double>(hits);

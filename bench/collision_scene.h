@@ -25,7 +25,8 @@ class SceneC {
     RigidCollisionShapeC* terrain = Rigid(space.CreateStaticBody(0, 0, 0, 0, 0, -1, -1));
     for (int i = 0; i < kSegments; i++) {
       const float x = -100.0f + static_cast<float>(i);
-      terrain->AddSegmentShape({x, TerrainY(i)}, {x + 1.0f, TerrainY(i + 1)}, 0.2f, 0.0f, kFriction);
+      terrain->AddSegmentShape({x, TerrainY(i)}, {x + 1.0f, TerrainY(i + 1)}, 0.2f, 0.0f,
+                               kFriction);
     }
     terrain->EnableCollisionDetectionAndResponse();
     const Vector2 triangle[3] = {{-0.5f, -0.4f}, {0.0f, 0.6f}, {0.5f, -0.4f}};

@@ -59,7 +59,8 @@ const char* const kBuild = R"(
 class SceneC {
  public:
   SceneC() : saved_(std::cout.rdbuf(quiet_.rdbuf())) {
-    dir_ = std::filesystem::temp_directory_path() / ("vorpane_collision_bench_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vorpane_collision_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -72,7 +73,8 @@ class SceneC {
     const uint32_t actor = actors.CreateActor(RefC<ActorExtC>());
     for (int i = 0; i <= kBodies; ++i) actors.CreateObject(actors.GetActor(actor, "bench"));
     lua_State* state = State();
-    luaL_dostring(state, ("env = " + std::to_string(env_) + " count = " + std::to_string(kBodies)).c_str());
+    luaL_dostring(
+        state, ("env = " + std::to_string(env_) + " count = " + std::to_string(kBodies)).c_str());
     if (luaL_dostring(state, kBuild) != LUA_OK) std::cerr << lua_tostring(state, -1) << std::endl;
     lua_settop(state, 0);
     lua_getglobal(state, "ReadAll");

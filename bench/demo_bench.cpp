@@ -1,8 +1,9 @@
 // The demo level run in this process for 600 frames, headless: the main thread's CPU time per
 // frame in each phase (render submission, script phase, worker phase), the present's wall time
-// with its wait, and the process's peak resident memory. The engine runs once per process, so this is one iteration.
-// Render submission includes the GL driver's work on the main thread; tools/driver_share.py splits
-// a perf recording of this benchmark into the driver's share and the engine's own.
+// with its wait, and the process's peak resident memory. The engine runs once per process, so this
+// is one iteration. Render submission includes the GL driver's work on the main thread;
+// tools/driver_share.py splits a perf recording of this benchmark into the driver's share and the
+// engine's own.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -195,11 +195,13 @@ BENCHMARK(BM_SampleStartUp)
 // the release of its workers and the wait for them.
 void BM_EmptyFrameStep(benchmark::State& state) {
   ScratchDir dir;
-  dir.Write("Config.lua", "workspace = '.'\ndefaultProj = 'p'\nguiStartupFile = ''\n"
-                          "areaBuildFile = 'Build.lua'\nrecycleDirectory = 'R'\n");
+  dir.Write("Config.lua",
+            "workspace = '.'\ndefaultProj = 'p'\nguiStartupFile = ''\n"
+            "areaBuildFile = 'Build.lua'\nrecycleDirectory = 'R'\n");
   dir.Write("Build.lua", "");
-  dir.Write("Area.lua", "extType = ''\nfile = 'Script.lua'\ntempFolder = 't'\n"
-                        "homeFolder = 'h'\nchunksFolder = 'c'\n");
+  dir.Write("Area.lua",
+            "extType = ''\nfile = 'Script.lua'\ntempFolder = 't'\n"
+            "homeFolder = 'h'\nchunksFolder = 'c'\n");
   dir.Write("Scripts/src/Domain/Domain_Startup.lua",
             "function SwapBroadcastAndReceivedBuffers() end function ClearReceivedBuffer() end "
             "function UpdateCamera(dt) end function UpdateArea(dt) end function UpdateActors() end "

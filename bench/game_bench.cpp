@@ -109,11 +109,14 @@ struct GameLevelC {
     });
     const std::string env = "envIndex = " + std::to_string(area->GetId());
     Run(env + " wobrin = " + std::to_string(wobrin) + " sky = " + std::to_string(sky) +
-        " lib_SkyCpp.CppSetCloudObjectBounds(envIndex, sky, 0, " + std::to_string(kClouds - 1) + ")");
+        " lib_SkyCpp.CppSetCloudObjectBounds(envIndex, sky, 0, " + std::to_string(kClouds - 1) +
+        ")");
     for (int t = 0; t < kTorches; ++t) {
       Actor("TorchCpp", 2, [](ObjectC& o, AreaC& a, int i) {
-        if (i == 0) o.CreateLight(*a.GetLightSpace());
-        else o.CreateSprite(*a.GetSpriteSpace());
+        if (i == 0)
+          o.CreateLight(*a.GetLightSpace());
+        else
+          o.CreateSprite(*a.GetSpriteSpace());
       });
     }
     for (int s = 0; s < kSwarms; ++s) {
@@ -150,7 +153,8 @@ void BM_GameScriptPhase(benchmark::State& state) {
       seconds += elapsed;
     }
     state.counters["frame_ms"] =
-        1000.0 * seconds / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        1000.0 * seconds /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   }
   std::cout.rdbuf(saved);
 }

@@ -29,7 +29,8 @@ struct GpuSceneC {
 
   // Opens the device and loads the sheets into `sheets`; false without a video driver.
   bool Open(const char* name, SpriteSheetDatabaseC& sheets) {
-    if (!vptest::OpenRenderDevice(name, kWidth, kHeight, /*show=*/false, window, device)) return false;
+    if (!vptest::OpenRenderDevice(name, kWidth, kHeight, /*show=*/false, window, device))
+      return false;
     const auto folder = std::filesystem::temp_directory_path() / (std::string("vorpane-") + name);
     vptest::LoadFlatSheets(sheets, folder, kTextures, sheetHandles);
     return true;

@@ -102,7 +102,8 @@ void BM_LightSpaceUpdate(benchmark::State& state) {
     if (moving) scene.Move();
     const auto start = std::chrono::steady_clock::now();
     scene.space.Update(scene.camera, scene.visible);
-    updateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    updateSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double perFrame = updateSeconds * 1e6 / double(state.iterations());
   state.counters["us_per_frame"] = perFrame;

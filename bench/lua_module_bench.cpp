@@ -191,7 +191,9 @@ void BM_MakeReleaseModule(benchmark::State& bench) {
 void BM_MakeReleaseFlat(benchmark::State& bench) {
   RunMakeAndRelease(bench, "flat_make", "flat_release");
 }
-void BM_ReadPositionsModule(benchmark::State& bench) { RunRead(bench, "module_make", "module_read"); }
+void BM_ReadPositionsModule(benchmark::State& bench) {
+  RunRead(bench, "module_make", "module_read");
+}
 void BM_ReadPositionsFlat(benchmark::State& bench) { RunRead(bench, "flat_make", "flat_read"); }
 void BM_UpdateWithoutCallbacksModule(benchmark::State& bench) { RunUpdate(bench, "module_update"); }
 void BM_UpdateWithoutCallbacksNothing(benchmark::State& bench) { RunUpdate(bench, "empty_update"); }

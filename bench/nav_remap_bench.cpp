@@ -28,7 +28,8 @@ double Ms(Clock::time_point a, Clock::time_point b) {
 }
 
 // The demo level's solids {left, right, bottom, top}: ground, stone block, ledge, crate.
-constexpr float kSolids[4][4] = {{-16, 16, -10, 0}, {-1, 1, 0, 2}, {7, 13, 4.5f, 5.5f}, {4, 5.5f, 0, 1.5f}};
+constexpr float kSolids[4][4] = {
+    {-16, 16, -10, 0}, {-1, 1, 0, 2}, {7, 13, 4.5f, 5.5f}, {4, 5.5f, 0, 1.5f}};
 
 struct DemoLevelC {
   NavSpaceC space{0};

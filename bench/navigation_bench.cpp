@@ -162,7 +162,8 @@ void BM_PathRequestFrames(benchmark::State& state) {
   std::size_t steps = 0;
   std::vector<std::size_t> settledBefore(paths.size());
   for (auto _ : state) {
-    for (std::size_t i = 0; i < paths.size(); ++i) settledBefore[i] = paths[i]->Search().settled.size();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      settledBefore[i] = paths[i]->Search().settled.size();
     level.space.UpdateBuffers();
     state.PauseTiming();
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -175,11 +176,13 @@ void BM_PathRequestFrames(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["expansions/s"] = benchmark::Counter(static_cast<double>(expansions), benchmark::Counter::kIsRate);
-  state.counters["us_per_step"] =
-      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["expansions/s"] =
+      benchmark::Counter(static_cast<double>(expansions), benchmark::Counter::kIsRate);
+  state.counters["us_per_step"] = benchmark::Counter(
+      static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["frame_share"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 0.0167, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(state.iterations()) * 0.0167,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   for (RefC<NavAgentBaseC>& agent : agents) level.space.DeleteAgent(agent);
 }
 BENCHMARK(BM_PathRequestFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -220,7 +223,8 @@ void BM_RequestStep(benchmark::State& state) {
     }
   }
   state.counters["piece_nodes"] = static_cast<double>(best.size());
-  state.counters["expansions/s"] = benchmark::Counter(static_cast<double>(expansions), benchmark::Counter::kIsRate);
+  state.counters["expansions/s"] =
+      benchmark::Counter(static_cast<double>(expansions), benchmark::Counter::kIsRate);
   state.counters["expansions/step"] =
       static_cast<double>(expansions) / static_cast<double>(state.iterations());
 }

@@ -53,7 +53,9 @@ struct FieldC {
     occluders.back()->AddBox(width, height);
     occluders.back()->SetPosition(x, y);
   }
-  size_t Live() const { return cpu->GetParticles().Pool().size() - cpu->GetParticles().FreeIndices().size(); }
+  size_t Live() const {
+    return cpu->GetParticles().Pool().size() - cpu->GetParticles().FreeIndices().size();
+  }
 
   void Frame() {
     const size_t live = Live();
@@ -95,6 +97,10 @@ void BM_ParticleUpdate(benchmark::State& state) {
   state.counters["live"] = static_cast<double>(field.Live());
 }
 
-BENCHMARK(BM_ParticleUpdate)->Arg(10000)->Arg(100000)->ArgNames({"particles"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticleUpdate)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgNames({"particles"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Physics scenes timed step by step, one line per scene and broad phase, in a form that lines up
 // with the same scenes run by other engines:
-//   scene=NAME broadphase=tree|hash|hash1 bodies=N steps=600 median_us=... mean_us=... awake_median_us=...
-//   standing=yes|no|- allocs_per_step=... state=...
+//   scene=NAME broadphase=tree|hash|hash1 bodies=N steps=600 median_us=... mean_us=...
+//   awake_median_us=... standing=yes|no|- allocs_per_step=... state=...
 // median_us and mean_us cover every step, each timed alone; awake_median_us covers the steps before
-// every body slept; hash is the grid hash with the collision layer's setting (cells 10 across, 10000
-// of them), hash1 one tuned to these scenes' unit-sized bodies (cells 1 across, 20000); standing is judged for the pyramids only; allocs_per_step is the median over
-// the steps of the heap allocations one step makes (filling the pools, or a group falling asleep,
-// are single steps; anything a steady step allocates shows).
+// every body slept; hash is the grid hash with the collision layer's setting (cells 10 across,
+// 10000 of them), hash1 one tuned to these scenes' unit-sized bodies (cells 1 across, 20000);
+// standing is judged for the pyramids only; allocs_per_step is the median over the steps of the
+// heap allocations one step makes (filling the pools, or a group falling asleep, are single steps;
+// anything a steady step allocates shows).
 //
 // state hashes every body's final position, angle and velocities: builds that simulate alike print
 // the same value, so a faster build can be checked against an older one.
@@ -61,7 +62,8 @@ void Pyramid(World& w, int base) {
   w.Ground(0.0, 200.0, kFriction);
   rbBody* top = nullptr;
   for (int i = 0; i < base; i++)
-    for (int k = 0; k < base - i; k++) top = w.Box(rbV((k - (base - i - 1) / 2.0) * 1.05, 0.5 + i), 1, 1, kFriction);
+    for (int k = 0; k < base - i; k++)
+      top = w.Box(rbV((k - (base - i - 1) / 2.0) * 1.05, 0.5 + i), 1, 1, kFriction);
   const double startY = top->p.y;
   // A top box that rose slightly still stands; one that sank or slid off does not.
   w.standing = [top, startY] { return top->p.y >= startY - 0.5 && std::fabs(top->p.x) <= 0.5; };
@@ -139,7 +141,8 @@ uint64_t StateHash(const std::vector<rbBody*>& bodies) {
 void Run(const Scene& scene, const Broadphase& broadphase) {
   World w;
   scene.build(w);
-  if (broadphase.cellSize > 0.0) rbSpaceSelectSpatialHash(w.space, broadphase.cellSize, broadphase.cells);
+  if (broadphase.cellSize > 0.0)
+    rbSpaceSelectSpatialHash(w.space, broadphase.cellSize, broadphase.cells);
   std::vector<double> all;
   std::vector<double> awake;
   std::vector<double> allocations;
@@ -162,10 +165,11 @@ void Run(const Scene& scene, const Broadphase& broadphase) {
   mean /= all.size();
   const char* standing = w.standing ? (w.standing() ? "yes" : "no") : "-";
   std::printf(
-      "scene=%s broadphase=%s bodies=%zu steps=%d median_us=%.1f mean_us=%.1f awake_median_us=%.1f standing=%s "
+      "scene=%s broadphase=%s bodies=%zu steps=%d median_us=%.1f mean_us=%.1f awake_median_us=%.1f "
+      "standing=%s "
       "allocs_per_step=%g state=%016llx\n",
-      scene.name, broadphase.name, w.bodies.size(), kSteps, Median(all), mean, Median(awake), standing,
-      Median(allocations), (unsigned long long)StateHash(w.bodies));
+      scene.name, broadphase.name, w.bodies.size(), kSteps, Median(all), mean, Median(awake),
+      standing, Median(allocations), (unsigned long long)StateHash(w.bodies));
   std::fflush(stdout);
 }
 
@@ -190,10 +194,12 @@ int main(int argc, char** argv) {
   const Broadphase broadphases[] = {{"tree", 0.0, 0}, {"hash", 10.0, 10000}, {"hash1", 1.0, 20000}};
   bool anyScene = false, anyBroadphase = false;
   for (const Scene& scene : scenes) anyScene = anyScene || Picked(argc, argv, scene.name);
-  for (const Broadphase& b : broadphases) anyBroadphase = anyBroadphase || Picked(argc, argv, b.name);
+  for (const Broadphase& b : broadphases)
+    anyBroadphase = anyBroadphase || Picked(argc, argv, b.name);
   for (const Scene& scene : scenes)
     for (const Broadphase& b : broadphases)
-      if ((!anyScene || Picked(argc, argv, scene.name)) && (!anyBroadphase || Picked(argc, argv, b.name)))
+      if ((!anyScene || Picked(argc, argv, scene.name)) &&
+          (!anyBroadphase || Picked(argc, argv, b.name)))
         Run(scene, b);
   return 0;
 }

@@ -36,8 +36,8 @@ void Run(benchmark::State& state, bool finish) {
   Scene* scene = vpbench::SharedScene<Scene>(state);
   if (scene == nullptr) return;
   std::vector<SpriteC> sprites;
-  vpbench::BuildSpriteField(scene->sheetHandles, static_cast<int>(state.range(0)), 0.0f, -25, sprites,
-                            scene->area.drawList);
+  vpbench::BuildSpriteField(scene->sheetHandles, static_cast<int>(state.range(0)), 0.0f, -25,
+                            sprites, scene->area.drawList);
   const int lightCount = static_cast<int>(state.range(1));
   LightSpaceC space(7);
   space.Initialize(-64, -64, 64, 64);
@@ -82,6 +82,8 @@ void BM_PipelineCpu(benchmark::State& state) { Run(state, false); }
 void BM_PipelineFinished(benchmark::State& state) { Run(state, true); }
 
 BENCHMARK(BM_PipelineCpu)->ArgsProduct({{1000, 10000}, {0, 8, 32}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PipelineFinished)->ArgsProduct({{1000, 10000}, {0, 8, 32}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PipelineFinished)
+    ->ArgsProduct({{1000, 10000}, {0, 8, 32}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,8 +45,9 @@ void BM_ProfilerHook(benchmark::State& state) {
       benchmark::DoNotOptimize(GetFrameProfilerShown());
       EndProfiledFrame(input);
     }
-    gHookNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                  .count() / kRounds;
+    gHookNs =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        kRounds;
   }
   SetFrameProfilerEnabled(false);
   state.counters["hook_ns"] = gHookNs;

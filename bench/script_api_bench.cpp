@@ -111,7 +111,9 @@ void RunSetterLoop(benchmark::State& bench, const char* name) {
   ActorSetC& actors = *area.GetActorSet();
   const uint32_t actor = actors.CreateActor(RefC<ActorExtC>());
   const uint32_t object = actors.CreateObject(actors.GetActor(actor, "bench"));
-  actors.GetActor(actor, "bench")->GetObjectA(object)->CreateSprite(*area.GetObjectSpaces().sprites);
+  actors.GetActor(actor, "bench")
+      ->GetObjectA(object)
+      ->CreateSprite(*area.GetObjectSpaces().sprites);
   ScriptVmC& vm = area.GetVm();
   RegisterScriptFunction(vm, kSetterEntry);
   vm.RegisterFunction(BareSetColor, "BareSetColor");

@@ -108,7 +108,10 @@ void BM_FullSearch(benchmark::State& state) {
 }
 
 // 200 x 100 = 20k nodes, 400 x 250 = 100k nodes.
-BENCHMARK(BM_GroundRequestFirstCall)->Args({200, 100})->Args({400, 250})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundRequestFirstCall)
+    ->Args({200, 100})
+    ->Args({400, 250})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroundRequestCall)->Args({200, 100})->Args({400, 250})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullSearch)->Args({200, 100})->Args({400, 250})->Unit(benchmark::kMillisecond);
 

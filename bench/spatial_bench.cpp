@@ -81,8 +81,7 @@ void BM_SpatialHashQueryCircle(benchmark::State& state) {
     found += result.size();
     next = (next + 1) % centres.size();
   }
-  state.counters["found"] =
-      benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+  state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SpatialHashQueryCircle)
     ->ArgsProduct({{1000, 10000}, {100, 400}})

@@ -45,8 +45,8 @@ int DrawFrame(Scene& scene, const Frame& frame) {
   group.stencilDatabase = r.depthWriteStencilDatabase;
   int draws = RenderSpritesGBuffer(*scene.device, frame.list, scene.sheets, scene.camera, group);
   draws += RenderInstancedSprites(scene.camera, frame.list, scene.sheets,
-                                  r.GetProgram("DefaultInstance"), r.GetProgram("CustomInstance"), 0,
-                                  r.depthWriteStencilDatabase, 0);
+                                  r.GetProgram("DefaultInstance"), r.GetProgram("CustomInstance"),
+                                  0, r.depthWriteStencilDatabase, 0);
   return draws;
 }
 
@@ -54,8 +54,8 @@ void Run(benchmark::State& state, bool finish) {
   Scene* scene = vpbench::SharedScene<Scene>(state);
   if (scene == nullptr) return;
   Frame frame;
-  vpbench::BuildSpriteField(scene->sheetHandles, static_cast<int>(state.range(0)), 0.1f, 0, frame.sprites,
-                            frame.list);
+  vpbench::BuildSpriteField(scene->sheetHandles, static_cast<int>(state.range(0)), 0.1f, 0,
+                            frame.sprites, frame.list);
   int draws = 0;
   vpbench::TimeFrames(state, finish, [&] { draws = DrawFrame(*scene, frame); });
   state.counters["draws"] = draws;
@@ -66,6 +66,10 @@ void BM_SpriteGBufferCpu(benchmark::State& state) { Run(state, false); }
 void BM_SpriteGBufferFinished(benchmark::State& state) { Run(state, true); }
 
 BENCHMARK(BM_SpriteGBufferCpu)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpriteGBufferFinished)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteGBufferFinished)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

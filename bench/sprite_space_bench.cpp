@@ -98,7 +98,8 @@ struct SceneC {
   void Frame() {
     time += 1.0f / 60.0f;
     for (MoverC& m : movers) {
-      m.sprite->SetPosition(m.home.x + std::cos(time + m.phase), m.home.y + std::sin(time + m.phase));
+      m.sprite->SetPosition(m.home.x + std::cos(time + m.phase),
+                            m.home.y + std::sin(time + m.phase));
     }
     space.Update(1.0 / 60.0);
     space.BuildDrawList(list, camera);

@@ -51,7 +51,8 @@ struct Scene {
     for (int i = 0; i < kFiles; ++i) {
       for (std::size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<std::uint8_t>(p * 7 + i);
       const std::string name = (folder / ("tex" + std::to_string(i) + ".png")).string();
-      std::ofstream(name, std::ios::binary) << vptest::AsText(vptest::MakePng(kImageSize, kImageSize, rgba));
+      std::ofstream(name, std::ios::binary)
+          << vptest::AsText(vptest::MakePng(kImageSize, kImageSize, rgba));
       names.push_back(name);
     }
     return true;
@@ -83,7 +84,8 @@ void BM_WorstFrameWhileTexturesArrive(benchmark::State& state) {
     while (arrived < kFiles) {
       const auto start = std::chrono::steady_clock::now();
       arrived = 0;
-      for (const std::string& name : scene.names) arrived += textures.RequestTexture(name).IsValid();
+      for (const std::string& name : scene.names)
+        arrived += textures.RequestTexture(name).IsValid();
       const auto busy = std::chrono::steady_clock::now() - start;
       const double ms = std::chrono::duration<double, std::milli>(busy).count();
       worst = std::max(worst, ms);
@@ -94,7 +96,8 @@ void BM_WorstFrameWhileTexturesArrive(benchmark::State& state) {
   }
   state.counters["worst_frame_ms"] = worst;
   state.counters["mean_frame_ms"] = total / static_cast<double>(frames);
-  state.counters["frames_per_run"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+  state.counters["frames_per_run"] =
+      static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WorstFrameWhileTexturesArrive)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -75,7 +75,9 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
   uint32_t id = 0;
   AreaC& area = BenchArea(id);
   lua_State* state = area.GetVm().GetVm();
-  luaL_dostring(state, ("bench_map = VpLoadTiledMap(" + std::to_string(id) + ", '" + kSandbox + "', 0, 0, 32)").c_str());
+  luaL_dostring(state, ("bench_map = VpLoadTiledMap(" + std::to_string(id) + ", '" + kSandbox +
+                        "', 0, 0, 32)")
+                           .c_str());
   CameraC camera;
   camera.SetPosition(40, -22, -32);
   camera.SetForward(0, 0, 1);
@@ -101,9 +103,11 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
   }
   const int sprites = area.GetSpriteSpace()->GetNumSprites();
   bench.counters["sprites"] = sprites;
-  bench.counters["allocations_per_frame"] = static_cast<double>(vpbench::gAllocations) / static_cast<double>(frames);
+  bench.counters["allocations_per_frame"] =
+      static_cast<double>(vpbench::gAllocations) / static_cast<double>(frames);
   std::printf("tiled-frame-allocations: %.3f per frame over %ld frames, %d sprites in the space\n",
-              static_cast<double>(vpbench::gAllocations) / static_cast<double>(frames), frames, sprites);
+              static_cast<double>(vpbench::gAllocations) / static_cast<double>(frames), frames,
+              sprites);
   luaL_dostring(state, "VpUnloadTiledMap(bench_map)");
   area.UpdateDeletions();
   std::cout.rdbuf(saved);

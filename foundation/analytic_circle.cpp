@@ -30,8 +30,8 @@ float AnalyticCircleC::GetPointPortionOverLine(const ShapeTransformC& transform,
 float AnalyticCircleC::GetPortionOverLine(const ShapeTransformC& transform, const Vector2& a,
                                           const Vector2& b, int side) const {
   const Vector2 scale{transform.scaleX, transform.scaleY};
-  return GetCirclePortionOverLine(&scale, GetOffset(), b, {transform.x, transform.y}, radius,
-                                  area, &transform.rotation, a, side);
+  return GetCirclePortionOverLine(&scale, GetOffset(), b, {transform.x, transform.y}, radius, area,
+                                  &transform.rotation, a, side);
 }
 
 float GetCirclePortionOverLine(const Vector2* /*scale*/, const Vector2& offset, const Vector2& b,
@@ -40,8 +40,8 @@ float GetCirclePortionOverLine(const Vector2* /*scale*/, const Vector2& offset, 
   const float angle = rotation != nullptr ? *rotation : 0.0f;
   const float sine = std::sin(angle);
   const float cosine = std::cos(angle);
-  const Vector2 centre = position + Vector2{cosine * offset.x - sine * offset.y,
-                                            sine * offset.x + cosine * offset.y};
+  const Vector2 centre =
+      position + Vector2{cosine * offset.x - sine * offset.y, sine * offset.x + cosine * offset.y};
   const float w = SideValue(centre, a, b, side);
 
   Vector2 p1, p2;

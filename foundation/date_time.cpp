@@ -60,14 +60,13 @@ void GetLocalDateTime(DateTimeC& dateTime) {
 }
 
 std::string DateTimeC::ToString() const {
-  return dayName + "_" + monthName + "_" + std::to_string(dayOfMonth) + "_" +
-         std::to_string(year) + "__" + std::to_string(hour) + "-" + std::to_string(minute) + "-" +
-         std::to_string(second);
+  return dayName + "_" + monthName + "_" + std::to_string(dayOfMonth) + "_" + std::to_string(year) +
+         "__" + std::to_string(hour) + "-" + std::to_string(minute) + "-" + std::to_string(second);
 }
 
 std::string MakeErrorLogPath() {
   const LocalClockReadingC now = gLocalClock();
-  return "Engine Error Logs/log" + std::to_string(now.month) + "-" + std::to_string(now.day) +
-         "-" + std::to_string(now.year) + "___" + std::to_string(now.hour) + "-" +
+  return "Engine Error Logs/log" + std::to_string(now.month) + "-" + std::to_string(now.day) + "-" +
+         std::to_string(now.year) + "___" + std::to_string(now.hour) + "-" +
          std::to_string(now.minute) + "-" + std::to_string(now.second) + ".txt";
 }

@@ -6,9 +6,9 @@
 
 struct LocalClockReadingC {
   int year = 1970;
-  int month = 1;       // 1 to 12
-  int day = 1;         // day of the month
-  int dayOfWeek = 4;   // Sunday 0
+  int month = 1;      // 1 to 12
+  int day = 1;        // day of the month
+  int dayOfWeek = 4;  // Sunday 0
   int hour = 0;
   int minute = 0;
   int second = 0;

@@ -5,8 +5,9 @@
 // Release(). Element types with other answers specialise CacheElementTraitsC, deriving from
 // MemberElementTraitsC to change one answer, or from one of the ready-made forms below:
 //
-//   template <> struct CacheElementTraitsC<SpriteClipC> : AlwaysAliveElementTraitsC<SpriteClipC> {};
-//   template <> struct CacheElementTraitsC<SpriteSheetC> : ZeroIdElementTraitsC<SpriteSheetC> {};
+//   template <> struct CacheElementTraitsC<SpriteClipC> : AlwaysAliveElementTraitsC<SpriteClipC>
+//   {}; template <> struct CacheElementTraitsC<SpriteSheetC> : ZeroIdElementTraitsC<SpriteSheetC>
+//   {};
 
 #include <cstdint>
 

@@ -242,5 +242,7 @@ class GraphC {
 
 template <class N, class E>
 struct TypeNameC<GraphC<N, E>> {
-  static std::string Get() { return "class " + TemplateName("GraphC", {TypeName<N>(), TypeName<E>()}); }
+  static std::string Get() {
+    return "class " + TemplateName("GraphC", {TypeName<N>(), TypeName<E>()});
+  }
 };

@@ -127,8 +127,8 @@ inline void AppendPath(DijkstraStateC& state, unsigned int start, unsigned int e
 //   false, done unchanged start or end is not a node (reported)
 // The graph must not change between the calls of one search.
 template <class N, class E, class CostFO>
-bool GraphDijkstras(const GraphC<N, E>& graph, unsigned int start, unsigned int end,
-                    CostFO&& cost, DijkstraStateC& state) {
+bool GraphDijkstras(const GraphC<N, E>& graph, unsigned int start, unsigned int end, CostFO&& cost,
+                    DijkstraStateC& state) {
   using namespace search_detail;
   if (!graph.HasNode(start)) {
     ReportMissingSearchNode("ERROR: cannot perform Dijkstras, start node was missing: ", start);

@@ -46,7 +46,8 @@ CellCoordC DatalessGridC::TranslateCoordinate(int i) const {
 }
 
 Vector2 DatalessGridC::GetCellPosition(int i) const {
-  if (i < 0 || i >= totalCells) PrintGridMessage("\tERROR: index out of bounds in GetCellPosition: ", i);
+  if (i < 0 || i >= totalCells)
+    PrintGridMessage("\tERROR: index out of bounds in GetCellPosition: ", i);
   const CellCoordC cell = TranslateCoordinate(i);
   return {minX + static_cast<float>(cell.x) * cellSizeX,
           minY + static_cast<float>(cell.y) * cellSizeY};
@@ -60,7 +61,9 @@ int DatalessGridC::GetCellIndexAtPosition(float px, float py, Vector2& cell) con
 }
 
 bool DatalessGridC::CheckCoordinates(int x, int y) const {
-  if (x < 0 || x >= countX) PrintGridMessage("\tERROR: x coordinate out of bounds in GetCellPosition: ", x);
-  if (y < 0 || y >= countY) PrintGridMessage("\tERROR: y coordinate out of bounds in GetCellPosition: ", y);
+  if (x < 0 || x >= countX)
+    PrintGridMessage("\tERROR: x coordinate out of bounds in GetCellPosition: ", x);
+  if (y < 0 || y >= countY)
+    PrintGridMessage("\tERROR: y coordinate out of bounds in GetCellPosition: ", y);
   return InsideGrid(x, y);
 }

@@ -111,17 +111,15 @@ class GridC : public DatalessGridC {
   // Cell i; an index outside the grid is reported and gives the first cell.
   T& GetCellData(int i) {
     if (i < 0 || i >= totalCells) {
-      ReportError(MethodName("GetCellData").c_str(), " cell index out of range in GetCellData: ",
-                  i);
+      ReportError(MethodName("GetCellData").c_str(),
+                  " cell index out of range in GetCellData: ", i);
       return FirstCell();
     }
     return Cell(i);
   }
 
   // Marks cell (x, y) of a walk grid. Only x is reported when both are out of range.
-  void SetDataAtCell(int x, int y)
-    requires std::is_same_v<T, char>
-  {
+  void SetDataAtCell(int x, int y) requires std::is_same_v<T, char> {
     if (x < 0 || x >= countX) {
       if (kChecked)
         ReportError(MethodName("SetDataAtCell").c_str(),
@@ -139,9 +137,7 @@ class GridC : public DatalessGridC {
 
   // Marks every cell with x0 <= x < x1 and y0 <= y < y1, rows outermost; cells outside the grid
   // are reported and skipped.
-  void FillRegion(int x0, int y0, int x1, int y1)
-    requires std::is_same_v<T, char>
-  {
+  void FillRegion(int x0, int y0, int x1, int y1) requires std::is_same_v<T, char> {
     ForEachCellInRange(x0, y0, x1, y1, [](char& cell, int, int) { cell = 1; });
   }
 

@@ -56,7 +56,9 @@ class HandleC {
     Trace("copied handle");
   }
   HandleC& operator=(const HandleC& other) {
-    if (debugTag != 0) std::cout << "copied handle via = " << "  " << debugTag << std::endl;
+    if (debugTag != 0)
+      std::cout << "copied handle via = "
+                << "  " << debugTag << std::endl;
     if (index == other.index && uniqueId == other.uniqueId && slots == other.slots) return *this;
     if (IsValid()) DecrementHandleCount();
     if (other.IsValid()) other.IncrementHandleCount();
@@ -108,13 +110,15 @@ class HandleC {
       }
       const T* element = Slot();
       if (element == nullptr) {
-        ReportError(method.c_str(), " handle to object with unique id: ", uniqueId,
-                    " was flagged as non-existant! Object must have been deleted at an earlier time.");
+        ReportError(
+            method.c_str(), " handle to object with unique id: ", uniqueId,
+            " was flagged as non-existant! Object must have been deleted at an earlier time.");
         return;
       }
       if (!Traits::IsAlive(*element)) {
-        ReportError(method.c_str(), " handle to object with unique id: ", uniqueId,
-                    " was flagged as non-existant! Object must have been deleted at an earlier time.");
+        ReportError(
+            method.c_str(), " handle to object with unique id: ", uniqueId,
+            " was flagged as non-existant! Object must have been deleted at an earlier time.");
       }
       if (Traits::GetUniqueId(*element) != uniqueId) {
         ReportError(method.c_str(), " handle to object with unique id: ", uniqueId,
@@ -173,7 +177,8 @@ class HandleC {
     TraceCount(--(*counts)[index]);
   }
   void TraceCount(uint32_t count) const {
-    if (kChecked && debugTag != 0) std::cout << "h count " << count << "  " << debugTag << std::endl;
+    if (kChecked && debugTag != 0)
+      std::cout << "h count " << count << "  " << debugTag << std::endl;
   }
   void Trace(const char* text) const {
     if (kChecked && debugTag != 0) std::cout << text << "  " << debugTag << std::endl;

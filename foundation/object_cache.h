@@ -97,7 +97,8 @@ class ObjectCacheC {
   };
 
   explicit ObjectCacheC(std::string name) : name(std::move(name)) {}
-  ObjectCacheC(std::string name, int32_t maxObjects) : name(std::move(name)), maxObjects_(maxObjects) {
+  ObjectCacheC(std::string name, int32_t maxObjects)
+      : name(std::move(name)), maxObjects_(maxObjects) {
     if (maxObjects > 0) slots_.reserve(static_cast<size_t>(maxObjects));
   }
   ObjectCacheC& operator=(const ObjectCacheC&) = delete;
@@ -152,14 +153,16 @@ class ObjectCacheC {
     if (index >= slots_.size()) {
       if constexpr (kChecked) {
         ReportError(MethodName("FreeObject").c_str(),
-                    " attempt to delete object at out of bounds index: ", index, " in cache ", name);
+                    " attempt to delete object at out of bounds index: ", index, " in cache ",
+                    name);
       }
       return;
     }
     if (!Traits::IsAlive(slots_[index]) || !IsSlotInUse(index)) {
       if constexpr (kChecked) {
-        ReportError(MethodName("FreeObject").c_str(), " attemped to delete an invalid reference in ",
-                    name, " ObjectCacheC::DeleteObject! in: ", context);
+        ReportError(MethodName("FreeObject").c_str(),
+                    " attemped to delete an invalid reference in ", name,
+                    " ObjectCacheC::DeleteObject! in: ", context);
       }
       return;
     }

@@ -35,10 +35,10 @@ void OutlineC<Policy>::AddEdge(float ax, float ay, float bx, float by) {
   const float length = std::sqrt(dx * dx + dy * dy);
   // A degenerate edge keeps the unnormalised (zero) normal instead of dividing by 0.
   const float scale = length != 0.0f ? 1.0f / length : 1.0f;
-  edges.push_back({(ax + bx) * 0.5f, (ay + by) * 0.5f, -dy * scale, dx * scale, length, ax, ay,
-                   bx, by});
-  boundingRadius = std::max({boundingRadius, std::sqrt(ax * ax + ay * ay),
-                             std::sqrt(bx * bx + by * by)});
+  edges.push_back(
+      {(ax + bx) * 0.5f, (ay + by) * 0.5f, -dy * scale, dx * scale, length, ax, ay, bx, by});
+  boundingRadius =
+      std::max({boundingRadius, std::sqrt(ax * ax + ay * ay), std::sqrt(bx * bx + by * by)});
   extentX = std::max(extentX, 2.0f * std::max(std::fabs(ax), std::fabs(bx)));
   extentY = std::max(extentY, 2.0f * std::max(std::fabs(ay), std::fabs(by)));
 }
@@ -147,9 +147,9 @@ void OutlineC<Policy>::BuildProjectionGeometry(const ShapeTransformC& transform,
 }
 
 template <class Policy>
-bool OutlineC<Policy>::TestRayIntersection(const ShapeTransformC& transform,
-                                           const Vector2& origin, Vector3& direction,
-                                           float maxDistance, std::vector<RayHitC>& hits) const {
+bool OutlineC<Policy>::TestRayIntersection(const ShapeTransformC& transform, const Vector2& origin,
+                                           Vector3& direction, float maxDistance,
+                                           std::vector<RayHitC>& hits) const {
   Vector3Normalize(direction);
   const ShapePlacementC place(transform);
   const bool scaled = transform.scaleX != 1.0f || transform.scaleY != 1.0f;

@@ -94,12 +94,16 @@ class RefC {
   bool IsOwned() const { return owned_; }
   // Holders of this count block (0 when empty; always 0 in the release build).
   long UseCount() const {
-    if constexpr (kChecked) return ptr_.use_count();
-    else return 0;
+    if constexpr (kChecked)
+      return ptr_.use_count();
+    else
+      return 0;
   }
 
   T* Get() const { return Checked("Get", " attempting to Get() NULL value in ReferenceC!"); }
-  T* GetPtr() const { return Checked("GetPtr", " attempting to Get() NULL pointer in ReferenceC!"); }
+  T* GetPtr() const {
+    return Checked("GetPtr", " attempting to Get() NULL pointer in ReferenceC!");
+  }
   T* operator->() const {
     return Checked("operator ->", " attempting to dereference NULL value in ObjectReferenceC!");
   }
@@ -150,8 +154,9 @@ class RefC {
     if constexpr (kChecked) {
       const long others = ptr_.use_count() - 1;
       if (others > 0) {
-        WriteReport(gWarningStream, "WARING:", MethodName("Delete").c_str(), " deleting a object with ",
-                    others, " known lingering references,", others, " stale pointers will result!");
+        WriteReport(gWarningStream, "WARING:", MethodName("Delete").c_str(),
+                    " deleting a object with ", others, " known lingering references,", others,
+                    " stale pointers will result!");
       }
     }
     T* object = Raw();
@@ -168,17 +173,23 @@ class RefC {
     }
   }
   static Storage Adopt(std::shared_ptr<T> shared) {
-    if constexpr (kChecked) return shared;
-    else return shared.get();
+    if constexpr (kChecked)
+      return shared;
+    else
+      return shared.get();
   }
   T* Raw() const {
-    if constexpr (kChecked) return ptr_.get();
-    else return ptr_;
+    if constexpr (kChecked)
+      return ptr_.get();
+    else
+      return ptr_;
   }
   template <class U>
   static U* Convert(T* object) {
-    if constexpr (std::is_convertible_v<T*, U*>) return object;
-    else return dynamic_cast<U*>(object);
+    if constexpr (std::is_convertible_v<T*, U*>)
+      return object;
+    else
+      return dynamic_cast<U*>(object);
   }
   static std::string MethodName(std::string_view operation) {
     return TemplateMethodName<T>("RefC", operation);

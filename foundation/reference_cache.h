@@ -22,13 +22,15 @@ class VorurozezReferenceCacheC {
  public:
   uint32_t AddReference(RefC<T> reference) {
     if (reference.IsNull()) {
-      Report("AddReference", " tried to pass NULL reference to VorurozezReferenceCacheC::AddReference");
+      Report("AddReference",
+             " tried to pass NULL reference to VorurozezReferenceCacheC::AddReference");
       return kNoIndex;
     }
     if (GetReferenceIndex(reference) != kNoIndex) {
       if constexpr (kChecked) {
-        ReportError(MethodName("AddReference").c_str(), " reference to object with unique id: ",
-                    IdOf(reference), " already exists in reference cache!");
+        ReportError(MethodName("AddReference").c_str(),
+                    " reference to object with unique id: ", IdOf(reference),
+                    " already exists in reference cache!");
       }
       return kNoIndex;
     }
@@ -55,8 +57,8 @@ class VorurozezReferenceCacheC {
     auto entry = lookup_.find(IdOf(reference));
     if (entry == lookup_.end()) {
       if constexpr (kChecked) {
-        ReportError(MethodName("RemoveReference").c_str(), " reference to object with unique id: ",
-                    IdOf(reference),
+        ReportError(MethodName("RemoveReference").c_str(),
+                    " reference to object with unique id: ", IdOf(reference),
                     " did not exist in reference cache during call to "
                     "VorurozezReferenceCacheC::RemoveReference!");
       }
@@ -71,8 +73,9 @@ class VorurozezReferenceCacheC {
 
   uint32_t GetReferenceIndex(const RefC<T>& reference) const {
     if (reference.IsNull()) {
-      Report("GetReferenceIndex",
-             " attempted to call VorurozezReferenceCacheC::GetReferenceIndex() with a NULL pointer!");
+      Report(
+          "GetReferenceIndex",
+          " attempted to call VorurozezReferenceCacheC::GetReferenceIndex() with a NULL pointer!");
       return kNoIndex;
     }
     auto entry = lookup_.find(IdOf(reference));
@@ -83,9 +86,9 @@ class VorurozezReferenceCacheC {
   RefC<T>& operator[](uint32_t index) {
     if (index >= references_.size()) {
       if constexpr (kChecked) {
-        ReportError(MethodName("operator []").c_str(),
-                    " index was over maximum in VorurozezReferenceCacheC::operator[]. Index was: ",
-                    index);
+        ReportError(
+            MethodName("operator []").c_str(),
+            " index was over maximum in VorurozezReferenceCacheC::operator[]. Index was: ", index);
       }
       thread_local RefC<T> empty;
       empty = RefC<T>();

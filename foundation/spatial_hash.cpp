@@ -18,8 +18,7 @@ void GrowableBitsetC::AddBit() {
 
 void GrowableBitsetC::ZeroAll() { std::fill(words.begin(), words.end(), 0); }
 
-void SpatialHashC::Create(float minX, float minY, float maxX, float maxY, int cellsX,
-                          int cellsY) {
+void SpatialHashC::Create(float minX, float minY, float maxX, float maxY, int cellsX, int cellsY) {
   grid.Create(minX, minY, maxX, maxY, cellsX, cellsY);
   // A refused resolution leaves no cells, so it adds no marks either.
   const int added = grid.totalCells;

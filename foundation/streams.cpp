@@ -74,10 +74,10 @@ void MessageStreamC::WriteLineEnd() {
 }
 
 // The per-type inserters differ only in how the value becomes text.
-#define VP_STREAM_INSERTER(Stream, Type, expr)              \
-  Stream& Stream::operator<<(Type value) {                  \
-    WriteItem(expr);                                        \
-    return *this;                                           \
+#define VP_STREAM_INSERTER(Stream, Type, expr) \
+  Stream& Stream::operator<<(Type value) {     \
+    WriteItem(expr);                           \
+    return *this;                              \
   }
 
 VP_STREAM_INSERTER(ErrorStreamC, const char*, value ? value : "")

@@ -26,10 +26,10 @@ struct TypeNameC {
   static std::string Get() { return {}; }
 };
 
-#define VP_TYPE_NAME(Type, text)                   \
-  template <>                                      \
-  struct TypeNameC<Type> {                         \
-    static std::string Get() { return text; }      \
+#define VP_TYPE_NAME(Type, text)              \
+  template <>                                 \
+  struct TypeNameC<Type> {                    \
+    static std::string Get() { return text; } \
   };
 #define VP_CLASS_NAME(Type) VP_TYPE_NAME(Type, "class " #Type)
 #define VP_STRUCT_NAME(Type) VP_TYPE_NAME(Type, "struct " #Type)
@@ -76,5 +76,6 @@ VP_TYPE_NAME(float, "float")
 VP_TYPE_NAME(double, "double")
 VP_TYPE_NAME(bool, "bool")
 VP_TYPE_NAME(char, "char")
-VP_TYPE_NAME(std::string,
-             "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >")
+VP_TYPE_NAME(
+    std::string,
+    "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >")

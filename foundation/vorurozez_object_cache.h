@@ -93,8 +93,8 @@ class VorurozezObjectCacheC : public ObjectCacheC<T> {
       if constexpr (kChecked) {
         ReportError(MethodName("DeleteAndReleaseObject").c_str(),
                     " attemped to delete an invalid reference in ", this->name,
-                    " VorurozezObjectCacheC::DeleteObject! Id was: ", handle.uniqueId, " in: ",
-                    context);
+                    " VorurozezObjectCacheC::DeleteObject! Id was: ", handle.uniqueId,
+                    " in: ", context);
       }
       return;
     }
@@ -105,8 +105,9 @@ class VorurozezObjectCacheC : public ObjectCacheC<T> {
       gWarningStream << "WARNING: deleted object in " << this->name
                      << " VorurozezObjectCacheC::DeleteObject that still had active program "
                         "handles! Id was: "
-                     << handle.uniqueId << ". Num handles still active was: "
-                     << static_cast<long>(count) - 1 << LineEnd;
+                     << handle.uniqueId
+                     << ". Num handles still active was: " << static_cast<long>(count) - 1
+                     << LineEnd;
     }
     handle.Invalidate();
     this->FreeObject(index, context);
@@ -231,7 +232,8 @@ class VorurozezObjectCacheC : public ObjectCacheC<T> {
     const HostIdFaultE fault = HostIdFault(hostId);
     if (kChecked && fault != kHostIdOk) {
       const std::string method = MethodName(operation);
-      const char* list = " protected object cache in VorurozezObjectCacheC::GetHandlesWithostIdList() ";
+      const char* list =
+          " protected object cache in VorurozezObjectCacheC::GetHandlesWithostIdList() ";
       if (fault == kHostIdOutOfRange) {
         ReportError(method.c_str(), " host id list contained index that was out of range in", list,
                     this->name, ". Index was: ", hostId.index);

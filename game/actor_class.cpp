@@ -42,8 +42,9 @@ RefC<ActorExtC> GetActorExtension(const HandleC<ActorC>& actor, const char* call
                                   const ScriptAddressC& address) {
   RefC<ActorExtC> extension = actor->GetExtension();
   if (extension.IsNull()) {
-    ReportError(VP_METHOD("GetActorExtCastSafe"), " actor accessed did not have extension in: ",
-                caller, " envIndex: ", address.envIndex, " actIndex: ", address.actIndex);
+    ReportError(VP_METHOD("GetActorExtCastSafe"),
+                " actor accessed did not have extension in: ", caller,
+                " envIndex: ", address.envIndex, " actIndex: ", address.actIndex);
   }
   return extension;
 }

@@ -76,8 +76,9 @@ RefC<T> GetActorExtCastSafe(lua_State* state, const char* caller) {
   ScriptAddressC address;
   const HandleC<ActorC> actor = GetActorSafe(state, caller, address);
   if (!actor.IsValid()) {
-    ReportError(VP_METHOD("GetActorExtCastSafe"), " actor accessed was not valid in call to: ",
-                caller, " envIndex: ", address.envIndex, " actIndex: ", address.actIndex);
+    ReportError(VP_METHOD("GetActorExtCastSafe"),
+                " actor accessed was not valid in call to: ", caller,
+                " envIndex: ", address.envIndex, " actIndex: ", address.actIndex);
     return RefC<T>();
   }
   return GetActorExtension(actor, caller, address).template Cast<T>();
@@ -100,9 +101,12 @@ struct MethodTraitsC<R (*)(C&, As...)> {
 
 template <class A>
 constexpr ActorArgumentE ArgumentOf() {
-  if constexpr (std::is_same_v<A, Vector2>) return ActorArgumentE::kVector;
-  else if constexpr (std::is_same_v<A, int>) return ActorArgumentE::kInteger;
-  else if constexpr (std::is_same_v<A, unsigned int>) return ActorArgumentE::kNonnegativeInteger;
+  if constexpr (std::is_same_v<A, Vector2>)
+    return ActorArgumentE::kVector;
+  else if constexpr (std::is_same_v<A, int>)
+    return ActorArgumentE::kInteger;
+  else if constexpr (std::is_same_v<A, unsigned int>)
+    return ActorArgumentE::kNonnegativeInteger;
   else {
     static_assert(std::is_floating_point_v<A>, "an actor method argument must be a number");
     return ActorArgumentE::kNumber;
@@ -118,9 +122,12 @@ struct ArgumentListC<std::tuple<As...>> {
 
 template <class R>
 constexpr int ResultCountOf() {
-  if constexpr (std::is_void_v<R>) return 0;
-  else if constexpr (std::is_same_v<R, Vector2> || std::is_same_v<R, std::pair<int, int>>) return 2;
-  else return 1;
+  if constexpr (std::is_void_v<R>)
+    return 0;
+  else if constexpr (std::is_same_v<R, Vector2> || std::is_same_v<R, std::pair<int, int>>)
+    return 2;
+  else
+    return 1;
 }
 
 // Every argument is attempted, the last first; a vector's x is read only when its y was.
@@ -187,8 +194,10 @@ constexpr ActorMethodC ActorMethod(const char* name, const char* summary) {
   using Traits = MethodTraitsC<decltype(Method)>;
   constexpr int results = ResultCountOf<typename Traits::Result>();
   lua_CFunction glue = nullptr;
-  if constexpr (results == 0) glue = &LuaFuncNoRet<T, Method>;
-  else glue = &LuaCallFunc<T, Method>;
+  if constexpr (results == 0)
+    glue = &LuaFuncNoRet<T, Method>;
+  else
+    glue = &LuaCallFunc<T, Method>;
   return {name, glue, results, ArgumentListC<typename Traits::Arguments>::kList, summary};
 }
 
@@ -218,42 +227,33 @@ template <class T, class... Own>
 constexpr std::array<ActorMethodC, kCommonActorMethods + sizeof...(Own)> ActorMethodTable(
     Own... own) {
   using namespace actor_class_detail;
-  return {ActorMethod<T, &ActorExtC::GetPosition>(
-              "GetPosition",
-              "Answers the actor's position in world units, as its class keeps it (most classes: "
-              "their first object's)."),
-          ActorMethod<T, &ActorExtC::GetRotation>(
-              "GetRotation",
-              "Answers the actor's rotation in radians, as its class keeps it."),
-          ActorMethod<T, &ActorExtC::GetScale>(
-              "GetScale",
-              "Answers the actor's scale (x, y), as its class keeps it."),
-          ActorMethod<T, &ActorExtC::GetOffset>(
-              "GetOffset",
-              "Answers the actor's offset (x, y) in world units, as its class keeps it."),
-          ActorMethod<T, &ActorExtC::StaticUpdate>(
-              "StaticUpdate",
-              "Runs the class's update that needs no time step (most classes do nothing)."),
-          ActorMethod<T, &SetPositionPair>(
-              "SetPosition",
-              "Moves the actor to (x, y) world units, as its class places itself."),
-          ActorMethod<T, &ActorExtC::SetRotation>(
-              "SetRotation",
-              "Turns the actor to the given angle in radians, counter-clockwise."),
-          ActorMethod<T, &SetScalePair>(
-              "SetScale",
-              "Sets the actor's scale (x, y)."),
-          ActorMethod<T, &SetOffsetPair>(
-              "SetOffset",
-              "Sets the actor's offset (x, y) in world units."),
-          ActorMethod<T, &ActorExtC::Stabilize>(
-              "Stabilize",
-              "Asks the actor to settle its state (most classes do nothing)."),
-          ActorMethod<T, &ActorExtC::Initialize>(
-              "Initialize",
-              "Lets the actor set itself up once its objects exist; call it after creating them."),
-          ActorMethod<T, &ActorExtC::SyncProperties>(
-              "SyncProperties",
-              "Asks the actor to copy its properties to its components (most classes do nothing)."),
-          own...};
+  return {
+      ActorMethod<T, &ActorExtC::GetPosition>(
+          "GetPosition",
+          "Answers the actor's position in world units, as its class keeps it (most classes: "
+          "their first object's)."),
+      ActorMethod<T, &ActorExtC::GetRotation>(
+          "GetRotation", "Answers the actor's rotation in radians, as its class keeps it."),
+      ActorMethod<T, &ActorExtC::GetScale>(
+          "GetScale", "Answers the actor's scale (x, y), as its class keeps it."),
+      ActorMethod<T, &ActorExtC::GetOffset>(
+          "GetOffset", "Answers the actor's offset (x, y) in world units, as its class keeps it."),
+      ActorMethod<T, &ActorExtC::StaticUpdate>(
+          "StaticUpdate",
+          "Runs the class's update that needs no time step (most classes do nothing)."),
+      ActorMethod<T, &SetPositionPair>(
+          "SetPosition", "Moves the actor to (x, y) world units, as its class places itself."),
+      ActorMethod<T, &ActorExtC::SetRotation>(
+          "SetRotation", "Turns the actor to the given angle in radians, counter-clockwise."),
+      ActorMethod<T, &SetScalePair>("SetScale", "Sets the actor's scale (x, y)."),
+      ActorMethod<T, &SetOffsetPair>("SetOffset", "Sets the actor's offset (x, y) in world units."),
+      ActorMethod<T, &ActorExtC::Stabilize>(
+          "Stabilize", "Asks the actor to settle its state (most classes do nothing)."),
+      ActorMethod<T, &ActorExtC::Initialize>(
+          "Initialize",
+          "Lets the actor set itself up once its objects exist; call it after creating them."),
+      ActorMethod<T, &ActorExtC::SyncProperties>(
+          "SyncProperties",
+          "Asks the actor to copy its properties to its components (most classes do nothing)."),
+      own...};
 }

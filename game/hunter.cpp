@@ -6,11 +6,9 @@ namespace {
 
 constexpr auto kMethodTable = ActorMethodTable<HunterC>(
     ActorMethod<HunterC, &HunterC::SetNavGoal>(
-        "SetNavGoal",
-        "Sets the point (x, y), in world units, the hunter walks to."),
-    ActorMethod<HunterC, &HunterC::GetNavGoal>(
-        "GetNavGoal",
-        "Answers the hunter's goal (x, y) in world units."));
+        "SetNavGoal", "Sets the point (x, y), in world units, the hunter walks to."),
+    ActorMethod<HunterC, &HunterC::GetNavGoal>("GetNavGoal",
+                                               "Answers the hunter's goal (x, y) in world units."));
 
 }  // namespace
 

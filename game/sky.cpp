@@ -5,9 +5,8 @@
 namespace {
 
 constexpr auto kMethodTable = ActorMethodTable<SkyC>(
-    ActorMethod<SkyC, &SkyC::SetCloudOpacity>(
-        "SetCloudOpacity",
-        "Sets the sprite opacity (0 to 1) of every cloud."),
+    ActorMethod<SkyC, &SkyC::SetCloudOpacity>("SetCloudOpacity",
+                                              "Sets the sprite opacity (0 to 1) of every cloud."),
     ActorMethod<SkyC, &SkyC::UpdateClouds>(
         "UpdateClouds",
         "Scrolls every cloud the first number of world units to the left, wrapping it past the "

@@ -15,7 +15,6 @@ class SkyC : public ScriptedActorC<SkyC, ConstantActorC> {
 
   SkyC() = default;
 
-
   // Every cloud's sprite opacity; a value outside 0 to 1 is reported once per cloud.
   void SetCloudOpacity(float opacity);
   // Scrolls every cloud left by dx and places its sprite at the cloud plus (ox, oy).

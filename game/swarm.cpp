@@ -11,45 +11,34 @@ namespace {
 
 constexpr auto kMethodTable = ActorMethodTable<SwarmC>(
     ActorMethod<SwarmC, &SwarmC::SetMaxForce>(
-        "SetMaxForce",
-        "Sets the largest steering force a bug of the swarm may apply."),
+        "SetMaxForce", "Sets the largest steering force a bug of the swarm may apply."),
     ActorMethod<SwarmC, &SwarmC::SetMaxSpeed>(
-        "SetMaxSpeed",
-        "Sets the largest speed of the swarm's bugs, in world units per second."),
+        "SetMaxSpeed", "Sets the largest speed of the swarm's bugs, in world units per second."),
     ActorMethod<SwarmC, &SwarmC::SetSpeed>(
-        "SetSpeed",
-        "Sets the speed of the swarm's bugs, in world units per second."),
+        "SetSpeed", "Sets the speed of the swarm's bugs, in world units per second."),
     ActorMethod<SwarmC, &SwarmC::SetBugObIndex>(
         "SetBugObIndex",
         "Ties the bug (first integer) to the swarm actor's object (second), whose sprite shows "
         "it."),
-    ActorMethod<SwarmC, &SwarmC::SetBugPos>(
-        "SetBugPos",
-        "Places the bug (the integer) at (x, y) world units."),
+    ActorMethod<SwarmC, &SwarmC::SetBugPos>("SetBugPos",
+                                            "Places the bug (the integer) at (x, y) world units."),
     ActorMethod<SwarmC, &SwarmC::SetBugVel>(
         "SetBugVel",
         "Sets the velocity of the bug (the integer) to (x, y) world units per second."),
     ActorMethod<SwarmC, &SwarmC::SetBugTarget>(
-        "SetBugTarget",
-        "Sets the point (x, y) the bug (the integer) flies towards."),
+        "SetBugTarget", "Sets the point (x, y) the bug (the integer) flies towards."),
     ActorMethod<SwarmC, &SwarmC::GetBugPos>(
-        "GetBugPos",
-        "Answers the position of the bug (the integer) in world units."),
+        "GetBugPos", "Answers the position of the bug (the integer) in world units."),
     ActorMethod<SwarmC, &SwarmC::GetBugVel>(
-        "GetBugVel",
-        "Answers the velocity of the bug (the integer) in world units per second."),
+        "GetBugVel", "Answers the velocity of the bug (the integer) in world units per second."),
     ActorMethod<SwarmC, &SwarmC::GetBugTarget>(
-        "GetBugTarget",
-        "Answers the point the bug (the integer) flies towards."),
-    ActorMethod<SwarmC, &SwarmC::CreateBug>(
-        "CreateBug",
-        "Adds a bug to the swarm and answers its number."),
-    ActorMethod<SwarmC, &SwarmC::GetRadius>(
-        "GetRadius",
-        "Answers the swarm's radius in world units."),
-    ActorMethod<SwarmC, &SwarmC::SetRadius>(
-        "SetRadius",
-        "Sets the swarm's radius in world units."));
+        "GetBugTarget", "Answers the point the bug (the integer) flies towards."),
+    ActorMethod<SwarmC, &SwarmC::CreateBug>("CreateBug",
+                                            "Adds a bug to the swarm and answers its number."),
+    ActorMethod<SwarmC, &SwarmC::GetRadius>("GetRadius",
+                                            "Answers the swarm's radius in world units."),
+    ActorMethod<SwarmC, &SwarmC::SetRadius>("SetRadius",
+                                            "Sets the swarm's radius in world units."));
 
 constexpr float kArrival = 10.0f;
 constexpr float kRetargetDistanceSq = 4.0f;
@@ -107,7 +96,8 @@ SwarmBugC* SwarmC::Bug(int bug, const char* method) {
 }
 
 void SwarmC::SetBugObIndex(int bug, int objectIndex) {
-  if (SwarmBugC* found = Bug(bug, VP_METHOD("SwarmC::SetBugObIndex"))) found->objectIndex = objectIndex;
+  if (SwarmBugC* found = Bug(bug, VP_METHOD("SwarmC::SetBugObIndex")))
+    found->objectIndex = objectIndex;
 }
 
 void SwarmC::SetBugPos(int bug, Vector2 position) {
@@ -159,10 +149,12 @@ bool SwarmC::StepBug(SwarmBugC& bug, float dt) {
     light->SetPosition(Vector4{bug.position.x, bug.position.y, 0.0f, 1.0f});
   }
   // A bug need not be heard: no report for a missing emitter.
-  if (shown->soundEmitter.IsValid()) shown->soundEmitter->SetPosition(bug.position.x, bug.position.y);
+  if (shown->soundEmitter.IsValid())
+    shown->soundEmitter->SetPosition(bug.position.x, bug.position.y);
 
   const Vector2 d = bug.target - bug.position;
-  if (d.x * d.x + d.y * d.y <= kRetargetDistanceSq) bug.target = RandomPointInDisc(GetPosition(), radius_);
+  if (d.x * d.x + d.y * d.y <= kRetargetDistanceSq)
+    bug.target = RandomPointInDisc(GetPosition(), radius_);
   return true;
 }
 

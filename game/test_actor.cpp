@@ -6,12 +6,8 @@ constexpr auto kMethodTable = ActorMethodTable<MyActorC>(
     ActorMethod<MyActorC, &MyActorC::Dot>(
         "Dot",
         "Answers the dot product a·c + b·d of the vectors (a, b) and (c, d), twice; a test class."),
-    ActorMethod<MyActorC, &MyActorC::TestFunc>(
-        "TestFunc",
-        "Answers x + 1; a test class."),
-    ActorMethod<MyActorC, &MyActorC::TestFunc2>(
-        "TestFunc2",
-        "Answers a + b; a test class."));
+    ActorMethod<MyActorC, &MyActorC::TestFunc>("TestFunc", "Answers x + 1; a test class."),
+    ActorMethod<MyActorC, &MyActorC::TestFunc2>("TestFunc2", "Answers a + b; a test class."));
 
 }  // namespace
 

@@ -13,7 +13,6 @@ class MyActorC : public ScriptedActorC<MyActorC, ConstantActorC> {
 
   MyActorC() = default;
 
-
   // The dot product of (a, b) and (c, d), given twice: the script receives it as two results.
   Vector2 Dot(Vector2 ab, Vector2 cd);
   float TestFunc(float x) { return x + 1.0f; }

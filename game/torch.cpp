@@ -7,10 +7,8 @@
 
 namespace {
 
-constexpr auto kMethodTable =
-    ActorMethodTable<TorchC>(ActorMethod<TorchC, &TorchC::SetRGB>(
-        "SetRGB",
-        "Sets the colour of the torch's flickering light (r, g, b, 0 to 1)."));
+constexpr auto kMethodTable = ActorMethodTable<TorchC>(ActorMethod<TorchC, &TorchC::SetRGB>(
+    "SetRGB", "Sets the colour of the torch's flickering light (r, g, b, 0 to 1)."));
 
 constexpr float kFlameHeight = 4.5f;
 

@@ -8,30 +8,14 @@
 namespace {
 
 constexpr auto kMethodTable = ActorMethodTable<WobrinC>(
-    ActorMethod<WobrinC, &WobrinC::SetFear>(
-        "SetFear",
-        "Stores the wobrin's fear."),
-    ActorMethod<WobrinC, &WobrinC::SetHunger>(
-        "SetHunger",
-        "Stores the wobrin's hunger."),
-    ActorMethod<WobrinC, &WobrinC::SetSadness>(
-        "SetSadness",
-        "Stores the wobrin's sadness."),
-    ActorMethod<WobrinC, &WobrinC::SetFatigue>(
-        "SetFatigue",
-        "Stores the wobrin's fatigue."),
-    ActorMethod<WobrinC, &WobrinC::GetFear>(
-        "GetFear",
-        "Answers the wobrin's fear."),
-    ActorMethod<WobrinC, &WobrinC::GetHunger>(
-        "GetHunger",
-        "Answers the wobrin's hunger."),
-    ActorMethod<WobrinC, &WobrinC::GetSadness>(
-        "GetSadness",
-        "Answers the wobrin's sadness."),
-    ActorMethod<WobrinC, &WobrinC::GetFatigue>(
-        "GetFatigue",
-        "Answers the wobrin's fatigue."),
+    ActorMethod<WobrinC, &WobrinC::SetFear>("SetFear", "Stores the wobrin's fear."),
+    ActorMethod<WobrinC, &WobrinC::SetHunger>("SetHunger", "Stores the wobrin's hunger."),
+    ActorMethod<WobrinC, &WobrinC::SetSadness>("SetSadness", "Stores the wobrin's sadness."),
+    ActorMethod<WobrinC, &WobrinC::SetFatigue>("SetFatigue", "Stores the wobrin's fatigue."),
+    ActorMethod<WobrinC, &WobrinC::GetFear>("GetFear", "Answers the wobrin's fear."),
+    ActorMethod<WobrinC, &WobrinC::GetHunger>("GetHunger", "Answers the wobrin's hunger."),
+    ActorMethod<WobrinC, &WobrinC::GetSadness>("GetSadness", "Answers the wobrin's sadness."),
+    ActorMethod<WobrinC, &WobrinC::GetFatigue>("GetFatigue", "Answers the wobrin's fatigue."),
     ActorMethod<WobrinC, &WobrinC::GetSpriteOffset>(
         "GetSpriteOffset",
         "Answers the offset (x, y) of the wobrin's sprite from its position, in world units."),
@@ -50,53 +34,38 @@ constexpr auto kMethodTable = ActorMethodTable<WobrinC>(
         "PositionSpriteUpdate",
         "Moves its first object's sprite one smoothing step towards the wobrin's position."),
     ActorMethod<WobrinC, &WobrinC::GetPathIsProcessed>(
-        "GetPathIsProcessed",
-        "Answers whether the search for the requested path has finished."),
-    ActorMethod<WobrinC, &WobrinC::GetPathWasFound>(
-        "GetPathWasFound",
-        "Answers whether the search found a path."),
+        "GetPathIsProcessed", "Answers whether the search for the requested path has finished."),
+    ActorMethod<WobrinC, &WobrinC::GetPathWasFound>("GetPathWasFound",
+                                                    "Answers whether the search found a path."),
     ActorMethod<WobrinC, &WobrinC::GetPathItrBeforeEnd>(
-        "GetPathItrBeforeEnd",
-        "Answers whether the iterator's time is before the path's end."),
+        "GetPathItrBeforeEnd", "Answers whether the iterator's time is before the path's end."),
     ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeIsJump>(
-        "GetPathItrEdgeIsJump",
-        "Answers whether the iterator's current edge is a jump."),
+        "GetPathItrEdgeIsJump", "Answers whether the iterator's current edge is a jump."),
     ActorMethod<WobrinC, &WobrinC::GetHasPathRequest>(
-        "GetHasPathRequest",
-        "Answers whether the wobrin holds a path request."),
+        "GetHasPathRequest", "Answers whether the wobrin holds a path request."),
     ActorMethod<WobrinC, &WobrinC::GetPathItrPos>(
-        "GetPathItrPos",
-        "Answers the point (x, y) on the path at the iterator's time."),
+        "GetPathItrPos", "Answers the point (x, y) on the path at the iterator's time."),
     ActorMethod<WobrinC, &WobrinC::GetPathItrFuturePos>(
         "GetPathItrFuturePos",
         "Answers the point on the path the given number of world units past the iterator."),
-    ActorMethod<WobrinC, &WobrinC::GetPathEndPos>(
-        "GetPathEndPos",
-        "Answers the position of the path's last node."),
+    ActorMethod<WobrinC, &WobrinC::GetPathEndPos>("GetPathEndPos",
+                                                  "Answers the position of the path's last node."),
     ActorMethod<WobrinC, &WobrinC::SetFrameSmoothing>(
-        "SetFrameSmoothing",
-        "Sets over how many frames the sprite's position is smoothed."),
-    ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeType>(
-        "GetPathItrEdgeType",
-        "Always answers 0."),
-    ActorMethod<WobrinC, &WobrinC::CleanupPath>(
-        "CleanupPath",
-        "Releases the wobrin's path and its iterator."),
+        "SetFrameSmoothing", "Sets over how many frames the sprite's position is smoothed."),
+    ActorMethod<WobrinC, &WobrinC::GetPathItrEdgeType>("GetPathItrEdgeType", "Always answers 0."),
+    ActorMethod<WobrinC, &WobrinC::CleanupPath>("CleanupPath",
+                                                "Releases the wobrin's path and its iterator."),
     ActorMethod<WobrinC, &WobrinC::GetPathMaxTime>(
-        "GetPathMaxTime",
-        "Answers the path's length in world units, its largest time."),
+        "GetPathMaxTime", "Answers the path's length in world units, its largest time."),
     ActorMethod<WobrinC, &WobrinC::GetPathItrCurrentTime>(
         "GetPathItrCurrentTime",
         "Answers the iterator's time: the distance walked along the path, in world units."),
     ActorMethod<WobrinC, &WobrinC::GetPathItrNodeIds>(
-        "GetPathItrNodeIds",
-        "Answers the ids of the path's current and next nodes."),
+        "GetPathItrNodeIds", "Answers the ids of the path's current and next nodes."),
     ActorMethod<WobrinC, &WobrinC::SetNavGoal>(
-        "SetNavGoal",
-        "Stores the point (x, y), in world units, the wobrin should walk to."),
-    ActorMethod<WobrinC, &WobrinC::GetNavGoal>(
-        "GetNavGoal",
-        "Answers the wobrin's goal (x, y) in world units."),
+        "SetNavGoal", "Stores the point (x, y), in world units, the wobrin should walk to."),
+    ActorMethod<WobrinC, &WobrinC::GetNavGoal>("GetNavGoal",
+                                               "Answers the wobrin's goal (x, y) in world units."),
     ActorMethod<WobrinC, &WobrinC::SetSpriteOffset>(
         "SetSpriteOffset",
         "Sets the offset (x, y) of the wobrin's sprite from its position, in world units, and "
@@ -122,7 +91,8 @@ void PlaceObject(ObjectC& object, float x, float y, Vector2 body) {
 
 const std::span<const ActorMethodC> WobrinC::kMethods = kMethodTable;
 
-// ---- Transform -----------------------------------------------------------------------------------
+// ---- Transform
+// -----------------------------------------------------------------------------------
 
 void WobrinC::SetPosition(float x, float y) {
   const Vector2 offset(x + spriteOffset_.x, y + spriteOffset_.y);
@@ -146,9 +116,7 @@ void WobrinC::SetRotation(float angle) {
 
 void WobrinC::SetScale(float, float) { Warn("WARNING: WobrinC::SetScale has no implementation"); }
 
-void WobrinC::SetOffset(float, float) {
-  Warn("WARNING: WobrinC::SetOffset has no implementation");
-}
+void WobrinC::SetOffset(float, float) { Warn("WARNING: WobrinC::SetOffset has no implementation"); }
 
 Vector2 WobrinC::GetPosition() {
   const RefC<ObjectC> first = HostObject(*this, 0);
@@ -160,7 +128,8 @@ float WobrinC::GetRotation() {
   return first.IsNull() ? 0.0f : first->GetAngle();
 }
 
-// ---- Sprite --------------------------------------------------------------------------------------
+// ---- Sprite
+// --------------------------------------------------------------------------------------
 
 void WobrinC::SetSpriteOffset(Vector2 offset) {
   spriteOffset_ = offset;
@@ -186,7 +155,8 @@ void WobrinC::PositionSpriteUpdate() {
   recent_.push_front(now);
 }
 
-// ---- Path ----------------------------------------------------------------------------------------
+// ---- Path
+// ----------------------------------------------------------------------------------------
 
 bool WobrinC::HasPath(const char* method) const {
   if (path_ != nullptr) return true;

@@ -32,12 +32,9 @@ void AddType(AreaExtC& area) {
 
 // In registration order.
 constexpr GameActorTypeC kActorTypes[] = {
-    {&AddType<MyActorC>, &MyActorC::kScriptClass},
-    {&AddType<SwarmC>, &SwarmC::kScriptClass},
-    {&AddType<WobrinC>, &WobrinC::kScriptClass},
-    {&AddType<HunterC>, &HunterC::kScriptClass},
-    {&AddType<TorchC>, &TorchC::kScriptClass},
-    {&AddType<SkyC>, &SkyC::kScriptClass},
+    {&AddType<MyActorC>, &MyActorC::kScriptClass}, {&AddType<SwarmC>, &SwarmC::kScriptClass},
+    {&AddType<WobrinC>, &WobrinC::kScriptClass},   {&AddType<HunterC>, &HunterC::kScriptClass},
+    {&AddType<TorchC>, &TorchC::kScriptClass},     {&AddType<SkyC>, &SkyC::kScriptClass},
     {&AddType<CrystalC>, &CrystalC::kScriptClass},
 };
 
@@ -77,8 +74,8 @@ void WobrinWorldC::InitializeParticles(ParticleSpaceC* particles) {
   desc.sheet.handle = area->SpriteSheets().GetOrLoadSheetFromImage(kSnowTexture, 0.5f, 0.5f, 16.0f);
   // The buffer frees its render policy with itself (owned), and tests its particles against
   // this particle space's own collision space.
-  desc.render = RefC<TestRenderC>(
-      new TestRenderC(particles->GetRenderBlock().GetEffect(), desc.sheet), true);
+  desc.render =
+      RefC<TestRenderC>(new TestRenderC(particles->GetRenderBlock().GetEffect(), desc.sheet), true);
   // A taken name leaves the new policy with no buffer to free it.
   if (particles->CreateCpuBuffer("testCpu", desc).IsNull()) desc.render.Delete();
   RefC<ParticleBufferC> snow = particles->GetBuffer("testCpu");

@@ -69,10 +69,11 @@ template <class T>
 class DX10ConstantBufferC : public ConstantBufferTypedC<T> {
  public:
   void Release() override {
-    Report("Release", buffer_ != nullptr
-                          ? " nothing called for DX10ConstantBufferC::Release() "
-                          : " called DX10ConstantBufferC::Release() on constant buffer that was not "
-                            "initialized!");
+    Report("Release",
+           buffer_ != nullptr
+               ? " nothing called for DX10ConstantBufferC::Release() "
+               : " called DX10ConstantBufferC::Release() on constant buffer that was not "
+                 "initialized!");
   }
 
   RefC<gpu::Buffer> GetBufferObject() override {
@@ -89,7 +90,8 @@ class DX10ConstantBufferC : public ConstantBufferTypedC<T> {
 
   void Set(const T& block) override {
     if (buffer_ == nullptr) {
-      Report("Set", " called DX10ConstantBufferC::Set() on constant buffer that was not initialized!");
+      Report("Set",
+             " called DX10ConstantBufferC::Set() on constant buffer that was not initialized!");
       return;
     }
     gpu::Device* device = buffer_->GetDevice();
@@ -151,9 +153,13 @@ class ConstantBuffFactoryC {
 VP_CLASS_NAME(ConstantBufferC)
 template <class T>
 struct TypeNameC<ConstantBufferTypedC<T>> {
-  static std::string Get() { return "class " + TemplateName("ConstantBufferTypedC", {TypeName<T>()}); }
+  static std::string Get() {
+    return "class " + TemplateName("ConstantBufferTypedC", {TypeName<T>()});
+  }
 };
 template <class T>
 struct TypeNameC<DX10ConstantBufferC<T>> {
-  static std::string Get() { return "class " + TemplateName("DX10ConstantBufferC", {TypeName<T>()}); }
+  static std::string Get() {
+    return "class " + TemplateName("DX10ConstantBufferC", {TypeName<T>()});
+  }
 };

@@ -40,7 +40,8 @@ std::string CannotOpen(const std::string& path) { return path + ": the file cann
 // --- abstract bases --------------------------------------------------------------------------
 
 void EffectC::Release() {
-  ReportError(VP_METHOD("EffectC::Release"), " cannot call abstract instance of EffectC::Release\t()");
+  ReportError(VP_METHOD("EffectC::Release"),
+              " cannot call abstract instance of EffectC::Release\t()");
 }
 
 void EffectC::LoadFromFile(const std::string&) {
@@ -156,7 +157,8 @@ RefC<GpuProgramC> DX10EffectC::GetGpuProgram(const std::string& technique, unsig
 RefC<GpuProgramC> DX10EffectC::CreateGpuProgram(const std::string& technique, unsigned pass) {
   const char* kMethod = VP_METHOD("DX10EffectC::CreateGpuProgram");
   // An effect that never loaded has no techniques at all.
-  fx::Technique* found = effect_.IsNull() ? nullptr : effect_.GetPtr()->GetTechniqueByName(technique);
+  fx::Technique* found =
+      effect_.IsNull() ? nullptr : effect_.GetPtr()->GetTechniqueByName(technique);
   if (found == nullptr) {
     ReportError(kMethod, " technique: '", technique, "' not found in effect: ", fileName_,
                 " during call to DX10EffectC::CreateGpuProgram");
@@ -188,7 +190,8 @@ void DX10EffectC::SetConstantBuffer(const std::string& name, const RefC<Constant
     return;
   }
   if (gpu::Failed(slot->SetConstantBuffer(object.GetPtr())))
-    ReportError(VP_METHOD("DX10EffectC::SetConstantBuffer"), " could not set constant buffer: ", name);
+    ReportError(VP_METHOD("DX10EffectC::SetConstantBuffer"),
+                " could not set constant buffer: ", name);
 }
 
 void DX10EffectC::Release() {
@@ -258,7 +261,8 @@ RefC<GpuScalarHandleC> DX10GpuProgramC::GetScalarHandle(const std::string& name)
 void DX10GpuProgramC::SetConstantBuffer(const std::string& name,
                                         const RefC<ConstantBufferC>& buffer) {
   if (parentEffect.IsNull()) {
-    ReportError(VP_METHOD("DX10GpuProgramC::SetConstantBuffer"), " GPU program had no parent effect");
+    ReportError(VP_METHOD("DX10GpuProgramC::SetConstantBuffer"),
+                " GPU program had no parent effect");
     return;
   }
   parentEffect->SetConstantBuffer(name, buffer);

@@ -7,9 +7,9 @@
 #include "foundation/type_name.h"
 #include "platform/gpu/gpu.h"
 
-#define VP_GPU_INTERFACE(Type, text)                        \
-  VP_TYPE_NAME(Type, text)                                  \
-  template <>                                               \
+#define VP_GPU_INTERFACE(Type, text) \
+  VP_TYPE_NAME(Type, text)           \
+  template <>                        \
   struct RefFreesOnDeleteC<Type> : std::false_type {};
 
 VP_GPU_INTERFACE(gpu::Device, "struct ID3D10Device")

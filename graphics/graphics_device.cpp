@@ -78,10 +78,12 @@ void DX10GraphicsDevC::Initialize() {
     backBufferView_ = desc_.backBufferView;
   } else {
     if (!desc_.device.IsNull())
-      WriteWarning("WARNING: provided DX10 device without an existing back buffer, this might be an error");
+      WriteWarning(
+          "WARNING: provided DX10 device without an existing back buffer, this might be an error");
     CreateBackBufferView();
   }
-  viewport_ = std::make_shared<gpu::Viewport>(gpu::Viewport{0, 0, desc_.width, desc_.height, 0.0f, 1.0f});
+  viewport_ =
+      std::make_shared<gpu::Viewport>(gpu::Viewport{0, 0, desc_.width, desc_.height, 0.0f, 1.0f});
   auto* rasterizer = new DX10RasterizerStateC;
   rasterizer->SetCullMode(gpu::CullMode::kNone);
   rasterizer->Commit();
@@ -205,11 +207,13 @@ gpu::DepthStencilView* DX10GraphicsDevC::DepthViewOf(const RefC<PixelBufferC>& d
   return *target->GetPtrToDepthView();
 }
 
-bool DX10GraphicsDevC::SetTarget(const RefC<PixelBufferC>& target, const RefC<PixelBufferC>& depth) {
+bool DX10GraphicsDevC::SetTarget(const RefC<PixelBufferC>& target,
+                                 const RefC<PixelBufferC>& depth) {
   return SetTargets(PixelBufferListC{target}, depth);
 }
 
-bool DX10GraphicsDevC::SetTargets(const PixelBufferListC& targets, const RefC<PixelBufferC>& depth) {
+bool DX10GraphicsDevC::SetTargets(const PixelBufferListC& targets,
+                                  const RefC<PixelBufferC>& depth) {
   if (targets.size() > gpu::kMaxRenderTargets) {
     WriteError("ERROR: cannot set more than 8 render targets for DX10 device");
     return false;
@@ -219,7 +223,8 @@ bool DX10GraphicsDevC::SetTargets(const PixelBufferListC& targets, const RefC<Pi
   for (size_t i = 0; i < targets.size(); ++i) {
     auto* target = DownCast<DX10RenderTargetC>(targets[i]);
     if (target == nullptr) {
-      WriteError("ERROR: cannot set target to pixel buffer with name: " + DescriptionOf(targets[i]));
+      WriteError("ERROR: cannot set target to pixel buffer with name: " +
+                 DescriptionOf(targets[i]));
       return false;
     }
     views[i] = target->GetRenderView();
@@ -242,7 +247,8 @@ bool DX10GraphicsDevC::ClearTarget(const RefC<PixelBufferC>& target, float red, 
                                    float blue, float alpha) {
   auto* renderTarget = DownCast<DX10RenderTargetC>(target);
   if (renderTarget == nullptr) {
-    WriteError("ERROR: cannot render target clear pixel buffer with name: " + DescriptionOf(target));
+    WriteError("ERROR: cannot render target clear pixel buffer with name: " +
+               DescriptionOf(target));
     return false;
   }
   gpu::Device* device = Raw(device_);
@@ -323,8 +329,9 @@ bool DX10GraphicsDevC::Draw(const DrawCallC& call) {
   device->SetInputLayout(layout->inputLayout);
   device->SetPrimitiveTopology(topology);
   device->SetVertexBuffer(mesh->vertexBuffer, layout->vertexSize, 0);
-  device->SetIndexBuffer(mesh->indexBuffer,
-                         layout->indexSize == 2 ? gpu::IndexFormat::kUInt16 : gpu::IndexFormat::kUInt32, 0);
+  device->SetIndexBuffer(
+      mesh->indexBuffer,
+      layout->indexSize == 2 ? gpu::IndexFormat::kUInt16 : gpu::IndexFormat::kUInt32, 0);
   device->DrawIndexed(call.instanceCount * indicesPerInstance, 0, 0);
   AddToFrameCounter();
   return true;
@@ -340,7 +347,9 @@ void DX10GraphicsDevC::Present(unsigned syncInterval, unsigned flags) {
     return;
   }
   switch (swapChain->Present(syncInterval, flags)) {
-    case gpu::Result::kDeviceRemoved: WriteWarning("WARNING: present returned device removed"); break;
+    case gpu::Result::kDeviceRemoved:
+      WriteWarning("WARNING: present returned device removed");
+      break;
     case gpu::Result::kDeviceReset: WriteWarning("WARNING: present returned device reset"); break;
     case gpu::Result::kOccluded:
       WriteWarning("WARNING: status occluded, duck and cover!");

@@ -70,8 +70,7 @@ class GraphicsDevC {
   virtual bool ClearTarget(const RefC<PixelBufferC>& target, float red, float green, float blue,
                            float alpha) = 0;
   virtual bool SetViewport(const RefC<ViewportC>& viewport) = 0;
-  virtual bool SetDepthStencilState(const RefC<DepthStencilStateC>& state,
-                                    unsigned stencilRef) = 0;
+  virtual bool SetDepthStencilState(const RefC<DepthStencilStateC>& state, unsigned stencilRef) = 0;
   virtual bool SetTargetAndViewport(const RefC<PixelBufferC>& target,
                                     const RefC<PixelBufferC>& depth) = 0;
   virtual void Initialize() = 0;

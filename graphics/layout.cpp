@@ -9,14 +9,14 @@
 using gpu::ElementFormat;
 
 const VertexElementInfoC kVertexElements[kVertexElementCount] = {
-    {"POSITION", 0, ElementFormat::kFloat4, 16},  {"NORMAL", 0, ElementFormat::kFloat4, 16},
-    {"TANGENT", 0, ElementFormat::kFloat4, 16},   {"COLOR", 0, ElementFormat::kFloat4, 16},
-    {"POSITION", 0, ElementFormat::kFloat3, 12},  {"NORMAL", 0, ElementFormat::kFloat3, 12},
-    {nullptr, 0, ElementFormat::kFloat3, 12},     {"TANGENT", 0, ElementFormat::kFloat3, 12},
-    {"TEXTURE", 0, ElementFormat::kFloat2, 8},    {"TEXTURE", 1, ElementFormat::kFloat2, 8},
-    {"TEXTURE", 2, ElementFormat::kFloat2, 8},    {"TEXTURE", 3, ElementFormat::kFloat2, 8},
-    {"TEXTURE", 3, ElementFormat::kFloat1, 4},    {"POSITIONT", 0, ElementFormat::kFloat4, 16},
-    {"TEXTURE", 4, ElementFormat::kFloat1, 4},    {"PSIZE", 0, ElementFormat::kFloat1, 4},
+    {"POSITION", 0, ElementFormat::kFloat4, 16}, {"NORMAL", 0, ElementFormat::kFloat4, 16},
+    {"TANGENT", 0, ElementFormat::kFloat4, 16},  {"COLOR", 0, ElementFormat::kFloat4, 16},
+    {"POSITION", 0, ElementFormat::kFloat3, 12}, {"NORMAL", 0, ElementFormat::kFloat3, 12},
+    {nullptr, 0, ElementFormat::kFloat3, 12},    {"TANGENT", 0, ElementFormat::kFloat3, 12},
+    {"TEXTURE", 0, ElementFormat::kFloat2, 8},   {"TEXTURE", 1, ElementFormat::kFloat2, 8},
+    {"TEXTURE", 2, ElementFormat::kFloat2, 8},   {"TEXTURE", 3, ElementFormat::kFloat2, 8},
+    {"TEXTURE", 3, ElementFormat::kFloat1, 4},   {"POSITIONT", 0, ElementFormat::kFloat4, 16},
+    {"TEXTURE", 4, ElementFormat::kFloat1, 4},   {"PSIZE", 0, ElementFormat::kFloat1, 4},
     {"TEXTURE", 0, ElementFormat::kFloat2, 8},
 };
 
@@ -56,8 +56,8 @@ int LayoutC::FindElement(int code) const {
 unsigned LayoutC::GetElementByteOffset(int code) const {
   int index = FindElement(code);
   if (index < 0) {
-    ReportError(VP_METHOD("LayoutC::GetElementByteOffset"), " vertex element (VertexElement)",
-                code, " does not exist in LayoutC::GetElementByteOffset");
+    ReportError(VP_METHOD("LayoutC::GetElementByteOffset"), " vertex element (VertexElement)", code,
+                " does not exist in LayoutC::GetElementByteOffset");
     return 0;
   }
   return elements[index].byteOffset;

@@ -65,7 +65,8 @@ void WriteElement(uint8_t*& at, int code, const MeshVertexC& v) {
   const float* n = v.normal;
   const float* t = v.tangent;
   switch (code) {
-    case kPosition4: case kPositionT: Put(at, {p[0], p[1], p[2], 1.0f}); break;
+    case kPosition4:
+    case kPositionT: Put(at, {p[0], p[1], p[2], 1.0f}); break;
     case kNormal4: Put(at, {n[0], n[1], n[2], 1.0f}); break;
     case kTangent4: Put(at, {t[0], t[1], t[2], 1.0f}); break;
     case kColor4: Put(at, {1.0f, 1.0f, 1.0f, 1.0f}); break;
@@ -75,7 +76,8 @@ void WriteElement(uint8_t*& at, int code, const MeshVertexC& v) {
     case kTexture0: Put(at, {v.texture0[0], v.texture0[1]}); break;
     case kTexture1: Put(at, {v.texture1[0], v.texture1[1]}); break;
     case kTexture2: Put(at, {v.texture2[0], v.texture2[1]}); break;
-    case kCornerInstance3: case kCornerInstance0: Put(at, {v.corner, v.instance}); break;
+    case kCornerInstance3:
+    case kCornerInstance0: Put(at, {v.corner, v.instance}); break;
     case kScalar3: Put(at, {v.scalar}); break;
     case kCorner4: Put(at, {v.corner}); break;
     case kInstanceSize: Put(at, {v.instance}); break;
@@ -128,7 +130,8 @@ void CreateCircleMesh(MeshC& mesh) {
     float c = std::cos(a), s = std::sin(a);
     mesh.vertices.push_back(Vertex(0.5f * c, 0.5f * s, 0.5f * c + 0.5f, 0.5f * s + 0.5f, 0));
   }
-  for (uint32_t j = 1; j <= 10; ++j) mesh.indices.insert(mesh.indices.end(), {j == 10 ? 1 : j + 1, j, 0});
+  for (uint32_t j = 1; j <= 10; ++j)
+    mesh.indices.insert(mesh.indices.end(), {j == 10 ? 1 : j + 1, j, 0});
   mesh.CheckStats(11, 30, "circle");
   mesh.CalculateBoundingSpheres();
   mesh.CalculateNormalsAndTangents();
@@ -141,7 +144,8 @@ void MeshC::CheckStats(unsigned expectedVertices, unsigned expectedIndices,
   if (expectedIndices < i) ReportError(kMethod, " iCount < numIndicies in ", meshName);
   if (expectedVertices < v) ReportError(kMethod, " vCount < numVerticies in ", meshName);
   if (expectedIndices > i) ReportError(kMethod, " iCount has surpassed numIndicies in ", meshName);
-  if (expectedVertices > v) ReportError(kMethod, " vCount has surpassed numVerticies in ", meshName);
+  if (expectedVertices > v)
+    ReportError(kMethod, " vCount has surpassed numVerticies in ", meshName);
 }
 
 void MeshC::CreateInstances(unsigned n) {
@@ -199,7 +203,8 @@ void MeshC::CalculateNormalsAndTangents() {
   }
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
     if (!TriangleInRange(*this, i)) continue;
-    MeshVertexC* v[3] = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]]};
+    MeshVertexC* v[3] = {&vertices[indices[i]], &vertices[indices[i + 1]],
+                         &vertices[indices[i + 2]]};
     Vec3 e1 = Sub(Load(v[1]->position), Load(v[0]->position));
     Vec3 e2 = Sub(Load(v[2]->position), Load(v[0]->position));
     Vec3 n = Cross(e1, e2);
@@ -346,15 +351,14 @@ void DX10ImmutableMeshC::CommitToGpu() {
   indexFormat = indexSize == 2 ? gpu::IndexFormat::kUInt16 : gpu::IndexFormat::kUInt32;
   result = gpu::Result::kInvalidCall;
   if (device != nullptr)
-    result = device->CreateBuffer(
-        {refinedIndices.size(), gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
-        refinedIndices.data(), &indexBuffer);
+    result =
+        device->CreateBuffer({refinedIndices.size(), gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
+                             refinedIndices.data(), &indexBuffer);
   if (gpu::Failed(result)) PrintBufferFailure("Could not create index buffer!", result);
   committed = true;
 }
 
-void DX10MeshC::DrawInstanced(const RefC<GpuProgramC>& program, unsigned count,
-                              unsigned topology) {
+void DX10MeshC::DrawInstanced(const RefC<GpuProgramC>& program, unsigned count, unsigned topology) {
   if (count > instanceCount) {
     ReportError(VP_METHOD("DX10MeshC::DrawInstanced"),
                 " call to DX10MeshC::DrawInstanced() passed number of instances that was too "

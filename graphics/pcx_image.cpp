@@ -41,7 +41,8 @@ int ParsePcxHeader(PcxImageC& image, const std::vector<std::uint8_t>& bytes) {
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return kPcxBadFormat;
   image.bitsPerPixel = bits;
   const int width = static_cast<int>(ReadLe16(bytes, 8)) - static_cast<int>(ReadLe16(bytes, 4)) + 1;
-  const int height = static_cast<int>(ReadLe16(bytes, 10)) - static_cast<int>(ReadLe16(bytes, 6)) + 1;
+  const int height =
+      static_cast<int>(ReadLe16(bytes, 10)) - static_cast<int>(ReadLe16(bytes, 6)) + 1;
   image.width = static_cast<std::uint64_t>(static_cast<std::int64_t>(width));
   image.height = static_cast<std::uint64_t>(static_cast<std::int64_t>(height));
   if (width < 1 || height < 1) return kPcxBadFormat;
@@ -142,7 +143,8 @@ int DecodePcxRle(const std::vector<std::uint8_t>& rawBytes, PcxImageC& image) {
   return kPcxSuccess;
 }
 
-int ReadPcxPalette(PcxImageC& image, std::size_t fileSize, const std::vector<std::uint8_t>& rawBytes) {
+int ReadPcxPalette(PcxImageC& image, std::size_t fileSize,
+                   const std::vector<std::uint8_t>& rawBytes) {
   image.palette.clear();
   if (image.planes == 3) return kPcxSuccess;
   if (fileSize < kPcxPaletteBytes + 1 || fileSize > rawBytes.size()) return kPcxBadFormat;

@@ -27,16 +27,17 @@ struct PcxImageC {
   std::uint64_t planes = 0;
   std::uint64_t bytesPerLine = 0;  // bytes of one plane's scanline
   std::uint8_t encoding = 0;
-  std::vector<std::uint8_t> pixels;   // height rows of width x planes bytes, then one zero byte
-  std::vector<std::uint8_t> palette;  // 256 entries of (red, green, blue)
-  std::vector<std::uint8_t> rawBytes; // the bytes being parsed; emptied by a full load
+  std::vector<std::uint8_t> pixels;    // height rows of width x planes bytes, then one zero byte
+  std::vector<std::uint8_t> palette;   // 256 entries of (red, green, blue)
+  std::vector<std::uint8_t> rawBytes;  // the bytes being parsed; emptied by a full load
 };
 
 int ParsePcxHeader(PcxImageC& image, const std::vector<std::uint8_t>& bytes);
 int ReadPcxHeader(PcxImageC& image, const std::string& fileName);
 int LoadPcx(const std::vector<std::uint8_t>& fileBytes, PcxImageC& image);
 int DecodePcxRle(const std::vector<std::uint8_t>& rawBytes, PcxImageC& image);
-int ReadPcxPalette(PcxImageC& image, std::size_t fileSize, const std::vector<std::uint8_t>& rawBytes);
+int ReadPcxPalette(PcxImageC& image, std::size_t fileSize,
+                   const std::vector<std::uint8_t>& rawBytes);
 const char* PcxErrorText(int code);
 
 // The one-channel image a loaded 8-bit PCX becomes: each pixel's red palette component, rows top

@@ -21,9 +21,9 @@ DX10PixelBufferC* AsDx10(const RefC<PixelBufferC>& buffer) {
 
 gpu::Format PixelFormatOfCode(int formatCode) {
   static const gpu::Format kFormats[] = {
-      gpu::Format::kUnknown,     gpu::Format::kRGBA8UInt,  gpu::Format::kRGBA8UNorm,
+      gpu::Format::kUnknown,     gpu::Format::kRGBA8UInt,   gpu::Format::kRGBA8UNorm,
       gpu::Format::kRGBA16Float, gpu::Format::kRGBA32Float, gpu::Format::kRG16Float,
-      gpu::Format::kR32Float,    gpu::Format::kRG32Float,  gpu::Format::kR8UNorm,
+      gpu::Format::kR32Float,    gpu::Format::kRG32Float,   gpu::Format::kR8UNorm,
   };
   return formatCode >= 1 && formatCode <= 8 ? kFormats[formatCode] : gpu::Format::kUnknown;
 }
@@ -36,7 +36,8 @@ void PixelBufferC::Release() {
 // --- DX10PixelBufferC ---------------------------------------------------------------------------
 
 void DX10PixelBufferC::Release() {
-  if (texture_ == nullptr) std::cout << "ERROR texture was equal to NULL while releasing!" << std::endl;
+  if (texture_ == nullptr)
+    std::cout << "ERROR texture was equal to NULL while releasing!" << std::endl;
   if (cpuCopy_ != nullptr) cpuCopy_->Release();
   cpuCopy_ = nullptr;
   if (texture_ != nullptr) texture_->Release();
@@ -168,14 +169,14 @@ void DX10RenderTargetC::Create(int width, int height, int formatCode) {
   gpu::Device* device = GetDx10Device();
   gpu::TextureDesc desc{width, height, format, gpu::Usage::kDefault,
                         gpu::kBindShaderResource | gpu::kBindRenderTarget};
-  gpu::Result result =
-      device != nullptr ? device->CreateTexture2D(desc, nullptr, &texture_) : gpu::Result::kInvalidCall;
+  gpu::Result result = device != nullptr ? device->CreateTexture2D(desc, nullptr, &texture_)
+                                         : gpu::Result::kInvalidCall;
   if (gpu::Failed(result)) {
     PrintFailure("FAILED to create render target texture in DX10RenderTargetC::Create: ", result);
     return;
   }
-  viewport_ = RefC<ViewportC>(new DX10ViewportC(static_cast<unsigned>(width),
-                                                static_cast<unsigned>(height), 0.0f, 1.0f));
+  viewport_ = RefC<ViewportC>(
+      new DX10ViewportC(static_cast<unsigned>(width), static_cast<unsigned>(height), 0.0f, 1.0f));
   device->CreateRenderTargetView(texture_, &renderView_);
   CreateShaderView();
 }
@@ -200,12 +201,13 @@ void DX10DepthStencilTargetC::Create(int height, int width) {
   pixelFormat = 3;
   this->height = height;
   this->width = width;
-  const char* failure = "FAILED to create depth target texture in DX10DepthStencilTargetC::Create: ";
+  const char* failure =
+      "FAILED to create depth target texture in DX10DepthStencilTargetC::Create: ";
   gpu::Device* device = GetDx10Device();
   gpu::TextureDesc desc{width, height, gpu::Format::kD24UNormS8UInt, gpu::Usage::kDefault,
                         gpu::kBindDepthStencil};
-  gpu::Result result =
-      device != nullptr ? device->CreateTexture2D(desc, nullptr, &texture_) : gpu::Result::kInvalidCall;
+  gpu::Result result = device != nullptr ? device->CreateTexture2D(desc, nullptr, &texture_)
+                                         : gpu::Result::kInvalidCall;
   if (gpu::Failed(result)) {
     PrintFailure(failure, result);
     return;

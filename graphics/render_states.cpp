@@ -12,13 +12,17 @@ DX10DepthStencilStateC::DX10DepthStencilStateC() : uniqueId_(GetNewUniqueId(0)) 
 }
 
 DX10DepthStencilStateC::DX10DepthStencilStateC(const DX10DepthStencilStateC& other)
-    : DepthStencilStateC(other), desc(other.desc), apiState_(other.apiState_),
+    : DepthStencilStateC(other),
+      desc(other.desc),
+      apiState_(other.apiState_),
       uniqueId_(other.uniqueId_) {
   if (apiState_ != nullptr) apiState_->AddRef();
 }
 
 DX10DepthStencilStateC::DX10DepthStencilStateC(DX10DepthStencilStateC&& other) noexcept
-    : DepthStencilStateC(other), desc(other.desc), apiState_(std::exchange(other.apiState_, nullptr)),
+    : DepthStencilStateC(other),
+      desc(other.desc),
+      apiState_(std::exchange(other.apiState_, nullptr)),
       uniqueId_(other.uniqueId_) {}
 
 DX10DepthStencilStateC& DX10DepthStencilStateC::operator=(const DX10DepthStencilStateC& other) {
@@ -145,7 +149,9 @@ DX10ViewportC::DX10ViewportC() : record_(std::make_shared<gpu::Viewport>()) {
 }
 
 DX10ViewportC::DX10ViewportC(unsigned width, unsigned height, float minDepth, float maxDepth)
-    : record_(std::make_shared<gpu::Viewport>(gpu::Viewport{0, 0, width, height, minDepth, maxDepth})) {}
+    : record_(
+          std::make_shared<gpu::Viewport>(gpu::Viewport{0, 0, width, height, minDepth, maxDepth})) {
+}
 
 void DX10ViewportC::SetX(int x) {
   if (record_) record_->topLeftX = x;

@@ -17,7 +17,7 @@ class ResourceC : public CheckableC {
 
   virtual void Release();
 
-  std::string name;       // a static texture's file path
+  std::string name;  // a static texture's file path
   std::string secondName;
 };
 

@@ -42,8 +42,10 @@ unsigned int WrapPosition(double position, std::size_t n) {
 
 std::string MakeNormalMapName(const std::string& imagePath) {
   std::string name = imagePath;
-  if (std::size_t at = name.find(".png"); at != std::string::npos) name.replace(at, 4, "Normal.png");
-  if (std::size_t at = name.find(".PNG"); at != std::string::npos) name.replace(at, 4, "Normal.PNG");
+  if (std::size_t at = name.find(".png"); at != std::string::npos)
+    name.replace(at, 4, "Normal.png");
+  if (std::size_t at = name.find(".PNG"); at != std::string::npos)
+    name.replace(at, 4, "Normal.PNG");
   return name;
 }
 
@@ -110,7 +112,8 @@ const SpriteFrameC* SpriteClipC::GetSpriteFrameAt(double seconds) const {
 
 unsigned int SpriteClipC::GetSequenceIndexAt(double fraction) const {
   if (sequence_.empty()) return 0;
-  return sequence_[WrapPosition(fraction * static_cast<double>(sequence_.size()), sequence_.size())];
+  return sequence_[WrapPosition(fraction * static_cast<double>(sequence_.size()),
+                                sequence_.size())];
 }
 
 void SpriteClipC::AddFrame(std::uint32_t frameIndex) {
@@ -318,8 +321,8 @@ void SpriteSheetC::CreateSheetFromFrameFormat(const std::string& name,
     frame.bottom = static_cast<std::int32_t>(top + fh);
     frame.pivotX = static_cast<std::uint32_t>(left + TruncToInt(static_cast<double>(fw) * pivotX));
     frame.pivotY = static_cast<std::uint32_t>(top + TruncToInt(static_cast<double>(fh) * pivotY));
-    frames_.emplace_back(frame, NormalizedFrameC(frame, width, height), PointListC{},
-                         IndexListC{}, unitResolution);
+    frames_.emplace_back(frame, NormalizedFrameC(frame, width, height), PointListC{}, IndexListC{},
+                         unitResolution);
   }
   SpriteClipC clip;
   clip.SetDuration(1.0);

@@ -152,12 +152,14 @@ class SpriteSheetDatabaseC : public DatabaseC<SpriteSheetC, std::string> {
   SpriteSheetDatabaseC();
 
   HandleC<SpriteSheetC> GetOrLoadSheetFromSps(const std::string& path, float unitResolution);
-  HandleC<SpriteSheetC> GetOrLoadSheetFromImage(const std::string& path, float pivotX,
-                                                float pivotY, float unitResolution);
-  HandleC<SpriteSheetC> GetOrLoadSheetFromSegmentedImage(
-      const std::string& path, unsigned int frameWidth, unsigned int frameHeight,
-      unsigned int numFramesX, unsigned int numFramesTotal, float pivotX, float pivotY,
-      float unitResolution);
+  HandleC<SpriteSheetC> GetOrLoadSheetFromImage(const std::string& path, float pivotX, float pivotY,
+                                                float unitResolution);
+  HandleC<SpriteSheetC> GetOrLoadSheetFromSegmentedImage(const std::string& path,
+                                                         unsigned int frameWidth,
+                                                         unsigned int frameHeight,
+                                                         unsigned int numFramesX,
+                                                         unsigned int numFramesTotal, float pivotX,
+                                                         float pivotY, float unitResolution);
   HandleC<SpriteSheetC> LoadBlankNormalSheet();
   void LoadTextures(TextureDatabaseC& textures);
   void RequestTextures(TextureDatabaseC& textures);

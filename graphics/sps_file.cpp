@@ -17,7 +17,8 @@ namespace {
 constexpr std::size_t kSanityLimit = 100000;
 
 void ReportSanityFailure() {
-  gErrorStream << "ERROR: sanity check fained in " << VP_METHOD("SpsFileC::LoadFromFile") << LineEnd;
+  gErrorStream << "ERROR: sanity check fained in " << VP_METHOD("SpsFileC::LoadFromFile")
+               << LineEnd;
 }
 
 void SkipLine(std::istream& in) { in.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
@@ -40,11 +41,13 @@ bool MoreRecords(std::istream& in) {
 bool AtTerminator(std::istream& in) { return PeekNonSpace(in) == '$'; }
 
 std::istream& operator>>(std::istream& in, AbsoluteFrameC& frame) {
-  return in >> frame.pivotX >> frame.pivotY >> frame.top >> frame.bottom >> frame.left >> frame.right;
+  return in >> frame.pivotX >> frame.pivotY >> frame.top >> frame.bottom >> frame.left >>
+         frame.right;
 }
 
 std::istream& operator>>(std::istream& in, NormalizedFrameC& frame) {
-  return in >> frame.pivotX >> frame.pivotY >> frame.top >> frame.bottom >> frame.left >> frame.right;
+  return in >> frame.pivotX >> frame.pivotY >> frame.top >> frame.bottom >> frame.left >>
+         frame.right;
 }
 
 // Sections 1 and 2: records until the terminator, each past the sanity limit reported.

@@ -90,7 +90,8 @@ void TextureDatabaseC::SetLoaded(const std::string& fileName, std::vector<std::u
   entry->second.bytes.swap(bytes);
 }
 
-void TextureDatabaseC::TakeLoadedBytes(const std::string& fileName, std::vector<std::uint8_t>& bytes) {
+void TextureDatabaseC::TakeLoadedBytes(const std::string& fileName,
+                                       std::vector<std::uint8_t>& bytes) {
   LockC lock(mutex_);
   auto entry = pending_.find(fileName);
   if (entry == pending_.end()) return;

@@ -129,8 +129,8 @@ template <class Load>
 RefC<PixelBufferC> MakeStaticTexture(const char* method, const std::string& fileName, Load load) {
   DX10StaticTextureC* texture = new (std::nothrow) DX10StaticTextureC();
   if (texture == nullptr) {
-    ReportError(VP_METHOD(method), " could not allocate memory for DX10StaticTextureC in ",
-                method, "() with file: ", fileName);
+    ReportError(VP_METHOD(method), " could not allocate memory for DX10StaticTextureC in ", method,
+                "() with file: ", fileName);
     return RefC<PixelBufferC>();
   }
   load(*texture);
@@ -146,8 +146,7 @@ RefC<PixelBufferC> TextureFactoryC::LoadFromFile(const std::string& fileName) {
 
 RefC<PixelBufferC> TextureFactoryC::LoadFromMemory(const std::string& fileName,
                                                    const std::vector<std::uint8_t>& bytes) {
-  return MakeStaticTexture("TextureFactoryC::LoadFromMemory", fileName,
-                           [&](DX10StaticTextureC& texture) {
-                             texture.LoadFromMemory(bytes, fileName);
-                           });
+  return MakeStaticTexture(
+      "TextureFactoryC::LoadFromMemory", fileName,
+      [&](DX10StaticTextureC& texture) { texture.LoadFromMemory(bytes, fileName); });
 }

@@ -9,7 +9,8 @@
 
 void ReportIllegalOperation(const char* subject, const char* state) {
   StreamLockC lock(StreamMutex());
-  gErrorStream << "ERROR: performed illegal operation on " << subject << " was " << state << LineEnd;
+  gErrorStream << "ERROR: performed illegal operation on " << subject << " was " << state
+               << LineEnd;
 }
 
 namespace {
@@ -43,12 +44,12 @@ bool GUIComponentC::ReportUninitialized() const {
 }
 
 bool GUIComponentC::Create(KindE newKind, const std::string& newName, const std::string& caption,
-                           os::WindowHandle newParent, int newX, int newY, int newWidth, int newHeight, int newId,
-                           bool bitmapStyle) {
+                           os::WindowHandle newParent, int newX, int newY, int newWidth,
+                           int newHeight, int newId, bool bitmapStyle) {
   if (created) ReportInitialized();
   const GuiPlacementC place = GuiPlacementC{newX, newY, newWidth, newHeight}.Clamped();
-  control = gui::CreateControl(ToolkitKind(newKind), gui::ToolWindowOf(newParent), caption, place.x, place.y,
-                               place.width, place.height, newId, bitmapStyle, bitmap);
+  control = gui::CreateControl(ToolkitKind(newKind), gui::ToolWindowOf(newParent), caption, place.x,
+                               place.y, place.width, place.height, newId, bitmapStyle, bitmap);
   name = newName;
   kind = newKind;
   parent = newParent;
@@ -61,8 +62,9 @@ bool GUIComponentC::Create(KindE newKind, const std::string& newName, const std:
   return control != gui::kNoHandle;
 }
 
-bool GUIComponentC::CreateButton(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
-                                 int newX, int newY, int newWidth, int newHeight, int newId, InstanceHandle,
+bool GUIComponentC::CreateButton(const std::string& newName, const std::string& caption,
+                                 os::WindowHandle newParent, int newX, int newY, int newWidth,
+                                 int newHeight, int newId, InstanceHandle,
                                  const std::string& bitmapPath) {
   bitmap = gui::kNoHandle;
   if (!bitmapPath.empty()) {
@@ -70,22 +72,28 @@ bool GUIComponentC::CreateButton(const std::string& newName, const std::string& 
     if (bitmap == gui::kNoHandle) std::cout << "failed to load bitmap: " << bitmapPath << std::endl;
   }
   // A button given a bitmap path shows only its image, even when the image did not load.
-  return Create(kButton, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, !bitmapPath.empty());
+  return Create(kButton, newName, caption, newParent, newX, newY, newWidth, newHeight, newId,
+                !bitmapPath.empty());
 }
 
-bool GUIComponentC::CreateLabel(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
-                                int newX, int newY, int newWidth, int newHeight, int newId, InstanceHandle) {
+bool GUIComponentC::CreateLabel(const std::string& newName, const std::string& caption,
+                                os::WindowHandle newParent, int newX, int newY, int newWidth,
+                                int newHeight, int newId, InstanceHandle) {
   return Create(kLabel, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
 }
 
-bool GUIComponentC::CreateTextBox(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
-                                  int newX, int newY, int newWidth, int newHeight, int newId, InstanceHandle) {
-  return Create(kTextBox, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
+bool GUIComponentC::CreateTextBox(const std::string& newName, const std::string& caption,
+                                  os::WindowHandle newParent, int newX, int newY, int newWidth,
+                                  int newHeight, int newId, InstanceHandle) {
+  return Create(kTextBox, newName, caption, newParent, newX, newY, newWidth, newHeight, newId,
+                false);
 }
 
-bool GUIComponentC::CreateComboBox(const std::string& newName, const std::string& caption, os::WindowHandle newParent,
-                                   int newX, int newY, int newWidth, int newHeight, int newId, InstanceHandle) {
-  return Create(kComboBox, newName, caption, newParent, newX, newY, newWidth, newHeight, newId, false);
+bool GUIComponentC::CreateComboBox(const std::string& newName, const std::string& caption,
+                                   os::WindowHandle newParent, int newX, int newY, int newWidth,
+                                   int newHeight, int newId, InstanceHandle) {
+  return Create(kComboBox, newName, caption, newParent, newX, newY, newWidth, newHeight, newId,
+                false);
 }
 
 std::string GUIComponentC::GetName() const {

@@ -27,14 +27,15 @@ class GUIComponentC {
  public:
   enum KindE { kButton = 1, kLabel = 2, kTextBox = 3, kComboBox = 4 };
 
-  bool CreateButton(const std::string& name, const std::string& caption, os::WindowHandle parent, int x, int y,
-                    int width, int height, int id, InstanceHandle instance, const std::string& bitmapPath);
-  bool CreateLabel(const std::string& name, const std::string& caption, os::WindowHandle parent, int x, int y,
-                   int width, int height, int id, InstanceHandle instance);
-  bool CreateTextBox(const std::string& name, const std::string& caption, os::WindowHandle parent, int x, int y,
-                     int width, int height, int id, InstanceHandle instance);
-  bool CreateComboBox(const std::string& name, const std::string& caption, os::WindowHandle parent, int x, int y,
-                      int width, int height, int id, InstanceHandle instance);
+  bool CreateButton(const std::string& name, const std::string& caption, os::WindowHandle parent,
+                    int x, int y, int width, int height, int id, InstanceHandle instance,
+                    const std::string& bitmapPath);
+  bool CreateLabel(const std::string& name, const std::string& caption, os::WindowHandle parent,
+                   int x, int y, int width, int height, int id, InstanceHandle instance);
+  bool CreateTextBox(const std::string& name, const std::string& caption, os::WindowHandle parent,
+                     int x, int y, int width, int height, int id, InstanceHandle instance);
+  bool CreateComboBox(const std::string& name, const std::string& caption, os::WindowHandle parent,
+                      int x, int y, int width, int height, int id, InstanceHandle instance);
 
   std::string GetName() const;
   std::string GetEventName() const { return eventName; }
@@ -58,8 +59,9 @@ class GUIComponentC {
   std::string eventName;
 
  private:
-  bool Create(KindE kind, const std::string& name, const std::string& caption, os::WindowHandle parent, int x,
-              int y, int width, int height, int id, bool bitmapStyle);
+  bool Create(KindE kind, const std::string& name, const std::string& caption,
+              os::WindowHandle parent, int x, int y, int width, int height, int id,
+              bool bitmapStyle);
 
   bool created = false;
   std::string name;

@@ -11,18 +11,29 @@ namespace {
 constexpr std::size_t kFileBufferLength = 2048;
 
 constexpr std::pair<unsigned int, const char*> kDialogErrorNames[] = {
-    {1, "CDERR_STRUCTSIZE"},       {2, "CDERR_INITIALIZATION"},   {3, "CDERR_NOTEMPLATE"},
-    {4, "CDERR_NOHINSTANCE"},      {5, "CDERR_LOADSTRFAILURE"},   {6, "CDERR_FINDRESFAILURE"},
-    {7, "CDERR_LOADRESFAILURE"},   {8, "CDERR_LOCKRESFAILURE"},   {9, "CDERR_MEMALLOCFAILURE"},
-    {10, "CDERR_MEMLOCKFAILURE"},  {11, "CDERR_NOHOOK"},          {0x3001, "FNERR_SUBCLASSFAILURE"},
-    {0x3002, "FNERR_INVALIDFILENAME"}, {0x3003, "FNERR_BUFFERTOOSMALL"}, {0xFFFF, "CDERR_DIALOGFAILURE"},
+    {1, "CDERR_STRUCTSIZE"},
+    {2, "CDERR_INITIALIZATION"},
+    {3, "CDERR_NOTEMPLATE"},
+    {4, "CDERR_NOHINSTANCE"},
+    {5, "CDERR_LOADSTRFAILURE"},
+    {6, "CDERR_FINDRESFAILURE"},
+    {7, "CDERR_LOADRESFAILURE"},
+    {8, "CDERR_LOCKRESFAILURE"},
+    {9, "CDERR_MEMALLOCFAILURE"},
+    {10, "CDERR_MEMLOCKFAILURE"},
+    {11, "CDERR_NOHOOK"},
+    {0x3001, "FNERR_SUBCLASSFAILURE"},
+    {0x3002, "FNERR_INVALIDFILENAME"},
+    {0x3003, "FNERR_BUFFERTOOSMALL"},
+    {0xFFFF, "CDERR_DIALOGFAILURE"},
 };
 
 // The answer holds either one full path, or the folder, a terminator and the names, each ended
 // by a terminator, with one more at the end. The character before the name offset tells which.
 void TakeAnswer(const gui::FileDialogRecord& record, std::vector<std::string>& paths) {
   const std::string& buffer = record.file;
-  if (record.fileOffset == 0 || record.fileOffset > buffer.size() || buffer[record.fileOffset - 1] != '\0') {
+  if (record.fileOffset == 0 || record.fileOffset > buffer.size() ||
+      buffer[record.fileOffset - 1] != '\0') {
     std::cout << "Single file detected" << std::endl;
     paths.push_back(buffer.substr(0, buffer.find('\0')));
     return;
@@ -62,7 +73,8 @@ void GetFilePathByDialouge(FileDialogFunction dialog, const std::string& label, 
     TakeAnswer(record, paths);
   } else if (const unsigned int code = gui::LastDialogError(); code != 0) {
     StreamLockC lock(StreamMutex());
-    gErrorStream << "ERROR: " << label << " dialouge failed. Error code: " << CommDlgErrorName(code) << LineEnd;
+    gErrorStream << "ERROR: " << label << " dialouge failed. Error code: " << CommDlgErrorName(code)
+                 << LineEnd;
   }
   SetCurrentDirectoryString(directory);
   gDebugStream << "closing file browser: " << label << LineEnd;
@@ -86,14 +98,16 @@ int GetYesNoCancelFromDialouge(const std::string& caption, const std::string& te
   if (answer == gui::kAnswerNo) return 0;
   if (answer == gui::kAnswerCancel) return -1;
   StreamLockC lock(StreamMutex());
-  gErrorStream << "ERROR: unknown return type from GetYesNoCancelFromDialouge: " << answer << LineEnd;
+  gErrorStream << "ERROR: unknown return type from GetYesNoCancelFromDialouge: " << answer
+               << LineEnd;
   return -1;
 }
 
 std::string GetEnginePath() {
   unsigned int error = 0;
   std::string path = gui::ModulePath(kFileBufferLength, &error);
-  if (path.empty()) std::cout << " dialouge failed. Error code: " << CommDlgErrorName(error) << std::endl;
+  if (path.empty())
+    std::cout << " dialouge failed. Error code: " << CommDlgErrorName(error) << std::endl;
   return path;
 }
 

@@ -22,8 +22,9 @@ GuiCallQueueC* MasterGuiCallQueue() { return gMasterGuiCalls; }
 
 // GenericEditorC ---------------------------------------------------------------------------------
 
-bool GenericEditorC::Create(InstanceHandle newInstance, const std::string& newName, const std::string& caption, int x,
-                            int y, int width, int height, os::ShowCommand showCommand) {
+bool GenericEditorC::Create(InstanceHandle newInstance, const std::string& newName,
+                            const std::string& caption, int x, int y, int width, int height,
+                            os::ShowCommand showCommand) {
   gui::InstallToolSurface();
   // The window's name is its class name; a second window of a name shares the first's class.
   window.Create(newName, caption, newInstance, showCommand, EditorWndProc);
@@ -38,36 +39,40 @@ bool GenericEditorC::Insert(const std::string& controlName, const GUIComponentC&
   return controls.emplace(controlName, component).second;
 }
 
-bool GenericEditorC::AddLabel(const std::string& controlName, const std::string& caption, int x, int y, int width,
-                              int height) {
+bool GenericEditorC::AddLabel(const std::string& controlName, const std::string& caption, int x,
+                              int y, int width, int height) {
   GUIComponentC component;
-  component.CreateLabel(controlName, caption, window.handle, x, y, width, height, NextControlId(), instance);
+  component.CreateLabel(controlName, caption, window.handle, x, y, width, height, NextControlId(),
+                        instance);
   return Insert(controlName, component);
 }
 
-bool GenericEditorC::AddTextBox(const std::string& controlName, int x, int y, int width, int height) {
+bool GenericEditorC::AddTextBox(const std::string& controlName, int x, int y, int width,
+                                int height) {
   GUIComponentC component;
-  component.CreateTextBox(controlName, "", window.handle, x, y, width, height, NextControlId(), instance);
+  component.CreateTextBox(controlName, "", window.handle, x, y, width, height, NextControlId(),
+                          instance);
   return Insert(controlName, component);
 }
 
-bool GenericEditorC::AddButton(const std::string& controlName, const std::string& caption, int x, int y, int width,
-                               int height, const std::string& bitmapPath) {
+bool GenericEditorC::AddButton(const std::string& controlName, const std::string& caption, int x,
+                               int y, int width, int height, const std::string& bitmapPath) {
   GUIComponentC component;
-  component.CreateButton(controlName, caption, window.handle, x, y, width, height, NextControlId(), instance,
-                         bitmapPath);
+  component.CreateButton(controlName, caption, window.handle, x, y, width, height, NextControlId(),
+                         instance, bitmapPath);
   return Insert(controlName, component);
 }
 
-bool GenericEditorC::AddComboBox(const std::string& controlName, const std::string& caption, int x, int y,
-                                 int width, int height) {
+bool GenericEditorC::AddComboBox(const std::string& controlName, const std::string& caption, int x,
+                                 int y, int width, int height) {
   GUIComponentC component;
-  component.CreateComboBox(controlName, caption, window.handle, x, y, width, height, NextControlId(), instance);
+  component.CreateComboBox(controlName, caption, window.handle, x, y, width, height,
+                           NextControlId(), instance);
   return Insert(controlName, component);
 }
 
-bool GenericEditorC::AddLabelTextBoxPair(const std::string& controlName, const std::string& caption, int x, int y,
-                                         int labelWidth, int textWidth, int height) {
+bool GenericEditorC::AddLabelTextBoxPair(const std::string& controlName, const std::string& caption,
+                                         int x, int y, int labelWidth, int textWidth, int height) {
   // The text box starts where the label ends, both clamped first so the sum stays in range.
   const GuiPlacementC labelPlace = GuiPlacementC{x, y, labelWidth, height}.Clamped();
   const bool label = AddLabel(controlName + "Label", caption, x, y, labelWidth, height);
@@ -84,13 +89,17 @@ void GenericEditorC::SetVisible(bool visible) {
   }
 }
 
-bool GenericEditorC::HasComponent(const std::string& controlName) const { return controls.count(controlName) != 0; }
+bool GenericEditorC::HasComponent(const std::string& controlName) const {
+  return controls.count(controlName) != 0;
+}
 
-RefC<GUIComponentC> GenericEditorC::GetComponent(const std::string& controlName, const std::string& caller) {
+RefC<GUIComponentC> GenericEditorC::GetComponent(const std::string& controlName,
+                                                 const std::string& caller) {
   auto found = controls.find(controlName);
   if (found != controls.end()) return RefC<GUIComponentC>(&found->second);
-  ReportError(VP_METHOD("GenericEditorC::GetComponent"), " cannot find GUI component: ", controlName,
-              " in window: ", name, " in call to method: ", caller);
+  ReportError(VP_METHOD("GenericEditorC::GetComponent"),
+              " cannot find GUI component: ", controlName, " in window: ", name,
+              " in call to method: ", caller);
   return {};
 }
 
@@ -127,8 +136,8 @@ void EditorManagerC::Initialize(InstanceHandle newInstance, os::ShowCommand newS
   showCommand = newShowCommand;
 }
 
-GenericEditorC* EditorManagerC::CreateWindow(const std::string& name, const std::string& caption, int x, int y,
-                                             int width, int height) {
+GenericEditorC* EditorManagerC::CreateWindow(const std::string& name, const std::string& caption,
+                                             int x, int y, int width, int height) {
   if (!IsInitialized()) ReportUninitialized();
   GenericEditorC window;
   window.Create(instance, name, caption, x, y, width, height, showCommand);
@@ -141,8 +150,8 @@ GenericEditorC* EditorManagerC::GetWindow(const std::string& name, const std::st
   if (!IsInitialized()) ReportUninitialized();
   auto found = windows.find(name);
   if (found != windows.end()) return &found->second;
-  ReportError(VP_METHOD("EditorManagerC::GetWindow"), " cannot find GenericEditorC component: ", name,
-              " in call to method: ", caller);
+  ReportError(VP_METHOD("EditorManagerC::GetWindow"),
+              " cannot find GenericEditorC component: ", name, " in call to method: ", caller);
   return nullptr;
 }
 
@@ -151,14 +160,15 @@ bool EditorManagerC::HasWindow(const std::string& name) {
   return windows.count(name) != 0;
 }
 
-RefC<GUIComponentC> EditorManagerC::GetComponentRefById(unsigned int id, const std::string& caller) {
+RefC<GUIComponentC> EditorManagerC::GetComponentRefById(unsigned int id,
+                                                        const std::string& caller) {
   if (!IsInitialized()) ReportUninitialized();
   for (auto& [name, window] : windows) {
     RefC<GUIComponentC> component = window.GetComponentById(id);
     if (!component.IsNull()) return component;
   }
-  ReportError(VP_METHOD("EditorManagerC::GetComponentRefById"), " coount not find winGui component with id: ", id,
-              " in call to method: ", caller);
+  ReportError(VP_METHOD("EditorManagerC::GetComponentRefById"),
+              " coount not find winGui component with id: ", id, " in call to method: ", caller);
   return {};
 }
 
@@ -172,8 +182,8 @@ void QueueGuiCall(const GUIComponentC& component) {
   if (function.empty()) return;
   GuiCallQueueC* queue = MasterGuiCallQueue();
   if (queue == nullptr) {
-    ReportError(VP_METHOD("EditorWndProc"), " no master area to call: ", function, " for gui component: ",
-                component.GetName());
+    ReportError(VP_METHOD("EditorWndProc"), " no master area to call: ", function,
+                " for gui component: ", component.GetName());
     return;
   }
   queue->AddGuiCall(GuiCallC(function, component.GetName(), component.GetText()));
@@ -195,7 +205,8 @@ constexpr NotificationC kNotifications[] = {
 
 }  // namespace
 
-os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam) {
+os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam,
+                          os::LParam lParam) {
   // Closing any script window ends the main loop, and with it the program.
   if (message == os::kMsgDestroy) {
     os::PostQuitMessage(0);

@@ -16,16 +16,18 @@
 
 class GenericEditorC {
  public:
-  bool Create(InstanceHandle instance, const std::string& name, const std::string& caption, int x, int y, int width,
-              int height, os::ShowCommand showCommand);
+  bool Create(InstanceHandle instance, const std::string& name, const std::string& caption, int x,
+              int y, int width, int height, os::ShowCommand showCommand);
 
-  bool AddLabel(const std::string& name, const std::string& caption, int x, int y, int width, int height);
+  bool AddLabel(const std::string& name, const std::string& caption, int x, int y, int width,
+                int height);
   bool AddTextBox(const std::string& name, int x, int y, int width, int height);
-  bool AddButton(const std::string& name, const std::string& caption, int x, int y, int width, int height,
-                 const std::string& bitmapPath);
-  bool AddComboBox(const std::string& name, const std::string& caption, int x, int y, int width, int height);
-  bool AddLabelTextBoxPair(const std::string& name, const std::string& caption, int x, int y, int labelWidth,
-                           int textWidth, int height);
+  bool AddButton(const std::string& name, const std::string& caption, int x, int y, int width,
+                 int height, const std::string& bitmapPath);
+  bool AddComboBox(const std::string& name, const std::string& caption, int x, int y, int width,
+                   int height);
+  bool AddLabelTextBoxPair(const std::string& name, const std::string& caption, int x, int y,
+                           int labelWidth, int textWidth, int height);
 
   // Shown (and repainted) or hidden.
   void SetVisible(bool visible);
@@ -57,8 +59,8 @@ class EditorManagerC {
   void Initialize(InstanceHandle instance, os::ShowCommand showCommand);
   bool IsInitialized() const { return instance != nullptr; }
 
-  GenericEditorC* CreateWindow(const std::string& name, const std::string& caption, int x, int y, int width,
-                               int height);
+  GenericEditorC* CreateWindow(const std::string& name, const std::string& caption, int x, int y,
+                               int width, int height);
   // The registered window; null, after a report, when none has the name.
   GenericEditorC* GetWindow(const std::string& name, const std::string& caller);
   bool HasWindow(const std::string& name);
@@ -76,4 +78,5 @@ class EditorManagerC {
 };
 
 // The procedure of every script-built window.
-os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam, os::LParam lParam);
+os::LResult EditorWndProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam,
+                          os::LParam lParam);

@@ -61,8 +61,8 @@ void InputDriverC::RunDevices(os::WindowHandle window) {
     screenPosition_ = Vector2{static_cast<float>(cursor.x), static_cast<float>(cursor.y)};
   }
   if (haveRect) {
-    windowPosition_ = screenPosition_ - Vector2{static_cast<float>(rect.left),
-                                                static_cast<float>(rect.top)};
+    windowPosition_ =
+        screenPosition_ - Vector2{static_cast<float>(rect.left), static_cast<float>(rect.top)};
   }
   movement_ = screenPosition_ - previousScreenPosition_;
 
@@ -126,8 +126,8 @@ void InputDriverC::PollRightButton() {
   if (rightLatch_) return;
   rightClicked_ = true;
   rightLatch_ = true;
-  float seconds = std::fabs(static_cast<float>(now - rightClickStamp_)) /
-                  static_cast<float>(counterFrequency_);
+  float seconds =
+      std::fabs(static_cast<float>(now - rightClickStamp_)) / static_cast<float>(counterFrequency_);
   if (seconds > static_cast<float>(kClickSeconds)) {
     rightClickStamp_ = now;
   } else {

@@ -297,11 +297,13 @@ TypeList MakeNonnegativeIntegerTypeList() { return {"nonnegative_integer"}; }
 void TransformTypeList(const std::vector<TypeList>& lists, TypeList& out, std::size_t count) {
   out.clear();
   for (std::size_t i = 0, passes = 0;; ++i) {
-    if (i >= count) gErrorStream << "ERROR: TransformTypeList went out of range on pointer list" << LineEnd;
+    if (i >= count)
+      gErrorStream << "ERROR: TransformTypeList went out of range on pointer list" << LineEnd;
     // Past the lists actually given there is nothing more to read.
     if (i >= lists.size() || lists[i].empty()) return;
     out.insert(out.end(), lists[i].begin(), lists[i].end());
-    if (++passes > 100000) gErrorStream << "ERROR: sanity check fained in TransformTypeList" << LineEnd;
+    if (++passes > 100000)
+      gErrorStream << "ERROR: sanity check fained in TransformTypeList" << LineEnd;
   }
 }
 

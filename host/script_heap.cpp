@@ -31,8 +31,8 @@ std::size_t ClassBytes(std::size_t index) { return (index + 1) * ScriptHeapC::kG
 ScriptHeapC::ScriptHeapC(std::size_t reserveBytes) {
   if (reserveBytes == 0) return;
   // Address space only: pages count as memory once Commit opens them and a script touches them.
-  void* range = mmap(nullptr, reserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                     -1, 0);
+  void* range =
+      mmap(nullptr, reserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (range == MAP_FAILED) return;
   base_ = static_cast<char*>(range);
   reservedBytes_ = reserveBytes;

@@ -29,7 +29,8 @@ const char* ErrorKindLine(int code) {
   switch (code) {
     case LUA_ERRRUN: return "run error";
     case LUA_ERRMEM: return "memory error";
-    case LUA_ERRERR: return "yo dawg I heard you like errors so I put an error in your error handler";
+    case LUA_ERRERR:
+      return "yo dawg I heard you like errors so I put an error in your error handler";
     default: return nullptr;
   }
 }
@@ -112,8 +113,7 @@ void ScriptVmC::RegisterFunction(lua_CFunction function, const std::string& name
   RegisterFunction(function, name, nullptr);
 }
 
-void ScriptVmC::RegisterFunction(lua_CFunction function, const std::string& name,
-                                 void* upvalue) {
+void ScriptVmC::RegisterFunction(lua_CFunction function, const std::string& name, void* upvalue) {
   if (!HasState()) return;
   if (registeredNames_.count(name) != 0) {
     WriteErrorLine("ERROR: already registered function by name: ", name);

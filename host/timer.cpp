@@ -21,9 +21,9 @@ void TimerC::Stop() {
   os::QueryPerformanceCounter(now);
   running_ = false;
   // Without a counter there is no measurement; the frame step then reads 0 and holds the world.
-  elapsedSeconds_ = frequency_ != 0 ? static_cast<double>(now - startCount_) /
-                                          static_cast<double>(frequency_)
-                                    : std::numeric_limits<double>::quiet_NaN();
+  elapsedSeconds_ = frequency_ != 0
+                        ? static_cast<double>(now - startCount_) / static_cast<double>(frequency_)
+                        : std::numeric_limits<double>::quiet_NaN();
   stopCount_ = now;
   startCount_ = now;
 }

@@ -22,12 +22,11 @@ void WindowC::Create(const std::string& className, const std::string& caption, I
                      os::ShowCommand showCommand, os::WindowProcedure procedure) {
   windowClass.name = className;
   windowClass.procedure = procedure != nullptr ? procedure : gScriptWindowProcedure;
-  windowClass.surface =
-      procedure == MainWndProc ? os::SurfaceKind::kGame : os::SurfaceKind::kTool;
+  windowClass.surface = procedure == MainWndProc ? os::SurfaceKind::kGame : os::SurfaceKind::kTool;
   os::RegisterWindowClass(windowClass);
-  handle = os::CreateWindow({className, caption, os::kUseDefault, os::kUseDefault,
-                             static_cast<int>(GetScreenWidth()),
-                             static_cast<int>(GetScreenHeight())});
+  handle =
+      os::CreateWindow({className, caption, os::kUseDefault, os::kUseDefault,
+                        static_cast<int>(GetScreenWidth()), static_cast<int>(GetScreenHeight())});
   os::ShowWindow(handle, showCommand);
   os::UpdateWindow(handle);
 }
@@ -35,9 +34,7 @@ void WindowC::Create(const std::string& className, const std::string& caption, I
 os::LResult MainWndProc(os::WindowHandle window, std::uint32_t message, os::WParam wParam,
                         os::LParam lParam) {
   switch (message) {
-    case os::kMsgDestroy:
-      os::PostQuitMessage(0);
-      return 0;
+    case os::kMsgDestroy: os::PostQuitMessage(0); return 0;
     case os::kMsgSize:
       if (wParam == os::kSizeMinimized) {
         std::cout << "minimized " << std::endl;
@@ -53,7 +50,6 @@ os::LResult MainWndProc(os::WindowHandle window, std::uint32_t message, os::WPar
       InputDriverC::Instance().SetWheel(static_cast<float>(os::SignedHighWord(wParam)) /
                                         static_cast<float>(os::kWheelDelta));
       return 0;
-    default:
-      return os::DefWindowProc(window, message, wParam, lParam);
+    default: return os::DefWindowProc(window, message, wParam, lParam);
   }
 }

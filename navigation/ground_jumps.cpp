@@ -55,7 +55,8 @@ std::unordered_map<unsigned int, unsigned int> LabelPieces(const GroundGraphC& g
 
 Vector2 ArcPoint(const Curve& arc, float t) {
   const float x = t * static_cast<float>(arc.speed) + static_cast<float>(arc.startX);
-  const float y = static_cast<float>(arc.A) * x * x + static_cast<float>(arc.B) * x + static_cast<float>(arc.C);
+  const float y =
+      static_cast<float>(arc.A) * x * x + static_cast<float>(arc.B) * x + static_cast<float>(arc.C);
   return {x, y};
 }
 
@@ -91,8 +92,11 @@ void GroundNavC::BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world
   };
   std::vector<EntryC> byX;
   byX.reserve(graph.GetNodeMap().size());
-  for (const auto& entry : graph.GetNodeMap()) byX.push_back({entry.second.data.x, entry.second.data.y, entry.first});
-  std::sort(byX.begin(), byX.end(), [](const EntryC& a, const EntryC& b) { return a.x < b.x || (a.x == b.x && a.id < b.id); });
+  for (const auto& entry : graph.GetNodeMap())
+    byX.push_back({entry.second.data.x, entry.second.data.y, entry.first});
+  std::sort(byX.begin(), byX.end(), [](const EntryC& a, const EntryC& b) {
+    return a.x < b.x || (a.x == b.x && a.id < b.id);
+  });
   const float reachSquared = reach * reach;
   std::vector<std::pair<unsigned int, unsigned int>> pairs;
   for (const EntryC& n : byX) {

@@ -42,8 +42,8 @@ std::string GroundNavDescC::Problem() const {
   } else if (CellsX() < 2 || CellsY() < 2) {
     why << "the extents must hold at least 2 x 2 cells";
   } else if (static_cast<long long>(CellsX()) * CellsY() > kMaxCells) {
-    why << "the grid would have " << static_cast<long long>(CellsX()) * CellsY() << " cells, more than "
-        << kMaxCells;
+    why << "the grid would have " << static_cast<long long>(CellsX()) * CellsY()
+        << " cells, more than " << kMaxCells;
   } else if (!(jumpReach >= 0.0f && jumpReach <= 1000.0f)) {
     why << "jump reach must be between 0 and 1000, was " << jumpReach;
   }
@@ -94,7 +94,8 @@ void GroundNavC::BuildGround() {
   graph_ = BuildGraph(*world_, *probe_, desc_);
 }
 
-std::shared_ptr<GroundGraphC> GroundNavC::BuildGraph(RigidCollisionSpaceC& world, CollisionShapeC& probe,
+std::shared_ptr<GroundGraphC> GroundNavC::BuildGraph(RigidCollisionSpaceC& world,
+                                                     CollisionShapeC& probe,
                                                      const GroundNavDescC& desc) {
   auto graph = std::make_shared<GroundGraphC>();
   // Scoped so that both grids are freed before the build returns.
@@ -166,7 +167,8 @@ void GroundNavC::AdoptGraph(std::shared_ptr<GroundGraphC> graph) {
     RefC<GroundAgentC> agent = entry.second.Cast<GroundAgentC>();
     if (agent.IsNull()) continue;
     Vector2 at;
-    const HostIdC host{static_cast<uint32_t>(agent->hostUniqueId), static_cast<uint32_t>(agent->hostObjectIndex)};
+    const HostIdC host{static_cast<uint32_t>(agent->hostUniqueId),
+                       static_cast<uint32_t>(agent->hostObjectIndex)};
     const bool placed = hostPosition_ && hostPosition_(host, at);
     for (auto& request : agent->Requests()) {
       GroundPathC& path = *request.second;
@@ -181,7 +183,8 @@ void GroundNavC::AdoptGraph(std::shared_ptr<GroundGraphC> graph) {
 
 std::pair<int, int> GroundNavC::MarkedRows(const WalkGridC& grid) {
   const std::vector<char>& cells = grid.storage.cells;
-  const std::size_t count = std::min(cells.size(), static_cast<std::size_t>(std::max(grid.totalCells, 0)));
+  const std::size_t count =
+      std::min(cells.size(), static_cast<std::size_t>(std::max(grid.totalCells, 0)));
   if (grid.countX <= 0 || count == 0) return {0, -1};
   // Eight cells at a time: a level covers a sliver of a big grid, and this runs over all of it.
   const auto marked = [&](std::size_t i) {
@@ -241,7 +244,8 @@ void GroundNavC::Update() {
   if (graph_->GetNodeMap().size() < 2) {
     if (!agents_.empty()) {
       StreamLockC lock(StreamMutex());
-      gWarningStream << "WARNING: nav space \"ground\" has no valid map (less than 2 nodes), but does have agents"
+      gWarningStream << "WARNING: nav space \"ground\" has no valid map (less than 2 nodes), but "
+                        "does have agents"
                      << LineEnd;
     }
     return;
@@ -257,13 +261,14 @@ void GroundNavC::Update() {
   }
 }
 
-int32_t GroundNavC::GetStartNode(const GroundGraphC& graph, RigidCollisionSpaceC* world, const Vector2& point) {
+int32_t GroundNavC::GetStartNode(const GroundGraphC& graph, RigidCollisionSpaceC* world,
+                                 const Vector2& point) {
   constexpr float kGroundDepth = 100.0f;
   Vector2 ground;
   Vector2 normal;
   if (world != nullptr && !graph.GetNodeMap().empty() &&
-      navquery::FirstSegmentHit(*world, point, {point.x, point.y - kGroundDepth}, navquery::kAllLayers, 0, ground,
-                                normal) &&
+      navquery::FirstSegmentHit(*world, point, {point.x, point.y - kGroundDepth},
+                                navquery::kAllLayers, 0, ground, normal) &&
       point.y - ground.y > kAirborne)
     return GetClosestNode(graph, ground);
   return GetClosestNode(graph, point);
@@ -271,8 +276,8 @@ int32_t GroundNavC::GetStartNode(const GroundGraphC& graph, RigidCollisionSpaceC
 
 // One frame's share of a search: false while it goes on; true once it has ended, with the route
 // in `route` (empty when there is none).
-bool GroundNavC::AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& search, RigidCollisionSpaceC* world,
-                               std::vector<unsigned int>& route) {
+bool GroundNavC::AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& search,
+                               RigidCollisionSpaceC* world, std::vector<unsigned int>& route) {
   route.clear();
   if (request.startNode == -1 || request.goalNode == -1) {
     const int32_t a = GetStartNode(*graph_, world, request.start);
@@ -292,8 +297,8 @@ bool GroundNavC::AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& sear
   }
   const GroundEdgeCostFO cost{RefC<GroundGraphC>(graph_.get())};
   if (!search.done)
-    GraphDijkstras(*graph_, static_cast<unsigned int>(request.startNode), static_cast<unsigned int>(request.goalNode),
-                   cost, search);
+    GraphDijkstras(*graph_, static_cast<unsigned int>(request.startNode),
+                   static_cast<unsigned int>(request.goalNode), cost, search);
   if (!search.done) return false;
   route = search.path;
   return true;
@@ -341,10 +346,11 @@ constexpr float kLevelEnough = 0.5f;  // as the walk nodes' ground
 
 }  // namespace
 
-bool GroundNavC::GroundBelow(RigidCollisionSpaceC& world, const Vector2& point, float depth, Vector2& ground) {
+bool GroundNavC::GroundBelow(RigidCollisionSpaceC& world, const Vector2& point, float depth,
+                             Vector2& ground) {
   Vector2 normal;
-  if (!navquery::FirstSegmentHit(world, {point.x, point.y + 0.1f}, {point.x, point.y - depth}, navquery::kAllLayers,
-                                 0, ground, normal))
+  if (!navquery::FirstSegmentHit(world, {point.x, point.y + 0.1f}, {point.x, point.y - depth},
+                                 navquery::kAllLayers, 0, ground, normal))
     return false;
   Vector2Normalize(normal);
   return normal.y > kLevelEnough;
@@ -355,15 +361,16 @@ bool GroundNavC::WalkableStretch(RigidCollisionSpaceC& world, const Vector2& a, 
   if (!std::isfinite(length)) return false;
   Vector2 hit;
   Vector2 normal;
-  if (length > 0.0f && navquery::FirstSegmentHit(world, {a.x, a.y + kClearance}, {b.x, b.y + kClearance},
-                                                 navquery::kAllLayers, 0, hit, normal))
+  if (length > 0.0f &&
+      navquery::FirstSegmentHit(world, {a.x, a.y + kClearance}, {b.x, b.y + kClearance},
+                                navquery::kAllLayers, 0, hit, normal))
     return false;
   const int samples = static_cast<int>(std::ceil(length / kSampleStep));
   for (int i = 0; i <= samples; ++i) {
     const float f = samples == 0 ? 0.0f : static_cast<float>(i) / static_cast<float>(samples);
     const Vector2 q{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
-    if (!navquery::FirstSegmentHit(world, {q.x, q.y + kStepUp}, {q.x, q.y - kStepUp}, navquery::kAllLayers, 0, hit,
-                                   normal))
+    if (!navquery::FirstSegmentHit(world, {q.x, q.y + kStepUp}, {q.x, q.y - kStepUp},
+                                   navquery::kAllLayers, 0, hit, normal))
       return false;
     Vector2Normalize(normal);
     if (!(normal.y > kLevelEnough) || std::fabs(hit.y - q.y) > kStepUp) return false;
@@ -381,13 +388,15 @@ void GroundNavC::PlanWalk(GroundPathC& path, RigidCollisionSpaceC& world, bool r
   };
   // A stretch may only stand in for a walk edge: a jump's ends are apart for a reason.
   const auto walkEdge = [&](std::size_t i) {
-    return graph.HasEdge(ids[i], ids[i + 1]) && graph.GetEdgeDataConst(ids[i], ids[i + 1]).arcs.empty();
+    return graph.HasEdge(ids[i], ids[i + 1]) &&
+           graph.GetEdgeDataConst(ids[i], ids[i + 1]).arcs.empty();
   };
   Vector2 goal;
   const bool goalOn = GroundBelow(world, path.Request().goal, kGoalAboveGround, goal);
   Vector2 start;
   const bool startOn = !replanned && GroundBelow(world, path.Request().start, kAirborne, start);
-  if (!replanned && startOn && goalOn && n <= 2 && (n < 2 || walkEdge(0)) && WalkableStretch(world, start, goal)) {
+  if (!replanned && startOn && goalOn && n <= 2 && (n < 2 || walkEdge(0)) &&
+      WalkableStretch(world, start, goal)) {
     path.SetDirectWalk(start, goal);
     return;
   }
@@ -420,13 +429,15 @@ void GroundNavC::DebugDraw(DebugShapeQueueC& queue) {
   DebugShapeLineSinkC sink(queue);
   for (const auto& entry : graph_->GetNodeMap()) {
     const GroundNodeC& node = entry.second.data;
-    PushDebugQuad(queue, node.x, node.y, 0.7853982f, 0.15f, 0.15f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.2f);
+    PushDebugQuad(queue, node.x, node.y, 0.7853982f, 0.15f, 0.15f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                  0.2f);
     for (const auto& edge : entry.second.outEdges) {
       if (edge.second.arcs.empty()) {
         const GroundNodeC& other = graph_->GetNodeConst(edge.first).data;
         PushDebugLine(queue, other.x, other.y, node.x, node.y, 0.0f, 1.0f, 1.0f, 0.5f);
       } else {
-        for (const Curve& arc : edge.second.arcs) Curve::DebugDraw(sink, arc, 1.0f, 1.0f, 0.0f, 0.75f);
+        for (const Curve& arc : edge.second.arcs)
+          Curve::DebugDraw(sink, arc, 1.0f, 1.0f, 0.0f, 0.75f);
       }
     }
   }

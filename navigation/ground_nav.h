@@ -81,7 +81,8 @@ class GroundNavC : public NavBufferC {
   // The whole build from an empty graph, into the map's current graph.
   void BuildGround();
   // The whole build over any world with its probe, into a new graph.
-  static std::shared_ptr<GroundGraphC> BuildGraph(RigidCollisionSpaceC& world, CollisionShapeC& probe,
+  static std::shared_ptr<GroundGraphC> BuildGraph(RigidCollisionSpaceC& world,
+                                                  CollisionShapeC& probe,
                                                   const GroundNavDescC& desc);
 
   const std::shared_ptr<GroundGraphC>& GetGraph() const { return graph_; }
@@ -92,12 +93,14 @@ class GroundNavC : public NavBufferC {
   static int32_t GetClosestNode(const GroundGraphC& graph, const Vector2& point);
   // The node a path from the point starts at: for a point in the air (more than kAirborne above
   // the ground below it), the node nearest that ground; otherwise GetClosestNode.
-  static int32_t GetStartNode(const GroundGraphC& graph, RigidCollisionSpaceC* world, const Vector2& point);
+  static int32_t GetStartNode(const GroundGraphC& graph, RigidCollisionSpaceC* world,
+                              const Vector2& point);
   static constexpr float kAirborne = 0.75f;
 
   // ---- The walk's stretches (nav_path.h, "The walk") ----
   // The ground under the point: the first level-enough surface at most `depth` below it.
-  static bool GroundBelow(RigidCollisionSpaceC& world, const Vector2& point, float depth, Vector2& ground);
+  static bool GroundBelow(RigidCollisionSpaceC& world, const Vector2& point, float depth,
+                          Vector2& ground);
   // True when an agent can walk straight from ground point a to ground point b: level-enough
   // ground under the whole stretch, never more than a small step from the straight line (no
   // gap, no other floor), and nothing in the way just above it (no wall).
@@ -111,7 +114,8 @@ class GroundNavC : public NavBufferC {
   static void MarkStandableCells(WalkGridC& occupancy, WalkGridC& standable);
   // The first and last rows holding a marked cell ({0, -1} when none).
   static std::pair<int, int> MarkedRows(const WalkGridC& grid);
-  static void BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable, RigidCollisionSpaceC& world);
+  static void BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable,
+                             RigidCollisionSpaceC& world);
   static void DownsampleGraph(GroundGraphC& graph);
   static void BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world, float reach);
   // True when the arc, tested as three chords in both directions, touches a shape; the first and
@@ -130,8 +134,8 @@ class GroundNavC : public NavBufferC {
   void AdvanceRequests(GroundAgentC& agent);
   // The walk's stretches of a path just found (or of its replanned route's end).
   void PlanWalk(GroundPathC& path, RigidCollisionSpaceC& world, bool replanned) const;
-  bool AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& search, RigidCollisionSpaceC* world,
-                     std::vector<unsigned int>& route);
+  bool AdvanceSearch(GroundPathRequestC& request, DijkstraStateC& search,
+                     RigidCollisionSpaceC* world, std::vector<unsigned int>& route);
   // Puts the graph in place and sends the agents' paths after it.
   void AdoptGraph(std::shared_ptr<GroundGraphC> graph);
   void EndJob();

@@ -14,7 +14,8 @@
 namespace {
 
 // Neighbour order: east first, then counter-clockwise.
-constexpr int kNeighbourOffsets[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+constexpr int kNeighbourOffsets[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                         {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
 // The ground below a cell must lie within this distance of its corner.
 constexpr float kRayAbove = 0.1f;
@@ -22,16 +23,18 @@ constexpr float kRayBelow = 1.5f;
 // Surfaces less than 60 degrees from level carry nodes.
 constexpr float kMinUpDot = 0.5f;
 
-void AddWalkNodeForCell(GroundGraphC& graph, WalkGridC& standable, RigidCollisionSpaceC& world, int x, int y) {
+void AddWalkNodeForCell(GroundGraphC& graph, WalkGridC& standable, RigidCollisionSpaceC& world,
+                        int x, int y) {
   const Vector2 p = standable.GetCellPosition(x, y);
   Vector2 hit;
   Vector2 normal;
-  if (!navquery::FirstSegmentHit(world, {p.x, p.y + kRayAbove}, {p.x, p.y - kRayBelow}, navquery::kAllLayers, 0,
-                                 hit, normal))
+  if (!navquery::FirstSegmentHit(world, {p.x, p.y + kRayAbove}, {p.x, p.y - kRayBelow},
+                                 navquery::kAllLayers, 0, hit, normal))
     return;
   Vector2Normalize(normal);
   if (!(normal.y > kMinUpDot)) return;
-  const unsigned int id = static_cast<unsigned int>(x) + static_cast<unsigned int>(y) * standable.countX;
+  const unsigned int id =
+      static_cast<unsigned int>(x) + static_cast<unsigned int>(y) * standable.countX;
   if (graph.HasNode(id)) {
     StreamLockC lock(StreamMutex());
     gErrorStream << "INTERNAL ERROR" << LineEnd;
@@ -47,14 +50,16 @@ void ConnectWalkNeighbours(GroundGraphC& graph, const WalkGridC& standable, int 
     const int nx = x + offset[0];
     const int ny = y + offset[1];
     if (nx < 0 || nx >= standable.countX || ny < 0 || ny >= standable.countY) continue;
-    const unsigned int other = static_cast<unsigned int>(nx) + static_cast<unsigned int>(ny) * width;
+    const unsigned int other =
+        static_cast<unsigned int>(nx) + static_cast<unsigned int>(ny) * width;
     if (graph.HasNode(other)) graph.AddEdge(id, other, GroundEdgeC{});
   }
 }
 
 }  // namespace
 
-void GroundNavC::BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable, RigidCollisionSpaceC& world) {
+void GroundNavC::BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable,
+                                RigidCollisionSpaceC& world) {
   // The standable cells in row order, found once for both passes.
   std::vector<int> cells;
   const char* data = standable.storage.cells.data();
@@ -62,8 +67,10 @@ void GroundNavC::BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable, Rigid
   const int end = std::min(standable.totalCells, (lastRow + 1) * standable.countX);
   for (int i = std::max(0, firstRow * standable.countX); i < end; ++i)
     if (data[i] != 0) cells.push_back(i);
-  for (int i : cells) AddWalkNodeForCell(graph, standable, world, i % standable.countX, i / standable.countX);
-  for (int i : cells) ConnectWalkNeighbours(graph, standable, i % standable.countX, i / standable.countX);
+  for (int i : cells)
+    AddWalkNodeForCell(graph, standable, world, i % standable.countX, i / standable.countX);
+  for (int i : cells)
+    ConnectWalkNeighbours(graph, standable, i % standable.countX, i / standable.countX);
 }
 
 void GroundNavC::DownsampleGraph(GroundGraphC& graph) {

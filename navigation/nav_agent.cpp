@@ -9,12 +9,14 @@ NavAgentBaseC::NavAgentBaseC(uint32_t uniqueId, const HostIdC& host, RefC<NavBuf
       map_(std::move(map)),
       space_(std::move(space)) {}
 
-RefC<NavAgentBaseC> GroundAgentC::Clone(uint32_t uniqueId, const HostIdC& host, RefC<NavBufferC> map,
-                                        RefC<NavSpaceC> space) const {
-  return RefC<NavAgentBaseC>(new GroundAgentC(uniqueId, host, std::move(map), std::move(space)), true);
+RefC<NavAgentBaseC> GroundAgentC::Clone(uint32_t uniqueId, const HostIdC& host,
+                                        RefC<NavBufferC> map, RefC<NavSpaceC> space) const {
+  return RefC<NavAgentBaseC>(new GroundAgentC(uniqueId, host, std::move(map), std::move(space)),
+                             true);
 }
 
-NavPathRefC GroundAgentC::PushRequest(const Vector2& start, const Vector2& goal, unsigned int* requestId) {
+NavPathRefC GroundAgentC::PushRequest(const Vector2& start, const Vector2& goal,
+                                      unsigned int* requestId) {
   return CreatePathRequest(start, goal, requestId);
 }
 

@@ -24,7 +24,8 @@ VP_CLASS_NAME(NavSpaceC)
 
 class NavAgentBaseC : public ZorvelC {
  public:
-  NavAgentBaseC(uint32_t uniqueId, const HostIdC& host, RefC<NavBufferC> map, RefC<NavSpaceC> space);
+  NavAgentBaseC(uint32_t uniqueId, const HostIdC& host, RefC<NavBufferC> map,
+                RefC<NavSpaceC> space);
 
   virtual RefC<NavAgentBaseC> Clone(uint32_t uniqueId, const HostIdC& host, RefC<NavBufferC> map,
                                     RefC<NavSpaceC> space) const = 0;
@@ -51,7 +52,9 @@ class NavAgentC : public NavAgentBaseC {
   using RequestMap = std::map<unsigned int, std::shared_ptr<PathT>>;
   using NavAgentBaseC::NavAgentBaseC;
 
-  unsigned int GetNumRequests() const override { return static_cast<unsigned int>(requests_.size()); }
+  unsigned int GetNumRequests() const override {
+    return static_cast<unsigned int>(requests_.size());
+  }
 
   void PurgeRequests() override {
     for (auto it = requests_.begin(); it != requests_.end();) {
@@ -81,7 +84,8 @@ class GroundAgentC : public NavAgentC<GroundPathC> {
   // Prints that agents have nothing of their own to release yet.
   void Release() override;
 
-  GroundPathRefC CreatePathRequest(const Vector2& start, const Vector2& goal, unsigned int* requestId);
+  GroundPathRefC CreatePathRequest(const Vector2& start, const Vector2& goal,
+                                   unsigned int* requestId);
   // The stored request, or empty (reported) for an unknown id.
   NavPathRefC GetBaseRequestWithId(unsigned int id) const;
 };

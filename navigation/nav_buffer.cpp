@@ -70,7 +70,8 @@ void NavBufferC::RemoveAgent(const RefC<NavAgentBaseC>& agent) {
   const unsigned int id = agent->uniqueId;
   auto it = agents_.find(id);
   if (it == agents_.end()) {
-    ReportError(VP_METHOD("NavBufferC::RemoveAgent"), " agent: ", id, " not found in buffer ", name_);
+    ReportError(VP_METHOD("NavBufferC::RemoveAgent"), " agent: ", id, " not found in buffer ",
+                name_);
     return;
   }
   agents_.erase(it);
@@ -105,13 +106,15 @@ namespace {
 // The quadtree over one world with one probe.
 class RasterizerC {
  public:
-  RasterizerC(RigidCollisionSpaceC& world, CollisionShapeC& probe, const RefC<CollisionShapeC>& probeRef)
+  RasterizerC(RigidCollisionSpaceC& world, CollisionShapeC& probe,
+              const RefC<CollisionShapeC>& probeRef)
       : world_(world), probe_(probe), probeRef_(probeRef) {}
 
   void Region(const Vector2& lower, const Vector2& upper, WalkGridC& grid) {
     const Vector2 centre{(lower.x + upper.x) * 0.5f, (lower.y + upper.y) * 0.5f};
     // A leaf is narrower than a cell and probed as the cell that holds its centre.
-    const float leaf = grid.countX > 0 ? (grid.maxX - grid.minX) / static_cast<float>(grid.countX) : kLeafWidth;
+    const float leaf =
+        grid.countX > 0 ? (grid.maxX - grid.minX) / static_cast<float>(grid.countX) : kLeafWidth;
     if (upper.x - lower.x <= leaf) {
       Vector2 cell;
       const int index = grid.GetCellIndexAtPosition(centre.x, centre.y, cell);
@@ -153,7 +156,8 @@ class RasterizerC {
     for (const void* part : cornerParts_[0]) {
       bool everywhere = true;
       for (int i = 1; i < 4 && everywhere; ++i)
-        everywhere = std::find(cornerParts_[i].begin(), cornerParts_[i].end(), part) != cornerParts_[i].end();
+        everywhere = std::find(cornerParts_[i].begin(), cornerParts_[i].end(), part) !=
+                     cornerParts_[i].end();
       if (everywhere) return true;
     }
     return false;
@@ -194,7 +198,8 @@ bool NavBufferC::MapProcess(WalkGridC& grid, uint32_t group) {
   return MapWorld(*world_, *probe_, grid, group);
 }
 
-bool NavBufferC::MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, WalkGridC& grid, uint32_t group) {
+bool NavBufferC::MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, WalkGridC& grid,
+                          uint32_t group) {
   // Shapes placed by scripts since the last step reach the world's index here.
   world.Step(1.0);
   // Nothing gathers a navigation world's debug queue: what the step drew would pile up.
@@ -205,7 +210,8 @@ bool NavBufferC::MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, W
   probe.EnableCollisionDetectionAndResponse();
   probe.SetGroup(group);
   probe.EnableAllLayers();
-  for (uint32_t layer = kHiddenLayersFirst; layer <= kHiddenLayersLast; ++layer) probe.DisableLayer(layer);
+  for (uint32_t layer = kHiddenLayersFirst; layer <= kHiddenLayersLast; ++layer)
+    probe.DisableLayer(layer);
 
   // The queries take the probe by reference; a non-owning one around the body does.
   const RefC<CollisionShapeC> probeRef(&probe);
@@ -213,10 +219,11 @@ bool NavBufferC::MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, W
 
   probe.RemoveFromSpace();
 
-  const long long occupied =
-      std::count_if(grid.storage.cells.begin(), grid.storage.cells.end(), [](char c) { return c != 0; });
-  const float share = grid.totalCells > 0 ? static_cast<float>(occupied) / static_cast<float>(grid.totalCells)
-                                          : 0.0f;
+  const long long occupied = std::count_if(grid.storage.cells.begin(), grid.storage.cells.end(),
+                                           [](char c) { return c != 0; });
+  const float share = grid.totalCells > 0
+                          ? static_cast<float>(occupied) / static_cast<float>(grid.totalCells)
+                          : 0.0f;
   StreamLockC lock(StreamMutex());
   std::cout << "DEBUG: ending map process: " << share << " of grid was occluded" << std::endl;
   return true;

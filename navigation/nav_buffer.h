@@ -53,7 +53,8 @@ class NavBufferC {
   bool MapProcess(WalkGridC& grid, uint32_t group);
   // The map process over any world with its own probe (a copy of the occluder world, away from
   // the frame); reports under the map's name.
-  static bool MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, WalkGridC& grid, uint32_t group);
+  static bool MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, WalkGridC& grid,
+                       uint32_t group);
   // A probe body for a world: a unit box in group 8, outside the world until a map process.
   static RefC<CollisionShapeC> CreateProbe(RigidCollisionSpaceC& world);
 

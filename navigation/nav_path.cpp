@@ -36,7 +36,8 @@ void GroundPathC::BuildTrack(const std::vector<unsigned int>& route, GraphRef gr
   nodeIds_ = route;
 }
 
-void GroundPathC::AddRoute(const std::vector<unsigned int>& route, double startTime, const GroundGraphC& graph) {
+void GroundPathC::AddRoute(const std::vector<unsigned int>& route, double startTime,
+                           const GroundGraphC& graph) {
   double time = startTime;
   track_.AddNode(route[0], time);
   for (std::size_t i = 1; i < route.size(); ++i) {
@@ -111,11 +112,12 @@ void GroundPathC::EndReplan() {
   endTime_ = std::min(endTime_, replanTime_);
   ++generation_;
   StreamLockC lock(StreamMutex());
-  gWarningStream << "WARNING: no ground path to " << request_.goal << " after the map changed; the path ends at "
-                 << replanTime_ << LineEnd;
+  gWarningStream << "WARNING: no ground path to " << request_.goal
+                 << " after the map changed; the path ends at " << replanTime_ << LineEnd;
 }
 
-// ---- The walk ------------------------------------------------------------------------------------
+// ---- The walk
+// ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -132,7 +134,9 @@ void GroundPathC::SetWalk(const StretchC& head, const StretchC& tail) {
   if (nodeIds_.empty() || graph_ == nullptr) return;
   direct_ = false;
   head_ = head;
-  walkFirst_ = head.on ? std::min<unsigned int>(head.skip, static_cast<unsigned int>(nodeIds_.size() - 1)) : 0;
+  walkFirst_ =
+      head.on ? std::min<unsigned int>(head.skip, static_cast<unsigned int>(nodeIds_.size() - 1))
+              : 0;
   headEnd_ = NodePosition(walkFirst_);
   headLength_ = head.on ? Distance(head.point, headEnd_) : 0.0f;
   walkOffset_ = headLength_ - NodeTime(walkFirst_);
@@ -175,10 +179,12 @@ float GroundPathC::GetWalkMaxTime() const {
 Vector2 GroundPathC::GetWalkPosAtTime(float time) const {
   if (direct_) return Along(head_.point, tail_.point, time, tailLength_);
   if (!GetFound()) return GetPosAtTime(time);
-  if (head_.on && time < headLength_) return Along(head_.point, headEnd_, std::max(0.0f, time), headLength_);
+  if (head_.on && time < headLength_)
+    return Along(head_.point, headEnd_, std::max(0.0f, time), headLength_);
   const double routeTime = time - walkOffset_;
   const double routeEnd = WalkRouteEnd();
-  if (!WalkTailOn() || routeTime <= routeEnd) return GetPosAtTime(static_cast<float>(std::min(routeTime, routeEnd)));
+  if (!WalkTailOn() || routeTime <= routeEnd)
+    return GetPosAtTime(static_cast<float>(std::min(routeTime, routeEnd)));
   return Along(tailStart_, tail_.point, routeTime - routeEnd, tailLength_);
 }
 

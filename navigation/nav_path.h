@@ -155,7 +155,8 @@ class GroundPathC : public NavPathC {
 
  private:
   Vector2 NodePosition(unsigned int trackIndex) const;
-  void AddRoute(const std::vector<unsigned int>& route, double startTime, const GroundGraphC& graph);
+  void AddRoute(const std::vector<unsigned int>& route, double startTime,
+                const GroundGraphC& graph);
 
   GroundPathRequestC request_;
   GroundPathRequestC replan_;

@@ -54,8 +54,8 @@ RefC<NavBufferC> NavSpaceC::CreateBuffer(const std::string& name) {
   RefC<NavBufferC> map(new MapT(name, occluderWorld_, RefC<NavSpaceC>(this)), true);
   maps_[name] = map;
   map->SetHostPositionSource(hostPosition_);
-  RefC<NavAgentBaseC> prototype(new GroundAgentC(GetNewUniqueId(0), HostIdC{0, 0}, map, RefC<NavSpaceC>(this)),
-                                true);
+  RefC<NavAgentBaseC> prototype(
+      new GroundAgentC(GetNewUniqueId(0), HostIdC{0, 0}, map, RefC<NavSpaceC>(this)), true);
   map->InitializeBase(prototype);
   return map;
 }
@@ -65,7 +65,8 @@ template RefC<NavBufferC> NavSpaceC::CreateBuffer<GroundNavC>(const std::string&
 RefC<NavBufferC> NavSpaceC::CreateGroundMap(const std::string& name, const GroundNavDescC& desc) {
   const std::string problem = desc.Problem();
   if (!problem.empty()) {
-    ReportError(VP_METHOD("NavSpaceC::CreateGroundMap"), " cannot create ground map ", name, ": ", problem);
+    ReportError(VP_METHOD("NavSpaceC::CreateGroundMap"), " cannot create ground map ", name, ": ",
+                problem);
     return RefC<NavBufferC>();
   }
   if (maps_.count(name) != 0) {
@@ -76,8 +77,8 @@ RefC<NavBufferC> NavSpaceC::CreateGroundMap(const std::string& name, const Groun
   RefC<NavBufferC> map(new GroundNavC(name, occluderWorld_, RefC<NavSpaceC>(this), desc), true);
   maps_[name] = map;
   map->SetHostPositionSource(hostPosition_);
-  RefC<NavAgentBaseC> prototype(new GroundAgentC(GetNewUniqueId(0), HostIdC{0, 0}, map, RefC<NavSpaceC>(this)),
-                                true);
+  RefC<NavAgentBaseC> prototype(
+      new GroundAgentC(GetNewUniqueId(0), HostIdC{0, 0}, map, RefC<NavSpaceC>(this)), true);
   map->InitializeBase(prototype);
   map->SetupSpace();
   return map;
@@ -204,17 +205,18 @@ void NavSpaceC::UpdateBuffers() {
 // ---- Zones and occluders -----------------------------------------------------------------------
 
 template <class T>
-HandleC<T> NavSpaceC::CreateStaticComponent(VorurozezObjectCacheC<T>& pool, RigidCollisionSpaceC& world,
-                                            const HostIdC& host) {
+HandleC<T> NavSpaceC::CreateStaticComponent(VorurozezObjectCacheC<T>& pool,
+                                            RigidCollisionSpaceC& world, const HostIdC& host) {
   const uint32_t id = GetNewUniqueId(0);
-  HandleC<T> handle = pool.CreateObject(
-      T(id, static_cast<int32_t>(host.uniqueId), static_cast<int32_t>(host.index), RefC<CollisionShapeC>()));
+  HandleC<T> handle =
+      pool.CreateObject(T(id, static_cast<int32_t>(host.uniqueId), static_cast<int32_t>(host.index),
+                          RefC<CollisionShapeC>()));
   if (!handle.IsValid()) return handle;
   T* component = handle.operator->();
   component->slotIndex = handle.index;
   // The body's host ids lead back to the component; the component keeps its host object's.
-  RefC<CollisionShapeC> body = world.CreateStaticBody(0.0f, 0.0f, 0.0f, 1.0f, -1.0f, static_cast<int32_t>(id),
-                                                      static_cast<int32_t>(handle.index));
+  RefC<CollisionShapeC> body = world.CreateStaticBody(
+      0.0f, 0.0f, 0.0f, 1.0f, -1.0f, static_cast<int32_t>(id), static_cast<int32_t>(handle.index));
   *component = T(id, static_cast<int32_t>(host.uniqueId), static_cast<int32_t>(host.index), body);
   component->slotIndex = handle.index;
   return handle;
@@ -260,7 +262,8 @@ void NavSpaceC::ZonePointQuery(const Vector2& point, float radius, std::vector<i
     if (!shapes[i].IsNull()) shapes[i]->GetHostIds(hostId1, hostId2);
     const HostIdC host{static_cast<uint32_t>(hostId1), static_cast<uint32_t>(hostId2)};
     if (shapes[i].IsNull() || !zones_.IsValidHostId(host)) {
-      ReportError(VP_METHOD("NavSpaceC::ZonePointQuery"), " cannot find zone zorvel: ", hostId1, " in nav space");
+      ReportError(VP_METHOD("NavSpaceC::ZonePointQuery"), " cannot find zone zorvel: ", hostId1,
+                  " in nav space");
       continue;
     }
     const HandleC<NavZoneC> zone = zones_.GetHandleWithHostId(host);

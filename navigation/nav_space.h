@@ -86,8 +86,8 @@ class NavSpaceC : public MinimalSubsystemC {
   HandleC<T> CreateStaticComponent(VorurozezObjectCacheC<T>& pool, RigidCollisionSpaceC& world,
                                    const HostIdC& host);
   template <class T>
-  void DeleteStaticComponent(VorurozezObjectCacheC<T>& pool, RigidCollisionSpaceC& world, HandleC<T>& handle,
-                             const char* context);
+  void DeleteStaticComponent(VorurozezObjectCacheC<T>& pool, RigidCollisionSpaceC& world,
+                             HandleC<T>& handle, const char* context);
 
   RefC<RigidCollisionSpaceC> occluderWorld_;
   RefC<RigidCollisionSpaceC> zoneWorld_;

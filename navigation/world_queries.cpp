@@ -32,8 +32,8 @@ void PartsNearPoint(RigidCollisionSpaceC& world, const Vector2& point, float max
                     std::vector<const void*>& parts) {
   if (world.World() == nullptr) return;
   PartListC list{static_cast<const RigidCollisionShapeC&>(except).Body(), &parts};
-  rbSpaceFindNearPoints(world.World(), rbV(point.x, point.y), maxDistance, layers, group, CollectPart,
-                        &list);
+  rbSpaceFindNearPoints(world.World(), rbV(point.x, point.y), maxDistance, layers, group,
+                        CollectPart, &list);
 }
 
 bool FirstSegmentHit(RigidCollisionSpaceC& world, const Vector2& from, const Vector2& to,

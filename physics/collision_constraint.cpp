@@ -32,7 +32,8 @@ CollisionConstraintC::CollisionConstraintC(int32_t areaIndex)
 
 CollisionConstraintC::~CollisionConstraintC() {
   const char* method = VP_METHOD("CollisionConstraintC::~CollisionConstraintC");
-  if (world_ != nullptr) ReportError(method, " space not released from CollisionConstraintC upon destructor call");
+  if (world_ != nullptr)
+    ReportError(method, " space not released from CollisionConstraintC upon destructor call");
   if (constraint_ != nullptr)
     ReportError(method, " constraint not released from CollisionConstraintC upon destructor call");
 }
@@ -49,7 +50,8 @@ void CollisionConstraintC::Release() {
     return;
   }
   // The library ends the process on detaching a constraint its world does not hold.
-  if (world_ != nullptr && constraint_->space == world_) rbSpaceDetachConstraint(world_, constraint_);
+  if (world_ != nullptr && constraint_->space == world_)
+    rbSpaceDetachConstraint(world_, constraint_);
   rbConstraintDelete(constraint_);
   constraint_ = nullptr;
   world_ = nullptr;
@@ -87,14 +89,17 @@ void SpringC::SetDamping(float damping) { Store(&rbDampedSpring::damping, dampin
 
 float RotarySpringC::GetImpulse() const {
   StreamLockC lock(StreamMutex());
-  gWarningStream << "WARNING: using RotarySpringC::GetImpulse(), a spring does not work with this function"
-                 << LineEnd;
+  gWarningStream
+      << "WARNING: using RotarySpringC::GetImpulse(), a spring does not work with this function"
+      << LineEnd;
   return 0.0f;
 }
 
 void RotarySpringC::SetRestAngle(float angle) { Store(&rbDampedRotarySpring::restAngle, angle); }
 
-void RotarySpringC::SetStiffness(float stiffness) { Store(&rbDampedRotarySpring::stiffness, stiffness); }
+void RotarySpringC::SetStiffness(float stiffness) {
+  Store(&rbDampedRotarySpring::stiffness, stiffness);
+}
 
 void RotarySpringC::SetDamping(float damping) { Store(&rbDampedRotarySpring::damping, damping); }
 
@@ -115,8 +120,8 @@ void SpringC::DebugDraw(DebugShapeQueueC& queue) const {
   const rbDampedSpring* spring = As<rbDampedSpring>(constraint_);
   const Vector2 p1 = Narrow(rbBodyLocalToWorld(constraint_->a, spring->anchr1));
   const Vector2 p2 = Narrow(rbBodyLocalToWorld(constraint_->b, spring->anchr2));
-  PushDebugSpring(queue, p1.x, p1.y, p2.x, p2.y, static_cast<float>(spring->restLength), 0.5f, 1.0f, 0.0f, 0.0f,
-                  0.5f, 5.0f);
+  PushDebugSpring(queue, p1.x, p1.y, p2.x, p2.y, static_cast<float>(spring->restLength), 0.5f, 1.0f,
+                  0.0f, 0.0f, 0.5f, 5.0f);
   // Anchors that coincide have no direction; the impulse arrow then shrinks to a point.
   const float dx = p2.x - p1.x;
   const float dy = p2.y - p1.y;
@@ -124,8 +129,8 @@ void SpringC::DebugDraw(DebugShapeQueueC& queue) const {
   const Vector2 d = length > 0.0f ? Vector2{dx / length, dy / length} : Vector2{};
   const Vector2 from{p1.x - d.y * 0.3f, p1.y + d.x * 0.3f};
   const float j = GetImpulse();
-  PushDebugArrow(queue, from.x + d.x * j * 0.5f, from.y + d.y * j * 0.5f, from.x, from.y, 0.45f, 0.45f, 1.0f, 0.5f,
-                 0.5f, 0.5f);
+  PushDebugArrow(queue, from.x + d.x * j * 0.5f, from.y + d.y * j * 0.5f, from.x, from.y, 0.45f,
+                 0.45f, 1.0f, 0.5f, 0.5f, 0.5f);
   PushDebugFilledCircle(queue, p1.x, p1.y, 0.1f, 0.5f, 0.5f, 0.5f, 1.0f);
   PushDebugFilledCircle(queue, p2.x, p2.y, 0.1f, 0.5f, 0.5f, 0.5f, 1.0f);
 }
@@ -193,10 +198,12 @@ CollisionConstraintHandleC RigidCollisionShapeC::GetConstraintHandle(int index) 
   return constraintHandles_[index];
 }
 
-RefC<CollisionConstraintC> RigidCollisionShapeC::GetConstraint(int index, const char* functionName) const {
+RefC<CollisionConstraintC> RigidCollisionShapeC::GetConstraint(int index,
+                                                               const char* functionName) const {
   const char* method = VP_METHOD("RigidCollisionShapeC::GetConstraint");
   if (index < 0 || index >= GetNumConstraintHandles()) {
-    ReportError(method, " index: ", index, " passed to function: ", functionName, " was out of range");
+    ReportError(method, " index: ", index, " passed to function: ", functionName,
+                " was out of range");
     return RefC<CollisionConstraintC>();
   }
   const CollisionConstraintHandleC& handle = constraintHandles_[index];
@@ -211,12 +218,15 @@ RefC<CollisionConstraintC> RigidCollisionShapeC::GetConstraint(int index, const 
 namespace {
 
 template <class Kind>
-RefC<Kind> ConstraintAs(const RigidCollisionShapeC& shape, int index, const char* functionName, int32_t kind) {
+RefC<Kind> ConstraintAs(const RigidCollisionShapeC& shape, int index, const char* functionName,
+                        int32_t kind) {
   RefC<CollisionConstraintC> constraint = shape.GetConstraint(index, functionName);
   if (constraint.IsNull()) return RefC<Kind>();
   if (constraint->GetKind() != kind) {
-    ReportError(VP_METHOD("GetConstraintAs"), " index: ", index, " passed to function: ", functionName,
-                " was referring to a constraint that was not correct type: type was: ", constraint->GetKind());
+    ReportError(VP_METHOD("GetConstraintAs"), " index: ", index,
+                " passed to function: ", functionName,
+                " was referring to a constraint that was not correct type: type was: ",
+                constraint->GetKind());
     return RefC<Kind>();
   }
   return constraint.Cast<Kind>();
@@ -225,12 +235,13 @@ RefC<Kind> ConstraintAs(const RigidCollisionShapeC& shape, int index, const char
 }  // namespace
 
 RefC<SpringC> RigidCollisionShapeC::GetConstraintAsSpring(int index) const {
-  return ConstraintAs<SpringC>(*this, index, "RigidCollisionShapeC::GetConstraintAsSpring", kConstraintSpring);
+  return ConstraintAs<SpringC>(*this, index, "RigidCollisionShapeC::GetConstraintAsSpring",
+                               kConstraintSpring);
 }
 
 RefC<RotarySpringC> RigidCollisionShapeC::GetConstraintAsRotarySpring(int index) const {
-  return ConstraintAs<RotarySpringC>(*this, index, "RigidCollisionShapeC::GetConstraintAsRotarySpring",
-                                     kConstraintRotarySpring);
+  return ConstraintAs<RotarySpringC>(
+      *this, index, "RigidCollisionShapeC::GetConstraintAsRotarySpring", kConstraintRotarySpring);
 }
 
 RefC<PivotJointC> RigidCollisionShapeC::GetConstraintAsPivotJoint(int index) const {
@@ -239,7 +250,8 @@ RefC<PivotJointC> RigidCollisionShapeC::GetConstraintAsPivotJoint(int index) con
 }
 
 RefC<PinJointC> RigidCollisionShapeC::GetConstraintAsPinJoint(int index) const {
-  return ConstraintAs<PinJointC>(*this, index, "RigidCollisionShapeC::GetConstraintAsPinJoint", kConstraintPinJoint);
+  return ConstraintAs<PinJointC>(*this, index, "RigidCollisionShapeC::GetConstraintAsPinJoint",
+                                 kConstraintPinJoint);
 }
 
 std::vector<CollisionConstraintHandleC> RigidCollisionShapeC::GetValidConstraintHandles() const {
@@ -263,7 +275,8 @@ bool RigidCollisionSpaceC::ConstraintAllowed(const char* method, const RefC<Coll
   // A body of another world (another area) would be stepped by two physics workers at once.
   if (ComponentAt(static_cast<uint32_t>(first->Slot())) != first ||
       ComponentAt(static_cast<uint32_t>(second->Slot())) != second) {
-    ReportError(VP_METHOD(method), " cannot join collision shapes that do not both belong to this space");
+    ReportError(VP_METHOD(method),
+                " cannot join collision shapes that do not both belong to this space");
     return false;
   }
   // The library would link the constraint into the body's list twice and walk that list forever.
@@ -274,10 +287,11 @@ bool RigidCollisionSpaceC::ConstraintAllowed(const char* method, const RefC<Coll
   return true;
 }
 
-CollisionConstraintHandleC RigidCollisionSpaceC::AddConstraint(CollisionConstraintC* wrapper, rbConstraint* constraint,
+CollisionConstraintHandleC RigidCollisionSpaceC::AddConstraint(CollisionConstraintC* wrapper,
+                                                               rbConstraint* constraint,
                                                                const RefC<CollisionShapeC>& a,
-                                                               const RefC<CollisionShapeC>& b, int& indexA,
-                                                               int& indexB) {
+                                                               const RefC<CollisionShapeC>& b,
+                                                               int& indexA, int& indexB) {
   rbSpaceInsertConstraint(world_, constraint);
   wrapper->Attach(constraint, world_);
   CollisionConstraintHandleC handle = constraints_.CreateObject(CollisionConstraintRefC(wrapper));
@@ -291,25 +305,29 @@ CollisionConstraintHandleC RigidCollisionSpaceC::AddConstraint(CollisionConstrai
   return handle;
 }
 
-CollisionConstraintHandleC RigidCollisionSpaceC::CreateSpring(const RefC<CollisionShapeC>& a,
-                                                              const RefC<CollisionShapeC>& b, const Vector2& anchorA,
-                                                              const Vector2& anchorB, float restLength,
-                                                              float stiffness, float damping, int& indexA,
-                                                              int& indexB) {
-  if (!ConstraintAllowed("RigidCollisionSpaceC::CreateSpring", a, b)) return CollisionConstraintHandleC();
+CollisionConstraintHandleC RigidCollisionSpaceC::CreateSpring(
+    const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b, const Vector2& anchorA,
+    const Vector2& anchorB, float restLength, float stiffness, float damping, int& indexA,
+    int& indexB) {
+  if (!ConstraintAllowed("RigidCollisionSpaceC::CreateSpring", a, b))
+    return CollisionConstraintHandleC();
   auto* wrapper = new SpringC(static_cast<int32_t>(areaIndex));
-  rbConstraint* constraint = rbDampedSpringCreate(Rigid(a)->Body(), Rigid(b)->Body(), Widen(anchorA), Widen(anchorB),
-                                                  restLength, stiffness, damping);
+  rbConstraint* constraint =
+      rbDampedSpringCreate(Rigid(a)->Body(), Rigid(b)->Body(), Widen(anchorA), Widen(anchorB),
+                           restLength, stiffness, damping);
   return AddConstraint(wrapper, constraint, a, b, indexA, indexB);
 }
 
 CollisionConstraintHandleC RigidCollisionSpaceC::CreateRotarySpring(const RefC<CollisionShapeC>& a,
-                                                                    const RefC<CollisionShapeC>& b, float restAngle,
-                                                                    float stiffness, float damping, int& indexA,
-                                                                    int& indexB) {
-  if (!ConstraintAllowed("RigidCollisionSpaceC::CreateRotarySpring", a, b)) return CollisionConstraintHandleC();
+                                                                    const RefC<CollisionShapeC>& b,
+                                                                    float restAngle,
+                                                                    float stiffness, float damping,
+                                                                    int& indexA, int& indexB) {
+  if (!ConstraintAllowed("RigidCollisionSpaceC::CreateRotarySpring", a, b))
+    return CollisionConstraintHandleC();
   // Neither body could turn: the spring's effective moment would be infinite.
-  if (a->GetMomentOfInertia() == INFINITY && b->GetMomentOfInertia() == INFINITY) return CollisionConstraintHandleC();
+  if (a->GetMomentOfInertia() == INFINITY && b->GetMomentOfInertia() == INFINITY)
+    return CollisionConstraintHandleC();
   auto* wrapper = new RotarySpringC(static_cast<int32_t>(areaIndex));
   rbConstraint* constraint =
       rbDampedRotarySpringCreate(Rigid(a)->Body(), Rigid(b)->Body(), restAngle, stiffness, damping);
@@ -318,31 +336,40 @@ CollisionConstraintHandleC RigidCollisionSpaceC::CreateRotarySpring(const RefC<C
 
 CollisionConstraintHandleC RigidCollisionSpaceC::CreatePivotJoint(const RefC<CollisionShapeC>& a,
                                                                   const RefC<CollisionShapeC>& b,
-                                                                  const Vector2& anchorA, const Vector2& anchorB,
+                                                                  const Vector2& anchorA,
+                                                                  const Vector2& anchorB,
                                                                   int& indexA, int& indexB) {
-  if (!ConstraintAllowed("RigidCollisionSpaceC::CreatePivotJoint", a, b)) return CollisionConstraintHandleC();
+  if (!ConstraintAllowed("RigidCollisionSpaceC::CreatePivotJoint", a, b))
+    return CollisionConstraintHandleC();
   auto* wrapper = new PivotJointC(static_cast<int32_t>(areaIndex));
   rbBody* bodyA = Rigid(a)->Body();
   rbBody* bodyB = Rigid(b)->Body();
   rbConstraint* constraint = rbPivotJointCreate(bodyA, bodyB, Widen(anchorA), Widen(anchorB));
-  const rbVec2 middle = rbVecScale(
-      rbVecAdd(rbBodyLocalToWorld(bodyA, Widen(anchorA)), rbBodyLocalToWorld(bodyB, Widen(anchorB))), 0.5);
+  const rbVec2 middle = rbVecScale(rbVecAdd(rbBodyLocalToWorld(bodyA, Widen(anchorA)),
+                                            rbBodyLocalToWorld(bodyB, Widen(anchorB))),
+                                   0.5);
   const rbVec2 d = rbVecSub(middle, bodyA->p);
   const rbVec2 r = bodyA->rot;
-  wrapper->pivot = {static_cast<float>(d.x * r.x + d.y * r.y), static_cast<float>(d.y * r.x - d.x * r.y)};
+  wrapper->pivot = {static_cast<float>(d.x * r.x + d.y * r.y),
+                    static_cast<float>(d.y * r.x - d.x * r.y)};
   return AddConstraint(wrapper, constraint, a, b, indexA, indexB);
 }
 
 CollisionConstraintHandleC RigidCollisionSpaceC::CreatePinJoint(const RefC<CollisionShapeC>& a,
-                                                                const RefC<CollisionShapeC>& b, const Vector2& anchorA,
-                                                                const Vector2& anchorB, int& indexA, int& indexB) {
-  if (!ConstraintAllowed("RigidCollisionSpaceC::CreatePinJoint", a, b)) return CollisionConstraintHandleC();
+                                                                const RefC<CollisionShapeC>& b,
+                                                                const Vector2& anchorA,
+                                                                const Vector2& anchorB, int& indexA,
+                                                                int& indexB) {
+  if (!ConstraintAllowed("RigidCollisionSpaceC::CreatePinJoint", a, b))
+    return CollisionConstraintHandleC();
   auto* wrapper = new PinJointC(static_cast<int32_t>(areaIndex));
-  rbConstraint* constraint = rbPinJointCreate(Rigid(a)->Body(), Rigid(b)->Body(), Widen(anchorA), Widen(anchorB));
+  rbConstraint* constraint =
+      rbPinJointCreate(Rigid(a)->Body(), Rigid(b)->Body(), Widen(anchorA), Widen(anchorB));
   return AddConstraint(wrapper, constraint, a, b, indexA, indexB);
 }
 
-CollisionConstraintHandleC RigidCollisionSpaceC::GetConstraintHandle(const RefC<CollisionShapeC>& shape, int index) {
+CollisionConstraintHandleC RigidCollisionSpaceC::GetConstraintHandle(
+    const RefC<CollisionShapeC>& shape, int index) {
   if (shape.IsNull()) {
     ReportError(VP_METHOD("RigidCollisionSpaceC::GetConstraintHandle"),
                 " cannot get a constraint handle of an empty collision shape reference");
@@ -378,6 +405,7 @@ void RigidCollisionSpaceC::DebugDrawConstraints() {
     if (wrapper == nullptr) return;
     const RigidCollisionShapeC* a = ComponentOf(wrapper->GetBodyA());
     const RigidCollisionShapeC* b = ComponentOf(wrapper->GetBodyB());
-    if ((a != nullptr && a->debugDraw) || (b != nullptr && b->debugDraw)) wrapper->DebugDraw(debugShapes);
+    if ((a != nullptr && a->debugDraw) || (b != nullptr && b->debugDraw))
+      wrapper->DebugDraw(debugShapes);
   });
 }

@@ -5,7 +5,8 @@
 
 void DebugDrawCollisionEvent(DebugShapeQueueC& queue, const CollisionRecordC& record) {
   const Vector2 p = record.point;
-  DebugDrawBodyMarker(queue, DebugPointRecordC{p.x, p.y, record.normal.x, record.normal.y}, 1.0f, 1.0f, 1.0f);
+  DebugDrawBodyMarker(queue, DebugPointRecordC{p.x, p.y, record.normal.x, record.normal.y}, 1.0f,
+                      1.0f, 1.0f);
   const Vector2 impulseTip = p + record.impulse * 0.4f;
   PushDebugArrow(queue, impulseTip.x, impulseTip.y, p.x, p.y, 0.4f, 0.4f, 1.0f, 0.0f, 0.0f, 0.5f);
   const Vector2 sv = record.surfaceVelocity;
@@ -46,7 +47,8 @@ void RigidCollisionShapeC::DebugDraw(DebugShapeQueueC& queue) const {
       const int count = rbPolyShapeGetNumVerts(part);
       Vector2 previous{};
       for (int v = 0; v <= count; v++) {
-        const Vector2 point = ToWorld(body_, rbPolyShapeReadVert(part, v % static_cast<int>(list.size())));
+        const Vector2 point =
+            ToWorld(body_, rbPolyShapeReadVert(part, v % static_cast<int>(list.size())));
         if (v > 0) PushDebugLine(queue, previous.x, previous.y, point.x, point.y, r, g, b, a);
         previous = point;
       }

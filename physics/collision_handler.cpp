@@ -41,13 +41,15 @@ const rbShape* SecondShape(const rbArbiter* pair) { return pair->swapped ? pair-
 // points. This runs inside the step's pair search, where a broad-phase query would restamp the
 // grid hash that is being walked (pairs reported twice, the contact graph looping), so the
 // space's own parts are walked instead; masks are few, and only masking pairs get here.
-bool ContactUnderMask(const RigidCollisionSpaceC& space, rbArbiter* pair, rbSpace* world, uint32_t layers) {
+bool ContactUnderMask(const RigidCollisionSpaceC& space, rbArbiter* pair, rbSpace* world,
+                      uint32_t layers) {
   const int count = rbArbiterGetCount(pair);
   for (uint32_t slot = 0; slot < space.GetNumBodySlots(); slot++) {
     const RigidCollisionShapeC* component = space.ComponentAt(slot);
     if (component == nullptr) continue;
     for (rbShape* part : component->Parts()) {
-      if (part->group != kMaskGroup || part->space != world || (part->layers & layers) == 0) continue;
+      if (part->group != kMaskGroup || part->space != world || (part->layers & layers) == 0)
+        continue;
       for (int i = 0; i < count; i++) {
         rbNearestHit hit;
         if (rbShapeNearestPoint(part, rbArbiterReadPoint(pair, i), &hit) < 0.0) return true;
@@ -71,8 +73,8 @@ void FillFromOther(CollisionRecordC& record, const RigidCollisionShapeC* other) 
   record.hostId2 = other->HostId2();
 }
 
-void QueueCollisionRecords(RigidCollisionShapeC* a, RigidCollisionShapeC* b, bool queueOnA, bool queueOnB,
-                           const rbArbiter* pair) {
+void QueueCollisionRecords(RigidCollisionShapeC* a, RigidCollisionShapeC* b, bool queueOnA,
+                           bool queueOnB, const rbArbiter* pair) {
   const int count = rbArbiterGetCount(pair);
   if (count == 0) return;
   const rbVec2 j = rbArbiterSumImpulses(pair);
@@ -83,7 +85,8 @@ void QueueCollisionRecords(RigidCollisionShapeC* a, RigidCollisionShapeC* b, boo
   record.elasticity = static_cast<float>(pair->e);
   record.friction = static_cast<float>(pair->u);
   record.firstContact = rbArbiterIsFirst(pair) ? 1 : 0;
-  record.surfaceVelocity = {static_cast<float>(pair->surfaceVr.x), static_cast<float>(pair->surfaceVr.y)};
+  record.surfaceVelocity = {static_cast<float>(pair->surfaceVr.x),
+                            static_cast<float>(pair->surfaceVr.y)};
   record.impulse = {static_cast<float>(j.x), static_cast<float>(j.y)};
   for (int i = 0; i < count; i++) {
     const rbVec2 p = rbArbiterReadPoint(pair, i);
@@ -114,9 +117,11 @@ bool OnCollisionPreSolve(rbArbiter* pair, rbSpace* world, void* data) {
   const PairSideC b = ReadSide(space, SecondShape(pair));
   const bool maskPair = a.group == kMaskGroup || b.group == kMaskGroup;
   const bool testMasking = a.masking || b.masking || maskPair;
-  if (a.sensor || b.sensor) QueueCollisionRecords(a.component, b.component, a.sensor, b.sensor, pair);
+  if (a.sensor || b.sensor)
+    QueueCollisionRecords(a.component, b.component, a.sensor, b.sensor, pair);
   const uint32_t exceptions = a.exceptionLayers | b.exceptionLayers;
-  if (testMasking && ~exceptions != 0 && ContactUnderMask(space, pair, world, (a.layers | b.layers) & ~exceptions))
+  if (testMasking && ~exceptions != 0 &&
+      ContactUnderMask(space, pair, world, (a.layers | b.layers) & ~exceptions))
     return false;
   return !a.sensor && !b.sensor && !maskPair;
 }

@@ -12,14 +12,17 @@ namespace {
 
 // An empty reference is reported by the reference's own check and answers as a query that
 // found nothing.
-RigidCollisionShapeC* Rigid(const RefC<CollisionShapeC>& ref) { return static_cast<RigidCollisionShapeC*>(ref.Get()); }
+RigidCollisionShapeC* Rigid(const RefC<CollisionShapeC>& ref) {
+  return static_cast<RigidCollisionShapeC*>(ref.Get());
+}
 
 struct ShapeListQueryC {
   const RigidCollisionSpaceC* space;
   CollisionSpaceC::ShapeListC* shapes;
 
   void Add(const rbShape* shape) const {
-    shapes->push_back(shape->body != nullptr ? space->GetShapeFromBody(shape->body) : RefC<CollisionShapeC>());
+    shapes->push_back(shape->body != nullptr ? space->GetShapeFromBody(shape->body)
+                                             : RefC<CollisionShapeC>());
   }
 };
 
@@ -34,7 +37,8 @@ struct SegmentQueryC {
 void OnSegmentHit(rbShape* shape, double t, rbVec2 n, void* data) {
   auto* query = static_cast<SegmentQueryC*>(data);
   query->list.Add(shape);
-  query->points->push_back(Narrow(rbVecAdd(rbVecScale(query->end, t), rbVecScale(query->start, 1.0 - t))));
+  query->points->push_back(
+      Narrow(rbVecAdd(rbVecScale(query->end, t), rbVecScale(query->start, 1.0 - t))));
   query->normals->push_back(Narrow(n));
 }
 
@@ -53,20 +57,24 @@ void OnNearPoint(rbShape* shape, double distance, rbVec2 point, void* data) {
 
 void OnShapeFound(rbShape* shape, void* data) { static_cast<ShapeListQueryC*>(data)->Add(shape); }
 
-void OnOverlap(rbShape* shape, rbContactSet*, void* data) { static_cast<ShapeListQueryC*>(data)->Add(shape); }
+void OnOverlap(rbShape* shape, rbContactSet*, void* data) {
+  static_cast<ShapeListQueryC*>(data)->Add(shape);
+}
 
 }  // namespace
 
-void RigidCollisionSpaceC::SegmentQuery(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group,
-                                        ShapeListC& shapes, std::vector<Vector2>& points,
+void RigidCollisionSpaceC::SegmentQuery(const Vector2& start, const Vector2& end, uint32_t layers,
+                                        uint32_t group, ShapeListC& shapes,
+                                        std::vector<Vector2>& points,
                                         std::vector<Vector2>& normals) {
   if (world_ == nullptr) return;
   SegmentQueryC query{{this, &shapes}, Widen(start), Widen(end), &points, &normals};
   rbSpaceCastSegment(world_, query.start, query.end, layers, group, OnSegmentHit, &query);
 }
 
-bool RigidCollisionSpaceC::NearestPointQuery(const Vector2& point, float maxDistance, uint32_t layers, uint32_t group,
-                                             ShapeListC& shapes, std::vector<Vector2>& points,
+bool RigidCollisionSpaceC::NearestPointQuery(const Vector2& point, float maxDistance,
+                                             uint32_t layers, uint32_t group, ShapeListC& shapes,
+                                             std::vector<Vector2>& points,
                                              std::vector<float>& distances) {
   if (world_ != nullptr) {
     NearPointQueryC query{{this, &shapes}, &points, &distances};
@@ -75,20 +83,23 @@ bool RigidCollisionSpaceC::NearestPointQuery(const Vector2& point, float maxDist
   return !shapes.empty();
 }
 
-bool RigidCollisionSpaceC::SegmentQueryFirst(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group,
-                                             RefC<CollisionShapeC>& shape, Vector2& point, Vector2& normal) {
+bool RigidCollisionSpaceC::SegmentQueryFirst(const Vector2& start, const Vector2& end,
+                                             uint32_t layers, uint32_t group,
+                                             RefC<CollisionShapeC>& shape, Vector2& point,
+                                             Vector2& normal) {
   shape = nullptr;
   if (world_ == nullptr) return false;
   rbSegmentHit hit;
-  if (rbSpaceCastSegmentFirst(world_, Widen(start), Widen(end), layers, group, &hit) == nullptr) return false;
+  if (rbSpaceCastSegmentFirst(world_, Widen(start), Widen(end), layers, group, &hit) == nullptr)
+    return false;
   point = Narrow(rbVecAdd(rbVecScale(Widen(end), hit.t), rbVecScale(Widen(start), 1.0 - hit.t)));
   normal = Narrow(hit.n);
   if (hit.shape->body != nullptr) shape = GetShapeFromBody(hit.shape->body);
   return true;
 }
 
-bool RigidCollisionSpaceC::BoundingBoxQuery(const Vector2& minimum, const Vector2& maximum, uint32_t layers,
-                                            uint32_t group, ShapeListC& shapes) {
+bool RigidCollisionSpaceC::BoundingBoxQuery(const Vector2& minimum, const Vector2& maximum,
+                                            uint32_t layers, uint32_t group, ShapeListC& shapes) {
   if (world_ != nullptr) {
     ShapeListQueryC query{this, &shapes};
     const rbBounds box{minimum.x, minimum.y, maximum.x, maximum.y};
@@ -97,7 +108,8 @@ bool RigidCollisionSpaceC::BoundingBoxQuery(const Vector2& minimum, const Vector
   return !shapes.empty();
 }
 
-bool RigidCollisionSpaceC::ShapeQuery(const RefC<CollisionShapeC>& shape, int index, ShapeListC& shapes) {
+bool RigidCollisionSpaceC::ShapeQuery(const RefC<CollisionShapeC>& shape, int index,
+                                      ShapeListC& shapes) {
   RigidCollisionShapeC* component = Rigid(shape);
   if (component == nullptr || world_ == nullptr) return !shapes.empty();
   const RefC<rbShape> part = component->GetShapeComponent(index);
@@ -107,7 +119,8 @@ bool RigidCollisionSpaceC::ShapeQuery(const RefC<CollisionShapeC>& shape, int in
   return !shapes.empty();
 }
 
-bool RigidCollisionSpaceC::ShapeQueryAllComponents(const RefC<CollisionShapeC>& shape, ShapeListC& shapes) {
+bool RigidCollisionSpaceC::ShapeQueryAllComponents(const RefC<CollisionShapeC>& shape,
+                                                   ShapeListC& shapes) {
   RigidCollisionShapeC* component = Rigid(shape);
   if (component == nullptr) return !shapes.empty();
   // Every part is queried into the list, also after one that found nothing; the answer is
@@ -146,14 +159,16 @@ bool RigidCollisionSpaceC::ContactQuery(const RefC<CollisionShapeC>& shape, Shap
   return !shapes.empty();
 }
 
-bool RigidCollisionSpaceC::ApplyImpulseInCircle(const Vector2& centre, float radius, const Vector2& impulse,
-                                                uint32_t group, uint32_t layers) {
+bool RigidCollisionSpaceC::ApplyImpulseInCircle(const Vector2& centre, float radius,
+                                                const Vector2& impulse, uint32_t group,
+                                                uint32_t layers) {
   if (world_ == nullptr || queryCircle_.IsNull()) return false;
   // The library ends the process on a radius or centre that is not a finite number.
-  if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(radius) || !std::isfinite(impulse.x) ||
-      !std::isfinite(impulse.y)) {
+  if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(radius) ||
+      !std::isfinite(impulse.x) || !std::isfinite(impulse.y)) {
     ReportError(VP_METHOD("RigidCollisionSpaceC::ApplyImpulseInCircle"),
-                " refused a value that is not a finite number in call to RigidCollisionSpaceC::ApplyImpulseInCircle");
+                " refused a value that is not a finite number in call to "
+                "RigidCollisionSpaceC::ApplyImpulseInCircle");
     return false;
   }
   rbShape* circle = queryCircle_.GetPtr();

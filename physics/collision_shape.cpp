@@ -13,7 +13,9 @@ bool Finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y);
 
 // The library ends the process on infinities and NaN, so they stop here.
 bool FiniteOrReport(const char* method, bool finite) {
-  if (!finite) ReportError(VP_METHOD(method), " refused a value that is not a finite number in call to ", method);
+  if (!finite)
+    ReportError(VP_METHOD(method), " refused a value that is not a finite number in call to ",
+                method);
   return finite;
 }
 
@@ -23,9 +25,9 @@ constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 
 // ---- Lifetime ----------------------------------------------------------------------------------
 
-RigidCollisionShapeC::RigidCollisionShapeC(rbSpace* world, float x, float y, float angle, float mass, float moment,
-                                           int32_t slot, bool isStatic, int32_t hostId1, int32_t hostId2,
-                                           int32_t areaIndex)
+RigidCollisionShapeC::RigidCollisionShapeC(rbSpace* world, float x, float y, float angle,
+                                           float mass, float moment, int32_t slot, bool isStatic,
+                                           int32_t hostId1, int32_t hostId2, int32_t areaIndex)
     : CollisionShapeC(areaIndex),
       world_(world),
       tag_{slot, 0},
@@ -45,7 +47,8 @@ void RigidCollisionShapeC::Release() {
   DeleteProjectileSpace();
   if (inWorld_) {
     ReportError(VP_METHOD("RigidCollisionShapeC::Release"),
-                " cannot release a rigid-body collision shape in RigidCollisionShapeC::Release() while physics were "
+                " cannot release a rigid-body collision shape in RigidCollisionShapeC::Release() "
+                "while physics were "
                 "enabled on that object!");
     return;
   }
@@ -69,13 +72,15 @@ void RigidCollisionShapeC::_AddToSpace(bool insertBody) {
   const char* method = VP_METHOD("RigidCollisionShapeC::_AddToSpace");
   if (world_ == nullptr) {
     ReportError(method,
-                " cannot call RigidCollisionShapeC::EnableCollisionDetectionAndResponse() when space pointed to is "
+                " cannot call RigidCollisionShapeC::EnableCollisionDetectionAndResponse() when "
+                "space pointed to is "
                 "NULL!");
     return;
   }
   if (inWorld_) {
     ReportError(method,
-                " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when when object is "
+                " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when "
+                "when object is "
                 "enabled!");
     return;
   }
@@ -93,13 +98,15 @@ void RigidCollisionShapeC::RemoveFromSpace() {
   const char* method = VP_METHOD("RigidCollisionShapeC::RemoveFromSpace");
   if (world_ == nullptr) {
     ReportError(method,
-                " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when space pointed to is "
+                " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when "
+                "space pointed to is "
                 "NULL!");
     return;
   }
   if (!inWorld_) {
     ReportError(method,
-                " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when when object is not "
+                " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when "
+                "when object is not "
                 "enabled!");
     return;
   }
@@ -127,8 +134,9 @@ bool RigidCollisionShapeC::IsComponentIndexValid(int index) const {
 }
 
 bool RigidCollisionShapeC::GetShapeIndexSafe(const char* functionName, int index) const {
-  ReportError(VP_METHOD("RigidCollisionShapeC::GetShapeIndexSafe"), " shape index was out of bounds for function: ",
-              functionName, ". Index was: ", index);
+  ReportError(VP_METHOD("RigidCollisionShapeC::GetShapeIndexSafe"),
+              " shape index was out of bounds for function: ", functionName,
+              ". Index was: ", index);
   return false;
 }
 
@@ -144,7 +152,8 @@ bool RigidCollisionShapeC::GetElasticityAndFrictionAreSafe(float elasticity, flo
                                                            const char* functionName) const {
   const char* method = VP_METHOD("RigidCollisionShapeC::GetElasticityAndFrictionAreSafe");
   if (!(friction >= 0.0f)) {
-    ReportError(method, " friction when calling ", functionName, " cannot be less than 0, friction was: ", friction);
+    ReportError(method, " friction when calling ", functionName,
+                " cannot be less than 0, friction was: ", friction);
     return false;
   }
   if (!(elasticity >= 0.0f && elasticity <= 1.0f)) {
@@ -156,7 +165,8 @@ bool RigidCollisionShapeC::GetElasticityAndFrictionAreSafe(float elasticity, flo
 }
 
 // Steps 4 to 6 of adding a part, once the library shape exists.
-int RigidCollisionShapeC::FinishPart(rbShape* shape, float elasticity, float friction, const char* safeName) {
+int RigidCollisionShapeC::FinishPart(rbShape* shape, float elasticity, float friction,
+                                     const char* safeName) {
   rbBodyWake(body_);
   shape->layers = layers_;
   parts_.push_back(shape);
@@ -171,11 +181,14 @@ int RigidCollisionShapeC::FinishPart(rbShape* shape, float elasticity, float fri
   return GetNumComponents() - 1;
 }
 
-int RigidCollisionShapeC::AddCircleShape(float x, float y, float radius, float elasticity, float friction) {
+int RigidCollisionShapeC::AddCircleShape(float x, float y, float radius, float elasticity,
+                                         float friction) {
   const char* method = "RigidCollisionShapeC::AddCircleShape";
   if (!(radius > 0.0f)) {
-    ReportError(VP_METHOD(method),
-                " radius cannot be negative or 0 in RigidCollisionShapeC::AddCircleShape. Radius was: ", radius);
+    ReportError(
+        VP_METHOD(method),
+        " radius cannot be negative or 0 in RigidCollisionShapeC::AddCircleShape. Radius was: ",
+        radius);
     return GetNumComponents();
   }
   if (!FiniteOrReport(method, Finite(x) && Finite(y) && Finite(radius))) return GetNumComponents();
@@ -187,7 +200,8 @@ int RigidCollisionShapeC::AddCircleShape(float x, float y, float radius, float e
 int RigidCollisionShapeC::AddBoxShape(float width, float height, float elasticity, float friction) {
   if (!(width > 0.0f && height > 0.0f && Finite(width) && Finite(height))) {
     ReportError(VP_METHOD("RigidCollisionShapeC::AddBoxShape"),
-                " width or height cannot be negative or 0 in RigidCollisionShapeC::AddBoxShape. Dimensons were: (",
+                " width or height cannot be negative or 0 in RigidCollisionShapeC::AddBoxShape. "
+                "Dimensons were: (",
                 width, ", ", height, ")");
     return GetNumComponents();
   }
@@ -198,12 +212,13 @@ int RigidCollisionShapeC::AddBoxShape(float width, float height, float elasticit
   return FinishPart(shape, elasticity, friction, "RigidCollisonShapeC::AddBoxShape");
 }
 
-int RigidCollisionShapeC::AddSegmentShape(const Vector2& a, const Vector2& b, float thickness, float elasticity,
-                                          float friction) {
+int RigidCollisionShapeC::AddSegmentShape(const Vector2& a, const Vector2& b, float thickness,
+                                          float elasticity, float friction) {
   const char* method = VP_METHOD("RigidCollisionShapeC::AddSegmentShape");
   if (!(thickness > 0.0f && Finite(thickness))) {
     ReportError(method,
-                " thickness cannot be negative or 0 in RigidCollisionShapeC::AddSegmentShape. Thickness was: (",
+                " thickness cannot be negative or 0 in RigidCollisionShapeC::AddSegmentShape. "
+                "Thickness was: (",
                 thickness, ")");
     return GetNumComponents();
   }
@@ -219,14 +234,15 @@ int RigidCollisionShapeC::AddSegmentShape(const Vector2& a, const Vector2& b, fl
   return FinishPart(shape, elasticity, friction, "RigidCollisionShapeC::AddSegmentShape");
 }
 
-int RigidCollisionShapeC::AddTriangleShape(const Vector2& p1, const Vector2& p2, const Vector2& p3, float elasticity,
-                                           float friction) {
+int RigidCollisionShapeC::AddTriangleShape(const Vector2& p1, const Vector2& p2, const Vector2& p3,
+                                           float elasticity, float friction) {
   vertexLists_.push_back({p1, p2, p3});
   const rbVec2 verts[3] = {Widen(p1), Widen(p2), Widen(p3)};
   // Besides the library's winding test, a triangle needs an area: collinear or repeated points
   // leave edges without a normal.
   const double twiceArea = rbVecCross(rbVecSub(verts[1], verts[0]), rbVecSub(verts[2], verts[0]));
-  const bool valid = Finite(p1) && Finite(p2) && Finite(p3) && rbPolyValidate(verts, 3) && twiceArea < 0.0;
+  const bool valid =
+      Finite(p1) && Finite(p2) && Finite(p3) && rbPolyValidate(verts, 3) && twiceArea < 0.0;
   if (!valid) {
     ReportError(VP_METHOD("RigidCollisionShapeC::AddTriangleShape"),
                 " unable to allocate new triangle shape from the rigid-body library in "
@@ -240,12 +256,14 @@ int RigidCollisionShapeC::AddTriangleShape(const Vector2& p1, const Vector2& p2,
 
 // ---- Part geometry and material ----------------------------------------------------------------
 
-void RigidCollisionShapeC::ReplaceVerts(int index, float xScale, float yScale, float xOffset, float yOffset) {
+void RigidCollisionShapeC::ReplaceVerts(int index, float xScale, float yScale, float xOffset,
+                                        float yOffset) {
   const std::vector<Vector2>& list = vertexLists_[index];
   std::vector<rbVec2> verts(list.size());
   for (size_t i = 0; i < list.size(); i++)
     verts[i] = rbV(list[i].x * xScale + xOffset, list[i].y * yScale + yOffset);
-  rbPolyShapeReplaceVerts(parts_[index], static_cast<int>(verts.size()), verts.data(), rbV(0.0, 0.0));
+  rbPolyShapeReplaceVerts(parts_[index], static_cast<int>(verts.size()), verts.data(),
+                          rbV(0.0, 0.0));
 }
 
 bool RigidCollisionShapeC::SetComponentScale(int index, float xScale, float yScale) {
@@ -256,16 +274,19 @@ bool RigidCollisionShapeC::SetComponentScale(int index, float xScale, float ySca
   }
   rbShape* part = parts_[index];
   if (part->klass->kind == rbSegShapeKind) {
-    ReportError(VP_METHOD(method), " cannot scale component with index: ", index, ", it is a segment");
+    ReportError(VP_METHOD(method), " cannot scale component with index: ", index,
+                ", it is a segment");
     invalidScale_ = 1;
     return false;
   }
   const bool circle = vertexLists_[index].empty();
   // Zero scales would collapse a polygon's edges or a circle's radius.
-  const bool usable = Finite(xScale) && Finite(yScale) && xScale >= 0.0f && yScale >= 0.0f &&
-                      (circle ? (xScale > 0.0f || yScale > 0.0f) : (xScale > 0.0f && yScale > 0.0f));
+  const bool usable =
+      Finite(xScale) && Finite(yScale) && xScale >= 0.0f && yScale >= 0.0f &&
+      (circle ? (xScale > 0.0f || yScale > 0.0f) : (xScale > 0.0f && yScale > 0.0f));
   if (!usable) {
-    ReportError(VP_METHOD(method), " invalid scale passed to CollisionShapeC::SetComponentScale(): ", xScale, ", ",
+    ReportError(VP_METHOD(method),
+                " invalid scale passed to CollisionShapeC::SetComponentScale(): ", xScale, ", ",
                 yScale);
     invalidScale_ = 1;
     return false;
@@ -287,12 +308,14 @@ bool RigidCollisionShapeC::SetComponentOffset(int index, float xOffset, float yO
     return false;
   }
   if (!(xOffset >= 0.0f && yOffset >= 0.0f && Finite(xOffset) && Finite(yOffset))) {
-    ReportError(VP_METHOD(method), " invalid scale passed to CollisionShapeC::SetComponentOffset(): ", xOffset, ", ",
+    ReportError(VP_METHOD(method),
+                " invalid scale passed to CollisionShapeC::SetComponentOffset(): ", xOffset, ", ",
                 yOffset);
     return false;
   }
   if (vertexLists_[index].empty()) {
-    ReportError(VP_METHOD(method), " called RigidCollisionShapeC::SetComponentOffset() with index: ", index,
+    ReportError(VP_METHOD(method),
+                " called RigidCollisionShapeC::SetComponentOffset() with index: ", index,
                 " referring to a component that does not have a vertex list");
     return false;
   }
@@ -317,7 +340,8 @@ bool RigidCollisionShapeC::SetComponentElasticity(int index, float elasticity) {
     GetShapeIndexSafe("RigidCollisionShapeC::SetComponentElasticity", index);
     return false;
   }
-  if (!GetElasticityAndFrictionAreSafe(elasticity, 0.0f, "RigidCollisionShapeC::SetComponentElasticit"))
+  if (!GetElasticityAndFrictionAreSafe(elasticity, 0.0f,
+                                       "RigidCollisionShapeC::SetComponentElasticit"))
     return false;
   parts_[index]->e = elasticity;
   return true;
@@ -326,7 +350,8 @@ bool RigidCollisionShapeC::SetComponentElasticity(int index, float elasticity) {
 bool RigidCollisionShapeC::SetSurfaceVelocity(int index, const Vector2& v) {
   const char* method = "RigidCollisionShapeC::SetSurfaceVelocity";
   if (index < 0 || index >= GetNumComponents()) {
-    ReportError(VP_METHOD(method), " shape index is invalid in call to: SetSurfaceVelocity(): ", index);
+    ReportError(VP_METHOD(method),
+                " shape index is invalid in call to: SetSurfaceVelocity(): ", index);
     return false;
   }
   if (!FiniteOrReport(method, Finite(v))) return false;
@@ -335,7 +360,8 @@ bool RigidCollisionShapeC::SetSurfaceVelocity(int index, const Vector2& v) {
   return true;
 }
 
-bool RigidCollisionShapeC::GetPointQuery(const Vector2& point, float& distance, Vector2& nearest, int& index) const {
+bool RigidCollisionShapeC::GetPointQuery(const Vector2& point, float& distance, Vector2& nearest,
+                                         int& index) const {
   if (parts_.empty()) {
     ReportError(VP_METHOD("RigidCollisionShapeC::GetPointQuery"),
                 " cannot perform point query on a collision body with no shapes!");
@@ -463,7 +489,8 @@ Vector2 RigidCollisionShapeC::BodyToWorldSpace(const Vector2& point) const {
 void RigidCollisionShapeC::Activate() { rbBodyWake(body_); }
 
 void RigidCollisionShapeC::WakeUp() {
-  if (HasBody("RigidCollisionShapeC::WakeUp", " called RigidCollisionShapeC::WakeUp() on NULL body!"))
+  if (HasBody("RigidCollisionShapeC::WakeUp",
+              " called RigidCollisionShapeC::WakeUp() on NULL body!"))
     rbBodyWake(body_);
 }
 
@@ -496,7 +523,8 @@ bool RigidCollisionShapeC::SetRotation(float angle) {
 
 bool RigidCollisionShapeC::SetMass(float mass) {
   if (!(mass > 0.0f && Finite(mass))) {
-    ReportError(VP_METHOD("RigidCollisionShapeC::SetMass"), " mass must be a finite number above 0, mass was: ", mass);
+    ReportError(VP_METHOD("RigidCollisionShapeC::SetMass"),
+                " mass must be a finite number above 0, mass was: ", mass);
     return false;
   }
   rbBodyChangeMass(body_, mass);
@@ -514,8 +542,10 @@ bool RigidCollisionShapeC::SetMomentOfInertia(float moment) {
     return false;
   }
   if (!(moment > 0.0f && Finite(moment))) {
-    ReportError(method, " moment of inertia must be a finite number above 0 (or -1 for an infinite moment), was: ",
-                moment);
+    ReportError(
+        method,
+        " moment of inertia must be a finite number above 0 (or -1 for an infinite moment), was: ",
+        moment);
     return false;
   }
   rbBodyChangeMoment(body_, moment);
@@ -523,13 +553,15 @@ bool RigidCollisionShapeC::SetMomentOfInertia(float moment) {
 }
 
 bool RigidCollisionShapeC::ApplyImpulse(const Vector2& impulse, const Vector2& offset) {
-  if (!FiniteOrReport("RigidCollisionShapeC::ApplyImpulse", Finite(impulse) && Finite(offset))) return false;
+  if (!FiniteOrReport("RigidCollisionShapeC::ApplyImpulse", Finite(impulse) && Finite(offset)))
+    return false;
   rbBodyAddImpulse(body_, Widen(impulse), Widen(offset));
   return true;
 }
 
 bool RigidCollisionShapeC::ApplyForce(const Vector2& force, const Vector2& offset) {
-  if (!FiniteOrReport("RigidCollisionShapeC::ApplyForce", Finite(force) && Finite(offset))) return false;
+  if (!FiniteOrReport("RigidCollisionShapeC::ApplyForce", Finite(force) && Finite(offset)))
+    return false;
   rbBodyAddForce(body_, Widen(force), Widen(offset));
   return true;
 }
@@ -548,7 +580,8 @@ void RigidCollisionShapeC::SetResponseProxy(CollisionShapeC& proxy) {
   rbBody* proxyBody = other ? other->body_ : nullptr;
   if (body_ == nullptr || proxyBody == nullptr) {
     ReportError(VP_METHOD("RigidCollisionShapeC::SetResponseProxy"),
-                " called RigidCollisionShapeC::SetResponseProxy(), passing in a proxy that had no body OR the callee "
+                " called RigidCollisionShapeC::SetResponseProxy(), passing in a proxy that had no "
+                "body OR the callee "
                 "had no body!");
     return;
   }
@@ -564,7 +597,8 @@ void RigidCollisionShapeC::SetResponseProxy(CollisionShapeC& proxy) {
 
 void RigidCollisionShapeC::SetIsResponseProxy(bool flag) {
   if (HasBody("RigidCollisionShapeC::SetIsResponseProxy",
-              " called RigidCollisionShapeC::SetResponseProxy(), passing in a proxy that had no body OR the callee "
+              " called RigidCollisionShapeC::SetResponseProxy(), passing in a proxy that had no "
+              "body OR the callee "
               "had no body!"))
     rbBodySetIsProxy(body_, flag);
 }
@@ -576,9 +610,12 @@ void RigidCollisionShapeC::RemoveResponseProxy() {
 }
 
 // The four basis setters share this routine and its report.
-bool RigidCollisionShapeC::SetBasis(void (*set)(rbBody*, rbVec2, rbVec2), const Vector2& u, const Vector2& v) {
+bool RigidCollisionShapeC::SetBasis(void (*set)(rbBody*, rbVec2, rbVec2), const Vector2& u,
+                                    const Vector2& v) {
   const char* method = "RigidCollisionShapeC::SetResponseProxyBasisX";
-  if (!HasBody(method, " called RigidCollisionShapeC::SetResponseProxyBasisA(), on a shape that had no body!"))
+  if (!HasBody(
+          method,
+          " called RigidCollisionShapeC::SetResponseProxyBasisA(), on a shape that had no body!"))
     return false;
   if (!FiniteOrReport(method, Finite(u) && Finite(v))) return false;
   set(body_, Widen(u), Widen(v));

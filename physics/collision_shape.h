@@ -78,11 +78,12 @@ class CollisionShapeC : public DebugDrawableC, public CollisionEventSourceC {
   virtual int AddBoxShape(float width, float height, float elasticity, float friction) = 0;
   virtual int AddSegmentShape(const Vector2& a, const Vector2& b, float thickness, float elasticity,
                               float friction) = 0;
-  virtual int AddTriangleShape(const Vector2& p1, const Vector2& p2, const Vector2& p3, float elasticity,
-                               float friction) = 0;
+  virtual int AddTriangleShape(const Vector2& p1, const Vector2& p2, const Vector2& p3,
+                               float elasticity, float friction) = 0;
   virtual Vector2 WorldToBodySpace(const Vector2& point) const = 0;
   virtual Vector2 BodyToWorldSpace(const Vector2& point) const = 0;
-  virtual bool GetPointQuery(const Vector2& point, float& distance, Vector2& nearest, int& index) const = 0;
+  virtual bool GetPointQuery(const Vector2& point, float& distance, Vector2& nearest,
+                             int& index) const = 0;
   virtual void EnableCollisionDetectionAndResponse() = 0;
   virtual void EnableCollisionAsRogue() = 0;
   virtual void RemoveFromSpace() = 0;
@@ -154,8 +155,9 @@ class RigidCollisionShapeC final : public CollisionShapeC {
  public:
   // A moment of -1 means an infinite moment; a static body ignores mass and moment. The space
   // has checked every number before it calls this.
-  RigidCollisionShapeC(rbSpace* world, float x, float y, float angle, float mass, float moment, int32_t slot,
-                       bool isStatic, int32_t hostId1, int32_t hostId2, int32_t areaIndex);
+  RigidCollisionShapeC(rbSpace* world, float x, float y, float angle, float mass, float moment,
+                       int32_t slot, bool isStatic, int32_t hostId1, int32_t hostId2,
+                       int32_t areaIndex);
   ~RigidCollisionShapeC() override;
   RigidCollisionShapeC(const RigidCollisionShapeC&) = delete;
   RigidCollisionShapeC& operator=(const RigidCollisionShapeC&) = delete;
@@ -204,7 +206,8 @@ class RigidCollisionShapeC final : public CollisionShapeC {
                        float friction) override;
   Vector2 WorldToBodySpace(const Vector2& point) const override;
   Vector2 BodyToWorldSpace(const Vector2& point) const override;
-  bool GetPointQuery(const Vector2& point, float& distance, Vector2& nearest, int& index) const override;
+  bool GetPointQuery(const Vector2& point, float& distance, Vector2& nearest,
+                     int& index) const override;
   void EnableCollisionDetectionAndResponse() override;
   void EnableCollisionAsRogue() override;
   void RemoveFromSpace() override;
@@ -229,7 +232,8 @@ class RigidCollisionShapeC final : public CollisionShapeC {
   std::vector<CollisionRecordC> GetCollisionQueue() const { return records_; }
   RefC<rbShape> GetShapeComponent(int index) const;
   bool GetShapeIndexSafe(const char* functionName, int index) const;
-  bool GetElasticityAndFrictionAreSafe(float elasticity, float friction, const char* functionName) const;
+  bool GetElasticityAndFrictionAreSafe(float elasticity, float friction,
+                                       const char* functionName) const;
   void _AddToSpace(bool insertBody);
 
   rbBody* Body() const { return body_; }
@@ -258,7 +262,9 @@ class RigidCollisionShapeC final : public CollisionShapeC {
 
   // The projectiles fired from this component (projectile.cpp); the pool is made on first use.
   RefC<ProjectileSpaceC> GetProjectileSpace();
-  ProjectileSpaceC* ProjectilePool() const { return projectiles_.IsNull() ? nullptr : projectiles_.GetPtr(); }
+  ProjectileSpaceC* ProjectilePool() const {
+    return projectiles_.IsNull() ? nullptr : projectiles_.GetPtr();
+  }
   void DeleteProjectileSpace();
 
  private:

@@ -58,26 +58,31 @@ void RigidCollisionSpaceC::Release() {
 
 // ---- Components --------------------------------------------------------------------------------
 
-RefC<CollisionShapeC> RigidCollisionSpaceC::CreateBody(float x, float y, float angle, float mass, float moment,
-                                                       int32_t hostId1, int32_t hostId2) {
+RefC<CollisionShapeC> RigidCollisionSpaceC::CreateBody(float x, float y, float angle, float mass,
+                                                       float moment, int32_t hostId1,
+                                                       int32_t hostId2) {
   return MakeBody(x, y, angle, mass, moment, hostId1, hostId2, false);
 }
 
-RefC<CollisionShapeC> RigidCollisionSpaceC::CreateStaticBody(float x, float y, float angle, float mass, float moment,
+RefC<CollisionShapeC> RigidCollisionSpaceC::CreateStaticBody(float x, float y, float angle,
+                                                             float mass, float moment,
                                                              int32_t hostId1, int32_t hostId2) {
   return MakeBody(x, y, angle, mass, moment, hostId1, hostId2, true);
 }
 
-RefC<CollisionShapeC> RigidCollisionSpaceC::MakeBody(float x, float y, float angle, float mass, float moment,
-                                                     int32_t hostId1, int32_t hostId2, bool isStatic) {
+RefC<CollisionShapeC> RigidCollisionSpaceC::MakeBody(float x, float y, float angle, float mass,
+                                                     float moment, int32_t hostId1, int32_t hostId2,
+                                                     bool isStatic) {
   if (world_ == nullptr) {
     StreamLockC lock(StreamMutex());
     gErrorStream << "ERROR: cannot create body in space that has not been initialized!" << LineEnd;
     return RefC<CollisionShapeC>();
   }
-  const char* method = VP_METHOD(isStatic ? "RigidCollisionSpaceC::CreateStaticBody" : "RigidCollisionSpaceC::CreateBody");
+  const char* method = VP_METHOD(isStatic ? "RigidCollisionSpaceC::CreateStaticBody"
+                                          : "RigidCollisionSpaceC::CreateBody");
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angle)) {
-    ReportError(method, " position and angle must be finite numbers, were: (", x, ", ", y, "), ", angle);
+    ReportError(method, " position and angle must be finite numbers, were: (", x, ", ", y, "), ",
+                angle);
     return RefC<CollisionShapeC>();
   }
   // The library ends the process on these; a static body ignores both.
@@ -86,8 +91,10 @@ RefC<CollisionShapeC> RigidCollisionSpaceC::MakeBody(float x, float y, float ang
     return RefC<CollisionShapeC>();
   }
   if (!isStatic && moment != -1.0f && !(moment > 0.0f && std::isfinite(moment))) {
-    ReportError(method, " moment of inertia must be a finite number above 0 (or -1 for an infinite moment), was: ",
-                moment);
+    ReportError(
+        method,
+        " moment of inertia must be a finite number above 0 (or -1 for an infinite moment), was: ",
+        moment);
     return RefC<CollisionShapeC>();
   }
 
@@ -96,9 +103,10 @@ RefC<CollisionShapeC> RigidCollisionSpaceC::MakeBody(float x, float y, float ang
     slot = freeSlots_.front();
     freeSlots_.pop_front();
   }
-  RefC<CollisionShapeC> shape(new RigidCollisionShapeC(world_, x, y, angle, mass, moment, static_cast<int32_t>(slot),
-                                                       isStatic, hostId1, hostId2, static_cast<int32_t>(areaIndex)),
-                              true);
+  RefC<CollisionShapeC> shape(
+      new RigidCollisionShapeC(world_, x, y, angle, mass, moment, static_cast<int32_t>(slot),
+                               isStatic, hostId1, hostId2, static_cast<int32_t>(areaIndex)),
+      true);
   static_cast<RigidCollisionShapeC*>(shape.Get())->SetLayers(defaultLayers_);
   if (slot == bodies_.size()) {
     bodies_.push_back(shape);
@@ -150,7 +158,8 @@ void RigidCollisionSpaceC::ResetProxiesTo(const rbBody* body) {
   for (uint32_t slot = 0; slot < bodies_.size(); slot++) {
     RigidCollisionShapeC* other = ComponentAt(slot);
     rbBody* otherBody = other ? other->Body() : nullptr;
-    if (otherBody != nullptr && otherBody->responseProxy == body) rbBodyResetResponseProxy(otherBody);
+    if (otherBody != nullptr && otherBody->responseProxy == body)
+      rbBodyResetResponseProxy(otherBody);
   }
 }
 
@@ -168,7 +177,8 @@ void RigidCollisionSpaceC::Step(double dt) {
   if (simulationEnabled && world_ != nullptr) rbSpaceStep(world_, dt);
   for (const RefC<CollisionShapeC>& entry : bodies_) {
     if (entry.IsNull()) continue;
-    ProjectileSpaceC* projectiles = static_cast<RigidCollisionShapeC*>(entry.Get())->ProjectilePool();
+    ProjectileSpaceC* projectiles =
+        static_cast<RigidCollisionShapeC*>(entry.Get())->ProjectilePool();
     if (projectiles != nullptr) projectiles->Update(*this, dt);
   }
 }
@@ -213,7 +223,8 @@ void RigidCollisionSpaceC::DebugDraw() {
   DebugDrawBodies();
   for (const RefC<CollisionShapeC>& entry : bodies_) {
     if (entry.IsNull() || !entry.Get()->debugDraw) continue;
-    ProjectileSpaceC* projectiles = static_cast<RigidCollisionShapeC*>(entry.Get())->ProjectilePool();
+    ProjectileSpaceC* projectiles =
+        static_cast<RigidCollisionShapeC*>(entry.Get())->ProjectilePool();
     if (projectiles != nullptr) projectiles->DebugDraw(debugShapes);
   }
 }

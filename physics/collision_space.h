@@ -45,8 +45,9 @@ class CollisionSpaceC : public SubsystemC {
   virtual void Initialize() = 0;
   virtual RefC<CollisionShapeC> CreateBody(float x, float y, float angle, float mass, float moment,
                                            int32_t hostId1, int32_t hostId2) = 0;
-  virtual RefC<CollisionShapeC> CreateStaticBody(float x, float y, float angle, float mass, float moment,
-                                                 int32_t hostId1, int32_t hostId2) = 0;
+  virtual RefC<CollisionShapeC> CreateStaticBody(float x, float y, float angle, float mass,
+                                                 float moment, int32_t hostId1,
+                                                 int32_t hostId2) = 0;
   virtual uint32_t GetNumBodySlots() const = 0;
   virtual void DeleteBody(RefC<CollisionShapeC>& shape) = 0;
   virtual void Release() = 0;
@@ -57,38 +58,47 @@ class CollisionSpaceC : public SubsystemC {
   // layer with `layers` and is not in `group` (group 0 excludes nothing). A space is never
   // queried from two threads at once: the world's lock count is a plain counter.
   using ShapeListC = std::vector<RefC<CollisionShapeC>>;
-  virtual void SegmentQuery(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group,
-                            ShapeListC& shapes, std::vector<Vector2>& points, std::vector<Vector2>& normals) = 0;
-  virtual bool NearestPointQuery(const Vector2& point, float maxDistance, uint32_t layers, uint32_t group,
-                                 ShapeListC& shapes, std::vector<Vector2>& points,
+  virtual void SegmentQuery(const Vector2& start, const Vector2& end, uint32_t layers,
+                            uint32_t group, ShapeListC& shapes, std::vector<Vector2>& points,
+                            std::vector<Vector2>& normals) = 0;
+  virtual bool NearestPointQuery(const Vector2& point, float maxDistance, uint32_t layers,
+                                 uint32_t group, ShapeListC& shapes, std::vector<Vector2>& points,
                                  std::vector<float>& distances) = 0;
-  virtual bool SegmentQueryFirst(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group,
-                                 RefC<CollisionShapeC>& shape, Vector2& point, Vector2& normal) = 0;
-  virtual bool BoundingBoxQuery(const Vector2& minimum, const Vector2& maximum, uint32_t layers, uint32_t group,
-                                ShapeListC& shapes) = 0;
+  virtual bool SegmentQueryFirst(const Vector2& start, const Vector2& end, uint32_t layers,
+                                 uint32_t group, RefC<CollisionShapeC>& shape, Vector2& point,
+                                 Vector2& normal) = 0;
+  virtual bool BoundingBoxQuery(const Vector2& minimum, const Vector2& maximum, uint32_t layers,
+                                uint32_t group, ShapeListC& shapes) = 0;
   virtual bool ShapeQueryAllComponents(const RefC<CollisionShapeC>& shape, ShapeListC& shapes) = 0;
   virtual bool ShapeQuery(const RefC<CollisionShapeC>& shape, int index, ShapeListC& shapes) = 0;
   virtual bool ContactQuery(const RefC<CollisionShapeC>& shape, ShapeListC& shapes) = 0;
-  virtual bool ApplyImpulseInCircle(const Vector2& centre, float radius, const Vector2& impulse, uint32_t group,
-                                    uint32_t layers) = 0;
+  virtual bool ApplyImpulseInCircle(const Vector2& centre, float radius, const Vector2& impulse,
+                                    uint32_t group, uint32_t layers) = 0;
 
   // Joints and springs (collision_constraint.cpp). Each creation answers an empty handle when
   // nothing was made, else writes the new handle's index in A's and in B's handle list.
   virtual void DebugDrawConstraints() = 0;
-  virtual CollisionConstraintHandleC CreatePivotJoint(const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
-                                                      const Vector2& anchorA, const Vector2& anchorB, int& indexA,
+  virtual CollisionConstraintHandleC CreatePivotJoint(const RefC<CollisionShapeC>& a,
+                                                      const RefC<CollisionShapeC>& b,
+                                                      const Vector2& anchorA,
+                                                      const Vector2& anchorB, int& indexA,
                                                       int& indexB) = 0;
-  virtual CollisionConstraintHandleC CreatePinJoint(const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
-                                                    const Vector2& anchorA, const Vector2& anchorB, int& indexA,
-                                                    int& indexB) = 0;
-  virtual CollisionConstraintHandleC CreateSpring(const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
-                                                  const Vector2& anchorA, const Vector2& anchorB, float restLength,
-                                                  float stiffness, float damping, int& indexA, int& indexB) = 0;
+  virtual CollisionConstraintHandleC CreatePinJoint(const RefC<CollisionShapeC>& a,
+                                                    const RefC<CollisionShapeC>& b,
+                                                    const Vector2& anchorA, const Vector2& anchorB,
+                                                    int& indexA, int& indexB) = 0;
+  virtual CollisionConstraintHandleC CreateSpring(const RefC<CollisionShapeC>& a,
+                                                  const RefC<CollisionShapeC>& b,
+                                                  const Vector2& anchorA, const Vector2& anchorB,
+                                                  float restLength, float stiffness, float damping,
+                                                  int& indexA, int& indexB) = 0;
   virtual CollisionConstraintHandleC CreateRotarySpring(const RefC<CollisionShapeC>& a,
-                                                        const RefC<CollisionShapeC>& b, float restAngle,
-                                                        float stiffness, float damping, int& indexA,
+                                                        const RefC<CollisionShapeC>& b,
+                                                        float restAngle, float stiffness,
+                                                        float damping, int& indexA,
                                                         int& indexB) = 0;
-  virtual CollisionConstraintHandleC GetConstraintHandle(const RefC<CollisionShapeC>& shape, int index) = 0;
+  virtual CollisionConstraintHandleC GetConstraintHandle(const RefC<CollisionShapeC>& shape,
+                                                         int index) = 0;
   virtual void DeleteConstraint(CollisionConstraintHandleC& handle) = 0;
 
   uint32_t GetDefaultLayers() const { return defaultLayers_; }
@@ -112,8 +122,8 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
   float ComputeMomentForBox(float mass, float width, float height) const override;
   void ReindexStatic() override;
   void Initialize() override;
-  RefC<CollisionShapeC> CreateBody(float x, float y, float angle, float mass, float moment, int32_t hostId1,
-                                   int32_t hostId2) override;
+  RefC<CollisionShapeC> CreateBody(float x, float y, float angle, float mass, float moment,
+                                   int32_t hostId1, int32_t hostId2) override;
   RefC<CollisionShapeC> CreateStaticBody(float x, float y, float angle, float mass, float moment,
                                          int32_t hostId1, int32_t hostId2) override;
   uint32_t GetNumBodySlots() const override { return static_cast<uint32_t>(bodies_.size()); }
@@ -122,37 +132,44 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
   void DebugDrawBodies();
 
   // Queries (collision_query.cpp).
-  void SegmentQuery(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group, ShapeListC& shapes,
-                    std::vector<Vector2>& points, std::vector<Vector2>& normals) override;
+  void SegmentQuery(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group,
+                    ShapeListC& shapes, std::vector<Vector2>& points,
+                    std::vector<Vector2>& normals) override;
   bool NearestPointQuery(const Vector2& point, float maxDistance, uint32_t layers, uint32_t group,
-                         ShapeListC& shapes, std::vector<Vector2>& points, std::vector<float>& distances) override;
+                         ShapeListC& shapes, std::vector<Vector2>& points,
+                         std::vector<float>& distances) override;
   bool SegmentQueryFirst(const Vector2& start, const Vector2& end, uint32_t layers, uint32_t group,
                          RefC<CollisionShapeC>& shape, Vector2& point, Vector2& normal) override;
-  bool BoundingBoxQuery(const Vector2& minimum, const Vector2& maximum, uint32_t layers, uint32_t group,
-                        ShapeListC& shapes) override;
+  bool BoundingBoxQuery(const Vector2& minimum, const Vector2& maximum, uint32_t layers,
+                        uint32_t group, ShapeListC& shapes) override;
   bool ShapeQueryAllComponents(const RefC<CollisionShapeC>& shape, ShapeListC& shapes) override;
   bool ShapeQuery(const RefC<CollisionShapeC>& shape, int index, ShapeListC& shapes) override;
   bool ContactQuery(const RefC<CollisionShapeC>& shape, ShapeListC& shapes) override;
-  bool ApplyImpulseInCircle(const Vector2& centre, float radius, const Vector2& impulse, uint32_t group,
-                            uint32_t layers) override;
+  bool ApplyImpulseInCircle(const Vector2& centre, float radius, const Vector2& impulse,
+                            uint32_t group, uint32_t layers) override;
   // Whether any shape of any layer lies closer than distance to point.
   bool NearestPointQueryAny(const Vector2& point, float distance);
 
   // Joints and springs (collision_constraint.cpp).
   void DebugDrawConstraints() override;
-  CollisionConstraintHandleC CreatePivotJoint(const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
-                                              const Vector2& anchorA, const Vector2& anchorB, int& indexA,
-                                              int& indexB) override;
-  CollisionConstraintHandleC CreatePinJoint(const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
-                                            const Vector2& anchorA, const Vector2& anchorB, int& indexA,
+  CollisionConstraintHandleC CreatePivotJoint(const RefC<CollisionShapeC>& a,
+                                              const RefC<CollisionShapeC>& b,
+                                              const Vector2& anchorA, const Vector2& anchorB,
+                                              int& indexA, int& indexB) override;
+  CollisionConstraintHandleC CreatePinJoint(const RefC<CollisionShapeC>& a,
+                                            const RefC<CollisionShapeC>& b, const Vector2& anchorA,
+                                            const Vector2& anchorB, int& indexA,
                                             int& indexB) override;
-  CollisionConstraintHandleC CreateSpring(const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
-                                          const Vector2& anchorA, const Vector2& anchorB, float restLength,
-                                          float stiffness, float damping, int& indexA, int& indexB) override;
-  CollisionConstraintHandleC CreateRotarySpring(const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
-                                                float restAngle, float stiffness, float damping, int& indexA,
+  CollisionConstraintHandleC CreateSpring(const RefC<CollisionShapeC>& a,
+                                          const RefC<CollisionShapeC>& b, const Vector2& anchorA,
+                                          const Vector2& anchorB, float restLength, float stiffness,
+                                          float damping, int& indexA, int& indexB) override;
+  CollisionConstraintHandleC CreateRotarySpring(const RefC<CollisionShapeC>& a,
+                                                const RefC<CollisionShapeC>& b, float restAngle,
+                                                float stiffness, float damping, int& indexA,
                                                 int& indexB) override;
-  CollisionConstraintHandleC GetConstraintHandle(const RefC<CollisionShapeC>& shape, int index) override;
+  CollisionConstraintHandleC GetConstraintHandle(const RefC<CollisionShapeC>& shape,
+                                                 int index) override;
   void DeleteConstraint(CollisionConstraintHandleC& handle) override;
   VorurozezObjectCacheC<CollisionConstraintRefC>& ConstraintCache() { return constraints_; }
 
@@ -167,7 +184,8 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
   // the queries' path); null for bodies without a component.
   RigidCollisionShapeC* ComponentOf(const rbBody* body) const {
     const auto* tag = static_cast<const CollisionBodyTagC*>(body->userData);
-    return tag == nullptr || tag->slot < 0 ? nullptr : ComponentAt(static_cast<uint32_t>(tag->slot));
+    return tag == nullptr || tag->slot < 0 ? nullptr
+                                           : ComponentAt(static_cast<uint32_t>(tag->slot));
   }
   // The component in a slot, null for a free slot.
   RigidCollisionShapeC* ComponentAt(uint32_t slot) const {
@@ -178,13 +196,15 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
   const RefC<rbShape>& QueryCircle() const { return queryCircle_; }
 
  private:
-  RefC<CollisionShapeC> MakeBody(float x, float y, float angle, float mass, float moment, int32_t hostId1,
-                                 int32_t hostId2, bool isStatic);
+  RefC<CollisionShapeC> MakeBody(float x, float y, float angle, float mass, float moment,
+                                 int32_t hostId1, int32_t hostId2, bool isStatic);
   // The checks and the bookkeeping every constraint creation shares (collision_constraint.cpp).
-  bool ConstraintAllowed(const char* method, const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b) const;
+  bool ConstraintAllowed(const char* method, const RefC<CollisionShapeC>& a,
+                         const RefC<CollisionShapeC>& b) const;
   CollisionConstraintHandleC AddConstraint(CollisionConstraintC* wrapper, rbConstraint* constraint,
-                                           const RefC<CollisionShapeC>& a, const RefC<CollisionShapeC>& b,
-                                           int& indexA, int& indexB);
+                                           const RefC<CollisionShapeC>& a,
+                                           const RefC<CollisionShapeC>& b, int& indexA,
+                                           int& indexB);
   void DeleteConstraintsOf(RigidCollisionShapeC& component);
   void DeleteComponent(uint32_t slot, bool resetProxies);
   void ResetProxiesTo(const rbBody* body);

@@ -19,8 +19,8 @@ float Distance(const Vector2& a, const Vector2& b) {
 }
 
 // Point and normal come from the query; the rest from the projectile and the component hit.
-ProjectileHitC MakeHit(const ProjectileC& projectile, const RefC<CollisionShapeC>& shape, const Vector2& point,
-                       const Vector2& normal) {
+ProjectileHitC MakeHit(const ProjectileC& projectile, const RefC<CollisionShapeC>& shape,
+                       const Vector2& point, const Vector2& normal) {
   ProjectileHitC hit;
   hit.point = point;
   hit.normal = normal;
@@ -51,7 +51,9 @@ bool ProjectileC::QueryFirstHit(CollisionSpaceC& space, ProjectileHitC& hit) con
   RefC<CollisionShapeC> shape;
   Vector2 point;
   Vector2 normal;
-  if (!space.SegmentQueryFirst(tail, head, layers, static_cast<uint32_t>(group), shape, point, normal)) return false;
+  if (!space.SegmentQueryFirst(tail, head, layers, static_cast<uint32_t>(group), shape, point,
+                               normal))
+    return false;
   hit = MakeHit(*this, shape, point, normal);
   return true;
 }
@@ -66,8 +68,8 @@ void ProjectileC::GatherIntersections(CollisionSpaceC& space, std::vector<Projec
     scratch.points.clear();
     scratch.normals.clear();
     out.clear();
-    space.SegmentQuery(from, to, layers, static_cast<uint32_t>(group), scratch.shapes, scratch.points,
-                       scratch.normals);
+    space.SegmentQuery(from, to, layers, static_cast<uint32_t>(group), scratch.shapes,
+                       scratch.points, scratch.normals);
     for (size_t i = 0; i < scratch.shapes.size(); i++) {
       ProjectileHitC hit = MakeHit(*this, scratch.shapes[i], scratch.points[i], scratch.normals[i]);
       hit.distance = Distance(from, hit.point);
@@ -80,14 +82,15 @@ void ProjectileC::GatherIntersections(CollisionSpaceC& space, std::vector<Projec
   std::stable_sort(scratch.entries.begin(), scratch.entries.end(), Nearer);
   std::stable_sort(scratch.exits.begin(), scratch.exits.end(), Nearer);
   // At equal distance std::merge takes from the first range: the entry comes first.
-  std::merge(scratch.entries.begin(), scratch.entries.end(), scratch.exits.begin(), scratch.exits.end(),
-             std::back_inserter(hits), Nearer);
+  std::merge(scratch.entries.begin(), scratch.entries.end(), scratch.exits.begin(),
+             scratch.exits.end(), std::back_inserter(hits), Nearer);
 }
 
 // ---- The pool ----------------------------------------------------------------------------------
 
-ProjectileIdC ProjectileSpaceC::SpawnProjectile(const Vector2& origin, const Vector2& target, float speed,
-                                                int32_t group, uint32_t layers, bool gatherAll) {
+ProjectileIdC ProjectileSpaceC::SpawnProjectile(const Vector2& origin, const Vector2& target,
+                                                float speed, int32_t group, uint32_t layers,
+                                                bool gatherAll) {
   uint32_t index = static_cast<uint32_t>(projectiles_.size());
   if (!freeSlots_.empty()) {
     index = freeSlots_.front();
@@ -141,8 +144,9 @@ bool ProjectileSpaceC::ReleaseProjectile(int32_t uniqueId, int32_t index) {
 
 bool ProjectileSpaceC::ReleaseProjectile(const ProjectileC& projectile) {
   if (!projectile.IsAlive()) {
-    ReportError(VP_METHOD("ProjectileSpaceC::ReleaseProjectile"),
-                " attempted to release already dead projectile in ProjectileSpaceC::ReleaseProjectile()");
+    ReportError(
+        VP_METHOD("ProjectileSpaceC::ReleaseProjectile"),
+        " attempted to release already dead projectile in ProjectileSpaceC::ReleaseProjectile()");
     return false;
   }
   return ReleaseProjectile(projectile.uniqueId, projectile.index);
@@ -150,7 +154,8 @@ bool ProjectileSpaceC::ReleaseProjectile(const ProjectileC& projectile) {
 
 ProjectileC* ProjectileSpaceC::GetProjectile(int32_t index, int32_t uniqueId) {
   if (index < 0 || static_cast<size_t>(index) >= projectiles_.size()) {
-    ReportError(VP_METHOD("ProjectileSpaceC::GetProjectile"), " index passed to GetProjectile() is out of range");
+    ReportError(VP_METHOD("ProjectileSpaceC::GetProjectile"),
+                " index passed to GetProjectile() is out of range");
     return nullptr;
   }
   ProjectileC& projectile = projectiles_[static_cast<size_t>(index)];
@@ -186,11 +191,13 @@ void ProjectileSpaceC::PartitionIntersectionList() {
   size_t begin = 0;
   while (begin < hits_.size()) {
     size_t end = begin + 1;
-    while (end < hits_.size() && hits_[end].projectileUniqueId == hits_[begin].projectileUniqueId) end++;
+    while (end < hits_.size() && hits_[end].projectileUniqueId == hits_[begin].projectileUniqueId)
+      end++;
     runs_.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
     if (runs_.size() > kRunSanityLimit) {
       StreamLockC lock(StreamMutex());
-      gErrorStream << "ERROR: sanity check fained in ProjectileSpaceC::PartitionIntersectionList" << LineEnd;
+      gErrorStream << "ERROR: sanity check fained in ProjectileSpaceC::PartitionIntersectionList"
+                   << LineEnd;
     }
     begin = end;
   }
@@ -199,10 +206,10 @@ void ProjectileSpaceC::PartitionIntersectionList() {
 void ProjectileSpaceC::DebugDraw(DebugShapeQueueC& queue) const {
   for (const ProjectileC& projectile : projectiles_) {
     if (!projectile.IsAlive()) continue;
-    PushDebugArrow(queue, projectile.target.x, projectile.target.y, projectile.origin.x, projectile.origin.y, 0.3f,
-                   0.3f, 1.0f, 1.0f, 1.0f, 0.025f);
-    PushDebugArrow(queue, projectile.head.x, projectile.head.y, projectile.tail.x, projectile.tail.y, 0.4f, 0.4f,
-                   1.0f, 0.5f, 0.5f, 0.1f);
+    PushDebugArrow(queue, projectile.target.x, projectile.target.y, projectile.origin.x,
+                   projectile.origin.y, 0.3f, 0.3f, 1.0f, 1.0f, 1.0f, 0.025f);
+    PushDebugArrow(queue, projectile.head.x, projectile.head.y, projectile.tail.x,
+                   projectile.tail.y, 0.4f, 0.4f, 1.0f, 0.5f, 0.5f, 0.1f);
   }
   for (const ProjectileHitC& hit : hits_) {
     const DebugPointRecordC marker{hit.point.x, hit.point.y, hit.normal.x, hit.normal.y};

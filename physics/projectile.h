@@ -83,7 +83,8 @@ class ProjectileC {
   Vector2 target;
   Vector2 tail;
   Vector2 head;
-  Vector2 direction;  // unit vector from origin to target, fixed at spawn; (0, 0) when they coincide
+  Vector2
+      direction;  // unit vector from origin to target, fixed at spawn; (0, 0) when they coincide
   float distanceTraveled = 0.0f;
   float previousDistance = 0.0f;
   float terminalDistance = 0.0f;
@@ -99,8 +100,8 @@ class ProjectileSpaceC {
  public:
   explicit ProjectileSpaceC(int32_t areaIndex) : areaIndex_(areaIndex) {}
 
-  ProjectileIdC SpawnProjectile(const Vector2& origin, const Vector2& target, float speed, int32_t group,
-                                uint32_t layers, bool gatherAll);
+  ProjectileIdC SpawnProjectile(const Vector2& origin, const Vector2& target, float speed,
+                                int32_t group, uint32_t layers, bool gatherAll);
   bool ReleaseProjectile(int32_t uniqueId, int32_t index);
   bool ReleaseProjectile(const ProjectileC& projectile);
   // The stored projectile, or null; valid only until the next spawn.

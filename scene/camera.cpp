@@ -135,9 +135,8 @@ Vector2 CameraC::ScreenToWorldPlanePoint(const Vector2& point) const {
   ScreenToWorldRay(point, static_cast<float>(GetScreenWidth()),
                    static_cast<float>(GetScreenHeight()), origin, direction);
   Vector3 hit;
-  if (!IntersectRayPlane({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 0.0f},
-                         {origin.x, origin.y, origin.z}, {direction.x, direction.y, direction.z},
-                         &hit)) {
+  if (!IntersectRayPlane({0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 0.0f}, {origin.x, origin.y, origin.z},
+                         {direction.x, direction.y, direction.z}, &hit)) {
     return {0.0f, 0.0f};
   }
   return {hit.x, hit.y};

@@ -86,7 +86,7 @@ class CameraC {
 
  private:
   // Unprojects the pixel at two depths through the inverse of view x projection.
-  bool UnprojectPair(const Vector2& point, float width, float height, double epsilon,
-                     double depthA, double depthB, Vector3& a, Vector3& b) const;
+  bool UnprojectPair(const Vector2& point, float width, float height, double epsilon, double depthA,
+                     double depthB, Vector3& a, Vector3& b) const;
 };
 VP_CLASS_NAME(CameraC)

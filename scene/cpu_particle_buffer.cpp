@@ -24,14 +24,17 @@ ParticleC TestInitC::Spawn(const BatchParticleC& request) {
   particle.x = RandomFloatInclusive(request.minX, request.maxX);
   particle.y = RandomFloatInclusive(request.minY, request.maxY);
   particle.life = particle.initialLife = RandomFloatInclusive(request.minLife, request.maxLife);
-  particle.angle = request.angleBase + RandomFloatInclusive(-request.angleSpread, request.angleSpread);
+  particle.angle =
+      request.angleBase + RandomFloatInclusive(-request.angleSpread, request.angleSpread);
   particle.alive = true;
   return particle;
 }
 
-float TestUpdateC::Update(recycleBuffer<ParticleC>& particles, const std::map<std::string, float>& constants,
-                          std::deque<BatchParticleC>& spawnQueue, RigidCollisionSpaceC* collisionSpace,
-                          const std::string& bufferName, bool& gravityReported, bool& spaceReported) {
+float TestUpdateC::Update(recycleBuffer<ParticleC>& particles,
+                          const std::map<std::string, float>& constants,
+                          std::deque<BatchParticleC>& spawnQueue,
+                          RigidCollisionSpaceC* collisionSpace, const std::string& bufferName,
+                          bool& gravityReported, bool& spaceReported) {
   while (!spawnQueue.empty()) {
     const BatchParticleC& request = spawnQueue.front();
     for (uint32_t i = 0; i < request.count; ++i) particles.Insert(TestInitC::Spawn(request));
@@ -80,8 +83,9 @@ CpuParticleBufferC::CpuParticleBufferC(const CpuParticleBufferDescC& desc, const
 
 void CpuParticleBufferC::Initialize() {
   if (locked_) {
-    WriteReport(gErrorStream, "ERROR:", VP_METHOD(std::string(kBufferClass) + "::Initialize").c_str(),
-                " buffer ", name_, " was locked");
+    WriteReport(gErrorStream,
+                "ERROR:", VP_METHOD(std::string(kBufferClass) + "::Initialize").c_str(), " buffer ",
+                name_, " was locked");
   }
 }
 
@@ -102,16 +106,16 @@ void CpuParticleBufferC::GetDebugShapes(DebugShapeQueueC& queue) {
 void CpuParticleBufferC::DebugDraw(DebugShapeQueueC& queue) {
   for (const ParticleC& particle : renderList_) {
     const float alpha = particle.initialLife != 0.0f ? particle.life / particle.initialLife : 0.0f;
-    PushDebugQuad(queue, particle.x, particle.y, particle.instanceValue, 2.0f, 2.0f, 0.0f, 0.0f, 1.0f,
-                  1.0f, 0.0f, alpha);
+    PushDebugQuad(queue, particle.x, particle.y, particle.instanceValue, 2.0f, 2.0f, 0.0f, 0.0f,
+                  1.0f, 1.0f, 0.0f, alpha);
   }
 }
 
 void CpuParticleBufferC::Lock() {
   if (locked_) {
     StreamLockC lock(StreamMutex());
-    gErrorStream << "ERROR: attempt to lock cpu particle buffer " << name_ << " that was already locked"
-                 << LineEnd;
+    gErrorStream << "ERROR: attempt to lock cpu particle buffer " << name_
+                 << " that was already locked" << LineEnd;
     return;
   }
   locked_ = true;
@@ -120,8 +124,8 @@ void CpuParticleBufferC::Lock() {
 void CpuParticleBufferC::Unlock() {
   if (!locked_) {
     StreamLockC lock(StreamMutex());
-    gErrorStream << "ERROR: attempt to unlock cpu particle buffer " << name_ << " that was not locked"
-                 << LineEnd;
+    gErrorStream << "ERROR: attempt to unlock cpu particle buffer " << name_
+                 << " that was not locked" << LineEnd;
     return;
   }
   locked_ = false;
@@ -141,8 +145,8 @@ void CpuParticleBufferC::Update(double) {
     gravity_ = TestUpdateC::Update(particles_, constants, queue, space, name_, gravityReported_,
                                    spaceReported_);
   } else {
-    gravity_ = TestUpdateC::Update(particles_, constants_, spawnQueue_, space, name_, gravityReported_,
-                                   spaceReported_);
+    gravity_ = TestUpdateC::Update(particles_, constants_, spawnQueue_, space, name_,
+                                   gravityReported_, spaceReported_);
   }
   spawnQueue_.clear();
 }
@@ -167,7 +171,8 @@ void TestRenderC::BatchC::Add(const ParticleC& particle) {
   ++count;
 }
 
-TestRenderC::TestRenderC(const RefC<EffectC>& effect, const ParticleSheetRefC& sheet) : sheet_(sheet) {
+TestRenderC::TestRenderC(const RefC<EffectC>& effect, const ParticleSheetRefC& sheet)
+    : sheet_(sheet) {
   if (!effect.IsNull()) program_ = effect->GetGpuProgram("CpuParticleRender", 0);
   if (program_.IsNull()) {
     StreamLockC lock(StreamMutex());
@@ -205,8 +210,10 @@ TestRenderC::~TestRenderC() {
 void TestRenderC::Render(const ParticleC* first, const ParticleC* last) {
   if (!sheet_.handle.IsValid()) return;
   SpriteSheetC& sheet = *sheet_.handle.operator->();
-  if (!sheet.HasTexture() || program_.IsNull() || mesh_.IsNull() || constantBuffer_.IsNull()) return;
-  if (RefC<GpuSamplerHandleC> texture = program_->GetSamplerHandle("particleDiffuseTex"); !texture.IsNull()) {
+  if (!sheet.HasTexture() || program_.IsNull() || mesh_.IsNull() || constantBuffer_.IsNull())
+    return;
+  if (RefC<GpuSamplerHandleC> texture = program_->GetSamplerHandle("particleDiffuseTex");
+      !texture.IsNull()) {
     texture->Set(RefC<PixelBufferC>(sheet.GetTexture()));
   }
   Batch(first, last, batch_, [this](BatchC& batch) { Flush(batch); });

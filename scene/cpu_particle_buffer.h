@@ -55,21 +55,25 @@ class recycleBuffer {
   // Stores the element at NextIndex() and answers that index.
   size_t Insert(const T& element) {
     const size_t index = NextIndex();
-    if (index == pool_.size()) pool_.push_back(element);
-    else pool_[index] = element;
+    if (index == pool_.size())
+      pool_.push_back(element);
+    else
+      pool_[index] = element;
     return index;
   }
   // Kills a live element and frees its slot; a dead one or an index beyond the pool is
   // reported and changes nothing.
   void remove(size_t index) {
     if (index >= pool_.size()) {
-      ReportError(Method().c_str(), " attempted to remove element: ", static_cast<unsigned long>(index),
-                  " in recycle buffer with ", static_cast<unsigned long>(pool_.size()), " elements");
+      ReportError(
+          Method().c_str(), " attempted to remove element: ", static_cast<unsigned long>(index),
+          " in recycle buffer with ", static_cast<unsigned long>(pool_.size()), " elements");
       return;
     }
     T& element = pool_[index];
     if (!element.alive) {
-      ReportError(Method().c_str(), " attempted to remove element: ", static_cast<unsigned long>(index),
+      ReportError(Method().c_str(),
+                  " attempted to remove element: ", static_cast<unsigned long>(index),
                   " in recycle buffer that was already dead");
       return;
     }
@@ -171,7 +175,8 @@ class TestUpdateC {
   // Runs one fixed step on the pool; the answer is the gravity used. A missing "gravity" counts
   // as 0 and an empty collision space skips the contact test; each is reported once through
   // the flags.
-  static float Update(recycleBuffer<ParticleC>& particles, const std::map<std::string, float>& constants,
+  static float Update(recycleBuffer<ParticleC>& particles,
+                      const std::map<std::string, float>& constants,
                       std::deque<BatchParticleC>& spawnQueue, RigidCollisionSpaceC* collisionSpace,
                       const std::string& bufferName, bool& gravityReported, bool& spaceReported);
 };

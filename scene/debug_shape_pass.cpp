@@ -99,8 +99,9 @@ ShapeHandlesC PrepareProgram(GpuProgramC& program, CameraC& camera) {
 
 }  // namespace
 
-void RenderDebugShapes(CameraC& camera, DebugShapeQueueC& queue, const RefC<GpuProgramC>& programRef,
-                       GraphicsDevC& device, const RefC<MeshC>& quadMesh) {
+void RenderDebugShapes(CameraC& camera, DebugShapeQueueC& queue,
+                       const RefC<GpuProgramC>& programRef, GraphicsDevC& device,
+                       const RefC<MeshC>& quadMesh) {
   GpuProgramC* program = programRef.Get();
   if (program == nullptr) return;
   const ShapeHandlesC handles = PrepareProgram(*program, camera);

@@ -51,21 +51,40 @@ struct SpriteGroupC {
   int32_t pass;
   const char* program;
   const char* custom;
-  const char* instanced;        // null: no instanced path
+  const char* instanced;  // null: no instanced path
   const char* instancedCustom;
   RefC<StencilLayerDatabaseC> RenderResourcesC::*database;
   unsigned stencilRef;
 };
 
-constexpr SpriteGroupC kMaskGroup{5, "Default5", "Custom", "DefaultInstance", "CustomInstance",
-                                  &RenderResourcesC::writeStencilDatabase, 255};
-constexpr SpriteGroupC kMainGroup{0, "Default5", "Custom", "DefaultInstance", "CustomInstance",
-                                  &RenderResourcesC::depthWriteStencilDatabase, 0};
-constexpr SpriteGroupC kWaterGroup{4, "WaterDefault", "CustomWater", "WaterInstance",
-                                   "WaterCustomInstance", &RenderResourcesC::depthReadStencilDatabase, 0};
-constexpr SpriteGroupC kAdditiveGroup{3, "AdditivePass", "CustomEffect", "AdditiveInstance",
+constexpr SpriteGroupC kMaskGroup{5,
+                                  "Default5",
+                                  "Custom",
+                                  "DefaultInstance",
+                                  "CustomInstance",
+                                  &RenderResourcesC::writeStencilDatabase,
+                                  255};
+constexpr SpriteGroupC kMainGroup{0,
+                                  "Default5",
+                                  "Custom",
+                                  "DefaultInstance",
+                                  "CustomInstance",
+                                  &RenderResourcesC::depthWriteStencilDatabase,
+                                  0};
+constexpr SpriteGroupC kWaterGroup{4,
+                                   "WaterDefault",
+                                   "CustomWater",
+                                   "WaterInstance",
+                                   "WaterCustomInstance",
+                                   &RenderResourcesC::depthReadStencilDatabase,
+                                   0};
+constexpr SpriteGroupC kAdditiveGroup{3,
+                                      "AdditivePass",
+                                      "CustomEffect",
+                                      "AdditiveInstance",
                                       "WaterCustomInstance",
-                                      &RenderResourcesC::depthReadStencilDatabase, 0};
+                                      &RenderResourcesC::depthReadStencilDatabase,
+                                      0};
 
 int DrawSpriteGroup(GraphicsDevC& device, RenderAreaC& area, const SpriteGroupC& group) {
   RenderResourcesC& r = GetRenderResources();
@@ -78,10 +97,11 @@ int DrawSpriteGroup(GraphicsDevC& device, RenderAreaC& area, const SpriteGroupC&
   draw.maxDepth = kPipelineMaxDepth;
   draw.stencilDatabase = database;
   draw.stencilRef = group.stencilRef;
-  int draws = RenderSpritesGBuffer(device, area.GetDrawList(), area.GetSpriteSheets(), area.GetCamera(), draw);
-  draws += RenderInstancedSprites(area.GetCamera(), area.GetDrawList(), area.GetSpriteSheets(),
-                                  r.GetProgram(group.instanced), r.GetProgram(group.instancedCustom),
-                                  group.pass, database, group.stencilRef);
+  int draws = RenderSpritesGBuffer(device, area.GetDrawList(), area.GetSpriteSheets(),
+                                   area.GetCamera(), draw);
+  draws += RenderInstancedSprites(
+      area.GetCamera(), area.GetDrawList(), area.GetSpriteSheets(), r.GetProgram(group.instanced),
+      r.GetProgram(group.instancedCustom), group.pass, database, group.stencilRef);
   return draws;
 }
 
@@ -100,7 +120,8 @@ struct FramePassesC {
   void ClearTargets() {
     device.ClearDepthTarget(r.sceneDepthStencil, kClearDepthAndStencil, 1.0f, 0);
     device.ClearTarget(r.frameTarget, 0, 0, 0, 1);
-    device.ClearTargets({r.scenePositionTarget, r.sceneColorTarget, r.sceneDepthTarget}, 0, 0, 0, 0);
+    device.ClearTargets({r.scenePositionTarget, r.sceneColorTarget, r.sceneDepthTarget}, 0, 0, 0,
+                        0);
     if (pools.waterDrawn) {
       device.ClearTargets({r.waterPositionTarget, r.waterColorTarget, r.waterDepthTarget}, 0, 0, 0,
                           0);
@@ -241,7 +262,8 @@ struct FramePassesC {
   // Writes: the frame target, over everything (also when frame drawing is off).
   void DrawDebugShapes() {
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    RenderDebugShapes(camera, area.GetDebugShapes(), r.GetProgram("Debug"), device, r.debugQuadMesh);
+    RenderDebugShapes(camera, area.GetDebugShapes(), r.GetProgram("Debug"), device,
+                      r.debugQuadMesh);
   }
 };
 
@@ -251,7 +273,8 @@ void ReleaseFramePipeline() {
   if (PipelinePoolsC* pools = Pools().get()) {
     // Buffers nobody borrows any more go back to the platform with their GPU memory.
     for (VorurozezBufferPoolC* pool : {&pools->renderTargets, &pools->depthTargets})
-      for (PoolHandleC h = GetUnreferencedHandle(*pool); h.IsValid(); h = GetUnreferencedHandle(*pool))
+      for (PoolHandleC h = GetUnreferencedHandle(*pool); h.IsValid();
+           h = GetUnreferencedHandle(*pool))
         pool->cache.DeleteAndReleaseObject(h);
   }
   Pools().reset();
@@ -271,22 +294,64 @@ void RenderFrame(GraphicsDevC& device, RenderAreaC& area) {
   } else {
     // Each pass is timed with VORPANE_PASS_TIMES set (platform/gpu/pass_times.h).
     using gpu::ScopedPassTime;
-    { ScopedPassTime t("clear"); frame.ClearTargets(); }
-    { ScopedPassTime t("masks"); frame.DrawMasks(); }
-    { ScopedPassTime t("sky"); frame.DrawSky(); }
-    { ScopedPassTime t("scene sprites"); frame.DrawSceneSprites(); }
-    { ScopedPassTime t("particles"); frame.DrawParticles(); }
+    {
+      ScopedPassTime t("clear");
+      frame.ClearTargets();
+    }
+    {
+      ScopedPassTime t("masks");
+      frame.DrawMasks();
+    }
+    {
+      ScopedPassTime t("sky");
+      frame.DrawSky();
+    }
+    {
+      ScopedPassTime t("scene sprites");
+      frame.DrawSceneSprites();
+    }
+    {
+      ScopedPassTime t("particles");
+      frame.DrawParticles();
+    }
     int waterCount = 0;
-    { ScopedPassTime t("water sprites"); waterCount = frame.DrawWaterSprites(); }
-    { ScopedPassTime t("shadows"); frame.DrawShadows(); }
-    { ScopedPassTime t("lights"); frame.LightScene(); }
-    { ScopedPassTime t("additive sprites"); frame.DrawAdditiveSprites(); }
-    if (waterCount > 0) { ScopedPassTime t("water lights"); frame.LightWater(); }
-    { ScopedPassTime t("refraction"); frame.DrawRefraction(); }
-    { ScopedPassTime t("god rays"); frame.DrawGodRays(); }
-    { ScopedPassTime t("post effects"); frame.ApplyPostEffects(); }
+    {
+      ScopedPassTime t("water sprites");
+      waterCount = frame.DrawWaterSprites();
+    }
+    {
+      ScopedPassTime t("shadows");
+      frame.DrawShadows();
+    }
+    {
+      ScopedPassTime t("lights");
+      frame.LightScene();
+    }
+    {
+      ScopedPassTime t("additive sprites");
+      frame.DrawAdditiveSprites();
+    }
+    if (waterCount > 0) {
+      ScopedPassTime t("water lights");
+      frame.LightWater();
+    }
+    {
+      ScopedPassTime t("refraction");
+      frame.DrawRefraction();
+    }
+    {
+      ScopedPassTime t("god rays");
+      frame.DrawGodRays();
+    }
+    {
+      ScopedPassTime t("post effects");
+      frame.ApplyPostEffects();
+    }
   }
-  { gpu::ScopedPassTime t("debug shapes"); frame.DrawDebugShapes(); }
+  {
+    gpu::ScopedPassTime t("debug shapes");
+    frame.DrawDebugShapes();
+  }
   gpu::EndFrameTimes();
 }
 

@@ -13,7 +13,8 @@ void SetSamplerInputs(GpuProgramC& program, const std::vector<SamplerInputC>& in
 }
 
 void SetScalarInputs(GpuProgramC& program, const std::vector<ScalarInputC>& inputs) {
-  for (const ScalarInputC& input : inputs) SetHandle(program.GetScalarHandle(input.name), input.value);
+  for (const ScalarInputC& input : inputs)
+    SetHandle(program.GetScalarHandle(input.name), input.value);
 }
 
 void SetFullScreenConstants(GpuProgramC& program, const CameraC& camera, float sourceWidth,

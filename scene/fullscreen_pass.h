@@ -38,7 +38,8 @@ void SetFullScreenConstants(GpuProgramC& program, const CameraC& camera, float s
                             float sourceHeight);
 
 void RenderFullScreenPass(GraphicsDevC& device, const RefC<MeshC>& mesh, const CameraC& camera,
-                          const RefC<GpuProgramC>& program, const std::vector<SamplerInputC>& samplers,
+                          const RefC<GpuProgramC>& program,
+                          const std::vector<SamplerInputC>& samplers,
                           const std::vector<ScalarInputC>& scalars, unsigned sourceWidth,
                           unsigned sourceHeight, unsigned destinationWidth,
                           unsigned destinationHeight);

@@ -132,7 +132,6 @@ class LightC : public DebugDrawableC {
   // Frees the working lists, the occlusion space and the pooled targets.
   void Release();
 
-
  private:
   void WarnQuadWhileAutoSync() const;
 

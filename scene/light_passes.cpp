@@ -133,7 +133,8 @@ void RenderLightOcclusionsHACK(const CameraC& camera, LightListC& lights, Graphi
 
 void RenderAmbientPass(const float ambientColour[4], const CameraC& camera,
                        const RefC<GpuProgramC>& programRef, GraphicsDevC& device,
-                       const RefC<MeshC>& mesh, PixelBufferC* colourPlane, PixelBufferC* depthPlane) {
+                       const RefC<MeshC>& mesh, PixelBufferC* colourPlane,
+                       PixelBufferC* depthPlane) {
   GpuProgramC* program = programRef.Get();
   if (program == nullptr) return;
   const RenderResourcesC& r = GetRenderResources();
@@ -234,7 +235,8 @@ void RenderWaterLighting(GraphicsDevC& device, LightListC& lights, const float a
   device.SetDepthStencilState(r.stencilReplaceState, 4);
   device.SetTargetAndViewport(r.waterColorTarget, r.waterDepthStencil);
   RenderResamplePass(device, r.quadMesh, camera, thresholdProgram, r.screenWidth, r.screenHeight,
-                     r.screenWidth, r.screenHeight, MakeBufferSourceTexInput(r.frameCopyTarget.Get()));
+                     r.screenWidth, r.screenHeight,
+                     MakeBufferSourceTexInput(r.frameCopyTarget.Get()));
   device.SetDepthStencilState(r.stencilEqualState, 4);
   r.frameTarget->CopyTo(r.frameCopyTarget);
   if (GpuProgramC* ambient = ambientProgram.Get())

@@ -37,7 +37,8 @@ void RenderShadowBatch(const RefC<GpuProgramC>& program, InstanceBatchC<CustomBa
 
 void RenderAmbientPass(const float ambientColour[4], const CameraC& camera,
                        const RefC<GpuProgramC>& program, GraphicsDevC& device,
-                       const RefC<MeshC>& mesh, PixelBufferC* colourPlane, PixelBufferC* depthPlane);
+                       const RefC<MeshC>& mesh, PixelBufferC* colourPlane,
+                       PixelBufferC* depthPlane);
 
 // With `keptDepth`, every light is drawn with that depth-stencil target bound instead of its own
 // shadow stencil (the water pass keeps its water mask this way).

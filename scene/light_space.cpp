@@ -11,8 +11,7 @@ template <class T>
 bool HasRoom(const VorurozezObjectCacheC<T>& cache, uint32_t capacity, const char* method) {
   if (!cache.GetFreeIndices().empty() || cache.GetNumSlots() < capacity) return true;
   if constexpr (kChecked) {
-    ReportWarning(method, " ", cache.name, " is full (", capacity,
-                  " objects). Nothing created!");
+    ReportWarning(method, " ", cache.name, " is full (", capacity, " objects). Nothing created!");
   }
   return false;
 }
@@ -111,8 +110,9 @@ void LightSpaceC::GatherOccluders(LightC& light) {
 }
 
 void LightSpaceC::ResetIllumination() {
-  lightObjectCache_.ForEachLocked(
-      [](LightSpaceObjectC& object) { object.SetIllumination({0.0f, 0.0f, 0.0f, 0.0f}); });
+  lightObjectCache_.ForEachLocked([](LightSpaceObjectC& object) {
+    object.SetIllumination({0.0f, 0.0f, 0.0f, 0.0f});
+  });
 }
 
 void LightSpaceC::Update(const FrustumPlanes& planes, std::vector<LightHandleC>& visible) {
@@ -169,9 +169,8 @@ void LightSpaceC::DrawDebugShapes() {
 }
 
 void LightSpaceC::Release() {
-  lightObjectCache_.ForEachLocked([this](LightSpaceObjectC& object) {
-    lightHash_.DeleteEntity(object.HashHandle());
-  });
+  lightObjectCache_.ForEachLocked(
+      [this](LightSpaceObjectC& object) { lightHash_.DeleteEntity(object.HashHandle()); });
   lightHash_.Release();
   hashHits_.clear();
   hostIds_.clear();

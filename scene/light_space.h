@@ -77,8 +77,7 @@ class LightSpaceC : public MinimalSubsystemC {
   // Declared before the object cache: objects hold handles into the hash until they go.
   SpatialHashC lightHash_;
   VorurozezObjectCacheC<LightC> lightCache_{"lightCache", kMaxLights};
-  VorurozezObjectCacheC<LightSpaceObjectC> lightObjectCache_{"lightObjectCache",
-                                                              kMaxLightObjects};
+  VorurozezObjectCacheC<LightSpaceObjectC> lightObjectCache_{"lightObjectCache", kMaxLightObjects};
   std::vector<SpatialHashC::HostPairC> hashHits_;
   std::vector<HostIdC> hostIds_;
   std::vector<ObjectHandleC> objectHandles_;

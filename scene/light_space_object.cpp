@@ -32,8 +32,7 @@ void LightSpaceObjectC::PlaceHashEntity(const Vector4& position, float scaleX, f
 void LightSpaceObjectC::SetTransform(const Vector4& position, float rotation, float scaleX,
                                      float scaleY) {
   PlaceHashEntity(position, scaleX, scaleY);
-  if (position == position_ && rotation == rotation_ && scaleX == scale_.x &&
-      scaleY == scale_.y)
+  if (position == position_ && rotation == rotation_ && scaleX == scale_.x && scaleY == scale_.y)
     return;
   if (hashHandle_.IsValid()) hashHandle_.operator->()->changed = true;
   position_ = position;
@@ -53,8 +52,7 @@ void LightSpaceObjectC::SetQueryCircle(float radius) {
   if (hashHandle_.IsValid()) hashHandle_.operator->()->changed = true;
 }
 
-void LightSpaceObjectC::AddBoxToInternal(float width, float height, float offsetX,
-                                         float offsetY) {
+void LightSpaceObjectC::AddBoxToInternal(float width, float height, float offsetX, float offsetY) {
   if (offsetX != 0.0f || offsetY != 0.0f) WarnOffset();
   outline_.AddBoxCentered(width, height, {offsetX, offsetY});
 }

@@ -18,8 +18,8 @@ bool ParticleBufferC::SetConstant(const std::string& name, float value) {
   auto found = constants_.find(name);
   if (found == constants_.end()) {
     StreamLockC lock(StreamMutex());
-    gErrorStream << "ERROR: attempted to set non-existing constant: " << name << " in particle type buffer "
-                 << name_ << LineEnd;
+    gErrorStream << "ERROR: attempted to set non-existing constant: " << name
+                 << " in particle type buffer " << name_ << LineEnd;
     return false;
   }
   found->second = value;
@@ -29,8 +29,8 @@ bool ParticleBufferC::SetConstant(const std::string& name, float value) {
 bool ParticleBufferC::AddConstant(const std::string& name, float value) {
   if (!constants_.emplace(name, value).second) {
     StreamLockC lock(StreamMutex());
-    gErrorStream << "ERROR: attempted to add existing constant: " << name << " in particle type buffer "
-                 << name_ << LineEnd;
+    gErrorStream << "ERROR: attempted to add existing constant: " << name
+                 << " in particle type buffer " << name_ << LineEnd;
     return false;
   }
   return true;
@@ -40,8 +40,8 @@ float ParticleBufferC::GetConstant(const std::string& name) {
   auto found = constants_.find(name);
   if (found == constants_.end()) {
     StreamLockC lock(StreamMutex());
-    gErrorStream << "ERROR: attempted to get missing constant: " << name << " in particle type buffer "
-                 << name_ << LineEnd;
+    gErrorStream << "ERROR: attempted to get missing constant: " << name
+                 << " in particle type buffer " << name_ << LineEnd;
     return 0.0f;
   }
   return found->second;
@@ -94,8 +94,8 @@ ParticleSpaceC::~ParticleSpaceC() {
 RefC<ParticleBufferC> ParticleSpaceC::CreateCpuBuffer(const std::string& name,
                                                       const CpuParticleBufferDescC& desc) {
   if (buffers_.count(name) != 0) {
-    ReportError(VP_METHOD("ParticleSpaceC::CreateCpuBuffer"), "cannot create new CPU buffer, name ", name,
-                " was taken");
+    ReportError(VP_METHOD("ParticleSpaceC::CreateCpuBuffer"), "cannot create new CPU buffer, name ",
+                name, " was taken");
     return RefC<ParticleBufferC>();
   }
   auto* buffer = new CpuParticleBufferC(desc, name);
@@ -105,14 +105,17 @@ RefC<ParticleBufferC> ParticleSpaceC::CreateCpuBuffer(const std::string& name,
   return AddParticleBuffer(name, RefC<ParticleBufferC>(buffer, true));
 }
 
-RefC<ParticleBufferC> ParticleSpaceC::AddParticleBuffer(const std::string& name, RefC<ParticleBufferC> buffer) {
+RefC<ParticleBufferC> ParticleSpaceC::AddParticleBuffer(const std::string& name,
+                                                        RefC<ParticleBufferC> buffer) {
   auto [position, inserted] = buffers_.emplace(name, buffer);
   if (!inserted) {
-    ReportError(VP_METHOD("ParticleSpaceC::AddParticleBuffer"), "buffer by name: ", name, " already existed");
+    ReportError(VP_METHOD("ParticleSpaceC::AddParticleBuffer"), "buffer by name: ", name,
+                " already existed");
     {
       StreamLockC lock(StreamMutex());
-      gWarningStream << "WARNING: deleting buffer pointer to prevent memory leaks, do not Delete again"
-                     << LineEnd;
+      gWarningStream
+          << "WARNING: deleting buffer pointer to prevent memory leaks, do not Delete again"
+          << LineEnd;
     }
     if (!buffer.IsNull()) {
       buffer->Release();
@@ -170,13 +173,14 @@ void ParticleSpaceC::Release() {
 
 // Occluders and fluid emitters
 
-HandleC<ParticleOccluderC> ParticleSpaceC::CreateOccluder(int32_t hostUniqueId, int32_t hostObjectIndex) {
+HandleC<ParticleOccluderC> ParticleSpaceC::CreateOccluder(int32_t hostUniqueId,
+                                                          int32_t hostObjectIndex) {
   // Occluders of every area are numbered from the world-wide counter.
   HandleC<ParticleOccluderC> handle =
       occluders_.CreateObject(ParticleOccluderC(hostUniqueId, hostObjectIndex, GetNewUniqueId(0)));
   if (!handle.IsValid()) return handle;
-  RefC<CollisionShapeC> body =
-      collisionSpace_.CreateStaticBody(0.0f, 0.0f, 0.0f, 1.0f, -1.0f, hostUniqueId, hostObjectIndex);
+  RefC<CollisionShapeC> body = collisionSpace_.CreateStaticBody(0.0f, 0.0f, 0.0f, 1.0f, -1.0f,
+                                                                hostUniqueId, hostObjectIndex);
   HandleC<SpriteC> sprite = occluderSprites_.CreateSprite();
   handle->SetColAndFluidOcc(body, sprite);
   return handle;
@@ -194,6 +198,10 @@ void ParticleSpaceC::DeleteOccluder(HandleC<ParticleOccluderC>& handle) {
   if (!body.IsNull()) collisionSpace_.DeleteBody(body);
 }
 
-HandleC<SpriteC> ParticleSpaceC::CreateFluidEmitter() { return fluidEmitterSprites_.CreateSprite(); }
+HandleC<SpriteC> ParticleSpaceC::CreateFluidEmitter() {
+  return fluidEmitterSprites_.CreateSprite();
+}
 
-void ParticleSpaceC::DeleteFluidEmitter(HandleC<SpriteC>& handle) { fluidEmitterSprites_.DeleteSprite(handle); }
+void ParticleSpaceC::DeleteFluidEmitter(HandleC<SpriteC>& handle) {
+  fluidEmitterSprites_.DeleteSprite(handle);
+}

@@ -136,14 +136,17 @@ class ParticleSpaceC : public MinimalSubsystemC {
 
   // A new CPU buffer under the name, testing against this space's collision space; an empty
   // reference after a report when the name is taken.
-  RefC<ParticleBufferC> CreateCpuBuffer(const std::string& name, const CpuParticleBufferDescC& desc);
+  RefC<ParticleBufferC> CreateCpuBuffer(const std::string& name,
+                                        const CpuParticleBufferDescC& desc);
   // Stores the buffer under the name. A taken name releases and deletes the buffer passed in
   // (never the stored one) and answers an empty reference.
   RefC<ParticleBufferC> AddParticleBuffer(const std::string& name, RefC<ParticleBufferC> buffer);
   // An empty reference after a report when the name is missing; a released buffer's name gives
   // its empty reference without a report.
   RefC<ParticleBufferC> GetBuffer(const std::string& name);
-  RefC<RigidCollisionSpaceC> GetCollisionSpace() { return RefC<RigidCollisionSpaceC>(&collisionSpace_); }
+  RefC<RigidCollisionSpaceC> GetCollisionSpace() {
+    return RefC<RigidCollisionSpaceC>(&collisionSpace_);
+  }
 
   // On the particles-and-navigation worker.
   void Update(double dt);

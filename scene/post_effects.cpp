@@ -22,8 +22,8 @@ void SetEffectScalar(const char* technique, const char* name, float value) {
 }
 
 void Resample(GraphicsDevC& device, const CameraC& camera, const char* technique,
-              const RefC<PixelBufferC>& source, unsigned sourceW, unsigned sourceH,
-              unsigned destW, unsigned destH) {
+              const RefC<PixelBufferC>& source, unsigned sourceW, unsigned sourceH, unsigned destW,
+              unsigned destH) {
   RenderResamplePass(device, R().quadMesh, camera, R().GetProgram(technique), sourceW, sourceH,
                      destW, destH, MakeBufferSourceTexInput(source.Get()));
 }
@@ -59,7 +59,8 @@ void RenderSkyGradient(GraphicsDevC& device, const CameraC& camera,
   SetFullScreenConstants(*program, camera, float(r.screenWidth), float(r.screenHeight));
   SetHandle(program->GetVector4Handle("eyePos"), EyePosition(camera));
   SetHandle(program->GetVector4Handle("topColor"), MakeVector4(top[0], top[1], top[2], 0));
-  SetHandle(program->GetVector4Handle("bottomColor"), MakeVector4(bottom[0], bottom[1], bottom[2], 0));
+  SetHandle(program->GetVector4Handle("bottomColor"),
+            MakeVector4(bottom[0], bottom[1], bottom[2], 0));
   device.Draw(DrawCallC(r.quadMesh, programRef));
 }
 
@@ -124,7 +125,8 @@ void RenderVolumetricRays(GraphicsDevC& device, LightListC& lights, const Camera
     const float range = light.GetVolumetricRange();
     const Vector4& p = light.GetPosition();
     const RgbaC& c = light.GetColor();
-    SetHandle(program->GetVector4Handle("lightDirection"), MakeVector4(std::cos(a), std::sin(a), 0, 1));
+    SetHandle(program->GetVector4Handle("lightDirection"),
+              MakeVector4(std::cos(a), std::sin(a), 0, 1));
     SetHandle(program->GetScalarHandle("lightCosRange"), std::cos(light.GetArcRange()));
     // The lighting pass leaves the last light's values behind; each ray is its own light's.
     SetHandle(program->GetVector4Handle("lightColor"), MakeVector4(c.r, c.g, c.b, c.a));

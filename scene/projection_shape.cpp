@@ -56,7 +56,9 @@ void ProjectionShapeC::SetOpacity(float opacity) {
   }
 }
 
-void ProjectionShapeC::EnableShadowLayer(unsigned int bit) { SetLayerBit(shadowLayers_, bit, true); }
+void ProjectionShapeC::EnableShadowLayer(unsigned int bit) {
+  SetLayerBit(shadowLayers_, bit, true);
+}
 void ProjectionShapeC::DisableShadowLayer(unsigned int bit) {
   SetLayerBit(shadowLayers_, bit, false);
 }
@@ -133,12 +135,12 @@ float ProjectionShapeC::AreaFractionBeyond(const Vector2& a, const Vector2& b, i
   if (totalQueryArea_ <= 0.0f) return CentreFractionBeyond(a, b, side);
   const ShapeTransformC at{position_.x, position_.y, 0.0f, 0, 1.0f, 1.0f};
   float sum = 0.0f;
-  for (const auto& component : queryGeometry_)
-    sum += component->GetPortionOverLine(at, a, b, side);
+  for (const auto& component : queryGeometry_) sum += component->GetPortionOverLine(at, a, b, side);
   return sum / totalQueryArea_;
 }
 
-float ProjectionShapeC::GetNormalizedAreaContainedInVolume(const ProjectionCornersC& corners) const {
+float ProjectionShapeC::GetNormalizedAreaContainedInVolume(
+    const ProjectionCornersC& corners) const {
   if (!HasQueryGeometry()) {
     if constexpr (kChecked) {
       ReportError(VP_METHOD("ProjectionShapeC::GetNormalizedAreaContainedInVolume"),

@@ -67,9 +67,7 @@ class ProjectionShapeC : public DebugDrawableC {
   void AddTriangle(const Vector2& a, const Vector2& b, const Vector2& c);
 
   // Groups keep a light's own objects out of its shadows: equal non-zero groups never interact.
-  bool InteractsWithGroup(int group) const {
-    return group_ == 0 || group == 0 || group_ != group;
-  }
+  bool InteractsWithGroup(int group) const { return group_ == 0 || group == 0 || group_ != group; }
 
   void GenerateProjectionVolume(ProjectionCornersC& corners, const Vector4& light) const;
   void GenerateProjectionGeometry(ShadowGeometryC& geometry, const Vector4& light,
@@ -100,7 +98,6 @@ class ProjectionShapeC : public DebugDrawableC {
   ShapeTransformC GetTransform() const {
     return {position_.x, position_.y, rotation_, mirror_, scale_.x, scale_.y};
   }
-
 
  protected:
   float AreaFractionBeyond(const Vector2& a, const Vector2& b, int side) const;

@@ -86,7 +86,9 @@ void ProjectionSpaceC::SetArcRange(float arcRange) {
   arcRange_ = std::min(arcRange, kPi);
 }
 
-void ProjectionSpaceC::EnableShadowLayer(unsigned int bit) { SetLayerBit(shadowLayers_, bit, true); }
+void ProjectionSpaceC::EnableShadowLayer(unsigned int bit) {
+  SetLayerBit(shadowLayers_, bit, true);
+}
 void ProjectionSpaceC::DisableShadowLayer(unsigned int bit) {
   SetLayerBit(shadowLayers_, bit, false);
 }

@@ -117,18 +117,22 @@ struct DatabaseRowC {
 };
 
 constexpr DatabaseRowC kDatabases[] = {
-    {&RenderResourcesC::writeStencilDatabase, false, false, Comparison::kAlways, StencilOp::kReplace},
+    {&RenderResourcesC::writeStencilDatabase, false, false, Comparison::kAlways,
+     StencilOp::kReplace},
     {&RenderResourcesC::equalStencilDatabase, false, false, Comparison::kEqual, StencilOp::kKeep},
-    {&RenderResourcesC::depthWriteStencilDatabase, true, true, Comparison::kEqual, StencilOp::kKeep},
-    {&RenderResourcesC::depthReadStencilDatabase, true, false, Comparison::kEqual, StencilOp::kKeep},
+    {&RenderResourcesC::depthWriteStencilDatabase, true, true, Comparison::kEqual,
+     StencilOp::kKeep},
+    {&RenderResourcesC::depthReadStencilDatabase, true, false, Comparison::kEqual,
+     StencilOp::kKeep},
 };
 
 // The programs the sprite layout is given, in order.
 constexpr const char* kSpriteLayoutPrograms[] = {
-    "DefaultInstance", "Default5",       "VolumetricRay",    "Gradient",         "LightBlend",
-    "Ambient",         "FrameBlend",     "Refraction",       "Reflection",       "AdditivePass",
-    "AdditiveInstance", "CustomRefraction", "CustomEffect",  "WaterThreshold",   "CustomWater",
-    "WaterDefault",    "AmbientWater",   "WaterLightBlend",  "ShadowInstance",   "CustomInstance",
+    "DefaultInstance",     "Default5",        "VolumetricRay",    "Gradient",
+    "LightBlend",          "Ambient",         "FrameBlend",       "Refraction",
+    "Reflection",          "AdditivePass",    "AdditiveInstance", "CustomRefraction",
+    "CustomEffect",        "WaterThreshold",  "CustomWater",      "WaterDefault",
+    "AmbientWater",        "WaterLightBlend", "ShadowInstance",   "CustomInstance",
     "WaterCustomInstance", "Transfer"};
 
 void Describe(DX10DepthStencilStateC& state, bool depth, bool depthWrite, bool stencil,
@@ -143,7 +147,8 @@ void Describe(DX10DepthStencilStateC& state, bool depth, bool depthWrite, bool s
 }
 
 void SetScalar(GpuProgramC& program, const char* name, float value) {
-  if (RefC<GpuScalarHandleC> handle = program.GetScalarHandle(name); !handle.IsNull()) handle->Set(value);
+  if (RefC<GpuScalarHandleC> handle = program.GetScalarHandle(name); !handle.IsNull())
+    handle->Set(value);
 }
 
 RefC<PixelBufferC> MakeTarget(unsigned width, unsigned height, int formatCode) {
@@ -243,7 +248,8 @@ RefC<GpuProgramC> RenderResourcesC::GetProgram(const std::string& technique) con
 
 void CreateStencilLayerDatabases(RenderResourcesC& r) {
   for (const DatabaseRowC& row : kDatabases)
-    if ((r.*row.member).IsNull()) r.*row.member = RefC<StencilLayerDatabaseC>(new StencilLayerDatabaseC);
+    if ((r.*row.member).IsNull())
+      r.*row.member = RefC<StencilLayerDatabaseC>(new StencilLayerDatabaseC);
 }
 
 void CreateRenderResources(RenderResourcesC& r, GraphicsDevC& device,
@@ -273,11 +279,13 @@ void CreateRenderEffects(RenderResourcesC& r, GraphicsDevC&, const RenderResourc
   auto* screenLayout = new DX10LayoutC;
   for (int code : {kPosition4, kNormal3, kTexture0}) screenLayout->AddElement(code);
   r.screenLayout = RefC<LayoutC>(screenLayout);
-  r.screenMesh = CreateInstancedQuadMesh(r.renderScreenProgram, {kPosition4, kNormal3, kTexture0}, 8);
+  r.screenMesh =
+      CreateInstancedQuadMesh(r.renderScreenProgram, {kPosition4, kNormal3, kTexture0}, 8);
   if (!r.renderScreenProgram.IsNull()) r.renderScreenProgram->ValidateLayout(r.screenLayout);
 
   auto* spriteLayout = new DX10LayoutC;
-  for (int code : {kPosition4, kNormal3, kTexture0, kCornerInstance3}) spriteLayout->AddElement(code);
+  for (int code : {kPosition4, kNormal3, kTexture0, kCornerInstance3})
+    spriteLayout->AddElement(code);
   r.spriteLayout = RefC<LayoutC>(spriteLayout);
 
   r.renderEffect = RefC<DX10EffectC>(new DX10EffectC);
@@ -299,9 +307,9 @@ void CreateRenderPipelineObjects(RenderResourcesC& r, GraphicsDevC& device) {
     SetScalar(*instanced, "screenWidth", static_cast<float>(r.screenWidth));
     SetScalar(*instanced, "screenHeight", static_cast<float>(r.screenHeight));
   }
-  r.debugQuadMesh =
-      CreateInstancedQuadMesh(r.programs["Default5"], {kPosition4, kNormal3, kTexture0, kCornerInstance3},
-                              kCornerInstance3);
+  r.debugQuadMesh = CreateInstancedQuadMesh(r.programs["Default5"],
+                                            {kPosition4, kNormal3, kTexture0, kCornerInstance3},
+                                            kCornerInstance3);
   r.lineMesh = CommitSpriteMesh(r.spriteLayout, CreateLineMesh);
   r.circleMesh = CommitSpriteMesh(r.spriteLayout, CreateCircleMesh);
 
@@ -311,14 +319,16 @@ void CreateRenderPipelineObjects(RenderResourcesC& r, GraphicsDevC& device) {
   if (RefC<GpuProgramC> sprite = r.programs["Default5"]; !sprite.IsNull())
     sprite->ValidateLayout(r.spriteLayout);
   for (const char* name : kSpriteLayoutPrograms)
-    if (RefC<GpuProgramC> program = r.programs[name]; !program.IsNull() && r.spriteLayout->HasInputLayout())
+    if (RefC<GpuProgramC> program = r.programs[name];
+        !program.IsNull() && r.spriteLayout->HasInputLayout())
       program->SetLayout(r.spriteLayout);
 
   r.sceneDepthStencil = MakeDepthTarget(r.screenWidth, r.screenHeight);
   CreateTargets(r, kEarlyTargets, std::size(kEarlyTargets));
   r.screenViewport = RefC<ViewportC>(new DX10ViewportC(r.screenWidth, r.screenHeight, 0.0f, 1.0f));
   device.SetViewport(r.screenViewport);
-  r.raysViewport = RefC<ViewportC>(new DX10ViewportC(kSmallTargetSize, kSmallTargetSize, 0.0f, 1.0f));
+  r.raysViewport =
+      RefC<ViewportC>(new DX10ViewportC(kSmallTargetSize, kSmallTargetSize, 0.0f, 1.0f));
   CreateTargets(r, kLuminanceTargets, std::size(kLuminanceTargets));
 
   for (const StateRowC& row : kStates) {

@@ -145,8 +145,8 @@ int ScreenTextC::DrawText(GraphicsDevC& device, const TextEntryC& entry) {
       const float x = float(penX + g->offsetX);
       const float y = float(lineTop + f.Ascender() + g->offsetY);
       SetHandle(glyphRect, MakeVector4(x, y, float(g->width), float(g->height)));
-      SetHandle(glyphUv, MakeVector4(float(g->atlasX), float(g->atlasY), float(g->width),
-                                     float(g->height)));
+      SetHandle(glyphUv,
+                MakeVector4(float(g->atlasX), float(g->atlasY), float(g->width), float(g->height)));
       device.Draw(DrawCallC(r.screenMesh, program_));
     }
     penX += advanceOf(c);

@@ -17,8 +17,8 @@ template <class... Values>
 bool RefuseNonFinite(bool finite, const char* method, const char* call, Values... values) {
   if (finite) return false;
   if constexpr (sizeof...(Values) == 1) {
-    ReportError(VP_METHOD(method), " value passed to ", call, " was not a finite number: ",
-                values...);
+    ReportError(VP_METHOD(method), " value passed to ", call,
+                " was not a finite number: ", values...);
   } else {
     const float pair[] = {values...};
     ReportError(VP_METHOD(method), " value passed to ", call, " was not a finite number: (",

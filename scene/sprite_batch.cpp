@@ -120,8 +120,8 @@ PixelBufferC* GetBlankNormalMap(SpriteSheetDatabaseC& sheets) {
 }
 
 SpriteDrawListC::const_iterator FindNextDrawableSprite(SpriteDrawListC::const_iterator first,
-                                                      SpriteDrawListC::const_iterator last,
-                                                      const SpriteFilterC& filter) {
+                                                       SpriteDrawListC::const_iterator last,
+                                                       const SpriteFilterC& filter) {
   while (first != last && !PassesFilter(*first, filter)) ++first;
   return first;
 }
@@ -144,7 +144,8 @@ void ApplySpriteStateChange(const SpriteDrawEntryC& entry, SpriteBatchStateC& st
   HandleC<DX10DepthStencilStateC> depthState =
       state.stencilDatabase->GetStateForLayerBits(s->GetStencilLayers());
   gpu::DepthStencilState* apiState = depthState.IsValid() ? depthState->GetApiState() : nullptr;
-  if (gpu::Device* device = GetDx10Device()) device->SetDepthStencilState(apiState, state.stencilRef);
+  if (gpu::Device* device = GetDx10Device())
+    device->SetDepthStencilState(apiState, state.stencilRef);
 }
 
 void BindSpriteTextures(const SpriteC& sprite, SpriteBatchStateC& state) {
@@ -157,7 +158,8 @@ void BindSpriteTextures(const SpriteC& sprite, SpriteBatchStateC& state) {
   SetHandle(state.texSizeY, static_cast<float>(colour->height));
 }
 
-void AppendSpriteInstance(const SpriteDrawEntryC& entry, InstanceBatchC<SpriteBatchStructC>& batch) {
+void AppendSpriteInstance(const SpriteDrawEntryC& entry,
+                          InstanceBatchC<SpriteBatchStructC>& batch) {
   const SpriteC* sprite = entry.sprite.Get();
   if (sprite == nullptr || batch.count >= static_cast<uint32_t>(batch.capacity)) return;
   SpriteBatchStructC& b = batch.block;
@@ -252,23 +254,18 @@ int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC
   return static_cast<int>(GetFrameCounter() - before);
 }
 
-template int RenderSpriteInstancePass<SpriteBatchStructC>(const SpriteFilterC&,
-                                                          const RefC<GpuProgramC>&,
-                                                          const RefC<MeshC>&, const SpriteDrawListC&,
-                                                          SpriteSheetDatabaseC&,
-                                                          const RefC<StencilLayerDatabaseC>&,
-                                                          unsigned);
-template int RenderSpriteInstancePass<CustomBatchStructC>(const SpriteFilterC&,
-                                                          const RefC<GpuProgramC>&,
-                                                          const RefC<MeshC>&, const SpriteDrawListC&,
-                                                          SpriteSheetDatabaseC&,
-                                                          const RefC<StencilLayerDatabaseC>&,
-                                                          unsigned);
+template int RenderSpriteInstancePass<SpriteBatchStructC>(
+    const SpriteFilterC&, const RefC<GpuProgramC>&, const RefC<MeshC>&, const SpriteDrawListC&,
+    SpriteSheetDatabaseC&, const RefC<StencilLayerDatabaseC>&, unsigned);
+template int RenderSpriteInstancePass<CustomBatchStructC>(
+    const SpriteFilterC&, const RefC<GpuProgramC>&, const RefC<MeshC>&, const SpriteDrawListC&,
+    SpriteSheetDatabaseC&, const RefC<StencilLayerDatabaseC>&, unsigned);
 
 int RenderInstancedSprites(const CameraC& camera, const SpriteDrawListC& drawList,
                            SpriteSheetDatabaseC& sheets, const RefC<GpuProgramC>& spriteProgram,
                            const RefC<GpuProgramC>& customProgram, int32_t passKey,
-                           const RefC<StencilLayerDatabaseC>& stencilDatabase, unsigned stencilRef) {
+                           const RefC<StencilLayerDatabaseC>& stencilDatabase,
+                           unsigned stencilRef) {
   if (GpuProgramC* program = spriteProgram.Get()) {
     SetHandle(program->GetVector4Handle("eyePos"), EyePosition(camera));
     SetHandle(program->GetMatrixHandle("View"), camera.GetView());

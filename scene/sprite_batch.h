@@ -75,8 +75,8 @@ int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC
 
 // The first entry from `first` that passes the filter, or `last`.
 SpriteDrawListC::const_iterator FindNextDrawableSprite(SpriteDrawListC::const_iterator first,
-                                                      SpriteDrawListC::const_iterator last,
-                                                      const SpriteFilterC& filter);
+                                                       SpriteDrawListC::const_iterator last,
+                                                       const SpriteFilterC& filter);
 bool SpritesShareBatch(const SpriteDrawEntryC& a, const SpriteDrawEntryC& b);
 void ApplySpriteStateChange(const SpriteDrawEntryC& entry, SpriteBatchStateC& state,
                             const SpriteDrawEntryC& previous);

@@ -81,8 +81,9 @@ RefC<GpuProgramC> ChooseProgram(const SpriteC& sprite, const RefC<EffectC>& effe
   if (pack == nullptr) return chosen;
   if (!pack->technique.empty()) {
     EffectC* source = effect.Get();
-    chosen = source != nullptr ? source->GetGpuProgram(pack->technique, static_cast<unsigned>(pack->pass))
-                               : RefC<GpuProgramC>();
+    chosen = source != nullptr
+                 ? source->GetGpuProgram(pack->technique, static_cast<unsigned>(pack->pass))
+                 : RefC<GpuProgramC>();
     if (chosen.IsNull()) {
       WriteErrorLine("ERROR: cannot get technique " + pack->technique + "/pass " +
                      std::to_string(pack->pass));
@@ -104,8 +105,9 @@ RefC<GpuProgramC> ChooseProgram(const SpriteC& sprite, const RefC<EffectC>& effe
 
 }  // namespace
 
-int RenderSpritesGBuffer(GraphicsDevC& device, const SpriteDrawListC& drawList, SpriteSheetDatabaseC& sheets,
-                         const CameraC& camera, const SpriteGroupDrawC& group) {
+int RenderSpritesGBuffer(GraphicsDevC& device, const SpriteDrawListC& drawList,
+                         SpriteSheetDatabaseC& sheets, const CameraC& camera,
+                         const SpriteGroupDrawC& group) {
   const RefC<GpuProgramC>& program = group.program;
   const RefC<StencilLayerDatabaseC>& stencilDatabase = group.stencilDatabase;
   RenderResourcesC& r = GetRenderResources();

@@ -40,5 +40,6 @@ struct SpriteGroupDrawC {
 
 // Draws the group's one-by-one entries with the render resources' effect and quad mesh;
 // returns the number of draw calls.
-int RenderSpritesGBuffer(GraphicsDevC& device, const SpriteDrawListC& drawList, SpriteSheetDatabaseC& sheets,
-                         const CameraC& camera, const SpriteGroupDrawC& group);
+int RenderSpritesGBuffer(GraphicsDevC& device, const SpriteDrawListC& drawList,
+                         SpriteSheetDatabaseC& sheets, const CameraC& camera,
+                         const SpriteGroupDrawC& group);

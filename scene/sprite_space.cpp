@@ -39,13 +39,10 @@ uint32_t DepthKey(int32_t pass, int32_t depth) {
   switch (pass) {
     case kSpritePassMain:
     case kSpritePassRefraction:
-    case kSpritePassReflection:
-      return ~OrderedBits(depth);
+    case kSpritePassReflection: return ~OrderedBits(depth);
     case kSpritePassAdditive:
-    case kSpritePassWater:
-      return OrderedBits(depth);
-    default:
-      return 0;
+    case kSpritePassWater: return OrderedBits(depth);
+    default: return 0;
   }
 }
 
@@ -138,7 +135,8 @@ void GraphicalSpaceC::Initialize(const Vector2& min, const Vector2& max, float s
 }
 
 HandleC<SpriteC> GraphicalSpaceC::CreateSprite() {
-  HandleC<SpriteC> handle = sprites_.CreateObject(SpriteC(GetNewUniqueId(static_cast<int>(areaIndex))));
+  HandleC<SpriteC> handle =
+      sprites_.CreateObject(SpriteC(GetNewUniqueId(static_cast<int>(areaIndex))));
   if (!handle.IsValid()) return handle;
   const HostIdC host = handle.GetHostId();
   handle->SetHashEntity(hash_.CreateEntity(1.0f, 0.0f, 0.0f, static_cast<int32_t>(host.uniqueId),
@@ -151,7 +149,8 @@ HandleC<SpriteJointC> GraphicalSpaceC::CreateSpriteJoint(const HandleC<SpriteC>&
                                                          uint32_t cornerIndex,
                                                          const Vector2& anchorPoint) {
   return joints_.CreateObject(SpriteJointC(pinned.GetHostId(), anchor.GetHostId(), anchorPoint,
-                                           cornerIndex, GetNewUniqueId(static_cast<int>(areaIndex))));
+                                           cornerIndex,
+                                           GetNewUniqueId(static_cast<int>(areaIndex))));
 }
 
 void GraphicalSpaceC::DeleteSprite(HandleC<SpriteC>& handle) {

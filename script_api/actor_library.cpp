@@ -109,8 +109,8 @@ int CreateClipHandleFromImage(lua_State* state, const char* label) {
   ReadArgs(state, label, imagePath);
   const ActorAtC actor = ResolveActor(state, label, false);
   if (!actor.Valid()) return kScriptFailure;
-  return Push(state, (*actor).CreateClipHandleFromImage(imagePath,
-                                                        *actor.area->GetSpriteSheetDatabase()));
+  return Push(state,
+              (*actor).CreateClipHandleFromImage(imagePath, *actor.area->GetSpriteSheetDatabase()));
 }
 
 int CreateClipHandleFromSegmentedImage(lua_State* state, const char* label) {
@@ -121,10 +121,10 @@ int CreateClipHandleFromSegmentedImage(lua_State* state, const char* label) {
            pivotY, unitRes);
   const ActorAtC actor = ResolveActor(state, label, false);
   if (!actor.Valid()) return kScriptFailure;
-  return Push(state, (*actor).CreateClipHandleFromSegmentedImage(
-                         imagePath, frameWidth, frameHeight, numFramesX, numFramesTotal, pivotX,
-                         pivotY, static_cast<float>(unitRes),
-                         *actor.area->GetSpriteSheetDatabase()));
+  return Push(state,
+              (*actor).CreateClipHandleFromSegmentedImage(
+                  imagePath, frameWidth, frameHeight, numFramesX, numFramesTotal, pivotX, pivotY,
+                  static_cast<float>(unitRes), *actor.area->GetSpriteSheetDatabase()));
 }
 
 int AddSound(lua_State* state, const char* label) {
@@ -202,8 +202,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Loads the sound file (once per area; `is2d` true for a sound that is not positioned) and "
      "adds it to the actor; answers the sound number for the emitter's play calls."},
     {"CppGetSoundLength", GetSoundLength, kGetter, VP_SCRIPT_ACTOR ", soundIndex unsigned",
-     "seconds number",
-     "Answers the length in seconds of the actor's sound number `soundIndex`."},
+     "seconds number", "Answers the length in seconds of the actor's sound number `soundIndex`."},
     {"CppActorSetAutoBatchObjectSync", SetAutoBatchSync, kMinusOne,
      VP_SCRIPT_ACTOR ", enabled boolean", "",
      "When true, syncs every object of the actor every frame after the scripts ran: components "
@@ -217,7 +216,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kActorLibrary = {
-    "actor", "RegisterActorLibrary", kFunctions, {},
+    "actor",
+    "RegisterActorLibrary",
+    kFunctions,
+    {},
     "Actors are the things of a game; an area creates them by type name (\"\" for a plain actor) "
     "and they hold objects, clips and sounds. The actor's automatic sync spares a script from "
     "copying each body's position to its sprite, light and emitter every frame."};

@@ -42,8 +42,7 @@ struct AiVisionConeKindC : AiVisionKindC<LightC, &AiEntityC::light> {
   }
 };
 struct AiVisionOccluderKindC : AiVisionKindC<LightSpaceObjectC, &AiEntityC::lightObject> {
-  static LightSpaceObjectC* Resolve(lua_State* state, const char* label,
-                                    ScriptAddressC& address) {
+  static LightSpaceObjectC* Resolve(lua_State* state, const char* label, ScriptAddressC& address) {
     return Find(state, label, address, "GetAgentVisionOccSafe");
   }
 };
@@ -135,11 +134,9 @@ constexpr ScriptFamilyE kSilent = ScriptFamilyE::kSilentAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetAgentDebugDraw", ComponentAction<kAiAgentKind, kSetDebugDraw, bool>, kAction,
-     VP_SCRIPT_IDENTITY ", flag boolean", "",
-     "Turns the AI agent's debug drawing on or off."},
+     VP_SCRIPT_IDENTITY ", flag boolean", "", "Turns the AI agent's debug drawing on or off."},
     {"CppGetAgentDebugDraw", ComponentGetter<kAiAgentKind, kGetDebugDraw>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY, "flag boolean",
-     "Answers whether the AI agent is debug-drawn."},
+     VP_SCRIPT_IDENTITY, "flag boolean", "Answers whether the AI agent is debug-drawn."},
     {"CppCreateAgentZorvel", CreateComponentBody<kCreateAgent, kCreateObjectLabel>, kAction,
      VP_SCRIPT_IDENTITY, "",
      "Creates the object's AI agent, which can see (`CppEnableAgentVision`) and be seen "
@@ -148,18 +145,20 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Places the AI agent at (x, y) world units; a sync of the object overwrites it."},
     {"CppSetGroupAi", ComponentAction<kAiAgentKind, kSetAgentGroup, unsigned int>, kAction,
-     VP_SCRIPT_IDENTITY ", group unsigned", "",
-     "Puts the AI agent in group `group`."},
-    {"CppAgentZorvelSync", ComponentAction<kAiAgentKind, kSyncEntity>, kAction, VP_SCRIPT_IDENTITY, "",
+     VP_SCRIPT_IDENTITY ", group unsigned", "", "Puts the AI agent in group `group`."},
+    {"CppAgentZorvelSync", ComponentAction<kAiAgentKind, kSyncEntity>, kAction, VP_SCRIPT_IDENTITY,
+     "",
      "Passes the agent's position to its vision cone and its occluder; call it after moving the "
      "agent by hand."},
     {"CppEnableAgentVision", EnableComponent<&AiSpaceC::EnableAgentVision>, kAction,
      VP_SCRIPT_IDENTITY, "",
      "Gives the agent a vision cone (a light in the AI's own light space) set with the "
-     "`CppSetVision...` calls.", "EnableAgentComponent"},
+     "`CppSetVision...` calls.",
+     "EnableAgentComponent"},
     {"CppEnableAgentVisualOcclusion", EnableComponent<&AiSpaceC::EnableAgentVisualOcclusion>,
      kAction, VP_SCRIPT_IDENTITY, "",
-     "Gives the agent a shape other agents can see (add boxes or triangles, and a query circle).", "EnableAgentComponent"},
+     "Gives the agent a shape other agents can see (add boxes or triangles, and a query circle).",
+     "EnableAgentComponent"},
     {"CppAddBoxToAiVisOcc", AddBoxToOccluder<occ::kAddBox, kBoxLastLabel>, kSilent,
      VP_SCRIPT_IDENTITY ", offsetX number, offsetY number, width number, height number", "",
      "Adds a `width` by `height` box (world units) to the agent's seen shape; offsets other than "
@@ -176,8 +175,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", "",
      "Adds the triangle with these corners (agent frame, world units) to the agent's seen shape.",
      "LuaAddTriangleToAiOcc"},
-    {"CppSetAiVisOccPosition", ComponentAction<kVisionOccluderKind, occ::kSetPosition, float, float>,
-     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+    {"CppSetAiVisOccPosition",
+     ComponentAction<kVisionOccluderKind, occ::kSetPosition, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Places the agent's seen shape at (x, y) world units.", "LuaSetPositionAiVisOcc"},
     {"CppSetAiVisOccRotation", ComponentAction<kVisionOccluderKind, occ::kSetRotation, float>,
      kAction, VP_SCRIPT_IDENTITY ", angle number", "",
@@ -189,7 +189,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ComponentAction<kVisionOccluderKind, occ::kSetQueryCircle, float>, kAction,
      VP_SCRIPT_IDENTITY ", radius number", "",
      "Gives the agent's seen shape a query circle of `radius` world units, over which other "
-     "agents' vision is measured.", "LuaSetAiQueryGeometryToCircle"},
+     "agents' vision is measured.",
+     "LuaSetAiQueryGeometryToCircle"},
     {"CppSetGroupAiVisOcc", ComponentAction<kVisionOccluderKind, occ::kSetGroup, unsigned int>,
      kAction, VP_SCRIPT_IDENTITY ", group unsigned", "",
      "Puts the agent's seen shape in group `group`: a vision cone of the same non-zero group "
@@ -199,8 +200,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Answers the agents this agent's vision cone reaches with at most `threshold` occlusion (0 = "
      "in full view, 1 = fully hidden), as {index pairs} of their actor and object indices."},
     {"CppSetVisionRangeAi", ComponentAction<kVisionConeKind, kSetRange, float>, kAction,
-     VP_SCRIPT_IDENTITY ", range number", "",
-     "Sets how far the agent sees, in world units."},
+     VP_SCRIPT_IDENTITY ", range number", "", "Sets how far the agent sees, in world units."},
     {"CppSetVisionArcRangeAi", ComponentAction<kVisionConeKind, kSetArcRange, float>, kAction,
      VP_SCRIPT_IDENTITY ", arc number", "",
      "Sets the half-angle of the agent's vision cone in radians (at most pi, a full circle)."},
@@ -210,8 +210,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetVisionGroup", ComponentAction<kVisionConeKind, kSetGroup, unsigned int>, kAction,
      VP_SCRIPT_IDENTITY ", group unsigned", "",
      "Puts the vision cone in group `group`: seen shapes of the same non-zero group are ignored."},
-    {"CppSetVisionPosition", ComponentAction<kVisionConeKind, AsVector4<&LightC::SetPosition>,
-                                             float, float, float>,
+    {"CppSetVisionPosition",
+     ComponentAction<kVisionConeKind, AsVector4<&LightC::SetPosition>, float, float, float>,
      kAction, VP_SCRIPT_IDENTITY ", x number, y number, z number", "",
      "Places the vision cone's eye at (x, y, z) world units."},
 };
@@ -219,7 +219,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kAiLibrary = {
-    "AI", "RegisterAiLibrary", kFunctions, {},
+    "AI",
+    "RegisterAiLibrary",
+    kFunctions,
+    {},
     "AI agents see each other: an agent gets a vision cone (a light in the AI's own light space) "
     "and a shape others can see (an occluder with a query circle), and asks which agents its cone "
     "reaches unhidden. Create the agent first, then enable vision and visual occlusion."};

@@ -30,8 +30,8 @@ int PushPlaceholders(lua_State* state, const char* results) {
   int count = 0;
   for (const char* entry = results; *entry != '\0';) {
     const char* end = std::strchr(entry, ',');
-    const std::string_view item(entry, end ? static_cast<std::size_t>(end - entry)
-                                           : std::strlen(entry));
+    const std::string_view item(entry,
+                                end ? static_cast<std::size_t>(end - entry) : std::strlen(entry));
     const std::string_view type = item.substr(item.rfind(' ') + 1);
     if (type == "boolean") {
       lua_pushboolean(state, 0);
@@ -218,7 +218,7 @@ RefC<ObjectC> GetObjectSafe(lua_State* state, const char* caller, ScriptAddressC
   return ResolveObject(state, "GetObjectSafe", caller, address, nullptr);
 }
 
-RefC<ObjectC> GetObjectActorPairSafe(lua_State* state, const char* caller,
-                                     ScriptAddressC& address, HandleC<ActorC>& actor) {
+RefC<ObjectC> GetObjectActorPairSafe(lua_State* state, const char* caller, ScriptAddressC& address,
+                                     HandleC<ActorC>& actor) {
   return ResolveObject(state, "GetObjectActorPairSafe", caller, address, &actor);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The one helper header of the script bindings: reading arguments, reading the script userdata,
-// pushing results and tables, and the result families. A binding is a plain body `int Body(lua_State*, const char* label)`;
-// its Lua name, its report label and its family are a row of its library's table
-// (script_api/manifest.h), so per-function quirks stay data.
+// pushing results and tables, and the result families. A binding is a plain body `int
+// Body(lua_State*, const char* label)`; its Lua name, its report label and its family are a row of
+// its library's table (script_api/manifest.h), so per-function quirks stay data.
 //
 // Arguments are read from the top of the stack, so the last Lua argument is read first. A
 // failed read is reported by its reader and leaves the local at its default; a value of the
@@ -55,7 +55,7 @@ enum class ScriptFailureE { kNothing, kZero, kTrue, kMinusOne, kPlaceholders, kN
 
 struct ScriptFamilyC {
   ScriptFamilyE family;
-  const char* name;       // as the reference names it
+  const char* name;  // as the reference names it
   ScriptFailureE failure;
   const char* reference;  // the failure result in the reference; null when there is none
 };
@@ -113,7 +113,8 @@ bool ReadArgs(lua_State* state, const char* label, Ts&... values) {
   bool ok = true;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((ok = ScriptPop(state, std::get<sizeof...(Ts) - 1 - I>(refs), label) && ok), ...);
-  }(std::index_sequence_for<Ts...>{});
+  }
+  (std::index_sequence_for<Ts...>{});
   return ok;
 }
 
@@ -357,5 +358,5 @@ RefC<ObjectC> GetObjectSafe(lua_State* state, const char* caller, ScriptAddressC
 
 // As GetObjectSafe, reporting under "GetObjectActorPairSafe"; on success `actor` also receives
 // the object's actor (it is left alone otherwise).
-RefC<ObjectC> GetObjectActorPairSafe(lua_State* state, const char* caller,
-                                     ScriptAddressC& address, HandleC<ActorC>& actor);
+RefC<ObjectC> GetObjectActorPairSafe(lua_State* state, const char* caller, ScriptAddressC& address,
+                                     HandleC<ActorC>& actor);

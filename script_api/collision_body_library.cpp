@@ -16,7 +16,8 @@ namespace {
 // Impulses and forces run even when a read failed (it leaves 0); only a missing component, or
 // numbers the component refuses, answer true.
 template <class Apply>
-int PushAtOffset(lua_State* state, const char* label, const char* const readLabels[4], Apply apply) {
+int PushAtOffset(lua_State* state, const char* label, const char* const readLabels[4],
+                 Apply apply) {
   float x = 0.0f, y = 0.0f, offX = 0.0f, offY = 0.0f;
   ScriptPop(state, offY, readLabels[3]);
   ScriptPop(state, offX, readLabels[2]);
@@ -40,7 +41,8 @@ int SetOnPart(lua_State* state, const char* label, Set set) {
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
   if (!read || zorvel == nullptr) return kScriptFailure;
   if (index < 0) {
-    ReportError(VP_METHOD(label), " component index cannot be negative in call to: ", label, " index: ", index);
+    ReportError(VP_METHOD(label), " component index cannot be negative in call to: ", label,
+                " index: ", index);
     return kScriptFailure;
   }
   return ActionResult(set(*zorvel, index, value));
@@ -58,9 +60,11 @@ int ChangePartThenReindex(lua_State* state, const char* label, Change change) {
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, shared);
   const bool refused = read && zorvel != nullptr && index < 0;
   if (refused) {
-    ReportError(VP_METHOD(shared), " component index cannot be negative in call to: ", label, " index: ", index);
+    ReportError(VP_METHOD(shared), " component index cannot be negative in call to: ", label,
+                " index: ", index);
   }
-  const bool applied = read && zorvel != nullptr && !refused && change(*zorvel, index, first, second);
+  const bool applied =
+      read && zorvel != nullptr && !refused && change(*zorvel, index, first, second);
   unsigned int staticEnvIndex = 0;
   ScriptPop(state, staticEnvIndex, label);
   if (!refused) {
@@ -103,8 +107,8 @@ int ApplyRadialDirectionalForceCollision(lua_State* state, const char* label) {
   if (!read || !readIndex) return 0;
   const RefC<AreaC> area = AreaOfIndex(envIndex);
   if (area.IsNull()) return 0;
-  area->GetCollisionSpace()->ApplyImpulseInCircle({x, y}, radius, {jx, jy}, static_cast<uint32_t>(group),
-                                                  0xFFFFFFFFu);
+  area->GetCollisionSpace()->ApplyImpulseInCircle({x, y}, radius, {jx, jy},
+                                                  static_cast<uint32_t>(group), 0xFFFFFFFFu);
   return 0;
 }
 
@@ -159,16 +163,18 @@ int SetSurfaceVelocityCollision(lua_State* state, const char* label) {
 
 // Its own body: reads under two labels, the area index last (see ChangePartThenReindex).
 int SetComponentScaleCollision(lua_State* state, const char* label) {
-  return ChangePartThenReindex(state, label, [](CollisionShapeC& zorvel, int index, float sx, float sy) {
-    return zorvel.SetComponentScale(index, sx, sy);
-  });
+  return ChangePartThenReindex(state, label,
+                               [](CollisionShapeC& zorvel, int index, float sx, float sy) {
+                                 return zorvel.SetComponentScale(index, sx, sy);
+                               });
 }
 
 // Its own body: reads under two labels, the area index last (see ChangePartThenReindex).
 int SetComponentOffsetCollision(lua_State* state, const char* label) {
-  return ChangePartThenReindex(state, label, [](CollisionShapeC& zorvel, int index, float x, float y) {
-    return zorvel.SetComponentOffset(index, x, y);
-  });
+  return ChangePartThenReindex(state, label,
+                               [](CollisionShapeC& zorvel, int index, float x, float y) {
+                                 return zorvel.SetComponentOffset(index, x, y);
+                               });
 }
 
 // Its own body: two identities, the proxy's (the later one) resolved first. The component

@@ -23,7 +23,8 @@ void SetNumber(lua_State* state, const char* key, double value) {
 
 // Stores the record's table under key n of the table on top. The other side's actor and object
 // are given only when its unique id still names an actor's object.
-void PushCollisionOntoTable(lua_State* state, const CollisionRecordC& record, int n, ActorSetC& actors) {
+void PushCollisionOntoTable(lua_State* state, const CollisionRecordC& record, int n,
+                            ActorSetC& actors) {
   lua_pushnumber(state, n);
   lua_createtable(state, 0, 14);
   SetNumber(state, "friction", record.friction);
@@ -40,8 +41,8 @@ void PushCollisionOntoTable(lua_State* state, const CollisionRecordC& record, in
   SetNumber(state, "pointY", record.point.y);
   SetNumber(state, "materialIndex", record.materialIndex);
   if (record.hostId1 != 0) {
-    const ActorSetC::Handle actor =
-        actors.GetActorFromObjectUniqueId(static_cast<uint32_t>(record.hostId1), "PushCollisionOntoTable");
+    const ActorSetC::Handle actor = actors.GetActorFromObjectUniqueId(
+        static_cast<uint32_t>(record.hostId1), "PushCollisionOntoTable");
     if (actor.IsValid()) {
       SetNumber(state, "actIndex", actor->GetActorIndex());
       SetNumber(state, "obIndex", record.hostId2);
@@ -69,14 +70,16 @@ int Join(lua_State* state, const char* label, Create create) {
 
 // The joint at a component's index: the handle the space answers (after its report when the index
 // names no live joint). A negative index is refused before the space is asked.
-CollisionConstraintHandleC JointAt(lua_State* state, const char* label, RefC<RigidCollisionSpaceC>& space) {
+CollisionConstraintHandleC JointAt(lua_State* state, const char* label,
+                                   RefC<RigidCollisionSpaceC>& space) {
   int index = 0;
   const bool read = ReadArgs(state, label, index);
   ScriptAddressC address;
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label, address);
   if (!read || zorvel == nullptr) return {};
   if (index < 0) {
-    ReportError(VP_METHOD(label), " joint index cannot be negative in call to: ", label, " index: ", index);
+    ReportError(VP_METHOD(label), " joint index cannot be negative in call to: ", label,
+                " index: ", index);
     return {};
   }
   space = AreaOfIndex(address.envIndex)->GetCollisionSpace();
@@ -107,27 +110,32 @@ int GetCollisionEventsFromZorvel(lua_State* state, const char* label) {
 }
 
 int AddSpringCollisionConstraint(lua_State* state, const char* label) {
-  float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f, restLength = 0.0f, stiffness = 0.0f, damping = 0.0f;
+  float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f, restLength = 0.0f, stiffness = 0.0f,
+        damping = 0.0f;
   ReadArgs(state, label, ax, ay, bx, by, restLength, stiffness, damping);  // a failed read leaves 0
-  return Join(state, label, [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
-    return space.CreateSpring(a, b, {ax, ay}, {bx, by}, restLength, stiffness, damping, ia, ib);
-  });
+  return Join(
+      state, label,
+      [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
+        return space.CreateSpring(a, b, {ax, ay}, {bx, by}, restLength, stiffness, damping, ia, ib);
+      });
 }
 
 int AddPinJointCollisionConstraint(lua_State* state, const char* label) {
   float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
   ReadArgs(state, label, ax, ay, bx, by);
-  return Join(state, label, [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
-    return space.CreatePinJoint(a, b, {ax, ay}, {bx, by}, ia, ib);
-  });
+  return Join(state, label,
+              [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
+                return space.CreatePinJoint(a, b, {ax, ay}, {bx, by}, ia, ib);
+              });
 }
 
 int AddPivotJointCollisionConstraint(lua_State* state, const char* label) {
   float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f;
   ReadArgs(state, label, ax, ay, bx, by);
-  return Join(state, label, [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
-    return space.CreatePivotJoint(a, b, {ax, ay}, {bx, by}, ia, ib);
-  });
+  return Join(state, label,
+              [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
+                return space.CreatePivotJoint(a, b, {ax, ay}, {bx, by}, ia, ib);
+              });
 }
 
 // Only the two lookups report under the row's label; the numbers are read under the function's
@@ -135,9 +143,10 @@ int AddPivotJointCollisionConstraint(lua_State* state, const char* label) {
 int AddRotarySpringCollisionConstraint(lua_State* state, const char* label) {
   float restAngle = 0.0f, stiffness = 0.0f, damping = 0.0f;
   ReadArgs(state, "LuaAddRotarySpringCollisionConstraint", restAngle, stiffness, damping);
-  return Join(state, label, [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
-    return space.CreateRotarySpring(a, b, restAngle, stiffness, damping, ia, ib);
-  });
+  return Join(state, label,
+              [&](RigidCollisionSpaceC& space, const auto& a, const auto& b, int& ia, int& ib) {
+                return space.CreateRotarySpring(a, b, restAngle, stiffness, damping, ia, ib);
+              });
 }
 
 // A dead or unknown index is reported by the component; the empty handle it gives still goes to

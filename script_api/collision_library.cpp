@@ -40,7 +40,8 @@ int CreateZorvel(lua_State* state, const char* label, bool isStatic) {
   // A taken slot is refused before the space makes a body that nothing would own.
   if (!object->collisionShape.IsNull()) {
     object->CheckSetRedundancy(object->collisionShape, RefC<CollisionShapeC>());
-    ReportError(VP_METHOD(label), " zorvel allocation failed for object. Object was:", address.envIndex,
+    ReportError(VP_METHOD(label),
+                " zorvel allocation failed for object. Object was:", address.envIndex,
                 " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
     return kScriptFailure;
   }
@@ -137,13 +138,14 @@ int DisableDefaultPhysicsLayer(lua_State* state, const char* label) {
 }
 
 int SetEnablePhysicsSimulation(lua_State* state, const char* label) {
-  return SetOnAreaSpace<bool>(
-      state, label, [](RigidCollisionSpaceC& space, bool enabled) { space.simulationEnabled = enabled ? 1 : 0; });
+  return SetOnAreaSpace<bool>(state, label, [](RigidCollisionSpaceC& space, bool enabled) {
+    space.simulationEnabled = enabled ? 1 : 0;
+  });
 }
 
 int SetEnabledDebugDrawPhysics(lua_State* state, const char* label) {
-  return SetOnAreaSpace<bool>(state, label,
-                              [](RigidCollisionSpaceC& space, bool enabled) { space.debugDraw = enabled; });
+  return SetOnAreaSpace<bool>(
+      state, label, [](RigidCollisionSpaceC& space, bool enabled) { space.debugDraw = enabled; });
 }
 
 // ---- The registration table ---------------------------------------------------------------------
@@ -166,31 +168,41 @@ constexpr ScriptFamilyE kTrueOnFailure = ScriptFamilyE::kTrueOnFailure;
 
 // Registered in exactly this order.
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppSetCollisionDebugDraw", ComponentAction<kCollisionKind, kSetDebugDraw, bool>, kAction, VP_SCRIPT_IDENTITY ", enabled boolean", "",
+    {"CppSetCollisionDebugDraw", ComponentAction<kCollisionKind, kSetDebugDraw, bool>, kAction,
+     VP_SCRIPT_IDENTITY ", enabled boolean", "",
      "Turns the body's outline in the debug drawing on or off."},
-    {"CppGetCollisionDebugDraw", ComponentGetterDefaults<kCollisionKind, kGetDebugDraw>, kGetter, VP_SCRIPT_IDENTITY, "enabled boolean",
-     "Answers whether the body's outline is debug-drawn."},
-    {"CppReindexBodyCollision", ComponentAction<kCollisionKind, &C::Reindex>, kAction, VP_SCRIPT_IDENTITY, "",
+    {"CppGetCollisionDebugDraw", ComponentGetterDefaults<kCollisionKind, kGetDebugDraw>, kGetter,
+     VP_SCRIPT_IDENTITY, "enabled boolean", "Answers whether the body's outline is debug-drawn."},
+    {"CppReindexBodyCollision", ComponentAction<kCollisionKind, &C::Reindex>, kAction,
+     VP_SCRIPT_IDENTITY, "",
      "Refiles the body's shapes in the area's spatial index after they were moved by hand."},
     {"CppSetEnabledDebugDrawPhysics", SetEnabledDebugDrawPhysics, kNoFailure,
      "envIndex unsigned, enabled boolean", "",
-     "Turns the debug drawing of every body of area `envIndex` on or off.", "LuaEnableDebugDrawPhysics"},
-    {"CppEnableLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::EnableLayer>, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     "Turns the debug drawing of every body of area `envIndex` on or off.",
+     "LuaEnableDebugDrawPhysics"},
+    {"CppEnableLayerCollision",
+     ComponentAction<kCollisionKind, LayerChecked<&C::EnableLayer>, unsigned int>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Adds collision layer `layer` (0 to 31) to the body's shapes; two shapes collide only when "
      "they share a layer."},
-    {"CppDisableLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::DisableLayer>, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
+    {"CppDisableLayerCollision",
+     ComponentAction<kCollisionKind, LayerChecked<&C::DisableLayer>, unsigned int>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Removes collision layer `layer` (0 to 31) from the body's shapes."},
-    {"CppSetLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::SetLayer>, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
+    {"CppSetLayerCollision",
+     ComponentAction<kCollisionKind, LayerChecked<&C::SetLayer>, unsigned int>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Puts the body's shapes on collision layer `layer` (0 to 31) alone; a layer above 31 leaves "
      "them on none."},
-    {"CppEnableAllLayersCollision", ComponentAction<kCollisionKind, &C::EnableAllLayers>, kAction, VP_SCRIPT_IDENTITY, "",
-     "Puts the body's shapes on all 32 collision layers."},
-    {"CppDisableAllLayersCollision", ComponentAction<kCollisionKind, &C::DisableAllLayers>, kAction, VP_SCRIPT_IDENTITY, "",
+    {"CppEnableAllLayersCollision", ComponentAction<kCollisionKind, &C::EnableAllLayers>, kAction,
+     VP_SCRIPT_IDENTITY, "", "Puts the body's shapes on all 32 collision layers."},
+    {"CppDisableAllLayersCollision", ComponentAction<kCollisionKind, &C::DisableAllLayers>, kAction,
+     VP_SCRIPT_IDENTITY, "",
      "Takes the body's shapes off every collision layer, so they touch nothing."},
     {"CppReIndexCollisionZorvels", ReindexCollisionZorvels, kNoFailure, "envIndex unsigned", "",
      "Refiles every static shape of area `envIndex` in its spatial index."},
-    {"CppGetCollisionEventsFromZorvel", GetCollisionEventsFromZorvel, ScriptFamilyE::kGetterZero, VP_SCRIPT_IDENTITY,
-     "events table?",
+    {"CppGetCollisionEventsFromZorvel", GetCollisionEventsFromZorvel, ScriptFamilyE::kGetterZero,
+     VP_SCRIPT_IDENTITY, "events table?",
      "Answers the contacts the body had since its queue was last read, as {collision events}; "
      "nothing when there were none."},
     {"CppCreateCollisionZorvel", CreateCollisionZorvel, kAction,
@@ -203,50 +215,64 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Creates the object's static body (ground, walls) at (x, y) world units, turned `angle` "
      "radians; it never moves by itself, and mass and moment are not used."},
     {"CppAddBoxToCollision", AddBoxToCollision, kGetter,
-     VP_SCRIPT_IDENTITY ", width number, height number, elasticity number, friction number", "index integer",
+     VP_SCRIPT_IDENTITY ", width number, height number, elasticity number, friction number",
+     "index integer",
      "Adds a box shape `width` by `height` world units centred on the body, with elasticity (0 to "
      "1) and friction (0 or more); answers the shape's index, from 0.",
      "LuaAddBoxCollision"},
     {"CppAddCircleToCollision", AddCircleToCollision, kGetter,
-     VP_SCRIPT_IDENTITY ", radius number, elasticity number, friction number, offsetX number, offsetY number",
+     VP_SCRIPT_IDENTITY
+     ", radius number, elasticity number, friction number, offsetX number, offsetY number",
      "index integer",
      "Adds a circle of `radius` world units centred at (offsetX, offsetY) in body space, with "
-     "elasticity (0 to 1) and friction (0 or more); answers the shape's index.", "LuaAddCircleCollision"},
+     "elasticity (0 to 1) and friction (0 or more); answers the shape's index.",
+     "LuaAddCircleCollision"},
     {"CppAddTriangleToCollision", AddTriangleToCollision, kGetter,
-     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, elasticity number, "
-           "friction number",
+     VP_SCRIPT_IDENTITY
+     ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, elasticity number, "
+     "friction number",
      "index integer",
      "Adds a triangle with these corners in body space (world units), with elasticity (0 to 1) "
-     "and friction (0 or more); answers the shape's index.", "LuaAddTriangleCollision"},
-    {"CppEnableCollision", ComponentAction<kCollisionKind, &C::EnableCollisionDetectionAndResponse>, kAction, VP_SCRIPT_IDENTITY, "",
+     "and friction (0 or more); answers the shape's index.",
+     "LuaAddTriangleCollision"},
+    {"CppEnableCollision", ComponentAction<kCollisionKind, &C::EnableCollisionDetectionAndResponse>,
+     kAction, VP_SCRIPT_IDENTITY, "",
      "Puts the body and its shapes into the area's physics world: from now on it falls, collides "
      "and moves its object at each sync."},
-    {"CppEnableCollisionAsRouge", ComponentAction<kCollisionKind, &C::EnableCollisionAsRogue>, kAction, VP_SCRIPT_IDENTITY, "",
+    {"CppEnableCollisionAsRouge", ComponentAction<kCollisionKind, &C::EnableCollisionAsRogue>,
+     kAction, VP_SCRIPT_IDENTITY, "",
      "Puts only the shapes into the world: the body is not simulated and moves only when a script "
      "moves it, but others collide with it."},
-    {"CppDisableCollision", ComponentAction<kCollisionKind, &C::RemoveFromSpace>, kAction, VP_SCRIPT_IDENTITY, "",
-     "Takes the body and its shapes out of the physics world."},
-    {"CppSetPositionCollision", ComponentAction<kCollisionKind, AsVector2<&C::SetPosition>, float, float>, kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+    {"CppDisableCollision", ComponentAction<kCollisionKind, &C::RemoveFromSpace>, kAction,
+     VP_SCRIPT_IDENTITY, "", "Takes the body and its shapes out of the physics world."},
+    {"CppSetPositionCollision",
+     ComponentAction<kCollisionKind, AsVector2<&C::SetPosition>, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Moves the body to (x, y) world units and wakes it."},
     {"CppSetSurfaceVelocityCollision", SetSurfaceVelocityCollision, kAction,
      VP_SCRIPT_IDENTITY ", componentIndex unsigned, vx number, vy number", "",
      "Sets the surface velocity (vx, vy, units per second) of shape `componentIndex`, as a "
      "conveyor belt moves what touches it."},
-    {"CppSetVelocityCollision", ComponentAction<kCollisionKind, AsVector2<&C::SetVelocity>, float, float>, kAction, VP_SCRIPT_IDENTITY ", vx number, vy number", "",
+    {"CppSetVelocityCollision",
+     ComponentAction<kCollisionKind, AsVector2<&C::SetVelocity>, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", vx number, vy number", "",
      "Sets the body's velocity to (vx, vy) world units per second and wakes it."},
-    {"CppGetVelocityCollision", ComponentGetterDefaults<kCollisionKind, XYOf<&C::GetVelocity>>, kGetter, VP_SCRIPT_IDENTITY, "vx number, vy number",
+    {"CppGetVelocityCollision", ComponentGetterDefaults<kCollisionKind, XYOf<&C::GetVelocity>>,
+     kGetter, VP_SCRIPT_IDENTITY, "vx number, vy number",
      "Answers the body's velocity in world units per second."},
-    {"CppGetPositionCollision", ComponentGetterDefaults<kCollisionKind, XYOf<&C::GetPosition>>, kGetter, VP_SCRIPT_IDENTITY, "x number, y number",
+    {"CppGetPositionCollision", ComponentGetterDefaults<kCollisionKind, XYOf<&C::GetPosition>>,
+     kGetter, VP_SCRIPT_IDENTITY, "x number, y number",
      "Answers the body's position in world units."},
-    {"CppGetPrevPositionCollision", ComponentGetterDefaults<kCollisionKind, &C::GetPreviousPosition>, kGetter, VP_SCRIPT_IDENTITY,
-     "x number, y number",
-     "Answers the body's position before the last physics step."},
-    {"CppGetRotationCollision", ComponentGetterDefaults<kCollisionKind, &C::GetRotation>, kGetter, VP_SCRIPT_IDENTITY, "angle number",
-     "Answers the body's angle in radians, counter-clockwise."},
-    {"CppGetPrevRotationCollision", ComponentGetterDefaults<kCollisionKind, &C::GetPreviousRotation>, kGetter, VP_SCRIPT_IDENTITY, "angle number",
-     "Answers the body's angle before the last physics step, in radians."},
-    {"CppGetMassCollision", ComponentGetterDefaults<kCollisionKind, &C::GetMass>, kGetter, VP_SCRIPT_IDENTITY, "mass number",
-     "Answers the body's mass."},
+    {"CppGetPrevPositionCollision",
+     ComponentGetterDefaults<kCollisionKind, &C::GetPreviousPosition>, kGetter, VP_SCRIPT_IDENTITY,
+     "x number, y number", "Answers the body's position before the last physics step."},
+    {"CppGetRotationCollision", ComponentGetterDefaults<kCollisionKind, &C::GetRotation>, kGetter,
+     VP_SCRIPT_IDENTITY, "angle number", "Answers the body's angle in radians, counter-clockwise."},
+    {"CppGetPrevRotationCollision",
+     ComponentGetterDefaults<kCollisionKind, &C::GetPreviousRotation>, kGetter, VP_SCRIPT_IDENTITY,
+     "angle number", "Answers the body's angle before the last physics step, in radians."},
+    {"CppGetMassCollision", ComponentGetterDefaults<kCollisionKind, &C::GetMass>, kGetter,
+     VP_SCRIPT_IDENTITY, "mass number", "Answers the body's mass."},
     {"CppApplyImpulseCollision", ApplyImpulseCollision, kTrueOnFailure,
      VP_SCRIPT_IDENTITY ", x number, y number, offX number, offY number", "",
      "Gives the body the impulse (x, y) at the offset (offX, offY) from its position, in world "
@@ -255,84 +281,98 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", fx number, fy number, offX number, offY number", "",
      "Adds the force (fx, fy) at the offset (offX, offY) from the body's position, in world axes; "
      "it acts every step until `CppResetForceCollision`."},
-    {"CppResetForceCollision", ComponentAction<kCollisionKind, &C::ResetForces>, kAction, VP_SCRIPT_IDENTITY, "",
+    {"CppResetForceCollision", ComponentAction<kCollisionKind, &C::ResetForces>, kAction,
+     VP_SCRIPT_IDENTITY, "",
      "Clears the body's accumulated force and torque and stops its linear motion (its spin "
      "stays); wakes it."},
     {"CppSetEnablePhysicsSimulation", SetEnablePhysicsSimulation, kNoFailure,
      "envIndex unsigned, enabled boolean", "",
      "Runs or pauses the physics simulation of area `envIndex`.", "LuaSetEnablePhysics"},
     {"CppSetComponentScaleCollision", SetComponentScaleCollision, kAction,
-     "staticEnvIndex unsigned, " VP_SCRIPT_IDENTITY ", componentIndex integer, sx number, sy number", "",
+     "staticEnvIndex unsigned, " VP_SCRIPT_IDENTITY
+     ", componentIndex integer, sx number, sy number",
+     "",
      "Scales shape `componentIndex` of the body by (sx, sy), then refiles the static shapes of "
      "area `staticEnvIndex`."},
-    {"CppSetRotationCollision", ComponentAction<kCollisionKind, &C::SetRotation, float>, kAction, VP_SCRIPT_IDENTITY ", angle number", "",
+    {"CppSetRotationCollision", ComponentAction<kCollisionKind, &C::SetRotation, float>, kAction,
+     VP_SCRIPT_IDENTITY ", angle number", "",
      "Turns the body to `angle` radians, counter-clockwise, and wakes it."},
     {"CppSetComponentOffsetCollision", SetComponentOffsetCollision, kAction,
-     "staticEnvIndex unsigned, " VP_SCRIPT_IDENTITY ", componentIndex integer, x number, y number", "",
+     "staticEnvIndex unsigned, " VP_SCRIPT_IDENTITY ", componentIndex integer, x number, y number",
+     "",
      "Moves shape `componentIndex` to the offset (x, y) in body space, then refiles the static "
      "shapes of area `staticEnvIndex`."},
     {"CppAddSpringCollisionConstraint", AddSpringCollisionConstraint, kGetter,
-     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number, "
-           "restLength number, stiffness number, damping number",
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B
+                        ", anchorAx number, anchorAy number, anchorBx number, anchorBy number, "
+                        "restLength number, stiffness number, damping number",
      "index integer",
      "Joins this body to the second with a damped spring between the anchors (each in its body's "
      "space, world units), of `restLength` units; answers the joint's index in this body's joint "
      "list."},
     {"CppAddPinJointCollisionConstraint", AddPinJointCollisionConstraint, kGetter,
-     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number",
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B
+                        ", anchorAx number, anchorAy number, anchorBx number, anchorBy number",
      "index integer",
      "Joins this body to the second by a rod between the anchors (each in its body's space) that "
      "keeps their distance; answers the joint's index."},
-    {"CppLuaSetGroupCollision", ComponentAction<kCollisionKind, &C::SetGroup, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", group unsigned", "",
+    {"CppLuaSetGroupCollision", ComponentAction<kCollisionKind, &C::SetGroup, unsigned int>,
+     kAction, VP_SCRIPT_IDENTITY ", group unsigned", "",
      "Puts the body's present shapes in collision group `group`: shapes of one non-zero group "
      "never collide with each other; shapes added later start in group 0.",
      "LuaSetGroupCollision"},
     {"CppAddPivotJointCollisionConstraint", AddPivotJointCollisionConstraint, kGetter,
-     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", anchorAx number, anchorAy number, anchorBx number, anchorBy number",
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B
+                        ", anchorAx number, anchorAy number, anchorBx number, anchorBy number",
      "index integer",
      "Joins this body to the second at a shared pivot: the two anchors (each in its body's space) "
      "are held together; answers the joint's index."},
     {"CppAddRotarySpringCollisionConstraint", AddRotarySpringCollisionConstraint, kGetter,
-     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", restAngle number, stiffness number, damping number", "index integer",
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B
+                        ", restAngle number, stiffness number, damping number",
+     "index integer",
      "Joins the two bodies' angles by a damped spring that pulls their difference towards "
      "`restAngle` radians; answers the joint's index.",
      "LuaRotaryAddSpringCollisionConstraint"},
-    {"CppSetMomentCollision", ComponentAction<kCollisionKind, &C::SetMomentOfInertia, float>, kAction, VP_SCRIPT_IDENTITY ", moment number", "",
+    {"CppSetMomentCollision", ComponentAction<kCollisionKind, &C::SetMomentOfInertia, float>,
+     kAction, VP_SCRIPT_IDENTITY ", moment number", "",
      "Sets the body's moment of inertia (above 0; -1 for one that never turns); other negative "
      "values are reported and ignored."},
-    {"CppLuaSetMaterialIndex", ComponentAction<kCollisionKind, kSetMaterialIndex, unsigned int>, kAction, VP_SCRIPT_IDENTITY ", index unsigned", "",
+    {"CppLuaSetMaterialIndex", ComponentAction<kCollisionKind, kSetMaterialIndex, unsigned int>,
+     kAction, VP_SCRIPT_IDENTITY ", index unsigned", "",
      "Sets the body's material index, which the other body's collision events carry as "
      "`materialIndex`.",
      "LuaSetMaterialIndex"},
-    {"CppSetMassCollision", ComponentAction<kCollisionKind, &C::SetMass, float>, kAction, VP_SCRIPT_IDENTITY ", mass number", "",
-     "Sets the body's mass (above 0)."},
+    {"CppSetMassCollision", ComponentAction<kCollisionKind, &C::SetMass, float>, kAction,
+     VP_SCRIPT_IDENTITY ", mass number", "", "Sets the body's mass (above 0)."},
     {"CppComputeMomentForBox", ComputeMomentForBox, kGetter,
      "envIndex integer, mass number, width number, height number", "moment number",
      "Answers the moment of inertia of a solid box: mass × (width² + height²) / 12."},
-    {"CppRemoveCollisionConstraint", RemoveCollisionConstraint, kAction, VP_SCRIPT_IDENTITY ", index integer", "",
-     "Removes the body's joint with index `index`."},
-    {"CppSetCollisionIsSensorShape", ComponentAction<kCollisionKind, &C::SetIsSensorShape, bool>, kAction, VP_SCRIPT_IDENTITY ", sensor boolean",
-     "",
+    {"CppRemoveCollisionConstraint", RemoveCollisionConstraint, kAction,
+     VP_SCRIPT_IDENTITY ", index integer", "", "Removes the body's joint with index `index`."},
+    {"CppSetCollisionIsSensorShape", ComponentAction<kCollisionKind, &C::SetIsSensorShape, bool>,
+     kAction, VP_SCRIPT_IDENTITY ", sensor boolean", "",
      "When true, the body queues a collision event for every contact point; otherwise only for "
      "contacts whose impulse passes its force event threshold."},
-    {"CppGetCollisionConstraintImpulse", GetCollisionConstraintImpulse, kGetter, VP_SCRIPT_IDENTITY ", index integer",
-     "impulse number",
+    {"CppGetCollisionConstraintImpulse", GetCollisionConstraintImpulse, kGetter,
+     VP_SCRIPT_IDENTITY ", index integer", "impulse number",
      "Answers the impulse that joint `index` applied in the last step."},
-    {"CppWakeUpCollision", ComponentAction<kCollisionKind, &C::WakeUp>, kAction, VP_SCRIPT_IDENTITY, "",
-     "Wakes a sleeping body so that it moves again."},
-    {"CppSetForceEventThreshold", ComponentAction<kCollisionKind, &C::SetForceEventThreshold, float>, kAction,
+    {"CppWakeUpCollision", ComponentAction<kCollisionKind, &C::WakeUp>, kAction, VP_SCRIPT_IDENTITY,
+     "", "Wakes a sleeping body so that it moves again."},
+    {"CppSetForceEventThreshold",
+     ComponentAction<kCollisionKind, &C::SetForceEventThreshold, float>, kAction,
      VP_SCRIPT_IDENTITY ", threshold number", "",
      "Sets the impulse a contact must exceed to queue a collision event for this body (0 at "
      "creation)."},
-    {"CppGetIsStaticCollision", ComponentGetterDefaults<kCollisionKind, &C::IsStatic>, kGetter, VP_SCRIPT_IDENTITY, "static boolean",
-     "Answers whether the body is static."},
+    {"CppGetIsStaticCollision", ComponentGetterDefaults<kCollisionKind, &C::IsStatic>, kGetter,
+     VP_SCRIPT_IDENTITY, "static boolean", "Answers whether the body is static."},
     {"CppBodyToWorldSpaceCollision",
-     ComponentGetterValues<kCollisionKind, AsVector2<&C::BodyToWorldSpace>, float, float>, kGetter, VP_SCRIPT_IDENTITY ", x number, y number",
-     "x number, y number",
+     ComponentGetterValues<kCollisionKind, AsVector2<&C::BodyToWorldSpace>, float, float>, kGetter,
+     VP_SCRIPT_IDENTITY ", x number, y number", "x number, y number",
      "Turns the point (x, y) in the body's own frame into world units."},
     {"CppWorldToBodySpaceCollision",
-     ComponentGetterValues<kCollisionKind, AsVector2<&C::WorldToBodySpace>, float, float>, kGetter, VP_SCRIPT_IDENTITY ", x number, y number",
-     "x number, y number",
+     ComponentGetterValues<kCollisionKind, AsVector2<&C::WorldToBodySpace>, float, float>, kGetter,
+     VP_SCRIPT_IDENTITY ", x number, y number", "x number, y number",
      "Turns the world point (x, y) into the body's own frame."},
     {"CppSetComponentElasticityCollision", SetComponentElasticityCollision, kAction,
      VP_SCRIPT_IDENTITY ", componentIndex integer, elasticity number", "",
@@ -340,10 +380,11 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetComponentFrictionCollision", SetComponentFrictionCollision, kAction,
      VP_SCRIPT_IDENTITY ", componentIndex integer, friction number", "",
      "Sets the friction of shape `componentIndex` (0 or more) and wakes the body."},
-    {"CppGetCollisionQueueHasEventsCollision", ComponentGetterDefaults<kCollisionKind, &C::HasCollisionEvents>, kGetter, VP_SCRIPT_IDENTITY,
-     "hasEvents boolean",
-     "Answers whether the body has collision events waiting to be read."},
-    {"CppGetPointQueryCollision", GetPointQueryCollision, kGetter, VP_SCRIPT_IDENTITY ", x number, y number",
+    {"CppGetCollisionQueueHasEventsCollision",
+     ComponentGetterDefaults<kCollisionKind, &C::HasCollisionEvents>, kGetter, VP_SCRIPT_IDENTITY,
+     "hasEvents boolean", "Answers whether the body has collision events waiting to be read."},
+    {"CppGetPointQueryCollision", GetPointQueryCollision, kGetter,
+     VP_SCRIPT_IDENTITY ", x number, y number",
      "inside boolean, x number, y number, distance number, index integer",
      "Answers for the world point (x, y): whether it is inside the body, the nearest point of the "
      "body, its distance (negative inside) and the index of the nearest shape."},
@@ -353,54 +394,71 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "",
      "Gives the impulse (jx, jy) to every body of area `envIndex` that overlaps the circle at (x, "
      "y) of `radius` units, except those in collision group `group`; the last argument is unused."},
-    {"CppEnableDefaultPhysicsLayer", EnableDefaultPhysicsLayer, kNoFailure, "envIndex unsigned, layer unsigned",
-     "",
+    {"CppEnableDefaultPhysicsLayer", EnableDefaultPhysicsLayer, kNoFailure,
+     "envIndex unsigned, layer unsigned", "",
      "Adds layer `layer` (0 to 31) to the layers new bodies of area `envIndex` start on."},
     {"CppDisableDefaultPhysicsLayer", DisableDefaultPhysicsLayer, kNoFailure,
      "envIndex unsigned, layer unsigned", "",
      "Removes layer `layer` (0 to 31) from the layers new bodies of area `envIndex` start on."},
-    {"CppEnableMaskExceptionLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::EnableMaskExceptionLayer>, unsigned int>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+    {"CppEnableMaskExceptionLayerCollision",
+     ComponentAction<kCollisionKind, LayerChecked<&C::EnableMaskExceptionLayer>, unsigned int>,
+     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Adds layer `layer` (0 to 31) to the body's mask-exception layers, on which masks are not "
      "looked for."},
-    {"CppDisableMaskExceptionLayerCollision", ComponentAction<kCollisionKind, LayerChecked<&C::DisableMaskExceptionLayer>, unsigned int>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+    {"CppDisableMaskExceptionLayerCollision",
+     ComponentAction<kCollisionKind, LayerChecked<&C::DisableMaskExceptionLayer>, unsigned int>,
+     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Removes layer `layer` (0 to 31) from the body's mask-exception layers."},
-    {"CppSetMaskingEnabledCollision", ComponentAction<kCollisionKind, &C::SetMaskingEnabled, bool>, kAction, VP_SCRIPT_IDENTITY ", enabled boolean",
-     "",
+    {"CppSetMaskingEnabledCollision", ComponentAction<kCollisionKind, &C::SetMaskingEnabled, bool>,
+     kAction, VP_SCRIPT_IDENTITY ", enabled boolean", "",
      "Turns masking on or off: while on, mask shapes (collision group 8108) cancel the body's "
      "contacts wherever they cover the contact point."},
-    {"CppSetResponseProxy", SetResponseProxy, kNoFailure, VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B, "",
+    {"CppSetResponseProxy", SetResponseProxy, kNoFailure,
+     VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B, "",
      "Makes the second body this body's response proxy: it also receives the impulses this body "
      "gets, through the proxy bases."},
-    {"CppSetResponseProxyBasisA", ComponentAction<kCollisionKind, AsTwoVector2<&C::SetResponseProxyBasisA>, float, float, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", a1 number, a2 number, a3 number, a4 number", "",
+    {"CppSetResponseProxyBasisA",
+     ComponentAction<kCollisionKind, AsTwoVector2<&C::SetResponseProxyBasisA>, float, float, float,
+                     float>,
+     kAction, VP_SCRIPT_IDENTITY ", a1 number, a2 number, a3 number, a4 number", "",
      "Sets the first 2 × 2 basis, columns (a1, a2) and (a3, a4), through which impulses reach the "
      "response proxy."},
-    {"CppSetResponseProxyBasisB", ComponentAction<kCollisionKind, AsTwoVector2<&C::SetResponseProxyBasisB>, float, float, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", b1 number, b2 number, b3 number, b4 number", "",
+    {"CppSetResponseProxyBasisB",
+     ComponentAction<kCollisionKind, AsTwoVector2<&C::SetResponseProxyBasisB>, float, float, float,
+                     float>,
+     kAction, VP_SCRIPT_IDENTITY ", b1 number, b2 number, b3 number, b4 number", "",
      "Sets the second 2 × 2 basis, columns (b1, b2) and (b3, b4), applied after basis A."},
-    {"CppSetCollisionIsProxy", ComponentAction<kCollisionKind, &C::SetIsResponseProxy, bool>, kAction, VP_SCRIPT_IDENTITY ", proxy boolean", "",
+    {"CppSetCollisionIsProxy", ComponentAction<kCollisionKind, &C::SetIsResponseProxy, bool>,
+     kAction, VP_SCRIPT_IDENTITY ", proxy boolean", "",
      "Marks the body as a proxy; the flag is stored and read by nothing in the engine."},
-    {"CppSetCollisionGravityBasisA", ComponentAction<kCollisionKind, AsTwoVector2<&C::SetGravityBasisA>, float, float, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", g1 number, g2 number, g3 number, g4 number", "",
+    {"CppSetCollisionGravityBasisA",
+     ComponentAction<kCollisionKind, AsTwoVector2<&C::SetGravityBasisA>, float, float, float,
+                     float>,
+     kAction, VP_SCRIPT_IDENTITY ", g1 number, g2 number, g3 number, g4 number", "",
      "Sets the first 2 × 2 basis, columns (g1, g2) and (g3, g4), through which gravity acts on "
-     "this body.", "LuaSetCollisionGravityBasis"},
-    {"CppSetCollisionGravityBasisB", ComponentAction<kCollisionKind, AsTwoVector2<&C::SetGravityBasisB>, float, float, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", g1 number, g2 number, g3 number, g4 number", "",
+     "this body.",
+     "LuaSetCollisionGravityBasis"},
+    {"CppSetCollisionGravityBasisB",
+     ComponentAction<kCollisionKind, AsTwoVector2<&C::SetGravityBasisB>, float, float, float,
+                     float>,
+     kAction, VP_SCRIPT_IDENTITY ", g1 number, g2 number, g3 number, g4 number", "",
      "Sets the second 2 × 2 gravity basis, applied after basis A.", "LuaSetCollisionGravityBasis"},
-    {"CppSetCollisionAngVelcoity", ComponentAction<kCollisionKind, &C::SetAngularVelocity, float>, kAction, VP_SCRIPT_IDENTITY ", w number", "",
+    {"CppSetCollisionAngVelcoity", ComponentAction<kCollisionKind, &C::SetAngularVelocity, float>,
+     kAction, VP_SCRIPT_IDENTITY ", w number", "",
      "Sets the body's spin to `w` radians per second, counter-clockwise, and wakes it."},
-    {"CppGetCollisionAngVelcoity", ComponentGetterDefaults<kCollisionKind, &C::GetAngularVelocity>, kGetter, VP_SCRIPT_IDENTITY, "w number",
-     "Answers the body's spin in radians per second."},
-    {"CppRemoveCollisionProxy", ComponentAction<kCollisionKind, &C::RemoveResponseProxy>, kAction, VP_SCRIPT_IDENTITY, "",
-     "Removes the body's response proxy."},
+    {"CppGetCollisionAngVelcoity", ComponentGetterDefaults<kCollisionKind, &C::GetAngularVelocity>,
+     kGetter, VP_SCRIPT_IDENTITY, "w number", "Answers the body's spin in radians per second."},
+    {"CppRemoveCollisionProxy", ComponentAction<kCollisionKind, &C::RemoveResponseProxy>, kAction,
+     VP_SCRIPT_IDENTITY, "", "Removes the body's response proxy."},
 };
 
 }  // namespace
 
 const ScriptLibraryC kCollisionLibrary = {
-    "collision", "RegisterCollisionLibrary", kFunctions, {},
+    "collision",
+    "RegisterCollisionLibrary",
+    kFunctions,
+    {},
     "Collision bodies make objects fall, collide and rest. Create the body "
     "(`CppCreateCollisionZorvel`, or the static form for ground and walls), add shapes in body "
     "space, then `CppEnableCollision`; the body then moves its object at each sync, so with "

@@ -22,7 +22,8 @@ class RigidCollisionSpaceC;
 inline CollisionShapeC* GetCollisionSafeSpc(lua_State* state, const char* label) {
   return GetComponentSafe<kCollisionKind>(state, label);
 }
-inline CollisionShapeC* GetCollisionSafeSpc(lua_State* state, const char* label, ScriptAddressC& address) {
+inline CollisionShapeC* GetCollisionSafeSpc(lua_State* state, const char* label,
+                                            ScriptAddressC& address) {
   return GetComponentSafe<kCollisionKind>(state, label, address);
 }
 

@@ -11,9 +11,9 @@
 // The operation is called as Operation(component, values...): a member function, or a lambda
 // for field writes and argument shapes (the adapters below). An action whose operation answers
 // bool is refusable: false means the component refused the values (and has reported), which the
-// script sees as the row's failure result, the same as a missing component. Templates take the kind, never the
-// component type, so one instance serves every kind of the same component type (the fluid
-// emitter runs the sprite bodies on its own slot).
+// script sees as the row's failure result, the same as a missing component. Templates take the
+// kind, never the component type, so one instance serves every kind of the same component type (the
+// fluid emitter runs the sprite bodies on its own slot).
 
 #include <lua.hpp>
 
@@ -217,9 +217,7 @@ inline constexpr auto RangeChecked = [](auto& component, const auto& value) {
 
 // A field written directly: component.*Field = value.
 template <auto Field>
-inline constexpr auto Assign = [](auto& component, const auto& value) {
-  component.*Field = value;
-};
+inline constexpr auto Assign = [](auto& component, const auto& value) { component.*Field = value; };
 
 // A field read directly.
 template <auto Field>

@@ -33,9 +33,9 @@ bool CreateOnObject(lua_State* state, const char* label, const char* objectLabel
   // The object lookup found the area a moment ago.
   const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(address.envIndex));
   if (area.IsNull() || !create(*object, *area)) {
-    ReportError(VP_METHOD(label), " zorvel allocation failed for object. Object was:",
-                address.envIndex, " actIndex: ", address.actIndex, " obIndex: ",
-                address.obIndex);
+    ReportError(VP_METHOD(label),
+                " zorvel allocation failed for object. Object was:", address.envIndex,
+                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
     return false;
   }
   return true;

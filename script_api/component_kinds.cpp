@@ -1,13 +1,11 @@
 #include "script_api/component_kinds.h"
 
-
 RefC<ObjectC> GetComponentObjectSafe(lua_State* state, const ComponentReportsC& reports,
                                      const char* label, ScriptAddressC& address) {
   const char* objectLabel = reports.objectLabel == ObjectLabelE::kLookup ? reports.lookup : label;
   RefC<ObjectC> object = GetObjectSafe(state, objectLabel, address);
   if (object.IsNull()) {
-    ReportAddress(reports.lookup, reports.invalidObject, label, address,
-                          reports.invalidQuotes);
+    ReportAddress(reports.lookup, reports.invalidObject, label, address, reports.invalidQuotes);
   }
   return object;
 }
@@ -40,9 +38,7 @@ constexpr ComponentAttachC kKinds[] = {
        return object.CreateLightObject(*spaces.lights);
      }},
     {kAiAgentKind.reports.lookup,
-     [](ObjectC& object, const ObjectSpacesC& spaces) {
-       return object.CreateAiAgent(*spaces.ai);
-     }},
+     [](ObjectC& object, const ObjectSpacesC& spaces) { return object.CreateAiAgent(*spaces.ai); }},
     {kSoundEmitterKind.reports.lookup,
      [](ObjectC& object, const ObjectSpacesC& spaces) {
        return object.CreateSoundEmitter(*spaces.sound);

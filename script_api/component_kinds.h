@@ -43,7 +43,7 @@ struct ComponentReportsC {
   ObjectLabelE objectLabel;   // the name GetObjectSafe reports under
   const char* invalidObject;  // message start for an invalid object, before the label
   QuotedIndicesE invalidQuotes;
-  const char* missing;        // message start for an object without the component
+  const char* missing;  // message start for an object without the component
   QuotedIndicesE missingQuotes;
 };
 
@@ -69,16 +69,16 @@ inline constexpr ComponentKindC<RefC<CollisionShapeC>> kCollisionKind = {
 
 // The projectile lookup reads the collision slot too, in its own words.
 inline constexpr ComponentKindC<RefC<CollisionShapeC>> kProjectileOwnerKind = {
-    {"GetProjectileSafe", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvActOb,
+    {"GetProjectileSafe", ObjectLabelE::kCaller,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvActOb,
      " object accessed did not have a valid collision zorvel in call to: ",
      QuotedIndicesE::kEnvActOb},
     &ObjectC::collisionShape};
 
 inline constexpr ComponentKindC<HandleC<SpriteC>> kSpriteKind = {
-    {"GetSpriteSafeSpc", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvActOb, " object accessed did not have a valid sprite in call to: ",
-     QuotedIndicesE::kEnvActOb},
+    {"GetSpriteSafeSpc", ObjectLabelE::kCaller,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvActOb,
+     " object accessed did not have a valid sprite in call to: ", QuotedIndicesE::kEnvActOb},
     &ObjectC::sprite};
 
 // The fluid emitter is a sprite in the object's second sprite slot: sprite bodies serve it.
@@ -89,46 +89,44 @@ inline constexpr ComponentKindC<HandleC<SpriteC>> kFluidEmitterKind = {
     &ObjectC::fluidEmitter};
 
 inline constexpr ComponentKindC<HandleC<LightC>> kLightKind = {
-    {"GetLightSafe", ObjectLabelE::kLookup, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvAct, " object accessed did not have a valid light in call to: ",
-     QuotedIndicesE::kEnvAct},
+    {"GetLightSafe", ObjectLabelE::kLookup,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvAct,
+     " object accessed did not have a valid light in call to: ", QuotedIndicesE::kEnvAct},
     &ObjectC::light};
 
 inline constexpr ComponentKindC<HandleC<LightSpaceObjectC>> kLightObjectKind = {
-    {"GetLightObjectSafe", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvActOb,
+    {"GetLightObjectSafe", ObjectLabelE::kCaller,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvActOb,
      " object accessed did not have a valid light object in call to: ", QuotedIndicesE::kEnvAct},
     &ObjectC::lightObject};
 
 inline constexpr ComponentKindC<HandleC<AgentC>> kAiAgentKind = {
-    {"GetAgentSafeSPC", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvActOb, " object accessed did not have a valid Character in call to: ",
-     QuotedIndicesE::kEnvActOb},
+    {"GetAgentSafeSPC", ObjectLabelE::kCaller,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvActOb,
+     " object accessed did not have a valid Character in call to: ", QuotedIndicesE::kEnvActOb},
     &ObjectC::aiAgent};
 
 inline constexpr ComponentKindC<HandleC<SoundEmitterC>> kSoundEmitterKind = {
-    {"GetSoundEmitterSafe", ObjectLabelE::kLookup, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvAct,
+    {"GetSoundEmitterSafe", ObjectLabelE::kLookup,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvAct,
      " object accessed did not have a valid sound Emitter in call to: ", QuotedIndicesE::kEnvAct},
     &ObjectC::soundEmitter};
 
 inline constexpr ComponentKindC<HandleC<SoundOcclusionC>> kSoundOccluderKind = {
     {"GetSoundOcclusionSafe", ObjectLabelE::kLookup,
      " object accessed was not valid in call to: ", QuotedIndicesE::kEnvAct,
-     " object accessed did not have a valid sound Occlusion in call to: ",
-     QuotedIndicesE::kEnvAct},
+     " object accessed did not have a valid sound Occlusion in call to: ", QuotedIndicesE::kEnvAct},
     &ObjectC::soundOccluder};
 
 inline constexpr ComponentKindC<HandleC<NavZoneC>> kNavZoneKind = {
-    {"GetNavZoneSafe", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvActOb,
-     " object accessed did not have a valid navigation zone in call to: ",
-     QuotedIndicesE::kEnvAct},
+    {"GetNavZoneSafe", ObjectLabelE::kCaller,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvActOb,
+     " object accessed did not have a valid navigation zone in call to: ", QuotedIndicesE::kEnvAct},
     &ObjectC::navZone};
 
 inline constexpr ComponentKindC<HandleC<NavOccC>> kNavOccluderKind = {
-    {"GetNavOccSafe", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvActOb,
+    {"GetNavOccSafe", ObjectLabelE::kCaller,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvActOb,
      " object accessed did not have a valid navigation occluder in call to: ",
      QuotedIndicesE::kEnvAct},
     &ObjectC::navOccluder};
@@ -141,8 +139,8 @@ inline constexpr ComponentKindC<HandleC<ParticleOccluderC>> kParticleOccluderKin
     &ObjectC::particleOccluder};
 
 inline constexpr ComponentKindC<RefC<NavAgentBaseC>> kNavAgentKind = {
-    {"GetNavAgentSafe", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvActOb,
+    {"GetNavAgentSafe", ObjectLabelE::kCaller,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvActOb,
      " object accessed did not have a valid navigation agent in call to: ",
      QuotedIndicesE::kEnvAct},
     &ObjectC::navAgent};
@@ -150,16 +148,15 @@ inline constexpr ComponentKindC<RefC<NavAgentBaseC>> kNavAgentKind = {
 // Two lookups read the event slot: one reports under its own name and quotes two indices, the
 // other under the caller's label with all three.
 inline constexpr ComponentKindC<HandleC<EventSpaceObjectC>> kEventObjectKind = {
-    {"GetEventObjectSafe", ObjectLabelE::kLookup, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvAct, " object accessed did not have a valid event object in call to: ",
-     QuotedIndicesE::kEnvAct},
+    {"GetEventObjectSafe", ObjectLabelE::kLookup,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvAct,
+     " object accessed did not have a valid event object in call to: ", QuotedIndicesE::kEnvAct},
     &ObjectC::eventObject};
 
 inline constexpr ComponentKindC<HandleC<EventSpaceObjectC>> kEventZorvelKind = {
-    {"GetEventSafeSPC", ObjectLabelE::kCaller, " object accessed was not valid in call to: ",
-     QuotedIndicesE::kEnvActOb,
-     " object accessed did not have a valid event zorvel in call to: ",
-     QuotedIndicesE::kEnvActOb},
+    {"GetEventSafeSPC", ObjectLabelE::kCaller,
+     " object accessed was not valid in call to: ", QuotedIndicesE::kEnvActOb,
+     " object accessed did not have a valid event zorvel in call to: ", QuotedIndicesE::kEnvActOb},
     &ObjectC::eventObject};
 
 // ---- The lookup --------------------------------------------------------------------------------

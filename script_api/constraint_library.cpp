@@ -26,7 +26,8 @@ RefC<Joint> JointOfKind(lua_State* state, const char* label, bool& read) {
 }
 
 // One number handed to the joint's setter.
-template <class Joint, RefC<Joint> (RigidCollisionShapeC::*Get)(int) const, void (Joint::*Set)(float)>
+template <class Joint, RefC<Joint> (RigidCollisionShapeC::*Get)(int) const,
+          void (Joint::*Set)(float)>
 int ScalarSetter(lua_State* state, const char* label) {
   float value = 0.0f;
   bool read = ReadArgs(state, label, value);
@@ -55,17 +56,17 @@ constexpr auto kAction = ScriptFamilyE::kAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetStiffnessRotarySpringConstraint",
-     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetStiffness>, kAction,
-     VP_JOINT ", stiffness number", "",
+     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetStiffness>,
+     kAction, VP_JOINT ", stiffness number", "",
      "Sets the stiffness of the body's rotary spring number `constraintIndex` (from "
      "`CppAddRotarySpringCollisionConstraint`)."},
     {"CppSetRestAngleRotarySpringConstraint",
-     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetRestAngle>, kAction,
-     VP_JOINT ", angle number", "",
+     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetRestAngle>,
+     kAction, VP_JOINT ", angle number", "",
      "Sets the rest angle, in radians, of the body's rotary spring number `constraintIndex`."},
     {"CppSetDampingRotarySpringConstraint",
-     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetDamping>, kAction,
-     VP_JOINT ", damping number", "",
+     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetDamping>,
+     kAction, VP_JOINT ", damping number", "",
      "Sets the damping of the body's rotary spring number `constraintIndex`."},
     {"CppSetAnchor1PinJointConstraint",
      AnchorSetter<PinJointC, &R::GetConstraintAsPinJoint, &LinearConstraintC::SetAnchor1>, kAction,
@@ -83,13 +84,13 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Sets the distance, in world units, that pin joint `constraintIndex` keeps between its "
      "anchors."},
     {"CppSetAnchor1PivotJointConstraint",
-     AnchorSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor1>, kAction,
-     VP_JOINT ", x number, y number", "",
+     AnchorSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor1>,
+     kAction, VP_JOINT ", x number, y number", "",
      "Moves the first body's anchor of pivot joint `constraintIndex` to (x, y) in that body's "
      "frame."},
     {"CppSetAnchor2PivotJointConstraint",
-     AnchorSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor2>, kAction,
-     VP_JOINT ", x number, y number", "",
+     AnchorSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor2>,
+     kAction, VP_JOINT ", x number, y number", "",
      "Moves the second body's anchor of pivot joint `constraintIndex` to (x, y) in that body's "
      "frame."},
     {"CppSetRestDistanceSpringConstraint",
@@ -98,12 +99,11 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Sets the rest length, in world units, of spring `constraintIndex`."},
     {"CppSetStiffnessSpringConstraint",
      ScalarSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetStiffness>, kAction,
-     VP_JOINT ", stiffness number", "",
-     "Sets the stiffness of spring `constraintIndex`."},
+     VP_JOINT ", stiffness number", "", "Sets the stiffness of spring `constraintIndex`."},
     {"CppSetDampingSpringConstraint",
      ScalarSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetDamping>, kAction,
-     VP_JOINT ", damping number", "",
-     "Sets the damping of spring `constraintIndex`.", "LuaSetStiffnessDampingConstraint"},
+     VP_JOINT ", damping number", "", "Sets the damping of spring `constraintIndex`.",
+     "LuaSetStiffnessDampingConstraint"},
     {"CppSetAnchor1SpringConstraint",
      AnchorSetter<SpringC, &R::GetConstraintAsSpring, &LinearConstraintC::SetAnchor1>, kAction,
      VP_JOINT ", x number, y number", "",
@@ -119,7 +119,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kConstraintLibrary = {
-    "constraint", "BuildConstraintLibrary", kFunctions, {},
+    "constraint",
+    "BuildConstraintLibrary",
+    kFunctions,
+    {},
     "Tunes the joints made by the collision library's `CppAdd...CollisionConstraint` calls: each "
     "call names the first body (the identity triple) and the joint's index in that body's joint "
     "list; a joint of another kind than the call's is refused."};

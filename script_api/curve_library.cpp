@@ -54,6 +54,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kCurveLibrary = {
-    "curve", "RegisterCurveLibrary", kFunctions, {},
+    "curve",
+    "RegisterCurveLibrary",
+    kFunctions,
+    {},
     "Parabolic curves through three points, run in a given time: for jumps and throws. A curve is "
     "a userdata handle with the metatable `CurveMt`."};

@@ -208,8 +208,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "",
      "Draws a filled quad for one frame at (x, y) world units, turned `rotation` radians, scaled "
      "(sx, sy), pivot offset (px, py), colour r, g, b, a (0 to 1)."},
-    {"CppGetNumDrawCalls", Counter<int, kDrawCalls>, kNoFailure, "unused integer",
-     "count number",
+    {"CppGetNumDrawCalls", Counter<int, kDrawCalls>, kNoFailure, "unused integer", "count number",
      "Answers the renderer's draw-call count; the argument is not used."},
     {"CppGetNumSprites", NumSprites, ScriptFamilyE::kGetter, "envIndex integer", "count number",
      "Answers how many sprites area `envIndex` holds."},
@@ -219,21 +218,22 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "",
      "Sets the console's text colour from eight flags: b8 red, b7 green, b6 blue, b5 bright "
      "foreground, b4 bright background, b3 to b1 the background's red, green, blue."},
-    {"CppGetVmMemoryUse", Counter<int, kVmMemory>, kNoFailure, "unused integer",
-     "kilobytes number",
+    {"CppGetVmMemoryUse", Counter<int, kVmMemory>, kNoFailure, "unused integer", "kilobytes number",
      "Answers the memory the area's Lua state uses, in kilobytes; the argument is not used."},
     {"CppGetHighPrecisionTime", Counter<unsigned int, kTime>, kNoFailure, "unused unsigned",
      "seconds number",
      "Answers a high-resolution clock in seconds, for timing; the argument is not used."},
-    {"CppGetNumActorDependencies", Counter<int, kActorDependencies>, kNoFailure,
-     "unused integer", "count number",
-     "Always answers -100; the argument is not used."},
+    {"CppGetNumActorDependencies", Counter<int, kActorDependencies>, kNoFailure, "unused integer",
+     "count number", "Always answers -100; the argument is not used."},
 };
 
 }  // namespace
 
 const ScriptLibraryC kDebugLibrary = {
-    "debug", "RegisterDebugLibrary", kFunctions, {},
+    "debug",
+    "RegisterDebugLibrary",
+    kFunctions,
+    {},
     "Shapes and text drawn for one frame (push them every frame to keep them), console output and "
     "counters. Shapes are in world units, text boxes in screen pixels; the fonts are \"default\", "
     "\"small\" and \"medium\"."};

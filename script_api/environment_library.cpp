@@ -29,20 +29,19 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of area `envIndex`'s actor dependencies (arrows) on or off."},
     {"CppGetAreaDirectory", AreaText<Call<&AreaC::GetHomeFolder>>, kGetter, "envIndex unsigned",
-     "folder string",
-     "Answers the area's home folder (`homeFolder` of its area file)."},
+     "folder string", "Answers the area's home folder (`homeFolder` of its area file)."},
     {"CppGetAreaChunkDirectory", AreaText<Call<&AreaC::GetChunkFolder>>, kGetter,
      "envIndex unsigned", "folder string",
      "Answers the area's chunks folder (`chunksFolder` of its area file)."},
     {"CppGetAreaTempSessionDirectory", AreaText<Call<&AreaC::GetTempSessionFolder>>, kGetter,
-     "envIndex unsigned", "folder string",
-     "Answers the area's temporary folder for this run."},
+     "envIndex unsigned", "folder string", "Answers the area's temporary folder for this run."},
     {"CppGlobalShutdownHACK", GlobalShutdown, ScriptFamilyE::kNoFailure, "", "",
      "Ends the run after the frame in progress; the exit code is 0."},
     {"CppRemapGroundSpaceHACK", AreaAction<Call<&AreaC::RemapGroundSpaceHACK>>, kAction,
      "envIndex unsigned", "",
      "Rebuilds area `envIndex`'s \"ground\" navigation map from the navigation occluders enabled "
-     "now; call it after placing them, before asking for paths.", "LuaAreaRemapGroundSpaceHACK"},
+     "now; call it after placing them, before asking for paths.",
+     "LuaAreaRemapGroundSpaceHACK"},
     {"CppSetDomainDeltaPause", AreaSetter<bool, Call<&AreaC::SetPaused>>, kAction,
      "envIndex unsigned, paused boolean", "",
      "Pauses area `envIndex` when true: its scripts still run with the full frame time, but its "
@@ -52,8 +51,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Scales the step that area `envIndex`'s native actors, sprites, sound, particles and physics "
      "take each frame (1 normal speed, 0.5 slow motion); scripts keep the full frame time."},
     {"CppSetEnvironmentRenderEnable", AreaSetter<bool, Call<&AreaC::SetRenderEnabled>>, kAction,
-     "envIndex unsigned, enabled boolean", "",
-     "Turns drawing area `envIndex` on or off."},
+     "envIndex unsigned, enabled boolean", "", "Turns drawing area `envIndex` on or off."},
     {"CppEnvironmentKill", AreaAction<Call<&AreaC::Kill>>, kAction, "envIndex unsigned", "",
      "Ends area `envIndex` after this frame; the `defaultArea` of `Config.lua` is then loaded in "
      "its place."},
@@ -67,8 +65,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetEnvironmentPathDrawEnable", AreaSetter<bool, Call<&AreaC::SetPathDebugDraw>>, kAction,
      "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of area `envIndex`'s navigation (map and paths) on or off."},
-    {"CppSetEnvironmentEventDrawEnable", AreaSetter<bool, Call<&AreaC::SetEventDebugDraw>>,
-     kAction, "envIndex unsigned, enabled boolean", "",
+    {"CppSetEnvironmentEventDrawEnable", AreaSetter<bool, Call<&AreaC::SetEventDebugDraw>>, kAction,
+     "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of area `envIndex`'s event zorvels on or off."},
 };
 
@@ -77,6 +75,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 void SetShutdownRequestHook(void (*request)()) { gShutdownRequest = request; }
 
 const ScriptLibraryC kEnvironmentLibrary = {
-    "environment", "RegisterEnvironmentLibrary", kFunctions, {},
+    "environment",
+    "RegisterEnvironmentLibrary",
+    kFunctions,
+    {},
     "Area-wide switches: pausing and time scale, drawing and debug drawing, input, killing an "
     "area, ending the run, the area's folders, and rebuilding the navigation map."};

@@ -77,8 +77,8 @@ int PushEvent(lua_State* state, const char* label) {
   ReadArgs(state, label, payload, radius, filterTag);
   EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label);
   if (events == nullptr) {
-    ReportZorvel(label, " object accessed was not valid in call to: ",
-                 "LuaPushEventToEventZorvel()");
+    ReportZorvel(label,
+                 " object accessed was not valid in call to: ", "LuaPushEventToEventZorvel()");
     return kScriptFailure;
   }
   events->PushEvent(static_cast<uint32_t>(filterTag), radius, payload);
@@ -104,8 +104,8 @@ int AddFilterTag(lua_State* state, const char* label) {
   const bool read = ReadArgs(state, label, tag);
   EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label);
   if (events == nullptr) {
-    ReportZorvel(label, " event zorvel accessed was not valid in call to: ",
-                 "LuaAddFilterTagToEvent()");
+    ReportZorvel(label,
+                 " event zorvel accessed was not valid in call to: ", "LuaAddFilterTagToEvent()");
     return kScriptFailure;
   }
   if (!read) return kScriptFailure;
@@ -134,8 +134,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "enabled boolean",
      "Answers whether the event zorvel is debug-drawn."},
     {"CppProxyQueryEventZorvels", ProxyQuery, ScriptFamilyE::kNoFailure,
-     VP_SCRIPT_IDENTITY ", x number, y number, radius number",
-     "actIndices table, obIndices table",
+     VP_SCRIPT_IDENTITY ", x number, y number, radius number", "actIndices table, obIndices table",
      "Answers the event zorvels within `radius` world units of (x, y) as {parallel lists}: their "
      "actor indices and their object indices."},
     {"CppSetEventObjectPosition", ComponentNoRet<kEventObjectKind, kMove, float, float>,
@@ -153,15 +152,17 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Sets the event zorvel's radius in world units."},
     {"CppAddFilterTagToEvent", AddFilterTag, kSilent, VP_SCRIPT_IDENTITY ", tag integer", "",
      "Makes the event zorvel ignore events pushed with filter tag `tag`."},
-    {"CppEnableDebugDrawEvent", EnableDebugDraw, kSilent, "envIndex unsigned, enabled boolean",
-     "",
+    {"CppEnableDebugDrawEvent", EnableDebugDraw, kSilent, "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of every event zorvel of area `envIndex` on or off."},
 };
 
 }  // namespace
 
 const ScriptLibraryC kEventLibrary = {
-    "event", "RegisterEventLibrary", kFunctions, {},
+    "event",
+    "RegisterEventLibrary",
+    kFunctions,
+    {},
     "Event zorvels carry messages between nearby actors: an object's event zorvel broadcasts "
     "integers to those within a radius, and the engine hands what each actor received to "
     "`PassRecievedEventToActor` in the next frame. Create one with `CppCreateEventZorvel`."};

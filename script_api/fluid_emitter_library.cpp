@@ -45,9 +45,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", opacity number", "",
      "As `CppSetSpriteOpacity`, on the object's fluid emitter: sets the opacity, 0 (invisible) to "
      "1 (opaque); a value outside 0 to 1 is reported and the old one kept."},
-    {"CppSetFluidEmitHorizontalFlip",
-     ComponentAction<kFluidEmitterKind, kSetHorizontalFlip, bool>, kAction,
-     VP_SCRIPT_IDENTITY ", flip boolean", "",
+    {"CppSetFluidEmitHorizontalFlip", ComponentAction<kFluidEmitterKind, kSetHorizontalFlip, bool>,
+     kAction, VP_SCRIPT_IDENTITY ", flip boolean", "",
      "As `CppSetSpriteHorizontalFlip`, on the object's fluid emitter: mirrors the emitter left to "
      "right when true."},
     {"CppSetFluidEmitPivotOffset",
@@ -55,19 +54,16 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", x number, y number", "",
      "As `CppSetSpritePivotOffset`, on the object's fluid emitter: moves the emitter's pivot off "
      "its frame's pivot by (x, y), in fractions of the frame."},
-    {"CppPlayFluidEmit", ComponentAction<kFluidEmitterKind, kPlay>, kAction, VP_SCRIPT_IDENTITY,
-     "",
+    {"CppPlayFluidEmit", ComponentAction<kFluidEmitterKind, kPlay>, kAction, VP_SCRIPT_IDENTITY, "",
      "As `CppPlaySprite`, on the object's fluid emitter: starts or resumes playing the emitter's "
      "clip."},
-    {"CppPauseFluidEmit", ComponentAction<kFluidEmitterKind, kPause>, kAction,
-     VP_SCRIPT_IDENTITY, "",
-     "As `CppPauseSprite`, on the object's fluid emitter: pauses the clip where it is."},
+    {"CppPauseFluidEmit", ComponentAction<kFluidEmitterKind, kPause>, kAction, VP_SCRIPT_IDENTITY,
+     "", "As `CppPauseSprite`, on the object's fluid emitter: pauses the clip where it is."},
     {"CppSetFluidEmitRes", ComponentAction<kFluidEmitterKind, kSetRes, float, float>, kAction,
      VP_SCRIPT_IDENTITY ", x number, y number", "",
      "As `CppSetSpriteRes`, on the object's fluid emitter: sets how many times the image repeats "
      "across the emitter along x and y (1, 1 by default)."},
-    {"CppStopFluidEmit", ComponentAction<kFluidEmitterKind, kStop>, kAction, VP_SCRIPT_IDENTITY,
-     "",
+    {"CppStopFluidEmit", ComponentAction<kFluidEmitterKind, kStop>, kAction, VP_SCRIPT_IDENTITY, "",
      "As `CppStopSprite`, on the object's fluid emitter: stops the clip and rewinds it to its "
      "start."},
     {"CppSetFluidEmitFps", ComponentAction<kFluidEmitterKind, kSetFps, float>, kAction,
@@ -119,16 +115,16 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", r number, g number, b number, a number", "",
      "As `CppSetSpriteTonemap`, on the object's fluid emitter: tints the emitter: each colour "
      "channel and the alpha are multiplied by r, g, b, a (0 to 1; 1, 1, 1, 1 by default)."},
-    {"CppGetClipImageDimensionsFluidEmit", SpriteClipImageDimensions<kFluidEmitterKind>,
-     kGetter, VP_SCRIPT_IDENTITY, "width number, height number",
+    {"CppGetClipImageDimensionsFluidEmit", SpriteClipImageDimensions<kFluidEmitterKind>, kGetter,
+     VP_SCRIPT_IDENTITY, "width number, height number",
      "As `CppGetClipImageDimensionsSprite`, on the object's fluid emitter: answers the width and "
      "height of the clip's image in pixels."},
     {"CppSetFluidEmitVelocity", ComponentAction<kFluidEmitterKind, kSetVelocity, float, float>,
      kAction, VP_SCRIPT_IDENTITY ", vx number, vy number", "",
      "As `CppSetSpriteVelocity`, on the object's fluid emitter: stores a velocity (vx, vy, world "
      "units per second) that the renderer reads; it does not move the emitter."},
-    {"CppCreateFluidEmitZorvel", CreateComponentBody<kCreateEmitter>, kAction,
-     VP_SCRIPT_IDENTITY, "",
+    {"CppCreateFluidEmitZorvel", CreateComponentBody<kCreateEmitter>, kAction, VP_SCRIPT_IDENTITY,
+     "",
      "Creates the object's fluid emitter: a second sprite of the object, drawn with the "
      "particles; comes before the other fluid-emitter calls and shows nothing until "
      "`CppSetFluidEmitClip`."},
@@ -160,10 +156,16 @@ constexpr ScriptFunctionRowC kDebugFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kFluidEmitterLibrary = {
-    "fluid emitter", "RegisterFluidEmitterLibrary", kFunctions, {},
+    "fluid emitter",
+    "RegisterFluidEmitterLibrary",
+    kFunctions,
+    {},
     "A fluid emitter is an object's second sprite, drawn with the particles: the same operations "
     "as the sprite library, on the second slot. Create it with `CppCreateFluidEmitZorvel` and "
     "give it a clip with `CppSetFluidEmitClip`."};
 const ScriptLibraryC kParticleDebugLibrary = {
-    "particle debug draw", "CppSetEnableParticleDebugDraw", kDebugFunctions, {},
+    "particle debug draw",
+    "CppSetEnableParticleDebugDraw",
+    kDebugFunctions,
+    {},
     "One switch for the debug drawing of an area's particles."};

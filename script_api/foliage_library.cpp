@@ -35,8 +35,9 @@ int UpdateFoliageHostInfluence(lua_State* state, const char* label) {
   std::vector<RefC<ObjectC>> objects;
   host.GetAliveObjects(objects);
   if (objects.size() % 2 != 0) {
-    ReportError(VP_METHOD(label), " number of objects in foliage host was an odd number, meaning "
-                                  "that pairs are not balanced");
+    ReportError(VP_METHOD(label),
+                " number of objects in foliage host was an odd number, meaning "
+                "that pairs are not balanced");
     return kScriptFailure;
   }
   for (size_t i = 0; i < objects.size(); i += 2) {

@@ -34,8 +34,8 @@ void ReleaseGraph(void* box) { static_cast<GraphBoxC*>(box)->Release(); }
 
 }  // namespace
 
-constexpr ScriptUserDataKindC kGraphUserData =
-    MakeScriptUserDataKind<GraphBoxC>("GraphMt", "ERROR: failed to get user graph in: ", ReleaseGraph);
+constexpr ScriptUserDataKindC kGraphUserData = MakeScriptUserDataKind<GraphBoxC>(
+    "GraphMt", "ERROR: failed to get user graph in: ", ReleaseGraph);
 
 namespace {
 
@@ -168,15 +168,13 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Makes an empty directed graph and answers its handle (`GraphMt`); free it with "
      "`CppKillGraph`."},
     {"LuaGetGraphNodesWithInDegreeN", NodesWithInDegree, kGetter, "graph GraphMt, n unsigned",
-     "ids table",
-     "Answers the ids of the nodes with exactly `n` incoming edges, as a {list}."},
+     "ids table", "Answers the ids of the nodes with exactly `n` incoming edges, as a {list}."},
     {"CppAddGraphNode", AddNode, kAction, "graph GraphMt, id unsigned", "",
      "Adds node `id` to the graph."},
     {"CppAddGraphEdge", AddEdge, kAction, "graph GraphMt, from unsigned, to unsigned", "",
      "Adds the edge from node `from` to node `to`."},
     {"CppGraphCompare", Compare, kGetter, "a GraphMt, b GraphMt", "equal boolean",
-     "Answers whether the two graphs have the same nodes and edges.",
-     "GraphCompare"},
+     "Answers whether the two graphs have the same nodes and edges.", "GraphCompare"},
     {"CppRemoveGraphEdge", RemoveEdge, kAction, "graph GraphMt, from unsigned, to unsigned", "",
      "Removes the edge from `from` to `to`."},
     {"CppGetGraphNodeAdj", NodeAdjacent, kGetter, "graph GraphMt, id unsigned", "ids table",
@@ -184,8 +182,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetGraphNodeConnect", NodeConnected, kGetter, "graph GraphMt, id unsigned", "ids table",
      "Answers `id` and every node reachable from it, in breadth-first order, as a {list}."},
     {"CppGetGraphHasEdge", HasEdge, kGetter, "graph GraphMt, from unsigned, to unsigned",
-     "exists boolean",
-     "Answers whether the edge from `from` to `to` exists."},
+     "exists boolean", "Answers whether the edge from `from` to `to` exists."},
     {"CppGraphBFS", BreadthFirst, kGetter, "graph GraphMt, start unsigned",
      "nodes table, sources table, targets table",
      "Searches breadth-first from `start`; answers the nodes in visiting order, then the edges "
@@ -199,7 +196,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kGraphLibrary = {
-    "graph", "RegisterGraphLibrary", kFunctions, {},
+    "graph",
+    "RegisterGraphLibrary",
+    kFunctions,
+    {},
     "Directed graphs of unsigned node ids, for scripts: a graph is a userdata handle with the "
     "metatable `GraphMt`, built node by edge and searched breadth-first. Free it with "
     "`CppKillGraph`."};

@@ -101,16 +101,14 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetInputEnabled", InputEnabled, kNoFailure, "", "enabled boolean",
      "Answers whether input is read: the game window has the focus (or a script overrode it this "
      "frame)."},
-    {"CppGetMouseMiddleDown", AreaAnswer<kMiddleDown>, kGetter, "envIndex unsigned",
-     "down boolean",
+    {"CppGetMouseMiddleDown", AreaAnswer<kMiddleDown>, kGetter, "envIndex unsigned", "down boolean",
      "Answers whether the middle mouse button is down; false while the area's input is off."},
     {"CppGetKeyDown", KeyAnswer<kKeyDown>, kGetter, "envIndex unsigned, key integer",
      "down boolean",
      "Answers whether the key with Windows virtual-key code `key` is down (0x25 to 0x28 the "
      "arrows, 0x70 F1, 0x41 A; see Key codes above)."},
     {"CppGetMouseWorldCoords", AreaAnswer<kWorldCoords>, kGetter, "envIndex unsigned",
-     "x number, y number",
-     "Answers the mouse position in world units."},
+     "x number, y number", "Answers the mouse position in world units."},
     {"CppGetMouseScreenCoords", AreaAnswer<kScreenCoords>, kGetter, "envIndex unsigned",
      "x number, y number",
      "Answers the mouse position in pixels from the window's top left, y down."},
@@ -125,14 +123,11 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetMouseRightClick", AreaAnswer<kRightClick>, kGetter, "envIndex unsigned",
      "clicked boolean",
      "Answers whether the right button went down since the last poll (once per press)."},
-    {"CppGetMouseLeftDown", AreaAnswer<kLeftDown>, kGetter, "envIndex unsigned",
-     "down boolean",
+    {"CppGetMouseLeftDown", AreaAnswer<kLeftDown>, kGetter, "envIndex unsigned", "down boolean",
      "Answers whether the left mouse button is down."},
-    {"CppGetMouseRightDown", AreaAnswer<kRightDown>, kGetter, "envIndex unsigned",
-     "down boolean",
+    {"CppGetMouseRightDown", AreaAnswer<kRightDown>, kGetter, "envIndex unsigned", "down boolean",
      "Answers whether the right mouse button is down."},
-    {"CppGetConsoleInput", AreaAnswer<kConsoleWord>, kGetter, "envIndex unsigned",
-     "word string",
+    {"CppGetConsoleInput", AreaAnswer<kConsoleWord>, kGetter, "envIndex unsigned", "word string",
      "Reads one word typed on standard input, waiting until there is one (the frame stops "
      "meanwhile)."},
     {"CppOverrideInputEnable", OverrideInputEnable, kNoFailure, "enabled boolean", "",
@@ -148,7 +143,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kInputLibrary = {
-    "input", "BuildInputLibrary", kFunctions, {},
+    "input",
+    "BuildInputLibrary",
+    kFunctions,
+    {},
     "Keyboard and mouse, read per area: keys are Windows virtual-key codes (0x25 to 0x28 the "
     "arrows, 0x70 F1), the mouse in world units or window pixels. While the window is not "
     "focused, or the area's input is off (`LuaSetEnvironmentEnableInput`), the calls answer false "

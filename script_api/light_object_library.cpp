@@ -22,8 +22,8 @@ LightSpaceObjectC* FindLightObjectOf(lua_State* state, const char* label) {
   const RefC<ObjectC> object = GetObjectSafe(state, label, address);
   if (object.IsNull()) return nullptr;
   if (!object->lightObject.IsValid()) {
-    ReportError(VP_METHOD(label), " object accessed did not have a valid light object in call to: ",
-                label);
+    ReportError(VP_METHOD(label),
+                " object accessed did not have a valid light object in call to: ", label);
     return nullptr;
   }
   return object->lightObject.operator->();
@@ -53,8 +53,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetLightObjectDebugDraw", ComponentAction<kLightObjectKind, kSetDebugDraw, bool>, kAction,
      VP_SCRIPT_IDENTITY ", flag boolean", "",
      "Turns the light object's outline in the debug drawing on or off."},
-    {"CppGetLightObjectDebugDraw", ComponentGetter<kLightObjectKind, kGetDebugDraw>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY, "flag boolean",
+    {"CppGetLightObjectDebugDraw", ComponentGetter<kLightObjectKind, kGetDebugDraw>,
+     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "flag boolean",
      "Answers whether the light object's outline is debug-drawn."},
     {"CppAddBoxToLightObjectShape",
      ComponentActionDefaults<kLightObjectKind, kAddBox, float, float, float, float>, kAction,
@@ -67,7 +67,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Adds the box from (minX, minY) to (maxX, maxY), in the object's frame, to the shadow "
      "outline; a box not centred on the origin warns that offsets are not supported."},
     {"CppAddTriangleToLightObjectShape",
-     ComponentActionDefaults<kLightObjectKind, kAddTriangle, float, float, float, float, float, float>,
+     ComponentActionDefaults<kLightObjectKind, kAddTriangle, float, float, float, float, float,
+                             float>,
      kAction,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", "",
      "Adds the triangle with these corners (object frame, world units) to the light object's "
@@ -80,14 +81,15 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ComponentAction<kLightObjectKind, kSetFrontFaceProjection, bool>, kAction,
      VP_SCRIPT_IDENTITY ", flag boolean", "",
      "Stores the front-face projection flag; shadow building does not read it yet."},
-    {"CppSetLightObjectPosition", ComponentActionDefaults<kLightObjectKind, kSetPosition, float, float>,
-     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+    {"CppSetLightObjectPosition",
+     ComponentActionDefaults<kLightObjectKind, kSetPosition, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Places the light object at (x, y) world units; a sync of the object overwrites it."},
-    {"CppSetLightObjectRotation", ComponentActionDefaults<kLightObjectKind, kSetRotation, float>, kAction,
-     VP_SCRIPT_IDENTITY ", angle number", "",
+    {"CppSetLightObjectRotation", ComponentActionDefaults<kLightObjectKind, kSetRotation, float>,
+     kAction, VP_SCRIPT_IDENTITY ", angle number", "",
      "Turns the light object to `angle` radians, counter-clockwise."},
-    {"CppSetLightObjectScale", ComponentActionDefaults<kLightObjectKind, kSetScale, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", sx number, sy number", "",
+    {"CppSetLightObjectScale", ComponentActionDefaults<kLightObjectKind, kSetScale, float, float>,
+     kAction, VP_SCRIPT_IDENTITY ", sx number, sy number", "",
      "Scales the light object's outline by (sx, sy)."},
     {"CppSetLightObjectQueryGeometryToCircle", SetQueryGeometryToCircle, kAction,
      VP_SCRIPT_IDENTITY ", radius number", "",
@@ -110,29 +112,33 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Puts the light object in group `group`: a light of the same non-zero group ignores it as an "
      "occluder."},
     {"CppLightObjectDisableShadowLayer",
-     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableShadowLayer, kShadowLayers>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableShadowLayer, kShadowLayers>,
+     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Takes the light object off shadow layer `layer` (0 to 31): lights without that layer no "
      "longer see it."},
     {"CppLightObjectEnableShadowLayer",
-     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableShadowLayer, kShadowLayers>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableShadowLayer, kShadowLayers>,
+     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Puts the light object on shadow layer `layer` (0 to 31); it shadows the lights that share a "
      "layer with it."},
     {"CppLightObjectDisableStencilLayer",
-     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableStencilLayer, kStencilLayers>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::DisableStencilLayer,
+                          kStencilLayers>,
+     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Takes the light object off stencil layer `layer` (0 to 7)."},
     {"CppLightObjectEnableStencilLayer",
-     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableStencilLayer, kStencilLayers>, kAction,
-     VP_SCRIPT_IDENTITY ", layer unsigned", "",
+     ComponentLayerAction<kLightObjectKind, &LightSpaceObjectC::EnableStencilLayer, kStencilLayers>,
+     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Puts the light object on stencil layer `layer` (0 to 7)."},
 };
 
 }  // namespace
 
 const ScriptLibraryC kLightObjectLibrary = {
-    "light object", "BuildLightObjectLibrary", kFunctions, {},
+    "light object",
+    "BuildLightObjectLibrary",
+    kFunctions,
+    {},
     "Light objects are what lights act on: an outline (boxes, triangles) that casts shadows from "
     "every light sharing a shadow layer with it, and an optional query circle over which the "
     "light falling on it is measured (`CppGetLightObjectIllumination`). Create it with "

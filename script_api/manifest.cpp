@@ -55,8 +55,8 @@ constexpr AreaBuildStepC kAreaBuildOrder[] = {
     {"RegisterGraphLibrary", &kGraphLibrary, nullptr},
 };
 
-constexpr const ScriptLibraryC* kExtensionLibraries[] = {
-    &kVpInputLibrary, &kVpWorldLibrary, &kVpNavigationLibrary, &kTiledLibrary};
+constexpr const ScriptLibraryC* kExtensionLibraries[] = {&kVpInputLibrary, &kVpWorldLibrary,
+                                                         &kVpNavigationLibrary, &kTiledLibrary};
 
 std::string DefaultLabel(const char* name) {
   if (std::strncmp(name, "Vp", 2) == 0) return name;
@@ -80,9 +80,9 @@ const ScriptFunctionC* FindFunction(const ScriptFunctionRowC& row) {
   return nullptr;
 }
 
-constexpr const char* kArgumentTypes[] = {"number",  "integer", "unsigned", "boolean",
-                                           "string",  "table",   "userdata", "GraphMt",
-                                           "CurveMt", "NavPathRefMeta"};
+constexpr const char* kArgumentTypes[] = {"number",  "integer",       "unsigned", "boolean",
+                                          "string",  "table",         "userdata", "GraphMt",
+                                          "CurveMt", "NavPathRefMeta"};
 
 }  // namespace
 
@@ -117,8 +117,9 @@ void RegisterScriptLibrary(ScriptVmC& vm, const ScriptLibraryC& library) {
     if (const ScriptFunctionC* function = FindFunction(row)) {
       RegisterScriptFunction(vm, *function);
     } else {
-      ReportError("RegisterScriptLibrary", " library is not in the area build order: ",
-                  library.name, " function: ", row.name);
+      ReportError("RegisterScriptLibrary",
+                  " library is not in the area build order: ", library.name,
+                  " function: ", row.name);
     }
   }
   if (!library.wrappers.empty()) vm.DoString(ScriptWrapperText(library));
@@ -204,8 +205,7 @@ std::string LinkedSummary(const char* summary) {
   std::string text = summary != nullptr ? summary : "";
   for (const std::string& name : LinkedResultTables(text.c_str())) {
     const std::string braced = "{" + name + "}";
-    text.replace(text.find(braced), braced.size(),
-                 "[" + name + "](#" + TableAnchor(name) + ")");
+    text.replace(text.find(braced), braced.size(), "[" + name + "](#" + TableAnchor(name) + ")");
   }
   return text;
 }

@@ -6,8 +6,8 @@
 //
 // A row names the Lua global, the body, its result family, its arguments and results (Lua order,
 // for the reference and the sweep), its one-line summary for the reference and, only where the
-// library deviates, its report label (otherwise "Lua" + the name without "Cpp"). A body returns its count of results, or
-// kScriptFailure, on which the row's family pushes the failure result.
+// library deviates, its report label (otherwise "Lua" + the name without "Cpp"). A body returns its
+// count of results, or kScriptFailure, on which the row's family pushes the failure result.
 //
 // Argument and result texts are "name type" entries separated by ", ", the types taken from
 // ScriptArgumentTypes(); the identity triple is always written VP_SCRIPT_IDENTITY.
@@ -46,7 +46,7 @@ struct ScriptWrapperRowC {
   const char* name;
   const char* parameters;  // Lua parameter names separated by ", "
   const char* call;
-  bool returns = false;    // whether it returns the call's results
+  bool returns = false;           // whether it returns the call's results
   const char* summary = nullptr;  // as a function row's
 };
 

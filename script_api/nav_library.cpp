@@ -88,8 +88,8 @@ int PushRequestFor(lua_State* state, const char* label, bool walk) {
   const bool finite = std::isfinite(startX) && std::isfinite(startY) && std::isfinite(goalX) &&
                       std::isfinite(goalY);
   if (!goal || !start || !finite) {
-    ReportError(VP_METHOD(label), " request refused: start and goal must be numbers in call to: ",
-                label);
+    ReportError(VP_METHOD(label),
+                " request refused: start and goal must be numbers in call to: ", label);
     return kScriptFailure;
   }
   NavPathRefC path = agent->PushRequest({startX, startY}, {goalX, goalY}, nullptr);
@@ -174,8 +174,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "path NavPathRefMeta", "processed boolean",
      "Answers whether the search for the path has finished."},
     {"CppGetNavPathFound", PathGetter<&NavPathC::GetFound>, kGetter, "path NavPathRefMeta",
-     "found boolean",
-     "Answers whether the finished search found a route."},
+     "found boolean", "Answers whether the finished search found a route."},
     {"CppKillNavItr", KillPath, kAction, "path NavPathRefMeta", "",
      "Releases the script's hold on the path; the handle names nothing after."},
     {"CppCleanupPath", CleanupPath, kAction, "path NavPathRefMeta", "",
@@ -186,10 +185,15 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 
 NavPathC* PopScriptNavPath(lua_State* state, const char* label) { return PopPath(state, label); }
 
-int PushScriptNavWalkRequest(lua_State* state, const char* label) { return PushRequestFor(state, label, true); }
+int PushScriptNavWalkRequest(lua_State* state, const char* label) {
+  return PushRequestFor(state, label, true);
+}
 
 const ScriptLibraryC kNavLibrary = {
-    "navigation", "RegisterNavLibrary", kFunctions, {},
+    "navigation",
+    "RegisterNavLibrary",
+    kFunctions,
+    {},
     "Navigation agents ask for paths on a navigation map (\"ground\"). A request answers a path "
     "handle at once and is searched over the next frames; once found, the path is walked by "
     "asking for its point at a time, where time is distance along the path in world units."};

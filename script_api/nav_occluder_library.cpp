@@ -25,12 +25,11 @@ constexpr auto kDisable = &NavOccC::Disable;
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppCreateNavOccZorvel", CreateComponentBody<kCreateOccluder>, kAction,
-     VP_SCRIPT_IDENTITY, "",
+    {"CppCreateNavOccZorvel", CreateComponentBody<kCreateOccluder>, kAction, VP_SCRIPT_IDENTITY, "",
      "Creates the object's navigation occluder: solid ground for the navigation map, which "
      "walking agents stand on and jump between; give it a shape and enable it."},
-    {"CppSetNavOccPosition", ComponentNoRet<kNavOccluderKind, kSetPosition, float, float>,
-     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+    {"CppSetNavOccPosition", ComponentNoRet<kNavOccluderKind, kSetPosition, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Places the navigation occluder at (x, y) world units.", kNoRetLabel},
     {"CppSetNavOccRotation", ComponentNoRet<kNavOccluderKind, &NavOccC::SetRotation, float>,
      kAction, VP_SCRIPT_IDENTITY ", angle number", "",
@@ -45,21 +44,22 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ComponentNoRet<kNavOccluderKind, kAddTriangle, float, float, float, float, float, float>,
      kAction,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number", "",
-     "Adds the triangle with these corners, in the occluder's frame and world units.",
-     kNoRetLabel},
+     "Adds the triangle with these corners, in the occluder's frame and world units.", kNoRetLabel},
     {"CppNavOccEnable", ComponentNoRet<kNavOccluderKind, kEnable>, kAction, VP_SCRIPT_IDENTITY, "",
      "Puts the occluder into the navigation world; the map sees it at its next remap "
      "(`CppRemapGroundSpaceHACK`).",
      kNoRetLabel},
     {"CppNavOccDisable", ComponentNoRet<kNavOccluderKind, kDisable>, kAction, VP_SCRIPT_IDENTITY,
-     "",
-     "Takes the occluder out of the navigation world.", kNoRetLabel},
+     "", "Takes the occluder out of the navigation world.", kNoRetLabel},
 };
 
 }  // namespace
 
 const ScriptLibraryC kNavOccluderLibrary = {
-    "navigation occluder", "RegisterNavOccluderLibrary", kFunctions, {},
+    "navigation occluder",
+    "RegisterNavOccluderLibrary",
+    kFunctions,
+    {},
     "Navigation occluders are the solid ground of the navigation world: the \"ground\" map "
     "rasterises them into the places agents can stand and the jumps between them. Enable them, "
     "then rebuild the map with `CppRemapGroundSpaceHACK` before asking for paths."};

@@ -24,22 +24,20 @@ int HashToColor(lua_State* state, const char* label) {
 }
 
 int CirclePortionOverLine(lua_State* state, const char* label) {
-  float x = 0.0f, y = 0.0f, radius = 1.0f, startX = 0.0f, startY = 0.0f, endX = 0.0f,
-        endY = 0.0f;
+  float x = 0.0f, y = 0.0f, radius = 1.0f, startX = 0.0f, startY = 0.0f, endX = 0.0f, endY = 0.0f;
   int side = 1;
   ReadArgs(state, label, x, y, radius, startX, startY, endX, endY, side);
   const float area = static_cast<float>(static_cast<double>(3.14159265f) * radius * radius);
   const Vector2 scale{1.0f, 1.0f};
   const float rotation = 0.0f;
-  return Push(state, GetCirclePortionOverLine(&scale, Vector2{}, Vector2{endX, endY},
-                                              Vector2{x, y}, radius, area, &rotation,
-                                              Vector2{startX, startY}, side));
+  return Push(
+      state, GetCirclePortionOverLine(&scale, Vector2{}, Vector2{endX, endY}, Vector2{x, y}, radius,
+                                      area, &rotation, Vector2{startX, startY}, side));
 }
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppComposeIntegers", ComposeIntegers, ScriptFamilyE::kNoFailure, "a unsigned, b unsigned",
-     "zero number",
-     "Always answers 0; the two arguments are read and not used."},
+     "zero number", "Always answers 0; the two arguments are read and not used."},
     {"CppGetCirclePortionOverLine", CirclePortionOverLine, ScriptFamilyE::kNoFailure,
      "x number, y number, radius number, startX number, startY number, endX number, "
      "endY number, side integer",
@@ -56,5 +54,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kNumericLibrary = {
-    "numeric", "RegisterNumericLibrary", kFunctions, {},
+    "numeric",
+    "RegisterNumericLibrary",
+    kFunctions,
+    {},
     "Small numeric helpers: the area of a circle cut by a line, a colour from an integer."};

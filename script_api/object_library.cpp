@@ -100,8 +100,8 @@ int ReleaseObject(lua_State* state, const char* label) {
   if (!ReadArgs(state, label, envIndex, actIndex, obIndex)) return kScriptFailure;
   const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(envIndex));
   if (area.IsNull()) {
-    ReportError(VP_METHOD(label), " could not retrieve area in call to LuaReleaseObject(). envIndex: ",
-                envIndex);
+    ReportError(VP_METHOD(label),
+                " could not retrieve area in call to LuaReleaseObject(). envIndex: ", envIndex);
     return kScriptFailure;
   }
   return ActionResult(
@@ -141,34 +141,32 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetObjectPosition", GetObjectPosition, ScriptFamilyE::kGetterPlaceholders,
      VP_SCRIPT_IDENTITY, "x number, y number",
      "Answers the object's position in world units (0, 0 when the object does not exist)."},
-    {"CppSetObjectPosition", SetObjectPosition, kSilent,
-     VP_SCRIPT_IDENTITY ", x number, y number", "",
+    {"CppSetObjectPosition", SetObjectPosition, kSilent, VP_SCRIPT_IDENTITY ", x number, y number",
+     "",
      "Moves the object to (x, y) world units, and its collision body with it; the other "
      "components follow at the next sync."},
     {"CppGetObjectScale", GetObjectScale, ScriptFamilyE::kNoFailure, VP_SCRIPT_IDENTITY,
      "sx number, sy number",
      "Not implemented: always answers 0, 0, and reports so for an existing object."},
-    {"CppSetObjectScale", SetObjectScale, kSilent, VP_SCRIPT_IDENTITY ", sx number, sy number",
-     "",
+    {"CppSetObjectScale", SetObjectScale, kSilent, VP_SCRIPT_IDENTITY ", sx number, sy number", "",
      "Not implemented: reports so for an existing object and changes nothing."},
     {"CppGetObjectUniqueId", GetObjectUniqueId, ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY,
-     "id number",
-     "Answers the object's unique id, which is never reused in the area."},
-    {"CppReleaseObject", ReleaseObject, ScriptFamilyE::kMinusOneOnFailure, VP_SCRIPT_IDENTITY,
-     "",
+     "id number", "Answers the object's unique id, which is never reused in the area."},
+    {"CppReleaseObject", ReleaseObject, ScriptFamilyE::kMinusOneOnFailure, VP_SCRIPT_IDENTITY, "",
      "Releases the object and every component on it; its index may be reused."},
     {"CppGetObjectRotation", GetObjectRotation, ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY,
-     "angle number",
-     "Answers the object's rotation in radians, counter-clockwise."},
-    {"CppSetObjectRotation", SetObjectRotation, kSilent, VP_SCRIPT_IDENTITY ", angle number",
-     "",
+     "angle number", "Answers the object's rotation in radians, counter-clockwise."},
+    {"CppSetObjectRotation", SetObjectRotation, kSilent, VP_SCRIPT_IDENTITY ", angle number", "",
      "Turns the object to `angle` radians, and its collision body with it."},
 };
 
 }  // namespace
 
 const ScriptLibraryC kObjectLibrary = {
-    "object", "RegisterObjectLibrary", kFunctions, {},
+    "object",
+    "RegisterObjectLibrary",
+    kFunctions,
+    {},
     "Objects are the parts of an actor; each has a position, a rotation and at most one component "
     "of each kind. Create an actor first, then its objects; a sync moves an object's components "
     "to it."};

@@ -26,7 +26,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppParticleOccSetPosition",
      ComponentNoRet<kParticleOccluderKind, &ParticleOccluderC::SetPosition, float, float>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
-     "Places the particle occluder at (x, y) world units; a sync of the object overwrites it.", kNoRetLabel},
+     "Places the particle occluder at (x, y) world units; a sync of the object overwrites it.",
+     kNoRetLabel},
     {"CppParticleOccSetRotation",
      ComponentNoRet<kParticleOccluderKind, &ParticleOccluderC::SetRotation, float>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", angle number", "",
@@ -38,7 +39,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppParticleOccAddBox",
      ComponentNoRet<kParticleOccluderKind, &ParticleOccluderC::AddBox, float, float>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", width number, height number", "",
-     "Gives the particle occluder a `width` by `height` box in world units, centred on it.", kNoRetLabel},
+     "Gives the particle occluder a `width` by `height` box in world units, centred on it.",
+     kNoRetLabel},
     {"CppParticleOccAddTriangle",
      ComponentNoRet<kParticleOccluderKind, kAddTriangle, float, float, float, float, float, float>,
      ScriptFamilyE::kAction,
@@ -50,6 +52,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kParticleOccluderLibrary = {
-    "particle occluder", "RegisterParticleOccluderLibrary", kFunctions, {},
+    "particle occluder",
+    "RegisterParticleOccluderLibrary",
+    kFunctions,
+    {},
     "Particle occluders are shapes that particles collide with, shown as occlusion sprites. "
     "Create one on an object and give it a box or a triangle."};

@@ -24,16 +24,19 @@
 bool FiniteOrReport(const char* reporter, const char* label, std::initializer_list<float> values) {
   for (const float value : values) {
     if (!std::isfinite(value)) {
-      ReportError(VP_METHOD(reporter), " refused a value that is not a finite number in call to: ", label);
+      ReportError(VP_METHOD(reporter),
+                  " refused a value that is not a finite number in call to: ", label);
       return false;
     }
   }
   return true;
 }
 
-ScriptHitPairC ResolveShapeHost(ActorSetC& actors, int32_t hostId1, int32_t hostId2, const char* caller) {
+ScriptHitPairC ResolveShapeHost(ActorSetC& actors, int32_t hostId1, int32_t hostId2,
+                                const char* caller) {
   if (hostId1 == 0) return {-1, -1};
-  const ActorSetC::Handle actor = actors.GetActorFromObjectUniqueId(static_cast<uint32_t>(hostId1), caller);
+  const ActorSetC::Handle actor =
+      actors.GetActorFromObjectUniqueId(static_cast<uint32_t>(hostId1), caller);
   if (!actor.IsValid()) return {-1, -1};
   return {actor->GetActorIndex(), hostId2};
 }
@@ -60,12 +63,14 @@ bool GetQueryParametersAndIdentityInfo(lua_State* state, int count, QueryC& quer
   query.zorvel = GetCollisionSafeSpc(state, kNoName, address);
   const RefC<AreaC> area = AreaOfIndex(address.envIndex);
   if (area.IsNull()) {
-    ReportError(VP_METHOD("GetQueryParametersAndIdentityInfo"), " could not find area in call to: ", kNoName);
+    ReportError(VP_METHOD("GetQueryParametersAndIdentityInfo"),
+                " could not find area in call to: ", kNoName);
     return false;
   }
   if (query.zorvel == nullptr) return false;
   const float* v = query.values;
-  if (!FiniteOrReport("GetQueryParametersAndIdentityInfo", kNoName, {v[0], v[1], v[2], v[3]})) return false;
+  if (!FiniteOrReport("GetQueryParametersAndIdentityInfo", kNoName, {v[0], v[1], v[2], v[3]}))
+    return false;
   query.space = area->GetCollisionSpace();
   query.actors = area->GetActorSet();
   return !query.space.IsNull() && query.actors != nullptr;
@@ -80,7 +85,8 @@ ScriptHitPairC HostOf(const QueryC& query, const RefC<CollisionShapeC>& hit) {
   return ResolveShapeHost(*query.actors, hostId1, hostId2, kHostCaller);
 }
 
-std::vector<ScriptHitPairC> ResolveShapeHostPairs(const QueryC& query, const CollisionSpaceC::ShapeListC& hits) {
+std::vector<ScriptHitPairC> ResolveShapeHostPairs(const QueryC& query,
+                                                  const CollisionSpaceC::ShapeListC& hits) {
   std::vector<ScriptHitPairC> pairs;
   pairs.reserve(hits.size());
   for (const RefC<CollisionShapeC>& hit : hits) pairs.push_back(HostOf(query, hit));
@@ -89,7 +95,8 @@ std::vector<ScriptHitPairC> ResolveShapeHostPairs(const QueryC& query, const Col
 
 // The pair table of the hits whose host resolves; nothing when the world found nothing. The
 // list decides too: the all-parts query can answer false after a later part found something.
-int PairResult(lua_State* state, const QueryC& query, bool found, const CollisionSpaceC::ShapeListC& hits) {
+int PairResult(lua_State* state, const QueryC& query, bool found,
+               const CollisionSpaceC::ShapeListC& hits) {
   if (!found && hits.empty()) return kScriptFailure;
   std::vector<ScriptHitPairC> pairs;
   for (const ScriptHitPairC& pair : ResolveShapeHostPairs(query, hits))
@@ -132,10 +139,12 @@ int GetSegmentQueryIntersections(lua_State* state, const char*) {
   CollisionSpaceC::ShapeListC hits;
   std::vector<Vector2> points, normals;
   query.space->SegmentQuery({query.values[0], query.values[1]}, {query.values[2], query.values[3]},
-                            query.zorvel->GetLayers(), query.zorvel->GetGroup(), hits, points, normals);
+                            query.zorvel->GetLayers(), query.zorvel->GetGroup(), hits, points,
+                            normals);
   const std::vector<ScriptHitPairC> pairs = ResolveShapeHostPairs(query, hits);
   return PushHitList(state, hits.size(), [&](std::size_t i) {
-    PushRecord(state, "pointX", points[i].x, "pointY", points[i].y, "normX", normals[i].x, "normY", normals[i].y);
+    PushRecord(state, "pointX", points[i].x, "pointY", points[i].y, "normX", normals[i].x, "normY",
+               normals[i].y);
     SetAddress(state, pairs[i]);
   });
 }
@@ -145,8 +154,9 @@ int GetSegmentQueryIntersectionFirst(lua_State* state, const char*) {
   if (!GetQueryParametersAndIdentityInfo(state, 4, query)) return kScriptFailure;
   RefC<CollisionShapeC> hit;
   Vector2 point, normal;
-  if (!query.space->SegmentQueryFirst({query.values[0], query.values[1]}, {query.values[2], query.values[3]},
-                                      query.zorvel->GetLayers(), query.zorvel->GetGroup(), hit, point, normal))
+  if (!query.space->SegmentQueryFirst({query.values[0], query.values[1]},
+                                      {query.values[2], query.values[3]}, query.zorvel->GetLayers(),
+                                      query.zorvel->GetGroup(), hit, point, normal))
     return kScriptFailure;
   const ScriptHitPairC pair = HostOf(query, hit);
   const int pushed = Push(state, point.x, point.y, normal.x, normal.y);
@@ -159,8 +169,9 @@ int GetPointQuery(lua_State* state, const char*) {
   CollisionSpaceC::ShapeListC hits;
   std::vector<Vector2> points;
   std::vector<float> distances;
-  if (!query.space->NearestPointQuery({query.values[0], query.values[1]}, query.values[2], query.zorvel->GetLayers(),
-                                      query.zorvel->GetGroup(), hits, points, distances))
+  if (!query.space->NearestPointQuery({query.values[0], query.values[1]}, query.values[2],
+                                      query.zorvel->GetLayers(), query.zorvel->GetGroup(), hits,
+                                      points, distances))
     return kScriptFailure;
   const std::vector<ScriptHitPairC> pairs = ResolveShapeHostPairs(query, hits);
   return PushHitList(state, hits.size(), [&](std::size_t i) {
@@ -174,47 +185,60 @@ int GetAABBQuery(lua_State* state, const char*) {
   QueryC query;
   if (!GetQueryParametersAndIdentityInfo(state, 4, query)) return kScriptFailure;
   CollisionSpaceC::ShapeListC hits;
-  const bool found = query.space->BoundingBoxQuery({query.values[0], query.values[1]}, {query.values[2], query.values[3]},
-                                                   query.zorvel->GetLayers(), query.zorvel->GetGroup(), hits);
+  const bool found = query.space->BoundingBoxQuery(
+      {query.values[0], query.values[1]}, {query.values[2], query.values[3]},
+      query.zorvel->GetLayers(), query.zorvel->GetGroup(), hits);
   return PairResult(state, query, found, hits);
 }
 
 constexpr auto kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppGetContactQuery", ComponentPairQuery<&CollisionSpaceC::ContactQuery>, kGetter, VP_SCRIPT_IDENTITY, "hits table?",
-     "Answers the bodies touching this body now, as {hit pairs}; nothing when none.", kNoName},
-    {"CppGetShapeQueryAllComponents", ComponentPairQuery<&CollisionSpaceC::ShapeQueryAllComponents>, kGetter,
+    {"CppGetContactQuery", ComponentPairQuery<&CollisionSpaceC::ContactQuery>, kGetter,
      VP_SCRIPT_IDENTITY, "hits table?",
+     "Answers the bodies touching this body now, as {hit pairs}; nothing when none.", kNoName},
+    {"CppGetShapeQueryAllComponents", ComponentPairQuery<&CollisionSpaceC::ShapeQueryAllComponents>,
+     kGetter, VP_SCRIPT_IDENTITY, "hits table?",
      "Answers the shapes overlapping any shape of this body, on its layers and outside its group, "
-     "as {hit pairs}; nothing when none.", kNoName},
-    {"CppGetShapeQuery", GetShapeQuery, kGetter, VP_SCRIPT_IDENTITY ", componentIndex number", "hits table?",
+     "as {hit pairs}; nothing when none.",
+     kNoName},
+    {"CppGetShapeQuery", GetShapeQuery, kGetter, VP_SCRIPT_IDENTITY ", componentIndex number",
+     "hits table?",
      "Answers the shapes overlapping this body's shape `componentIndex`, as {hit pairs}; nothing "
-     "when none.", kNoName},
+     "when none.",
+     kNoName},
     {"CppGetSegmentQueryIntersections", GetSegmentQueryIntersections, kGetter,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "hits table",
      "Answers every shape that the segment from (x1, y1) to (x2, y2) crosses, on this body's "
-     "layers, as {hit records} (empty when none).", kNoName},
+     "layers, as {hit records} (empty when none).",
+     kNoName},
     {"CppGetSegmentQueryIntersectionFirst", GetSegmentQueryIntersectionFirst, kGetter,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number",
-     "pointX number?, pointY number?, normX number?, normY number?, actIndex integer?, obIndex integer?",
+     "pointX number?, pointY number?, normX number?, normY number?, actIndex integer?, obIndex "
+     "integer?",
      "Answers the first hit along the segment from (x1, y1) to (x2, y2): the point, the surface "
      "normal and, when its object exists, its actor and object indices; nothing when nothing is "
-     "hit.", kNoName},
-    {"CppGetPointQuery", GetPointQuery, kGetter, VP_SCRIPT_IDENTITY ", x number, y number, radius number",
-     "hits table?",
+     "hit.",
+     kNoName},
+    {"CppGetPointQuery", GetPointQuery, kGetter,
+     VP_SCRIPT_IDENTITY ", x number, y number, radius number", "hits table?",
      "Answers every shape within `radius` world units of (x, y), with its nearest point and "
-     "distance, as {hit records}; nothing when none.", kNoName},
-    {"CppGetAABBQuery", GetAABBQuery, kGetter, VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number",
-     "hits table?",
+     "distance, as {hit records}; nothing when none.",
+     kNoName},
+    {"CppGetAABBQuery", GetAABBQuery, kGetter,
+     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "hits table?",
      "Answers every shape whose bounding box overlaps the box left x1, bottom y1, right x2, top "
-     "y2, as {hit pairs}; nothing when none.", kNoName},
+     "y2, as {hit pairs}; nothing when none.",
+     kNoName},
 };
 
 }  // namespace
 
 const ScriptLibraryC kPhysicsQueryLibrary = {
-    "physics query", "RegisterPhysicsQueryLibrary", kFunctions, {},
+    "physics query",
+    "RegisterPhysicsQueryLibrary",
+    kFunctions,
+    {},
     "Asks the area's physics world what touches, overlaps or crosses a region, filtered by the "
     "layers and group of the querying body (which must exist, as the identity triple's collision "
     "body). Results name the hit objects by actor and object index."};

@@ -18,6 +18,9 @@ bool FiniteOrReport(const char* reporter, const char* label, std::initializer_li
 // The actor index and object index of the object whose unique id is hostId1 (its object index is
 // hostId2), or (-1, -1) when hostId1 is 0 (a component made for no object) or names no object
 // of the area's actors, which the actor set reports under `caller`.
-ScriptHitPairC ResolveShapeHost(ActorSetC& actors, int32_t hostId1, int32_t hostId2, const char* caller);
+ScriptHitPairC ResolveShapeHost(ActorSetC& actors, int32_t hostId1, int32_t hostId2,
+                                const char* caller);
 
-inline bool IsResolved(const ScriptHitPairC& pair) { return pair.actIndex != -1 && pair.obIndex != -1; }
+inline bool IsResolved(const ScriptHitPairC& pair) {
+  return pair.actIndex != -1 && pair.obIndex != -1;
+}

@@ -18,7 +18,9 @@
 
 namespace {
 
-RigidCollisionShapeC* Rigid(CollisionShapeC* zorvel) { return static_cast<RigidCollisionShapeC*>(zorvel); }
+RigidCollisionShapeC* Rigid(CollisionShapeC* zorvel) {
+  return static_cast<RigidCollisionShapeC*>(zorvel);
+}
 
 // The projectile named by (uid, index) of the component at the address, or null. `hasZorvel`
 // tells whether the object had a collision component (whose pool is then made if need be).
@@ -36,9 +38,11 @@ int SpawnProjectile(lua_State* state, const char* label) {
   bool gatherAll = false;
   ReadArgs(state, label, x1, y1, x2, y2, speed, gatherAll);  // a failed read leaves its default
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
-  if (zorvel == nullptr || !FiniteOrReport(label, label, {x1, y1, x2, y2, speed})) return kScriptFailure;
+  if (zorvel == nullptr || !FiniteOrReport(label, label, {x1, y1, x2, y2, speed}))
+    return kScriptFailure;
   const ProjectileIdC id = Rigid(zorvel)->GetProjectileSpace()->SpawnProjectile(
-      {x1, y1}, {x2, y2}, speed, static_cast<int32_t>(zorvel->GetGroup()), zorvel->GetLayers(), gatherAll);
+      {x1, y1}, {x2, y2}, speed, static_cast<int32_t>(zorvel->GetGroup()), zorvel->GetLayers(),
+      gatherAll);
   return Push(state, id.uniqueId, id.index);
 }
 
@@ -59,14 +63,17 @@ int GetProjectileIntersections(lua_State* state, const char* label) {
   std::vector<ScriptRunC> runs;
   for (const ProjectileRunC& run : pool->GetRuns()) {
     const ProjectileHitC& first = hits[run.begin];
-    runs.push_back({static_cast<uint32_t>(first.projectileUniqueId), static_cast<uint32_t>(first.projectileIndex),
-                    run.begin, static_cast<std::size_t>(run.end - run.begin)});
+    runs.push_back({static_cast<uint32_t>(first.projectileUniqueId),
+                    static_cast<uint32_t>(first.projectileIndex), run.begin,
+                    static_cast<std::size_t>(run.end - run.begin)});
   }
   return PushRunTables(state, runs, [&](std::size_t i) {
     const ProjectileHitC& hit = hits[i];
-    const ScriptHitPairC pair = ResolveShapeHost(actors, hit.hostId1, hit.hostId2, "LuaGetProjectileIntersections");
-    PushRecord(state, "pointX", hit.point.x, "pointY", hit.point.y, "normX", hit.normal.x, "normY", hit.normal.y,
-               "actIndex", pair.actIndex, "obIndex", pair.obIndex, "isEntry", hit.entry != 0);
+    const ScriptHitPairC pair =
+        ResolveShapeHost(actors, hit.hostId1, hit.hostId2, "LuaGetProjectileIntersections");
+    PushRecord(state, "pointX", hit.point.x, "pointY", hit.point.y, "normX", hit.normal.x, "normY",
+               hit.normal.y, "actIndex", pair.actIndex, "obIndex", pair.obIndex, "isEntry",
+               hit.entry != 0);
   });
 }
 
@@ -90,7 +97,8 @@ int ProjectileNumberSetter(lua_State* state, const char* label) {
   float value = 0.0f;
   bool read = ReadArgs(state, label, value), hasZorvel = false;
   ProjectileC* projectile = GetProjectileSafe(state, label, read, hasZorvel);
-  if (projectile == nullptr || !read || !FiniteOrReport(label, label, {value})) return kScriptFailure;
+  if (projectile == nullptr || !read || !FiniteOrReport(label, label, {value}))
+    return kScriptFailure;
   (projectile->*Set)(value);
   return 0;
 }
@@ -100,7 +108,8 @@ int ProjectilePointSetter(lua_State* state, const char* label) {
   float x = 0.0f, y = 0.0f;
   bool read = ReadArgs(state, label, x, y), hasZorvel = false;
   ProjectileC* projectile = GetProjectileSafe(state, label, read, hasZorvel);
-  if (projectile == nullptr || !read || !FiniteOrReport(label, label, {x, y})) return kScriptFailure;
+  if (projectile == nullptr || !read || !FiniteOrReport(label, label, {x, y}))
+    return kScriptFailure;
   (projectile->*Set)(Vector2{x, y});
   return 0;
 }
@@ -111,30 +120,28 @@ constexpr auto kAction = ScriptFamilyE::kAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSpawnProjectile", SpawnProjectile, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, speed number, gatherAll boolean",
+     VP_SCRIPT_IDENTITY
+     ", x1 number, y1 number, x2 number, y2 number, speed number, gatherAll boolean",
      "uid integer, index integer",
      "Fires a projectile from (x1, y1) towards (x2, y2) at `speed` world units per second, on the "
      "body's layers and group; `gatherAll` true collects every entry and exit along its path, "
      "false only the first hit. Answers its unique id and index."},
-    {"CppGetProjectileIntersections", GetProjectileIntersections, ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY,
-     "runs table",
+    {"CppGetProjectileIntersections", GetProjectileIntersections, ScriptFamilyE::kGetter,
+     VP_SCRIPT_IDENTITY, "runs table",
      "Answers what this body's projectiles hit in the last step, as {projectile runs}."},
     {"CppKillProjectile", KillProjectile, kAction, VP_PROJECTILE, "",
      "Ends the projectile with this unique id and index."},
-    {"CppGetProjectileAlive", GetProjectileAlive, ScriptFamilyE::kGetter, VP_PROJECTILE, "alive boolean",
-     "Answers whether a live projectile with this unique id is at this index."},
-    {"CppSetProjectileSpeed", ProjectileNumberSetter<&ProjectileC::SetSpeed>, kAction, VP_PROJECTILE ", speed number",
-     "",
-     "Sets the projectile's speed in world units per second."},
-    {"CppSetProjectileDistanceTraveled", ProjectileNumberSetter<&ProjectileC::SetDistanceTraveled>, kAction,
-     VP_PROJECTILE ", distance number", "",
+    {"CppGetProjectileAlive", GetProjectileAlive, ScriptFamilyE::kGetter, VP_PROJECTILE,
+     "alive boolean", "Answers whether a live projectile with this unique id is at this index."},
+    {"CppSetProjectileSpeed", ProjectileNumberSetter<&ProjectileC::SetSpeed>, kAction,
+     VP_PROJECTILE ", speed number", "", "Sets the projectile's speed in world units per second."},
+    {"CppSetProjectileDistanceTraveled", ProjectileNumberSetter<&ProjectileC::SetDistanceTraveled>,
+     kAction, VP_PROJECTILE ", distance number", "",
      "Sets how far the projectile counts itself as having travelled, in world units."},
     {"CppSetProjectileInitialPath", ProjectilePointSetter<&ProjectileC::SetInitialPath>, kAction,
-     VP_PROJECTILE ", x number, y number", "",
-     "Moves the projectile's origin to (x, y)."},
+     VP_PROJECTILE ", x number, y number", "", "Moves the projectile's origin to (x, y)."},
     {"CppSetProjectileTerminalPath", ProjectilePointSetter<&ProjectileC::SetTerminalPath>, kAction,
-     VP_PROJECTILE ", x number, y number", "",
-     "Moves the projectile's target to (x, y)."},
+     VP_PROJECTILE ", x number, y number", "", "Moves the projectile's target to (x, y)."},
 };
 
 #undef VP_PROJECTILE
@@ -142,7 +149,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kProjectileLibrary = {
-    "projectile", "RegisterProjectileLibrary", kFunctions, {},
+    "projectile",
+    "RegisterProjectileLibrary",
+    kFunctions,
+    {},
     "Projectiles are fast rays that move over frames without bodies of their own: a collision "
     "body fires them on its layers and group, and reads back what they entered and left in each "
     "step. The firing body must exist."};

@@ -86,7 +86,8 @@ constexpr ScriptResultTableC kResultTables[] = {
      "n. A record's fields: `pointX`, `pointY` (the contact point, world units), `colNormX`, "
      "`colNormY` (the contact normal), `forceVecX`, `forceVecY` (the impulse of the contact in "
      "that step), `depth` (the overlap, world units), `friction`, `surfaceVelX`, `surfaceVelY`, "
-     "`materialIndex` (the other body's material), `isFirstContact` (true in the first step two bodies touch), and `actIndex`, "
+     "`materialIndex` (the other body's material), `isFirstContact` (true in the first step two "
+     "bodies touch), and `actIndex`, "
      "`obIndex` of the other body's object when it still exists."},
     {"hit pairs",
      "The k-th hit (k from 0) at keys 2k (its actor index) and 2k + 1 (its object index): the "
@@ -94,12 +95,14 @@ constexpr ScriptResultTableC kResultTables[] = {
      "the count; walk it as `for k = 0, t.numHits - 1 do local act, ob = t[2*k], t[2*k+1] end`."},
     {"hit records",
      "Keys 1 to n, one record per hit, and `numHits` = n. A segment query's record has `pointX`, "
-     "`pointY` (where the segment enters the shape), `normX`, `normY` (the surface normal there); a "
+     "`pointY` (where the segment enters the shape), `normX`, `normY` (the surface normal there); "
+     "a "
      "point query's has `pointX`, `pointY` (the nearest point of the shape) and `dis` (the "
      "distance to it, negative inside). Both carry `actIndex` and `obIndex` when the shape's "
      "object still exists."},
     {"projectile runs",
-     "Keyed by each projectile's unique id; each value is a run table with the projectile's hits of "
+     "Keyed by each projectile's unique id; each value is a run table with the projectile's hits "
+     "of "
      "the step at keys 1 to n, `numHits` = n and `index` (the projectile's index). A hit has "
      "`pointX`, `pointY`, `normX`, `normY`, `actIndex`, `obIndex` and `isEntry` (true where the "
      "projectile enters a shape, false where it leaves)."},

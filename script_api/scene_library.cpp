@@ -182,8 +182,7 @@ constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetAmbientReverb", SceneSetter<kSetAmbientReverb, std::string>, kNone,
-     "envIndex unsigned, preset string", "",
-     "Sets the area's ambient reverb to the named preset."},
+     "envIndex unsigned, preset string", "", "Sets the area's ambient reverb to the named preset."},
     {"CppSetListenerTransform",
      SceneSetter<kSetListenerTransform, float, float, float, float, float, float>, kNone,
      "envIndex unsigned, px number, py number, vx number, vy number, unused1 number, "
@@ -202,15 +201,14 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Moves the camera `zoom` units back from the world plane (z = -zoom): the view then shows "
      "about 0.83 × zoom world units from top to bottom. The camera starts at z = +10, past the "
      "plane, so nothing shows until a zoom is set."},
-    {"CppGetCameraPosition", GetCameraPosition, kGetter, "envIndex unsigned",
-     "x number, y number",
+    {"CppGetCameraPosition", GetCameraPosition, kGetter, "envIndex unsigned", "x number, y number",
      "Answers where the area's camera is centred, in world units."},
     {"CppSetVisionSplit", SetVisionSplit, kNone, "splitX number, splitY number", "",
      "Sets the split-screen vision effect's split point (splitX, splitY)."},
     {"CppSetEyeBlur", SetEyeBlur, kNone, "amount number", "",
      "Sets the eye-blur amount of the picture (0 for none)."},
-    {"CppSetScreenColor", SetScreenColor, kNone,
-     "envIndex unsigned, r number, g number, b number", "",
+    {"CppSetScreenColor", SetScreenColor, kNone, "envIndex unsigned, r number, g number, b number",
+     "",
      "Multiplies the whole finished frame by the colour (r, g, b, 0 to 1; 1, 1, 1 at start) to "
      "tint or fade it; only area 0 may. The background is the sky (`CppSetSkyColorTop`, "
      "`CppSetSkyColorBottom`)."},
@@ -242,7 +240,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kSceneLibrary = {
-    "camera and scene", "RegisterSceneLibrary", kFunctions, {},
+    "camera and scene",
+    "RegisterSceneLibrary",
+    kFunctions,
+    {},
     "The area's camera (position, zoom, screen and world conversions), the frame's colours and "
     "effects, and the audio listener. An area's camera starts at (0, 0, 10) looking towards +z, "
     "past the world plane: nothing shows until `CppSetCameraZoomOut` sets a zoom. World-wide "

@@ -61,8 +61,10 @@ int CreateSimProxy(lua_State* state, const char* label) {
   ScriptAddressC addressB;
   const HandleC<ActorC> actorA = GetActorSafe(state, label, addressA);
   const HandleC<ActorC> actorB = GetActorSafe(state, label, addressB);
-  if (!actorA.IsValid()) WriteErrorLine("ERROR: actor A was not valid in call to LuaCreateSimProxy");
-  if (!actorB.IsValid()) WriteErrorLine("ERROR: actor B was not valid in call to LuaCreateSimProxy");
+  if (!actorA.IsValid())
+    WriteErrorLine("ERROR: actor A was not valid in call to LuaCreateSimProxy");
+  if (!actorB.IsValid())
+    WriteErrorLine("ERROR: actor B was not valid in call to LuaCreateSimProxy");
   if (!actorA.IsValid() || !actorB.IsValid()) return kScriptFailure;
   // A dependency is an edge of one area's actor graph; it cannot join two areas.
   if (addressA.envIndex != addressB.envIndex) {
@@ -76,8 +78,9 @@ int CreateSimProxy(lua_State* state, const char* label) {
   }
   void* memory = NewScriptUserData(state, kSimProxyUserData, metatable);
   if (memory == nullptr) {
-    WriteErrorLine("ERROR: metatable ", metatable.c_str(),
-                   " belongs to the engine and cannot be given to a proxy in call to LuaCreateSimProxy");
+    WriteErrorLine(
+        "ERROR: metatable ", metatable.c_str(),
+        " belongs to the engine and cannot be given to a proxy in call to LuaCreateSimProxy");
     return kScriptFailure;
   }
   const SimplexRecordC record = {
@@ -106,8 +109,9 @@ int KillSimProxy(lua_State* state, const char* label) {
   }
   ActorSetC& actors = *area->GetActorSet();
   const SimplexRecordC& record = proxy->record;
-  const HandleC<ActorC> a = actors.GetActorHandleWithHostId(
-      {static_cast<uint32_t>(record.dependentUniqueId), static_cast<uint32_t>(record.dependentIndex)});
+  const HandleC<ActorC> a =
+      actors.GetActorHandleWithHostId({static_cast<uint32_t>(record.dependentUniqueId),
+                                       static_cast<uint32_t>(record.dependentIndex)});
   const HandleC<ActorC> b = actors.GetActorHandleWithHostId(
       {static_cast<uint32_t>(record.targetUniqueId), static_cast<uint32_t>(record.targetIndex)});
   if (a.IsValid() && b.IsValid()) actors.RemoveDependency(a, b);
@@ -140,8 +144,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Records that actor A depends on actor B (the first two numbers name B) and answers a proxy "
      "userdata with the metatable named `metatable`; killing the proxy removes the dependency."},
     {"CppKillSimProxy", KillSimProxy, ScriptFamilyE::kAction, "envIndex unsigned, proxy userdata",
-     "",
-     "Removes the dependency that the proxy records."},
+     "", "Removes the dependency that the proxy records."},
     {"CppGetActorDependencies", GetActorDependencies, ScriptFamilyE::kGetterZero, VP_SCRIPT_ACTOR,
      "actors table?",
      "Answers the indices of the actors this actor depends on, as a {list}; nothing when there "
@@ -151,6 +154,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kSimProxyLibrary = {
-    "simulation proxy", "RegisterSimProxyLibrary", kFunctions, {},
+    "simulation proxy",
+    "RegisterSimProxyLibrary",
+    kFunctions,
+    {},
     "Simulation proxies record that one actor depends on another, as userdata tokens; the area "
     "lists an actor's dependencies and can draw them."};

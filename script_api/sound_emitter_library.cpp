@@ -191,7 +191,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ComponentNoRet<kSoundEmitterKind, &SoundEmitterC::SetAutoSyncDefault, bool>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", flag boolean", "",
      "Sets whether the channels this emitter starts from now on follow its volume (see "
-     "`CppSetChannelAutoEmitSync`).", kNoRetLabel},
+     "`CppSetChannelAutoEmitSync`).",
+     kNoRetLabel},
     {"CppCreateSoundEmitZorvel", CreateComponentBody<kCreateEmitter, kEmitterObjectLabel>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY, "",
      "Creates the object's sound emitter, a positioned source for the actor's sounds; sounds come "
@@ -206,24 +207,26 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetSoundEmitPlaySound", PlaySoundBody<false>, ScriptFamilyE::kGetter,
      VP_SCRIPT_IDENTITY ", soundIndex integer", "channelId number",
      "Plays the actor's sound number `soundIndex` (from `CppSoundEmitAddSound`) on the emitter; "
-     "answers the new channel's id.", "LuaSoundEmitPlaySound"},
+     "answers the new channel's id.",
+     "LuaSoundEmitPlaySound"},
     {"CppSoundEmitPlaySoundPaused", PlaySoundBody<true>, ScriptFamilyE::kGetter,
      VP_SCRIPT_IDENTITY ", soundIndex integer", "channelId number",
      "Starts the actor's sound number `soundIndex` paused, ready for `CppPlayChannel`, with its "
-     "sync points counted; answers the channel's id.", "LuaSoundEmitPlaySound"},
+     "sync points counted; answers the channel's id.",
+     "LuaSoundEmitPlaySound"},
     {"CppSoundEmitPlaySyncedSounds", PlaySyncedSounds, ScriptFamilyE::kMinusOneOnFailure,
      VP_SCRIPT_IDENTITY ", soundIndices table", "channelIds number?",
      "Starts the listed sounds (a {list} of sound indices) together, in step; answers one channel "
-     "id per sound, in list order.", "LuaSoundEmitPlaySound"},
+     "id per sound, in list order.",
+     "LuaSoundEmitPlaySound"},
     {"CppSetChannelPersistent", ChannelAction<&ChannelC::SetPersistent, bool>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, persistent boolean", "",
      "When true (the default), the channel plays on after its emitter is released; when false, "
      "releasing the emitter stops it.",
      "LuaSetSoundPersistent"},
-    {"CppSetChannelLoopCount", ChannelAction<&ChannelC::SetLoopCount, int>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", channelId unsigned, loopCount integer", "",
-     "Sets how often the channel repeats: -1 forever, 0 once, n repeats.",
-     "LuaSetSoundLoop"},
+    {"CppSetChannelLoopCount", ChannelAction<&ChannelC::SetLoopCount, int>, ScriptFamilyE::kAction,
+     VP_SCRIPT_IDENTITY ", channelId unsigned, loopCount integer", "",
+     "Sets how often the channel repeats: -1 forever, 0 once, n repeats.", "LuaSetSoundLoop"},
     {"CppSetChannelVolume", ChannelAction<&ChannelC::SetVolume, float>, ScriptFamilyE::kAction,
      VP_SCRIPT_IDENTITY ", channelId unsigned, volume number", "",
      "Sets the channel's volume, 0 to 1."},
@@ -232,11 +235,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "When true, the channel's volume follows the emitter's volume every audio step, so a script "
      "need not set both."},
     {"CppPlayChannel", ChannelAction<&ChannelC::Play>, ScriptFamilyE::kAction,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", "",
-     "Resumes a paused channel."},
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "", "Resumes a paused channel."},
     {"CppPauseChannel", ChannelAction<&ChannelC::Pause>, ScriptFamilyE::kAction,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", "",
-     "Pauses the channel where it is."},
+     VP_SCRIPT_IDENTITY ", channelId unsigned", "", "Pauses the channel where it is."},
     {"CppStopChannel", ChannelAction<&ChannelC::Stop>, ScriptFamilyE::kAction,
      VP_SCRIPT_IDENTITY ", channelId unsigned", "",
      "Stops the channel; its id then names nothing."},
@@ -250,7 +251,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kSoundEmitterLibrary = {
-    "sound emitter", "RegisterSoundEmitterLibrary", kFunctions, {},
+    "sound emitter",
+    "RegisterSoundEmitterLibrary",
+    kFunctions,
+    {},
     "Sound emitters play an actor's sounds at a place in the world: add sounds to the actor "
     "(`CppSoundEmitAddSound`), create the emitter on an object, and play a sound to get a channel "
     "id; the channel is then paused, stopped, looped and tuned by that id. Positions follow the "

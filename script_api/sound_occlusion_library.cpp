@@ -25,7 +25,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetSoundOccPosition",
      ComponentAction<kSoundOccluderKind, &SoundOcclusionC::SetPosition, float, float>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
-     "Places the sound occluder at (x, y) world units; a sync of the object overwrites it.", kPlaceLabel},
+     "Places the sound occluder at (x, y) world units; a sync of the object overwrites it.",
+     kPlaceLabel},
     {"CppSetSoundOccRotation",
      ComponentAction<kSoundOccluderKind, &SoundOcclusionC::SetRotation, float>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", angle number", "",
@@ -38,15 +39,15 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ComponentAction<kSoundOccluderKind, &SoundOcclusionC::SetDirectOcclusion, float>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", value number", "",
      "Sets how much the occluder muffles the direct sound, 0 (not at all) to 1 (fully; 1 at "
-     "creation).", kTurnLabel},
+     "creation).",
+     kTurnLabel},
     {"CppSetSoundOccReverbOcclusion",
      ComponentAction<kSoundOccluderKind, &SoundOcclusionC::SetReverbOcclusion, float>,
      ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", value number", "",
      "Sets how much the occluder muffles the reverberation, 0 to 1 (1 at creation).", kTurnLabel},
     {"CppSetSoundOccAsSurface",
      ComponentAction<kSoundOccluderKind, &SoundOcclusionC::SetAsUnitSurface, float, float, float>,
-     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", offset number, length number, angle number",
-     "",
+     ScriptFamilyE::kAction, VP_SCRIPT_IDENTITY ", offset number, length number, angle number", "",
      "Makes the occluder one wall: a strip `length` world units long, centred `offset` units "
      "along its x axis, turned `angle` radians."},
 };
@@ -54,6 +55,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kSoundOcclusionLibrary = {
-    "sound occlusion", "RegisterSoundOcclusionLibrary", kFunctions, {},
+    "sound occlusion",
+    "RegisterSoundOcclusionLibrary",
+    kFunctions,
+    {},
     "Sound occluders are walls that muffle sounds between an emitter and the listener. Create one "
     "on an object and give it a wall with `CppSetSoundOccAsSurface`."};

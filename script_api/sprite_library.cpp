@@ -38,7 +38,7 @@ HandleC<SpriteC> GetSpriteHandleSafe(lua_State* state, const char* label, Script
   const HandleC<SpriteC>& sprite = object.Get()->*kSpriteKind.slot;
   if (!sprite.IsValid()) {
     ReportAddress(kSpriteKind.reports.lookup, kSpriteKind.reports.missing, label, address,
-                          kSpriteKind.reports.missingQuotes);
+                  kSpriteKind.reports.missingQuotes);
     return {};
   }
   return sprite;
@@ -102,13 +102,13 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", name string, value number", "",
      "Sets the shader pack's scalar parameter `name` to `value`, read by the custom technique; "
      "warns \"adding shader param: \" when the sprite had no pack yet."},
-    {"CppSpriteSetUvOffset", ComponentNoRet<kSpriteKind, kSetUvOffset, float, float>,
-     kAction, VP_SCRIPT_IDENTITY ", u number, v number", "",
+    {"CppSpriteSetUvOffset", ComponentNoRet<kSpriteKind, kSetUvOffset, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", u number, v number", "",
      "Shifts the sprite's texture coordinates by (u, v), in fractions of the image (1 = one image "
-     "width or height).", kNoRetLabel},
-    {"CppSpriteGetPointInLocalPixelSpace",
-     SpriteClipPoint<kSpriteKind, kPointInLocalPixelSpace>, kGetter,
-     VP_SCRIPT_IDENTITY ", x number, y number", "px number, py number",
+     "width or height).",
+     kNoRetLabel},
+    {"CppSpriteGetPointInLocalPixelSpace", SpriteClipPoint<kSpriteKind, kPointInLocalPixelSpace>,
+     kGetter, VP_SCRIPT_IDENTITY ", x number, y number", "px number, py number",
      "Turns the world point (x, y) into a pixel of the sprite's clip image (origin top left, y "
      "down)."},
     {"CppSpriteGetPointInWorldSpace", SpriteClipPoint<kSpriteKind, kPointInWorldSpace>, kGetter,
@@ -124,7 +124,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetSpriteScale", ComponentAction<kSpriteKind, kSetScale, float, float>, kAction,
      VP_SCRIPT_IDENTITY ", sx number, sy number", "",
      "Scales the sprite: its drawn size is the frame size in units (pixels / unit resolution) "
-     "times (sx, sy).", " LuaSetSpriteScale"},
+     "times (sx, sy).",
+     " LuaSetSpriteScale"},
     {"CppSetSpriteDepth", ComponentAction<kSpriteKind, kSetDepth, int>, kAction,
      VP_SCRIPT_IDENTITY ", depth integer", "",
      "Sets the sprite's depth, which orders sprites of one image and pass (larger first in passes "
@@ -135,10 +136,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Sets the opacity, 0 (invisible) to 1 (opaque); a value outside 0 to 1 is reported and the "
      "old one kept."},
     {"CppSetSpriteHorizontalFlip", ComponentAction<kSpriteKind, kSetHorizontalFlip, bool>, kAction,
-     VP_SCRIPT_IDENTITY ", flip boolean", "",
-     "Mirrors the sprite left to right when true."},
-    {"CppSetSpritePivotOffset", ComponentAction<kSpriteKind, kSetPivotOffset, float, float>, kAction,
-     VP_SCRIPT_IDENTITY ", x number, y number", "",
+     VP_SCRIPT_IDENTITY ", flip boolean", "", "Mirrors the sprite left to right when true."},
+    {"CppSetSpritePivotOffset", ComponentAction<kSpriteKind, kSetPivotOffset, float, float>,
+     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Moves the sprite's pivot off its frame's pivot by (x, y), in fractions of the frame."},
     {"CppPlaySprite", ComponentAction<kSpriteKind, kPlay>, kAction, VP_SCRIPT_IDENTITY, "",
      "Starts or resumes playing the sprite's clip."},
@@ -158,13 +158,12 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Sets the render pass key that sorts the sprite into its pass; within passes 0 to 2 larger "
      "depths draw first, within 3 and 4 smaller ones."},
     {"CppSetSpriteVerticalFlip", ComponentAction<kSpriteKind, kSetVerticalFlip, bool>, kAction,
-     VP_SCRIPT_IDENTITY ", flip boolean", "",
-     "Mirrors the sprite top to bottom when true."},
+     VP_SCRIPT_IDENTITY ", flip boolean", "", "Mirrors the sprite top to bottom when true."},
     {"CppSetAnimationProgressSprite", ComponentAction<kSpriteKind, kSetAnimationProgress, float>,
      kAction, VP_SCRIPT_IDENTITY ", progress number", "",
      "Jumps the clip to `progress` times its length (0 its start, 1 one whole play)."},
-    {"CppGetNumTimesAnimationPlayedSprite", ComponentGetter<kSpriteKind, kGetNumTimesPlayed>, kGetter,
-     VP_SCRIPT_IDENTITY, "times number",
+    {"CppGetNumTimesAnimationPlayedSprite", ComponentGetter<kSpriteKind, kGetNumTimesPlayed>,
+     kGetter, VP_SCRIPT_IDENTITY, "times number",
      "Answers how many times the clip has played: seconds played divided by the clip's length, "
      "with its fraction."},
     {"CppSetUnitResolutionSprite",
@@ -172,17 +171,19 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", x unsigned, y unsigned", "",
      "Sets how many image pixels make one world unit along x and y (16 by default), which decides "
      "the sprite's size."},
-    {"CppSetZSprite", ComponentAction<kSpriteKind, kSetZ, float>, kAction, VP_SCRIPT_IDENTITY ", z number",
-     "",
+    {"CppSetZSprite", ComponentAction<kSpriteKind, kSetZ, float>, kAction,
+     VP_SCRIPT_IDENTITY ", z number", "",
      "Sets the sprite's Z, which decides what covers what: the camera looks towards positive z, "
      "so a sprite with a larger Z lies behind one with a smaller Z, whatever their depths."},
-    {"CppSetCustomCustomTangentSprite", ComponentAction<kSpriteKind, kSetCustomTangent, float, float>,
-     kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
+    {"CppSetCustomCustomTangentSprite",
+     ComponentAction<kSpriteKind, kSetCustomTangent, float, float>, kAction,
+     VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Sets the tangent (x, y) used to light a sprite with custom corners; prepares custom corners "
      "first when the sprite has none."},
     {"CppGetSecondsPlayedOfSpriteClip", ComponentGetter<kSpriteKind, kGetSecondsPlayed>,
      ScriptFamilyE::kGetterZero, VP_SCRIPT_IDENTITY, "seconds number",
-     "Answers the seconds the clip has played since it was started or rewound.", "LuaGetSecondsOfClipPlayed"},
+     "Answers the seconds the clip has played since it was started or rewound.",
+     "LuaGetSecondsOfClipPlayed"},
     {"CppSetSpriteTonemap", ComponentAction<kSpriteKind, kSetTonemap, float, float, float, float>,
      kAction, VP_SCRIPT_IDENTITY ", r number, g number, b number, a number", "",
      "Tints the sprite: each colour channel and the alpha are multiplied by r, g, b, a (0 to 1; "
@@ -197,21 +198,20 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetSpriteDebugDraw", ComponentAction<kSpriteKind, kSetDebugDraw, bool>, kAction,
      VP_SCRIPT_IDENTITY ", flag boolean", "",
      "Turns the sprite's outline in the debug drawing on or off."},
-    {"CppGetSpriteDebugDraw", ComponentGetter<kSpriteKind, kGetDebugDraw>, kGetter, VP_SCRIPT_IDENTITY,
-     "flag boolean",
-     "Answers whether the sprite's outline is debug-drawn."},
+    {"CppGetSpriteDebugDraw", ComponentGetter<kSpriteKind, kGetDebugDraw>, kGetter,
+     VP_SCRIPT_IDENTITY, "flag boolean", "Answers whether the sprite's outline is debug-drawn."},
     {"CppEnableDebugDrawSprite", EnableDebugDrawSprite, ScriptFamilyE::kSilentAction,
      "envIndex unsigned, flag boolean", "",
      "Turns the debug drawing of every sprite of area `envIndex` on or off."},
     {"CppCreateSpriteZorvel", CreateComponentBody<kCreateSprite>, kAction, VP_SCRIPT_IDENTITY, "",
      "Creates the object's sprite; comes before every other sprite call on the object, and the "
      "sprite shows nothing until `CppSetSpriteClip` gives it a clip."},
-    {"CppSetSpriteClip", SpriteSetClip<kSpriteSlot>, kAction, VP_SCRIPT_IDENTITY ", clip integer", "",
-     "Shows the actor's clip number `clip` (from `CppCreateClipHandle...`) on the sprite."},
+    {"CppSetSpriteClip", SpriteSetClip<kSpriteSlot>, kAction, VP_SCRIPT_IDENTITY ", clip integer",
+     "", "Shows the actor's clip number `clip` (from `CppCreateClipHandle...`) on the sprite."},
     {"CppSetCustomCornersSprite", SpriteFourPoints<kSpriteKind, kSetCustomCorners>,
      ScriptFamilyE::kTrueOnFailure,
      VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, "
-               "x4 number, y4 number",
+                        "x4 number, y4 number",
      "",
      "Draws the sprite as the quad with these four world corners (top left, top right, bottom "
      "right, bottom left) in place of its rectangle."},
@@ -222,7 +222,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "right, bottom left."},
     {"CppCreateJointSprite", CreateJointSprite, kAction,
      VP_SCRIPT_IDENTITY ", " VP_SCRIPT_IDENTITY_B ", corner unsigned, "
-               "u number, v number",
+                        "u number, v number",
      "",
      "Pins corner `corner` (0 to 3: top left, top right, bottom right, bottom left) of the first "
      "sprite to the point (u, v) of the second (fractions of its frame); the joint ends when "
@@ -230,15 +230,17 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetCustomTexCoordsSprite", SpriteFourPoints<kSpriteKind, kSetCustomTexCoords>,
      ScriptFamilyE::kTrueOnFailure,
      VP_SCRIPT_IDENTITY ", u1 number, v1 number, u2 number, v2 number, u3 number, v3 number, "
-               "u4 number, v4 number",
+                        "u4 number, v4 number",
      "",
      "Sets the texture coordinates (0 to 1 across the image) of the four custom corners, in the "
      "corners' order."},
-    {"CppSpriteDisableStencilLayer", ComponentLayerAction<kSpriteKind, &SpriteC::DisableStencilLayer, kStencilLayers>,
-     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
+    {"CppSpriteDisableStencilLayer",
+     ComponentLayerAction<kSpriteKind, &SpriteC::DisableStencilLayer, kStencilLayers>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Takes the sprite off stencil layer `layer` (0 to 7)."},
-    {"CppSpriteEnableStencilLayer", ComponentLayerAction<kSpriteKind, &SpriteC::EnableStencilLayer, kStencilLayers>,
-     kAction, VP_SCRIPT_IDENTITY ", layer unsigned", "",
+    {"CppSpriteEnableStencilLayer",
+     ComponentLayerAction<kSpriteKind, &SpriteC::EnableStencilLayer, kStencilLayers>, kAction,
+     VP_SCRIPT_IDENTITY ", layer unsigned", "",
      "Puts the sprite on stencil layer `layer` (0 to 7), so effects drawn through that layer "
      "reach it."},
 };
@@ -246,7 +248,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kSpriteLibrary = {
-    "sprite", "BuildSpriteLibrary", kFunctions, {},
+    "sprite",
+    "BuildSpriteLibrary",
+    kFunctions,
+    {},
     "Sprites are the pictures of the world: a sprite is a component of an object showing one of "
     "its actor's clips. First `CppCreateActor`, `CppCreateObject`, a clip "
     "(`CppCreateClipHandle...`), then `CppCreateSpriteZorvel` and `CppSetSpriteClip`. A sprite's "

@@ -51,17 +51,14 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Writes the text and a line end to the error stream (red on the console) and the error log, "
      "without an \"ERROR: \" line."},
     {"CppGetSessionRecycleDirectory", WorldText<&WorldC::GetSessionRecycleDirectory>, kNoFailure,
-     "", "directory string",
-     "Answers this run's folder in the recycle directory."},
+     "", "directory string", "Answers this run's folder in the recycle directory."},
     {"CppLockFiles", LockFiles, kNoFailure, "", "",
      "Takes the world's script file lock, waiting while another area holds it."},
-    {"CppUnlockFiles", UnlockFiles, kNoFailure, "", "",
-     "Releases the world's script file lock."},
+    {"CppUnlockFiles", UnlockFiles, kNoFailure, "", "", "Releases the world's script file lock."},
     {"CppGetWorkspace", WorldText<&WorldC::GetWorkspace>, kNoFailure, "", "directory string",
      "Answers the workspace directory of `Config.lua`."},
     {"CppGetProjectDirectory", WorldText<&WorldC::GetProjectDirectory>, kNoFailure, "",
-     "directory string",
-     "Answers the project directory: workspace + `\\` + defaultProj."},
+     "directory string", "Answers the project directory: workspace + `\\` + defaultProj."},
     {"CppGetIndexFile", WorldText<&WorldC::GetIndexFile>, kNoFailure, "", "path string",
      "Answers the path of the project's index file."},
     {"CppGetOnVorurozezMode", OnVorurozezMode, kNoFailure, "", "on boolean",
@@ -71,5 +68,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kSystemLibrary = {
-    "system", "RegisterSystemLibrary", kFunctions, {},
+    "system",
+    "RegisterSystemLibrary",
+    kFunctions,
+    {},
     "The log, the project's folders from `Config.lua`, and the world's script file lock."};

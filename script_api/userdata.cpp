@@ -14,13 +14,14 @@ struct TagC {
   const ScriptUserDataKindC* kind;  // null once the object was released
 };
 
-constexpr const ScriptUserDataKindC* kKinds[] = {&kGraphUserData, &kCurveUserData, &kNavPathUserData,
-                                                 &kSimProxyUserData};
+constexpr const ScriptUserDataKindC* kKinds[] = {&kGraphUserData, &kCurveUserData,
+                                                 &kNavPathUserData, &kSimProxyUserData};
 
 // The tag of the value at `index` when it is a full userdata of the kind's exact size; only then
 // may its first word be read at all.
 TagC* TagOf(lua_State* state, int index, const ScriptUserDataKindC& kind) {
-  if (lua_type(state, index) != LUA_TUSERDATA || lua_rawlen(state, index) != sizeof(TagC) + kind.size)
+  if (lua_type(state, index) != LUA_TUSERDATA ||
+      lua_rawlen(state, index) != sizeof(TagC) + kind.size)
     return nullptr;
   return static_cast<TagC*>(lua_touserdata(state, index));
 }
@@ -89,7 +90,8 @@ void* Make(lua_State* state, const ScriptUserDataKindC& kind, const std::string&
     }
     lua_pop(state, 1);
   }
-  auto* tag = static_cast<TagC*>(NewUserDataWithMetatable(sizeof(TagC) + kind.size, metatable, state));
+  auto* tag =
+      static_cast<TagC*>(NewUserDataWithMetatable(sizeof(TagC) + kind.size, metatable, state));
   tag->kind = &kind;
   return tag + 1;
 }
@@ -100,7 +102,8 @@ void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind) {
   return Make(state, kind, kind.metatable);
 }
 
-void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const std::string& metatable) {
+void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind,
+                        const std::string& metatable) {
   // The registry knows the name up to its first zero byte.
   const std::string name(metatable.c_str());
   if (!name.empty() && IsEngineMetatableName(state, name)) return nullptr;
@@ -123,7 +126,8 @@ void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const
     }
     // Another kind's memory, or memory the engine never tagged, must never be read as this kind:
     // refuse it like a wrong type.
-    ReportError("__PopUserData", " userdata was not a ", kind.metatable, " made by the engine in call to: ", label);
+    ReportError("__PopUserData", " userdata was not a ", kind.metatable,
+                " made by the engine in call to: ", label);
   } else {
     void* ignored = nullptr;
     __PopUserData(state, ignored, label);  // for the reader's report

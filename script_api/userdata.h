@@ -20,9 +20,9 @@
 #include <string>
 
 struct ScriptUserDataKindC {
-  const char* metatable;  // the registry name its userdata get; "" when the script names it
-  const char* failure;    // printed, followed by the label, when an argument is not one
-  std::size_t size;       // of the object after the tag
+  const char* metatable;          // the registry name its userdata get; "" when the script names it
+  const char* failure;            // printed, followed by the label, when an argument is not one
+  std::size_t size;               // of the object after the tag
   void (*release)(void* object);  // run by the finaliser; null when there is nothing to release
 };
 
@@ -49,7 +49,8 @@ void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind);
 
 // The same for a kind whose metatable the script names; an empty name gives none. Null, with
 // nothing pushed, when the name belongs to the engine.
-void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const std::string& metatable);
+void* NewScriptUserData(lua_State* state, const ScriptUserDataKindC& kind,
+                        const std::string& metatable);
 
 // The object of the value at `index` when it is a live userdata of the kind, else null. Silent.
 void* TestScriptUserData(lua_State* state, int index, const ScriptUserDataKindC& kind);

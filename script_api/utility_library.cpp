@@ -9,13 +9,13 @@
 
 namespace {
 
-
 int SaveStringToFile(lua_State* state, const char* label) {
   std::string fileName;
   std::string text;
   ReadArgs(state, label, fileName, text);
   StreamLockC lock(StreamMutex());
-  std::cout << "Saving String: " << std::endl << text << std::endl
+  std::cout << "Saving String: " << std::endl
+            << text << std::endl
             << "To: " << fileName << std::endl;
   return 0;
 }
@@ -45,5 +45,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kUtilityLibrary = {
-    "utility", "BuildUtilityLibrary", kFunctions, {},
+    "utility",
+    "BuildUtilityLibrary",
+    kFunctions,
+    {},
     "Two small helpers: unique ids and a stand-in for saving text."};

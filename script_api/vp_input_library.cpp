@@ -65,8 +65,7 @@ bool Held(int key) { return InputDriverC::Instance().IsActive() && os::IsKeyDown
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"VpGetKeyTransitions", Transitions, kGetter, "envIndex unsigned",
-     "keys table, pressed table",
+    {"VpGetKeyTransitions", Transitions, kGetter, "envIndex unsigned", "keys table, pressed table",
      "Every key and mouse-button change since the previous frame, oldest first, as two "
      "{parallel lists}: the virtual-key code of each change, and true for a press, false for a "
      "release. Empty unless area `envIndex`'s input is on."},
@@ -75,8 +74,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "How many times virtual key `key` (0-511; mouse buttons 0x01, 0x02, 0x04) went down since "
      "the previous frame, so a tap shorter than a frame counts once."},
     {"VpGetKeyReleases", KeyAnswer<int, Releases>, kGetter, "envIndex unsigned, key integer",
-     "count number",
-     "How many times virtual key `key` (0-511) came up since the previous frame."},
+     "count number", "How many times virtual key `key` (0-511) came up since the previous frame."},
     {"VpGetKeyHeld", KeyAnswer<bool, Held>, kGetter, "envIndex unsigned, key integer",
      "down boolean",
      "Whether virtual key `key` (0-511) is down now; unlike `CppGetKeyDown` it leaves the key's "
@@ -86,7 +84,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kVpInputLibrary = {
-    "vp input", "RegisterVpInputLibrary", kFunctions, {},
+    "vp input",
+    "RegisterVpInputLibrary",
+    kFunctions,
+    {},
     "Input that never drops a press: the engine latches every key and mouse-button change between "
     "two frames, and these functions read the latch of the last frame (the vorpane Lua module "
     "turns it into callbacks). Key codes are Windows virtual-key codes, as for the flat input "

@@ -25,10 +25,13 @@ int CreateGroundNavMap(lua_State* state, const char* label) {
   const int count = lua_gettop(state);
   bool read = true;
   if (count > 2) {
-    read = ReadArgs(state, label, desc.cellSize, desc.minX, desc.minY, desc.maxX, desc.maxY, desc.jumpReach);
+    read = ReadArgs(state, label, desc.cellSize, desc.minX, desc.minY, desc.maxX, desc.maxY,
+                    desc.jumpReach);
     if (count != 8) {
-      ReportError(VP_METHOD(label), " expects (envIndex, name) or (envIndex, name, cellSize, minX, minY, maxX, "
-                  "maxY, jumpReach) in call to: ", label);
+      ReportError(VP_METHOD(label),
+                  " expects (envIndex, name) or (envIndex, name, cellSize, minX, minY, maxX, "
+                  "maxY, jumpReach) in call to: ",
+                  label);
       return kScriptFailure;
     }
   }
@@ -63,7 +66,8 @@ template <auto WalkGetter, auto RouteGetter>
 int WalkAnswer(lua_State* state, const char* label) {
   const NavPathC* path = PopScriptNavPath(state, label);
   if (path == nullptr) return kScriptFailure;
-  if (const auto* ground = dynamic_cast<const GroundPathC*>(path)) return Push(state, std::invoke(WalkGetter, *ground));
+  if (const auto* ground = dynamic_cast<const GroundPathC*>(path))
+    return Push(state, std::invoke(WalkGetter, *ground));
   return Push(state, std::invoke(RouteGetter, *path));
 }
 
@@ -72,7 +76,8 @@ int WalkPosAtTime(lua_State* state, const char* label) {
   ReadArgs(state, label, time);
   const NavPathC* path = PopScriptNavPath(state, label);
   if (path == nullptr) return kScriptFailure;
-  if (const auto* ground = dynamic_cast<const GroundPathC*>(path)) return Push(state, ground->GetWalkPosAtTime(time));
+  if (const auto* ground = dynamic_cast<const GroundPathC*>(path))
+    return Push(state, ground->GetWalkPosAtTime(time));
   return Push(state, path->GetPosAtTime(time));
 }
 
@@ -111,8 +116,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "over walkable ground from the ground where it was asked from onto the route and from the "
      "route to the ground under the goal (at most 1.5 units below it), where such a stretch is "
      "walkable (level-enough ground, no gap, no wall)."},
-    {"VpGetNavWalkPosAtTime", WalkPosAtTime, ScriptFamilyE::kGetter, "path NavPathRefMeta, t number",
-     "x number, y number",
+    {"VpGetNavWalkPosAtTime", WalkPosAtTime, ScriptFamilyE::kGetter,
+     "path NavPathRefMeta, t number", "x number, y number",
      "Answers the point `t` world units along the path's walk, clamped to its ends; jumps follow "
      "their arcs as on the route. Across a remap the walk goes on from the same `t`, as the route "
      "does. To arrive where an agent was sent, walk this in place of "
@@ -122,7 +127,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kVpNavigationLibrary = {
-    "navigation extensions", "RegisterVpNavigationLibrary", kFunctions, {},
+    "navigation extensions",
+    "RegisterVpNavigationLibrary",
+    kFunctions,
+    {},
     "Ground navigation in any area: a script (or the area file's `groundNavMap` key) makes a "
     "jump-aware ground map from the area's navigation occluders, and remaps it without stalling "
     "the frame. Agents (`CppCreateNavAgentZorvel` with the map's name) and paths then work as in "

@@ -55,19 +55,19 @@
 namespace {
 
 struct PlacementC {
-  float x = 0, y = 0;          // world point of the map's top-left corner
+  float x = 0, y = 0;  // world point of the map's top-left corner
   float pixelsPerUnit = 1;
   int depth = kPipelineMaxDepth;  // of the first picture drawn; see Depth()
-  float z = 0;                 // of the first picture; each later one a little nearer
-  std::set<std::string> hide;  // layers not drawn, by name
+  float z = 0;                    // of the first picture; each later one a little nearer
+  std::set<std::string> hide;     // layers not drawn, by name
   // Every static body also a light / navigation occluder (options light = "bodies", nav = ...):
   // maps drawn for other engines mark their ground for bodies only.
   bool lightBodies = false, navBodies = false;
 };
 
 struct LayerInfoC {
-  int depth = 0;      // of its first picture
-  int lastDepth = 0;  // of its last (object layers take one depth per picture)
+  int depth = 0;           // of its first picture
+  int lastDepth = 0;       // of its last (object layers take one depth per picture)
   float z = 0, lastZ = 0;  // the same for z, so a script can stand its own sprites among them
   int sprites = 0;
 };
@@ -124,8 +124,10 @@ bool TilePicture(const TiledMapC& map, std::uint32_t gid, PictureC& picture) {
   if (!tileset->image.source.empty()) {
     if (tileset->columns <= 0) return false;
     picture.image = &tileset->image;
-    picture.sourceX = tileset->margin + (local % tileset->columns) * (tileset->tileWidth + tileset->spacing);
-    picture.sourceY = tileset->margin + (local / tileset->columns) * (tileset->tileHeight + tileset->spacing);
+    picture.sourceX =
+        tileset->margin + (local % tileset->columns) * (tileset->tileWidth + tileset->spacing);
+    picture.sourceY =
+        tileset->margin + (local / tileset->columns) * (tileset->tileHeight + tileset->spacing);
     picture.sourceWidth = tileset->tileWidth;
     picture.sourceHeight = tileset->tileHeight;
   } else {
@@ -139,7 +141,9 @@ bool TilePicture(const TiledMapC& map, std::uint32_t gid, PictureC& picture) {
   return picture.sourceWidth > 0 && picture.sourceHeight > 0;
 }
 
-const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) { return *map.TilesetOf(gid); }
+const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) {
+  return *map.TilesetOf(gid);
+}
 
 // A cell of a staggered or hexagonal map as the editor places it: every other row (or column)
 // shifted by half a tile, rows (columns) overlapping by half a tile less a hexagon's flat side.
@@ -165,7 +169,11 @@ void StaggeredCell(const TiledMapC& map, int x, int y, double& left, double& bot
 class MapBuilderC {
  public:
   MapBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
-      : loaded_(loaded), area_(area), handle_(actor), actor_(*actor.operator->()), spaces_(area.GetObjectSpaces()) {}
+      : loaded_(loaded),
+        area_(area),
+        handle_(actor),
+        actor_(*actor.operator->()),
+        spaces_(area.GetObjectSpaces()) {}
 
   // Two walks over the layers: the first only lists the images in drawing order, so their
   // textures can be made topmost first. The sprite space draws the textures of one pass in
@@ -212,8 +220,9 @@ class MapBuilderC {
     const TiledMapC& map = loaded_.map;
     for (int row = 0; row < layer.height; ++row) {
       for (int column = 0; column < layer.width; ++column) {
-        const std::uint32_t gid = layer.gids[static_cast<std::size_t>(row) * static_cast<std::size_t>(layer.width) +
-                                             static_cast<std::size_t>(column)];
+        const std::uint32_t gid =
+            layer.gids[static_cast<std::size_t>(row) * static_cast<std::size_t>(layer.width) +
+                       static_cast<std::size_t>(column)];
         PictureC picture;
         if (TiledGidTile(gid) == 0 || !TilePicture(map, gid, picture)) continue;
         const TiledTilesetC& tileset = TilesetFor(map, gid);
@@ -222,7 +231,8 @@ class MapBuilderC {
         if (map.orientation == TiledOrientation::Isometric) {
           cellLeft = (cellX - cellY) * map.tileWidth / 2.0 + (map.height - 1) * map.tileWidth / 2.0;
           cellBottom = (cellX + cellY + 2) * map.tileHeight / 2.0;
-        } else if (map.orientation == TiledOrientation::Staggered || map.orientation == TiledOrientation::Hexagonal) {
+        } else if (map.orientation == TiledOrientation::Staggered ||
+                   map.orientation == TiledOrientation::Hexagonal) {
           StaggeredCell(map, cellX, cellY, cellLeft, cellBottom);
         } else {
           cellLeft = static_cast<double>(cellX) * map.tileWidth;
@@ -299,7 +309,8 @@ class MapBuilderC {
     const TiledColorC& key = image.transparentColor;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "_%02x%02x%02x.png", key.r, key.g, key.b);
-    const std::filesystem::path copy = KeyedFolder() / (std::filesystem::path(ToOpenPath(image.source)).stem().string() + suffix);
+    const std::filesystem::path copy =
+        KeyedFolder() / (std::filesystem::path(ToOpenPath(image.source)).stem().string() + suffix);
     std::error_code ignored;
     if (std::filesystem::exists(copy, ignored)) return copy.string();
     std::ifstream in(ToOpenPath(image.source), std::ios::binary);
@@ -307,11 +318,13 @@ class MapBuilderC {
     fx::DecodedImage decoded;
     if (!fx::DecodeImageRgba8(bytes.data(), bytes.size(), &decoded)) return image.source;
     for (std::size_t i = 0; i + 3 < decoded.pixels.size(); i += 4) {
-      if (decoded.pixels[i] == key.r && decoded.pixels[i + 1] == key.g && decoded.pixels[i + 2] == key.b) {
+      if (decoded.pixels[i] == key.r && decoded.pixels[i + 1] == key.g &&
+          decoded.pixels[i + 2] == key.b) {
         decoded.pixels[i + 3] = 0;
       }
     }
-    if (!stbi_write_png(copy.c_str(), decoded.width, decoded.height, 4, decoded.pixels.data(), decoded.width * 4)) {
+    if (!stbi_write_png(copy.c_str(), decoded.width, decoded.height, 4, decoded.pixels.data(),
+                        decoded.width * 4)) {
       return image.source;
     }
     return copy.string();
@@ -320,7 +333,8 @@ class MapBuilderC {
   // One folder per process for the keyed copies.
   static std::filesystem::path KeyedFolder() {
     static const std::filesystem::path folder = [] {
-      std::filesystem::path made = std::filesystem::temp_directory_path() / ("vorpane-tiled-" + std::to_string(getpid()));
+      std::filesystem::path made =
+          std::filesystem::temp_directory_path() / ("vorpane-tiled-" + std::to_string(getpid()));
       std::error_code ignored;
       std::filesystem::create_directories(made, ignored);
       return made;
@@ -383,7 +397,8 @@ class MapBuilderC {
     }
   }
 
-  uint32_t MakeSprite(const PictureC& picture, bool rotatesAboutBottomLeft, uint32_t clipIndex, float opacity) {
+  uint32_t MakeSprite(const PictureC& picture, bool rotatesAboutBottomLeft, uint32_t clipIndex,
+                      float opacity) {
     const PlacementC& at = loaded_.placement;
     // Through the actor set, which knows its objects by unique id.
     const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
@@ -422,12 +437,16 @@ class MapBuilderC {
     const double centreX = pivotX + dx * std::cos(radians) - dy * std::sin(radians);
     const double centreY = pivotY + dx * std::sin(radians) + dy * std::cos(radians);
 
-    const float imageWidth = static_cast<float>(picture.image->width > 0 ? picture.image->width : picture.sourceWidth);
-    const float imageHeight = static_cast<float>(picture.image->height > 0 ? picture.image->height : picture.sourceHeight);
+    const float imageWidth =
+        static_cast<float>(picture.image->width > 0 ? picture.image->width : picture.sourceWidth);
+    const float imageHeight = static_cast<float>(picture.image->height > 0 ? picture.image->height
+                                                                           : picture.sourceHeight);
     // One texel per unit of the frame: the scale alone sizes the quad, in world units.
     sprite.SetUnitResolution(1, 1);
-    const float frameWidth = sprite.GetFrameSizeInUnits().x > 0 ? sprite.GetFrameSizeInUnits().x : imageWidth;
-    const float frameHeight = sprite.GetFrameSizeInUnits().y > 0 ? sprite.GetFrameSizeInUnits().y : imageHeight;
+    const float frameWidth =
+        sprite.GetFrameSizeInUnits().x > 0 ? sprite.GetFrameSizeInUnits().x : imageWidth;
+    const float frameHeight =
+        sprite.GetFrameSizeInUnits().y > 0 ? sprite.GetFrameSizeInUnits().y : imageHeight;
     sprite.SetScale(static_cast<float>(drawWidth) / (frameWidth * at.pixelsPerUnit),
                     static_cast<float>(drawHeight) / (frameHeight * at.pixelsPerUnit));
     // The source rectangle of the whole image the clip shows.
@@ -447,7 +466,8 @@ class MapBuilderC {
     sprite.SetDepth(depth_);
     sprite.SetOpacity(opacity);
     if (picture.tint.a != 0) {
-      sprite.SetColor(picture.tint.r / 255.0f, picture.tint.g / 255.0f, picture.tint.b / 255.0f, 1.0f);
+      sprite.SetColor(picture.tint.r / 255.0f, picture.tint.g / 255.0f, picture.tint.b / 255.0f,
+                      1.0f);
     }
     object->x = worldX;
     object->y = worldY;
@@ -485,7 +505,8 @@ struct ShapeRulesC {
   float density = 1.0f;  // mass per square unit of a dynamic body
 };
 
-const TiledPropertyC* FindRule(std::initializer_list<const std::vector<TiledPropertyC>*> sources, std::string_view name) {
+const TiledPropertyC* FindRule(std::initializer_list<const std::vector<TiledPropertyC>*> sources,
+                               std::string_view name) {
   for (const std::vector<TiledPropertyC>* source : sources) {
     if (source == nullptr) continue;
     if (const TiledPropertyC* found = FindTiledProperty(*source, name)) return found;
@@ -554,7 +575,8 @@ void Triangulate(std::vector<Vector2> points, std::vector<TriangleC>& out) {
     }
     if (!clipped) break;  // not simple: what is left is dropped rather than guessed
   }
-  if (points.size() == 3 && Cross(points[0], points[1], points[2]) > 0) out.push_back({points[0], points[1], points[2]});
+  if (points.size() == 3 && Cross(points[0], points[1], points[2]) > 0)
+    out.push_back({points[0], points[1], points[2]});
 }
 
 // An object's shape in map pixels relative to its own point (x right, y down), as a polygon
@@ -568,13 +590,15 @@ std::vector<Vector2> Outline(const TiledObjectC& object) {
       std::vector<Vector2> ring;
       for (int i = 0; i < 16; ++i) {
         const double t = i * std::numbers::pi / 8;
-        ring.push_back({static_cast<float>(w / 2 + w / 2 * std::cos(t)), static_cast<float>(h / 2 + h / 2 * std::sin(t))});
+        ring.push_back({static_cast<float>(w / 2 + w / 2 * std::cos(t)),
+                        static_cast<float>(h / 2 + h / 2 * std::sin(t))});
       }
       return ring;
     }
     case TiledShape::Polygon: {
       std::vector<Vector2> ring;
-      for (const TiledPointC& p : object.points) ring.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+      for (const TiledPointC& p : object.points)
+        ring.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
       return ring;
     }
     default: return {};
@@ -600,7 +624,8 @@ class ShapeBuilderC {
     for (const TiledLayerC& layer : map.layers) {
       if (layer.kind == TiledLayerKind::Objects) {
         for (const TiledObjectC& object : layer.objects) BuildObject(layer, object);
-      } else if (layer.kind == TiledLayerKind::Tiles && map.orientation == TiledOrientation::Orthogonal) {
+      } else if (layer.kind == TiledLayerKind::Tiles &&
+                 map.orientation == TiledOrientation::Orthogonal) {
         BuildTileLayer(layer);
       }
     }
@@ -612,7 +637,8 @@ class ShapeBuilderC {
     if (const TiledTilesetC* tileset = loaded_.map.TilesetOf(object.gid)) {
       tile = tileset->Tile(static_cast<int>(TiledGidTile(object.gid) - tileset->firstGid));
     }
-    const ShapeRulesC rules = WithOptions(RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties}));
+    const ShapeRulesC rules = WithOptions(
+        RulesOf({&object.properties, tile ? &tile->properties : nullptr, &layer.properties}));
     if (rules.dynamic) {
       MakeDynamic(layer, object, rules);
       return;
@@ -626,13 +652,15 @@ class ShapeBuilderC {
     const std::vector<Vector2> outline = Outline(object);
     if (outline.size() >= 3) {
       std::vector<Vector2> ring;
-      for (const Vector2& p : outline) ring.push_back(ToWorldOffset(p, object.rotation, at.pixelsPerUnit));
+      for (const Vector2& p : outline)
+        ring.push_back(ToWorldOffset(p, object.rotation, at.pixelsPerUnit));
       Triangulate(ring, triangles);
     } else if (object.shape == TiledShape::Polyline) {
       for (std::size_t i = 1; i < object.points.size(); ++i) {
         auto point = [&](std::size_t k) {
-          return ToWorldOffset({static_cast<float>(object.points[k].x), static_cast<float>(object.points[k].y)},
-                               object.rotation, at.pixelsPerUnit);
+          return ToWorldOffset(
+              {static_cast<float>(object.points[k].x), static_cast<float>(object.points[k].y)},
+              object.rotation, at.pixelsPerUnit);
         };
         segments.push_back({point(i - 1), point(i)});
       }
@@ -646,20 +674,24 @@ class ShapeBuilderC {
   // to the script.
   void MakeDynamic(const TiledLayerC& layer, const TiledObjectC& object, const ShapeRulesC& rules) {
     const bool box = object.shape == TiledShape::Tile || object.shape == TiledShape::Rectangle;
-    if ((!box && object.shape != TiledShape::Ellipse) || object.width <= 0 || object.height <= 0) return;
+    if ((!box && object.shape != TiledShape::Ellipse) || object.width <= 0 || object.height <= 0)
+      return;
     const PlacementC& at = loaded_.placement;
     const float w = static_cast<float>(object.width) / at.pixelsPerUnit;
     const float h = static_cast<float>(object.height) / at.pixelsPerUnit;
     // The centre: from the object's point (a tile object's bottom-left, a rectangle's or an
     // ellipse's top-left) half the size along its turned sides.
-    const Vector2 half = ToWorldOffset({static_cast<float>(object.width / 2),
-                                        static_cast<float>(object.shape == TiledShape::Tile ? -object.height / 2 : object.height / 2)},
-                                       object.rotation, at.pixelsPerUnit);
+    const Vector2 half =
+        ToWorldOffset({static_cast<float>(object.width / 2),
+                       static_cast<float>(object.shape == TiledShape::Tile ? -object.height / 2
+                                                                           : object.height / 2)},
+                      object.rotation, at.pixelsPerUnit);
     const float x = at.x + static_cast<float>(object.x + layer.offsetX) / at.pixelsPerUnit + half.x;
     const float y = at.y - static_cast<float>(object.y + layer.offsetY) / at.pixelsPerUnit + half.y;
     const float angle = static_cast<float>(-object.rotation * std::numbers::pi / 180.0);
     uint32_t index = 0;
-    if (auto sprite = loaded_.objectSprites.find(object.id); sprite != loaded_.objectSprites.end()) {
+    if (auto sprite = loaded_.objectSprites.find(object.id);
+        sprite != loaded_.objectSprites.end()) {
       index = sprite->second;
     } else {
       index = area_.GetActorSet()->CreateObject(handle_);
@@ -668,10 +700,12 @@ class ShapeBuilderC {
     const RefC<RigidCollisionSpaceC> space = area_.GetCollisionSpace();
     if (host.IsNull() || space.IsNull()) return;
     const float radius = (w + h) / 4;
-    const float mass = rules.density * (box ? w * h : static_cast<float>(std::numbers::pi) * radius * radius);
+    const float mass =
+        rules.density * (box ? w * h : static_cast<float>(std::numbers::pi) * radius * radius);
     const float moment = box ? mass * (w * w + h * h) / 12 : mass * radius * radius / 2;
-    const RefC<CollisionShapeC> body = space->CreateBody(x, y, angle, mass, moment, static_cast<int32_t>(host->uniqueId),
-                                                         static_cast<int32_t>(index));
+    const RefC<CollisionShapeC> body =
+        space->CreateBody(x, y, angle, mass, moment, static_cast<int32_t>(host->uniqueId),
+                          static_cast<int32_t>(index));
     if (body.IsNull()) return;
     if (box) {
       body->AddBoxShape(w, h, rules.elasticity, rules.friction);
@@ -702,23 +736,29 @@ class ShapeBuilderC {
     ShapeRulesC layerRules;
     for (int row = 0; row < layer.height; ++row) {
       for (int column = 0; column < layer.width; ++column) {
-        const std::uint32_t gid = layer.gids[std::size_t(row) * std::size_t(layer.width) + std::size_t(column)];
+        const std::uint32_t gid =
+            layer.gids[std::size_t(row) * std::size_t(layer.width) + std::size_t(column)];
         const TiledTilesetC* tileset = map.TilesetOf(gid);
         if (tileset == nullptr) continue;
-        const TiledTileC* tile = tileset->Tile(static_cast<int>(TiledGidTile(gid) - tileset->firstGid));
+        const TiledTileC* tile =
+            tileset->Tile(static_cast<int>(TiledGidTile(gid) - tileset->firstGid));
         if (tile == nullptr || tile->collision.empty()) continue;
         const ShapeRulesC rules = WithOptions(RulesOf({&tile->properties, &layer.properties}));
         if (!rules.body && !rules.light && !rules.nav) continue;
         layerRules = rules;
-        const float tileLeft = static_cast<float>((column + layer.originX) * map.tileWidth + layer.offsetX + tileset->offsetX);
-        const float tileTop = static_cast<float>((row + layer.originY + 1) * map.tileHeight - tileset->tileHeight +
-                                                 layer.offsetY + tileset->offsetY);
+        const float tileLeft = static_cast<float>((column + layer.originX) * map.tileWidth +
+                                                  layer.offsetX + tileset->offsetX);
+        const float tileTop =
+            static_cast<float>((row + layer.originY + 1) * map.tileHeight - tileset->tileHeight +
+                               layer.offsetY + tileset->offsetY);
         const bool flipX = gid & kTiledFlipHorizontal, flipY = gid & kTiledFlipVertical;
         const bool flipDiagonal = gid & kTiledFlipDiagonal;
         // As the editor turns a tile: the diagonal flip (x and y exchanged) first, then the
         // horizontal and vertical flips across the tile as it then stands.
-        const float acrossX = static_cast<float>(flipDiagonal ? tileset->tileHeight : tileset->tileWidth);
-        const float acrossY = static_cast<float>(flipDiagonal ? tileset->tileWidth : tileset->tileHeight);
+        const float acrossX =
+            static_cast<float>(flipDiagonal ? tileset->tileHeight : tileset->tileWidth);
+        const float acrossY =
+            static_cast<float>(flipDiagonal ? tileset->tileWidth : tileset->tileHeight);
         for (const TiledObjectC& shape : tile->collision) {
           std::vector<Vector2> ring;
           for (Vector2 p : Outline(shape)) {
@@ -736,7 +776,8 @@ class ShapeBuilderC {
     if (!triangles.empty()) Make({at.x, at.y}, layerRules, triangles, segments);
   }
 
-  void Make(const Vector2& origin, const ShapeRulesC& rules, const std::vector<TriangleC>& triangles,
+  void Make(const Vector2& origin, const ShapeRulesC& rules,
+            const std::vector<TriangleC>& triangles,
             const std::vector<std::pair<Vector2, Vector2>>& segments) {
     if (triangles.empty() && segments.empty()) return;
     // Through the actor set, which knows its objects by unique id.
@@ -749,11 +790,15 @@ class ShapeBuilderC {
     if (rules.body) {
       const RefC<RigidCollisionSpaceC> space = area_.GetCollisionSpace();
       RefC<CollisionShapeC> body;
-      if (!space.IsNull()) body = space->CreateStaticBody(origin.x, origin.y, 0, 0, 0, uniqueId, static_cast<int32_t>(index));
+      if (!space.IsNull())
+        body = space->CreateStaticBody(origin.x, origin.y, 0, 0, 0, uniqueId,
+                                       static_cast<int32_t>(index));
       if (!body.IsNull()) {
         // The rigid-body library takes its triangles clockwise.
-        for (const TriangleC& t : triangles) body->AddTriangleShape(t.a, t.c, t.b, rules.elasticity, rules.friction);
-        for (const auto& [a, b] : segments) body->AddSegmentShape(a, b, 0.05f, rules.elasticity, rules.friction);
+        for (const TriangleC& t : triangles)
+          body->AddTriangleShape(t.a, t.c, t.b, rules.elasticity, rules.friction);
+        for (const auto& [a, b] : segments)
+          body->AddSegmentShape(a, b, 0.05f, rules.elasticity, rules.friction);
         body->EnableCollisionDetectionAndResponse();
         object->CheckSetRedundancy(object->collisionShape, body);
         ++loaded_.bodies;
@@ -803,17 +848,21 @@ bool ReadOptions(lua_State* state, int index, const char* label, PlacementC& pla
     if (!present) continue;
     if (!number || !std::isfinite(value) || value < option.low || value > option.high) {
       ReportLine(label, std::string("option ") + option.key + " must be a number from " +
-                            FormatStreamValue(option.low) + " to " + FormatStreamValue(option.high));
+                            FormatStreamValue(option.low) + " to " +
+                            FormatStreamValue(option.high));
       return false;
     }
-    if (std::string_view(option.key) == "depth") placement.depth = static_cast<int>(std::lround(value));
+    if (std::string_view(option.key) == "depth")
+      placement.depth = static_cast<int>(std::lround(value));
     if (std::string_view(option.key) == "z") placement.z = static_cast<float>(value);
   }
   // light = "bodies", nav = "bodies": false or absent leaves the map's own properties alone.
-  for (auto [key, flag] : {std::pair{"light", &placement.lightBodies}, std::pair{"nav", &placement.navBodies}}) {
+  for (auto [key, flag] :
+       {std::pair{"light", &placement.lightBodies}, std::pair{"nav", &placement.navBodies}}) {
     lua_getfield(state, index, key);
     const int type = lua_type(state, -1);
-    const bool bodies = type == LUA_TSTRING && std::string_view(lua_tostring(state, -1)) == "bodies";
+    const bool bodies =
+        type == LUA_TSTRING && std::string_view(lua_tostring(state, -1)) == "bodies";
     const bool off = type == LUA_TNIL || (type == LUA_TBOOLEAN && !lua_toboolean(state, -1));
     lua_pop(state, 1);
     if (!bodies && !off) {
@@ -1027,7 +1076,8 @@ int TiledMapObjects(lua_State* state, const char* label) {
       SetNumber(state, "gid", TiledGidTile(object.gid));
       lua_pushboolean(state, object.visible);
       lua_setfield(state, -2, "visible");
-      if (auto sprite = loaded->objectSprites.find(object.id); sprite != loaded->objectSprites.end()) {
+      if (auto sprite = loaded->objectSprites.find(object.id);
+          sprite != loaded->objectSprites.end()) {
         SetNumber(state, "obIndex", sprite->second);
       }
       if (!object.points.empty()) {
@@ -1064,7 +1114,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "the map handle and the index of the actor holding its sprites, or nil after one ERROR line "
      "naming the file."},
     {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table",
-     "A {record} of the map's size in tiles and units, orientation, placement, counts of the static "
+     "A {record} of the map's size in tiles and units, orientation, placement, counts of the "
+     "static "
      "and dynamic bodies and occluders it made, and its custom properties."},
     {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table",
      "A {list} of the map's layers in drawing order, each a record of its name, kind, "
@@ -1080,8 +1131,12 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kTiledLibrary = {
-    "tiled maps", "RegisterTiledLibrary", kFunctions, {},
+    "tiled maps",
+    "RegisterTiledLibrary",
+    kFunctions,
+    {},
     "Levels drawn in the Tiled map editor: a map loads into an existing area as one actor whose "
     "objects carry its tiles, tile objects and image layers as sprites; object shapes become "
-    "static or dynamic bodies, light occluders and navigation occluders by their properties (docs/tiled-maps.md). "
+    "static or dynamic bodies, light occluders and navigation occluders by their properties "
+    "(docs/tiled-maps.md). "
     "The area must exist (`envIndex`) before a map loads into it."};

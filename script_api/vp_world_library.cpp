@@ -38,15 +38,15 @@ int ComponentCounts(lua_State* state, const char* label) {
   if (area.IsNull()) return kScriptFailure;
   ActorSetC& actors = *area->GetActorSet();
   LightSpaceC& lights = *area->GetLightSpace();
-  return PushRecord(
-      state, "actors", actors.GetPool().GetNumAlive(), "objects",
-      static_cast<unsigned int>(actors.GetNumObjectIds()), "sprites",
-      area->GetSpriteSpace()->GetSpriteCache().GetNumAlive(), "bodies",
-      CountBodies(*area->GetCollisionSpace()), "lights", lights.GetLightCache().GetNumAlive(),
-      "lightObjects", lights.GetLightObjectCache().GetNumAlive(), "navOccluders",
-      area->GetNavSpace()->Occluders().GetNumAlive(), "soundEmitters",
-      area->GetSoundSpace()->GetEmitterPool().GetNumAlive(), "events",
-      area->GetEventSpace()->GetPool().GetNumAlive());
+  return PushRecord(state, "actors", actors.GetPool().GetNumAlive(), "objects",
+                    static_cast<unsigned int>(actors.GetNumObjectIds()), "sprites",
+                    area->GetSpriteSpace()->GetSpriteCache().GetNumAlive(), "bodies",
+                    CountBodies(*area->GetCollisionSpace()), "lights",
+                    lights.GetLightCache().GetNumAlive(), "lightObjects",
+                    lights.GetLightObjectCache().GetNumAlive(), "navOccluders",
+                    area->GetNavSpace()->Occluders().GetNumAlive(), "soundEmitters",
+                    area->GetSoundSpace()->GetEmitterPool().GetNumAlive(), "events",
+                    area->GetEventSpace()->GetPool().GetNumAlive());
 }
 
 void SetPoint(lua_State* state, const char* key, float x, float y) {
@@ -150,7 +150,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
 }  // namespace
 
 const ScriptLibraryC kVpWorldLibrary = {
-    "vp world", "RegisterVpWorldLibrary", kFunctions, {},
+    "vp world",
+    "RegisterVpWorldLibrary",
+    kFunctions,
+    {},
     "What a script can read back of the world's bookkeeping: which area it runs in, how many "
     "actors, objects and components an area holds (to check that a release left nothing), and "
     "where each component of one object stands (to check the engine's sync)."};

@@ -16,8 +16,8 @@ bool LayerInRange(uint32_t layer) {
 }  // namespace
 
 void ReportComponentAlreadyHeld(uint32_t objectUniqueId) {
-  ReportError(VP_METHOD("ObjectC::CheckSetRedundancy"), " Object already had an instance of this zorvel! ",
-              objectUniqueId);
+  ReportError(VP_METHOD("ObjectC::CheckSetRedundancy"),
+              " Object already had an instance of this zorvel! ", objectUniqueId);
 }
 
 void ZorvelC::RemoveLayer(uint32_t layer) {

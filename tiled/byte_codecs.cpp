@@ -13,7 +13,8 @@ constexpr std::array<std::uint8_t, 256> MakeBase64Table() {
   for (auto& entry : table) entry = 255;
   constexpr std::string_view alphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < alphabet.size(); ++i)
+    table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
   table['='] = 64;
   for (char c : std::string_view(" \t\r\n\f\v")) table[static_cast<unsigned char>(c)] = 65;
   return table;

@@ -80,9 +80,9 @@ std::string DirectoryOf(const std::string& path) {
 // A file named inside another, as one text however it was reached ("templates/../objs.tsx").
 std::string Resolve(const std::string& fromFile, std::string_view source) {
   std::string name = ToOpenPath(std::string(source));
-  std::filesystem::path joined =
-      !name.empty() && name[0] == '/' ? std::filesystem::path(name)
-                                      : std::filesystem::path(DirectoryOf(fromFile) + name);
+  std::filesystem::path joined = !name.empty() && name[0] == '/'
+                                     ? std::filesystem::path(name)
+                                     : std::filesystem::path(DirectoryOf(fromFile) + name);
   return joined.lexically_normal().generic_string();
 }
 
@@ -99,7 +99,8 @@ double NumberText(const std::string& file, const char* what, const char* text) {
   return value;
 }
 
-double Number(const std::string& file, const pugi::xml_node& node, const char* name, double fallback) {
+double Number(const std::string& file, const pugi::xml_node& node, const char* name,
+              double fallback) {
   pugi::xml_attribute attribute = node.attribute(name);
   return attribute ? NumberText(file, name, attribute.value()) : fallback;
 }
@@ -113,12 +114,12 @@ long long Integer(const std::string& file, const pugi::xml_node& node, const cha
   const char* text = attribute.value();
   long long value = std::strtoll(text, &end, 10);
   if (end == text || *end != '\0' || errno == ERANGE) {
-    Fail(file, std::string("attribute ") + name + " of <" + node.name() + "> is not an integer: " +
-                   Quoted(text));
+    Fail(file, std::string("attribute ") + name + " of <" + node.name() +
+                   "> is not an integer: " + Quoted(text));
   }
   if (value < low || value > high) {
-    Fail(file, std::string("attribute ") + name + " of <" + node.name() + "> is out of range: " +
-                   Quoted(text));
+    Fail(file, std::string("attribute ") + name + " of <" + node.name() +
+                   "> is out of range: " + Quoted(text));
   }
   return value;
 }
@@ -145,7 +146,8 @@ int HexDigit(char c) {
 // "#AARRGGBB", "#RRGGBB", with or without the '#'.
 TiledColorC Color(const std::string& file, const char* name, std::string_view text) {
   if (!text.empty() && text[0] == '#') text.remove_prefix(1);
-  if (text.size() != 6 && text.size() != 8) Fail(file, std::string(name) + " is not a colour: " + Quoted(text));
+  if (text.size() != 6 && text.size() != 8)
+    Fail(file, std::string(name) + " is not a colour: " + Quoted(text));
   std::uint8_t bytes[4] = {255, 0, 0, 0};
   std::size_t first = text.size() == 8 ? 0 : 1;
   for (std::size_t i = 0; i < text.size() / 2; ++i) {
@@ -214,7 +216,8 @@ std::string Reader::ReadFile(const std::string& path, const std::string& namedBy
     switch (InflateBytes(bytes, options_.maxFileBytes, inflated)) {
       case InflateResult::Ok: return inflated;
       case InflateResult::TooLarge:
-        Fail(path, "the gzip file inflates past " + std::to_string(options_.maxFileBytes) + " bytes");
+        Fail(path,
+             "the gzip file inflates past " + std::to_string(options_.maxFileBytes) + " bytes");
       case InflateResult::Corrupt: Fail(path, "the gzip file is corrupt or cut short");
     }
   }
@@ -225,8 +228,11 @@ pugi::xml_node Reader::ParseXml(pugi::xml_document& document, std::string_view b
                                 const std::string& file, const char* rootName) {
   pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
   if (!parsed) {
-    std::size_t offset = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0)), bytes.size());
-    std::size_t line = 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    std::size_t offset = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0)), bytes.size());
+    std::size_t line =
+        1 + static_cast<std::size_t>(std::count(
+                bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
     Fail(file, "XML error at line " + std::to_string(line) + ": " + parsed.description());
   }
   pugi::xml_node root = document.document_element();
@@ -242,8 +248,8 @@ void Reader::ReadProperties(const std::string& file, const pugi::xml_node& node,
     TiledPropertyC read;
     read.name = property.attribute("name").value();
     read.type = property.attribute("type") ? property.attribute("type").value() : "string";
-    read.value = property.attribute("value") ? property.attribute("value").value()
-                                             : property.text().get();
+    read.value =
+        property.attribute("value") ? property.attribute("value").value() : property.text().get();
     if (read.name.empty()) Fail(file, "a property has no name");
     // Later entries (an object's own, over its template's) replace earlier ones of the name.
     auto same = std::find_if(properties.begin(), properties.end(),
@@ -277,11 +283,13 @@ void Reader::ProbeImageSize(const std::string& file, TiledImageC& image) {
   std::string bytes = ReadFile(image.source, file);
   static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
   if (bytes.size() < 24 || std::string_view(bytes).substr(0, 16) != kSignature) {
-    Fail(image.source, "the image size is not given and the file is not a PNG whose header says it");
+    Fail(image.source,
+         "the image size is not given and the file is not a PNG whose header says it");
   }
   auto word = [&](std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
   };
   if (word(16) == 0 || word(20) == 0 || word(16) > kMaxMapTiles || word(20) > kMaxMapTiles) {
@@ -291,7 +299,8 @@ void Reader::ProbeImageSize(const std::string& file, TiledImageC& image) {
   image.height = static_cast<int>(word(20));
 }
 
-void Reader::ReadTilesetBody(const std::string& file, const pugi::xml_node& node, TiledTilesetC& tileset) {
+void Reader::ReadTilesetBody(const std::string& file, const pugi::xml_node& node,
+                             TiledTilesetC& tileset) {
   tileset.name = node.attribute("name").value();
   tileset.tileWidth = Int(file, node, "tilewidth", 0, 1, kMaxTilePixels);
   tileset.tileHeight = Int(file, node, "tileheight", 0, 1, kMaxTilePixels);
@@ -348,7 +357,8 @@ void Reader::ReadTilesetBody(const std::string& file, const pugi::xml_node& node
 // A <tileset> element of a map or template: embedded, or naming a .tsx file.
 TiledTilesetC Reader::ReadTilesetElement(const std::string& file, const pugi::xml_node& node) {
   TiledTilesetC tileset;
-  tileset.firstGid = static_cast<std::uint32_t>(Integer(file, node, "firstgid", 0, 1, TiledGidTile(~0u)));
+  tileset.firstGid =
+      static_cast<std::uint32_t>(Integer(file, node, "firstgid", 0, 1, TiledGidTile(~0u)));
   if (tileset.firstGid == 0) Fail(file, "a <tileset> has no firstgid");
   std::string_view source = node.attribute("source").value();
   if (source.empty()) {
@@ -368,8 +378,9 @@ void Reader::AddTileset(const std::string& file, TiledTilesetC tileset) {
       Fail(file, "two tilesets start at gid " + std::to_string(tileset.firstGid));
     }
   }
-  auto at = std::upper_bound(map_.tilesets.begin(), map_.tilesets.end(), tileset.firstGid,
-                             [](std::uint32_t gid, const TiledTilesetC& t) { return gid < t.firstGid; });
+  auto at =
+      std::upper_bound(map_.tilesets.begin(), map_.tilesets.end(), tileset.firstGid,
+                       [](std::uint32_t gid, const TiledTilesetC& t) { return gid < t.firstGid; });
   map_.tilesets.insert(at, std::move(tileset));
 }
 
@@ -383,10 +394,12 @@ struct TemplateTileset {
 std::uint32_t Reader::TemplateGid(std::uint32_t gid, const void* context) {
   if (TiledGidTile(gid) == 0) return gid;
   const auto& from = *static_cast<const TemplateTileset*>(context);
-  if (!from.tileset) Fail(*from.file, "the template's object has a gid but the template names no tileset");
+  if (!from.tileset)
+    Fail(*from.file, "the template's object has a gid but the template names no tileset");
   const TiledTilesetC& own = *from.tileset;
   std::uint32_t tile = TiledGidTile(gid);
-  if (tile < own.firstGid) Fail(*from.file, "gid " + std::to_string(tile) + " is before the template's tileset");
+  if (tile < own.firstGid)
+    Fail(*from.file, "gid " + std::to_string(tile) + " is before the template's tileset");
   std::uint32_t local = tile - own.firstGid;
   const TiledTilesetC* inMap = nullptr;
   for (const TiledTilesetC& t : map_.tilesets) {
@@ -400,7 +413,8 @@ std::uint32_t Reader::TemplateGid(std::uint32_t gid, const void* context) {
     AddTileset(*from.file, std::move(added));
     inMap = &map_.tilesets.back();
   }
-  if (local >= TiledGidTile(~0u) - inMap->firstGid) Fail(*from.file, "gid " + std::to_string(tile) + " is out of range");
+  if (local >= TiledGidTile(~0u) - inMap->firstGid)
+    Fail(*from.file, "gid " + std::to_string(tile) + " is out of range");
   return (gid & kTiledFlagBits) | (inMap->firstGid + local);
 }
 
@@ -419,7 +433,8 @@ const TiledObjectC& Reader::Template(const std::string& file, const std::string&
     tileset = std::make_unique<TiledTilesetC>(ReadTilesetElement(path, tilesetNode));
   }
   TemplateTileset context{&path, tileset.get()};
-  auto object = std::make_unique<TiledObjectC>(ReadObject(path, objectNode, &Reader::TemplateGid, &context));
+  auto object =
+      std::make_unique<TiledObjectC>(ReadObject(path, objectNode, &Reader::TemplateGid, &context));
   return *templates_.emplace(path, std::move(object)).first->second;
 }
 
@@ -435,8 +450,10 @@ std::vector<TiledPointC> ReadPoints(const std::string& file, std::string_view te
     std::size_t comma = pair.find(',');
     if (comma == std::string::npos) Fail(file, "a point is not 'x,y': " + Quoted(pair));
     std::string x = pair.substr(0, comma), y = pair.substr(comma + 1);
-    points.push_back({NumberText(file, "points", x.c_str()), NumberText(file, "points", y.c_str())});
-    if (points.size() > kMaxPoints) Fail(file, "a shape has more than " + std::to_string(kMaxPoints) + " points");
+    points.push_back(
+        {NumberText(file, "points", x.c_str()), NumberText(file, "points", y.c_str())});
+    if (points.size() > kMaxPoints)
+      Fail(file, "a shape has more than " + std::to_string(kMaxPoints) + " points");
     at = end;
   }
   return points;
@@ -450,11 +467,13 @@ void Reader::ReadShape(const std::string& file, const pugi::xml_node& node, Tile
   } else if (pugi::xml_node polygon = node.child("polygon")) {
     object.shape = TiledShape::Polygon;
     object.points = ReadPoints(file, polygon.attribute("points").value());
-    if (object.points.size() < 3) Fail(file, "polygon of object " + std::to_string(object.id) + " has fewer than 3 points");
+    if (object.points.size() < 3)
+      Fail(file, "polygon of object " + std::to_string(object.id) + " has fewer than 3 points");
   } else if (pugi::xml_node polyline = node.child("polyline")) {
     object.shape = TiledShape::Polyline;
     object.points = ReadPoints(file, polyline.attribute("points").value());
-    if (object.points.size() < 2) Fail(file, "polyline of object " + std::to_string(object.id) + " has fewer than 2 points");
+    if (object.points.size() < 2)
+      Fail(file, "polyline of object " + std::to_string(object.id) + " has fewer than 2 points");
   } else if (pugi::xml_node text = node.child("text")) {
     object.shape = TiledShape::Text;
     object.text = text.text().get();
@@ -471,7 +490,8 @@ TiledObjectC Reader::ReadObject(const std::string& file, const pugi::xml_node& n
     Fail(file, "the map holds more than " + std::to_string(options_.maxObjects) + " objects");
   }
   TiledObjectC object;
-  if (pugi::xml_attribute source = node.attribute("template")) object = Template(file, source.value());
+  if (pugi::xml_attribute source = node.attribute("template"))
+    object = Template(file, source.value());
   object.id = Int(file, node, "id", object.id, 0, 0x7fffffff);
   if (auto name = node.attribute("name")) object.name = name.value();
   if (auto type = node.attribute("type")) object.type = type.value();
@@ -501,10 +521,12 @@ std::vector<std::uint32_t> Reader::DecodeCells(const std::string& file, const pu
   std::vector<std::uint32_t> gids;
   gids.reserve(cells);
   auto wrongCount = [&](std::size_t found) {
-    Fail(file, where + " holds " + std::to_string(found) + " tiles where it has " + std::to_string(cells));
+    Fail(file, where + " holds " + std::to_string(found) + " tiles where it has " +
+                   std::to_string(cells));
   };
   if (encoding.empty()) {
-    if (!compression.empty()) Fail(file, where + ": compression " + Quoted(compression) + " without an encoding");
+    if (!compression.empty())
+      Fail(file, where + ": compression " + Quoted(compression) + " without an encoding");
     for (pugi::xml_node tile : data.children("tile")) {
       if (gids.size() == cells) wrongCount(cells + 1);
       gids.push_back(static_cast<std::uint32_t>(Integer(file, tile, "gid", 0, 0, 0xffffffffLL)));
@@ -514,7 +536,9 @@ std::vector<std::uint32_t> Reader::DecodeCells(const std::string& file, const pu
     std::string_view text = data.text().get();
     std::size_t at = 0;
     while (at < text.size()) {
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
+      while (at < text.size() &&
+             (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+        ++at;
       if (at == text.size()) break;
       std::uint64_t value = 0;
       std::size_t digits = 0;
@@ -522,11 +546,15 @@ std::vector<std::uint32_t> Reader::DecodeCells(const std::string& file, const pu
         value = value * 10 + static_cast<std::uint64_t>(text[at++] - '0');
         ++digits;
       }
-      if (digits == 0 || value > 0xffffffffULL) Fail(file, where + ": csv data holds something other than tile ids");
+      if (digits == 0 || value > 0xffffffffULL)
+        Fail(file, where + ": csv data holds something other than tile ids");
       if (gids.size() == cells) wrongCount(cells + 1);
       gids.push_back(static_cast<std::uint32_t>(value));
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
-      if (at < text.size() && text[at] != ',') Fail(file, where + ": csv data holds something other than tile ids");
+      while (at < text.size() &&
+             (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+        ++at;
+      if (at < text.size() && text[at] != ',')
+        Fail(file, where + ": csv data holds something other than tile ids");
       ++at;
     }
   } else if (encoding == "base64") {
@@ -539,41 +567,52 @@ std::vector<std::uint32_t> Reader::DecodeCells(const std::string& file, const pu
       switch (InflateBytes(raw, cells * 4 + 1, bytes)) {
         case InflateResult::Ok: break;
         case InflateResult::TooLarge:
-          Fail(file, where + ": the " + std::string(compression) + " data inflates past the layer's " +
-                         std::to_string(cells) + " tiles");
+          Fail(file, where + ": the " + std::string(compression) +
+                         " data inflates past the layer's " + std::to_string(cells) + " tiles");
         case InflateResult::Corrupt:
           Fail(file, where + ": the " + std::string(compression) + " data is corrupt or cut short");
       }
     } else {
-      Fail(file, where + ": compression " + Quoted(compression) + " is not supported (zlib, gzip or none)");
+      Fail(file, where + ": compression " + Quoted(compression) +
+                     " is not supported (zlib, gzip or none)");
     }
-    if (bytes.size() % 4 != 0) Fail(file, where + " holds " + std::to_string(bytes.size()) + " bytes, not whole tile ids");
+    if (bytes.size() % 4 != 0)
+      Fail(file, where + " holds " + std::to_string(bytes.size()) + " bytes, not whole tile ids");
     if (bytes.size() / 4 != cells) wrongCount(bytes.size() / 4);
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
-      auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + k])); };
+      auto byte = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + k]));
+      };
       gids.push_back(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
     }
   } else {
-    Fail(file, where + ": encoding " + Quoted(encoding) + " is not supported (csv, base64 or none)");
+    Fail(file,
+         where + ": encoding " + Quoted(encoding) + " is not supported (csv, base64 or none)");
   }
   if (gids.size() != cells) wrongCount(gids.size());
   return gids;
 }
 
-void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNode, TiledLayerC& layer) {
+void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNode,
+                          TiledLayerC& layer) {
   std::string where = "layer " + Quoted(layer.name);
   pugi::xml_node data = layerNode.child("data");
   if (!data) Fail(file, where + " has no <data>");
   if (!map_.infinite) {
     layer.width = Int(file, layerNode, "width", map_.width, 0, kMaxMapTiles);
     layer.height = Int(file, layerNode, "height", map_.height, 0, kMaxMapTiles);
-    std::size_t cells = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
-    if (cells > options_.maxLayerCells) Fail(file, where + " has more than " + std::to_string(options_.maxLayerCells) + " tiles");
+    std::size_t cells =
+        static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
+    if (cells > options_.maxLayerCells)
+      Fail(file, where + " has more than " + std::to_string(options_.maxLayerCells) + " tiles");
     layer.gids = DecodeCells(file, data, cells, where);
     return;
   }
   // Infinite maps: the chunks are joined into the rectangle that bounds them.
-  struct Chunk { int x, y, width, height; std::vector<std::uint32_t> gids; };
+  struct Chunk {
+    int x, y, width, height;
+    std::vector<std::uint32_t> gids;
+  };
   std::vector<Chunk> chunks;
   long long left = 0, top = 0, right = 0, bottom = 0;
   std::size_t total = 0;
@@ -583,12 +622,14 @@ void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNo
     chunk.y = Int(file, chunkNode, "y", 0, -kMaxMapTiles, kMaxMapTiles);
     chunk.width = Int(file, chunkNode, "width", 0, 0, kMaxMapTiles);
     chunk.height = Int(file, chunkNode, "height", 0, 0, kMaxMapTiles);
-    std::size_t cells = static_cast<std::size_t>(chunk.width) * static_cast<std::size_t>(chunk.height);
+    std::size_t cells =
+        static_cast<std::size_t>(chunk.width) * static_cast<std::size_t>(chunk.height);
     total += cells;
     if (cells > options_.maxLayerCells || total > options_.maxLayerCells) {
       Fail(file, where + " has more than " + std::to_string(options_.maxLayerCells) + " tiles");
     }
-    std::string chunkWhere = where + " chunk (" + std::to_string(chunk.x) + ", " + std::to_string(chunk.y) + ")";
+    std::string chunkWhere =
+        where + " chunk (" + std::to_string(chunk.x) + ", " + std::to_string(chunk.y) + ")";
     // A chunk carries its data's encoding on the <data> around it.
     pugi::xml_document copy;
     pugi::xml_node merged = copy.append_copy(chunkNode);
@@ -605,18 +646,22 @@ void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNo
     }
     chunks.push_back(std::move(chunk));
   }
-  std::size_t cells = static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top);
-  if (cells > options_.maxLayerCells) Fail(file, where + " spans more than " + std::to_string(options_.maxLayerCells) + " tiles");
+  std::size_t cells =
+      static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top);
+  if (cells > options_.maxLayerCells)
+    Fail(file, where + " spans more than " + std::to_string(options_.maxLayerCells) + " tiles");
   layer.originX = static_cast<int>(left), layer.originY = static_cast<int>(top);
   layer.width = static_cast<int>(right - left), layer.height = static_cast<int>(bottom - top);
   layer.gids.assign(cells, 0);
   for (const Chunk& chunk : chunks) {
     for (int row = 0; row < chunk.height; ++row) {
       for (int column = 0; column < chunk.width; ++column) {
-        std::size_t to = static_cast<std::size_t>(chunk.y - top + row) * static_cast<std::size_t>(layer.width) +
-                         static_cast<std::size_t>(chunk.x - left + column);
-        layer.gids[to] = chunk.gids[static_cast<std::size_t>(row) * static_cast<std::size_t>(chunk.width) +
-                                    static_cast<std::size_t>(column)];
+        std::size_t to =
+            static_cast<std::size_t>(chunk.y - top + row) * static_cast<std::size_t>(layer.width) +
+            static_cast<std::size_t>(chunk.x - left + column);
+        layer.gids[to] =
+            chunk.gids[static_cast<std::size_t>(row) * static_cast<std::size_t>(chunk.width) +
+                       static_cast<std::size_t>(column)];
       }
     }
   }
@@ -624,13 +669,15 @@ void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNo
 
 // ---- Layers
 
-void Reader::ReadLayers(const std::string& file, const pugi::xml_node& parent, const TiledLayerC& group,
-                        int depth) {
-  if (depth > kMaxGroupDepth) Fail(file, "groups are nested more than " + std::to_string(kMaxGroupDepth) + " deep");
+void Reader::ReadLayers(const std::string& file, const pugi::xml_node& parent,
+                        const TiledLayerC& group, int depth) {
+  if (depth > kMaxGroupDepth)
+    Fail(file, "groups are nested more than " + std::to_string(kMaxGroupDepth) + " deep");
   for (pugi::xml_node node : parent.children()) {
     std::string_view element = node.name();
     bool isGroup = element == "group";
-    if (!isGroup && element != "layer" && element != "objectgroup" && element != "imagelayer") continue;
+    if (!isGroup && element != "layer" && element != "objectgroup" && element != "imagelayer")
+      continue;
     TiledLayerC layer;
     layer.id = Int(file, node, "id", 0, 0, 0x7fffffff);
     layer.name = node.attribute("name").value();
@@ -641,7 +688,9 @@ void Reader::ReadLayers(const std::string& file, const pugi::xml_node& parent, c
     layer.offsetY = group.offsetY + Number(file, node, "offsety", 0);
     layer.parallaxX = group.parallaxX * Number(file, node, "parallaxx", 1);
     layer.parallaxY = group.parallaxY * Number(file, node, "parallaxy", 1);
-    layer.tint = node.attribute("tintcolor") ? Color(file, "tintcolor", node.attribute("tintcolor").value()) : group.tint;
+    layer.tint = node.attribute("tintcolor")
+                     ? Color(file, "tintcolor", node.attribute("tintcolor").value())
+                     : group.tint;
     ReadProperties(file, node, layer.properties);
     if (isGroup) {
       layer.group += (layer.group.empty() ? "" : "/") + layer.name;
@@ -670,17 +719,19 @@ void Reader::ReadLayers(const std::string& file, const pugi::xml_node& parent, c
 void Reader::CheckGids() {
   auto check = [&](std::uint32_t gid, const std::string& where) {
     if (TiledGidTile(gid) != 0 && !map_.TilesetOf(gid)) {
-      Fail(map_.path, where + " uses gid " + std::to_string(TiledGidTile(gid)) + ", past every tileset");
+      Fail(map_.path,
+           where + " uses gid " + std::to_string(TiledGidTile(gid)) + ", past every tileset");
     }
   };
   for (const TiledLayerC& layer : map_.layers) {
     for (std::size_t i = 0; i < layer.gids.size(); ++i) {
       if (TiledGidTile(layer.gids[i]) == 0) continue;
       std::size_t width = static_cast<std::size_t>(std::max(layer.width, 1));
-      check(layer.gids[i], "layer " + Quoted(layer.name) + " at tile (" + std::to_string(i % width) + ", " +
-                               std::to_string(i / width) + ")");
+      check(layer.gids[i], "layer " + Quoted(layer.name) + " at tile (" +
+                               std::to_string(i % width) + ", " + std::to_string(i / width) + ")");
     }
-    for (const TiledObjectC& object : layer.objects) check(object.gid, "object " + std::to_string(object.id));
+    for (const TiledObjectC& object : layer.objects)
+      check(object.gid, "object " + std::to_string(object.id));
   }
 }
 
@@ -698,7 +749,8 @@ void Reader::ReadMap(std::string_view bytes, const std::string& path) {
   std::string_view orientation = root.attribute("orientation").value();
   auto known = std::find_if(std::begin(kOrientations), std::end(kOrientations),
                             [&](const auto& row) { return orientation == row.first; });
-  if (known == std::end(kOrientations)) Fail(path, "orientation " + Quoted(orientation) + " is not known");
+  if (known == std::end(kOrientations))
+    Fail(path, "orientation " + Quoted(orientation) + " is not known");
   map_.orientation = known->second;
   map_.infinite = Flag(root, "infinite", false);
   map_.width = Int(path, root, "width", 0, 0, kMaxMapTiles);
@@ -713,7 +765,8 @@ void Reader::ReadMap(std::string_view bytes, const std::string& path) {
     map_.background = Color(path, "backgroundcolor", background.value());
   }
   ReadProperties(path, root, map_.properties);
-  for (pugi::xml_node node : root.children("tileset")) AddTileset(path, ReadTilesetElement(path, node));
+  for (pugi::xml_node node : root.children("tileset"))
+    AddTileset(path, ReadTilesetElement(path, node));
   ReadLayers(path, root, TiledLayerC{}, 0);
   CheckGids();
 }
@@ -737,14 +790,16 @@ std::uint32_t TiledTilesetC::IdEnd() const {
 const TiledTilesetC* TiledMapC::TilesetOf(std::uint32_t gid) const {
   std::uint32_t tile = TiledGidTile(gid);
   if (tile == 0) return nullptr;
-  auto after = std::upper_bound(tilesets.begin(), tilesets.end(), tile,
-                                [](std::uint32_t id, const TiledTilesetC& t) { return id < t.firstGid; });
+  auto after =
+      std::upper_bound(tilesets.begin(), tilesets.end(), tile,
+                       [](std::uint32_t id, const TiledTilesetC& t) { return id < t.firstGid; });
   if (after == tilesets.begin()) return nullptr;
   const TiledTilesetC& tileset = *(after - 1);
   return tile - tileset.firstGid < tileset.IdEnd() ? &tileset : nullptr;
 }
 
-const TiledPropertyC* FindTiledProperty(const std::vector<TiledPropertyC>& properties, std::string_view name) {
+const TiledPropertyC* FindTiledProperty(const std::vector<TiledPropertyC>& properties,
+                                        std::string_view name) {
   for (const TiledPropertyC& property : properties) {
     if (property.name == name) return &property;
   }
@@ -752,7 +807,8 @@ const TiledPropertyC* FindTiledProperty(const std::vector<TiledPropertyC>& prope
 }
 
 const char* TiledShapeName(TiledShape shape) {
-  static const char* const kNames[] = {"rectangle", "ellipse", "point", "polygon", "polyline", "tile", "text"};
+  static const char* const kNames[] = {"rectangle", "ellipse", "point", "polygon",
+                                       "polyline",  "tile",    "text"};
   return kNames[static_cast<int>(shape)];
 }
 
@@ -761,8 +817,8 @@ const char* TiledLayerKindName(TiledLayerKind kind) {
   return kNames[static_cast<int>(kind)];
 }
 
-bool ParseTiledMap(std::string_view bytes, const std::string& path, TiledMapC& map, std::string& error,
-                   const TiledLoadOptionsC& options) {
+bool ParseTiledMap(std::string_view bytes, const std::string& path, TiledMapC& map,
+                   std::string& error, const TiledLoadOptionsC& options) {
   map = TiledMapC{};
   try {
     Reader reader(options, map);
@@ -771,7 +827,8 @@ bool ParseTiledMap(std::string_view bytes, const std::string& path, TiledMapC& m
       switch (InflateBytes(bytes, options.maxFileBytes, inflated)) {
         case InflateResult::Ok: bytes = inflated; break;
         case InflateResult::TooLarge:
-          Fail(path, "the gzip file inflates past " + std::to_string(options.maxFileBytes) + " bytes");
+          Fail(path,
+               "the gzip file inflates past " + std::to_string(options.maxFileBytes) + " bytes");
         case InflateResult::Corrupt: Fail(path, "the gzip file is corrupt or cut short");
       }
     }

@@ -57,8 +57,8 @@ struct TiledObjectC {
   std::string type;  // the "type" (or newer "class") attribute
   TiledShape shape = TiledShape::Rectangle;
   double x = 0, y = 0, width = 0, height = 0;
-  double rotation = 0;     // degrees, clockwise
-  std::uint32_t gid = 0;   // tile objects: the map's gid with flags
+  double rotation = 0;    // degrees, clockwise
+  std::uint32_t gid = 0;  // tile objects: the map's gid with flags
   bool visible = true;
   std::vector<TiledPointC> points;  // polygons and polylines, relative to (x, y)
   std::string text;                 // text objects
@@ -68,8 +68,8 @@ struct TiledObjectC {
 struct TiledTileC {
   int id = 0;  // local to its tileset
   std::string type;
-  TiledImageC image;                     // image-collection tilesets
-  std::vector<TiledObjectC> collision;   // the tile's collision shapes, in the tile's pixels
+  TiledImageC image;                    // image-collection tilesets
+  std::vector<TiledObjectC> collision;  // the tile's collision shapes, in the tile's pixels
   std::vector<TiledPropertyC> properties;
 };
 
@@ -81,8 +81,8 @@ struct TiledTilesetC {
   int spacing = 0, margin = 0;
   int tileCount = 0;
   int columns = 0;
-  int offsetX = 0, offsetY = 0;  // <tileoffset>
-  TiledImageC image;             // empty source for an image-collection tileset
+  int offsetX = 0, offsetY = 0;   // <tileoffset>
+  TiledImageC image;              // empty source for an image-collection tileset
   std::vector<TiledTileC> tiles;  // only the tiles the file describes, by rising id
   std::vector<TiledPropertyC> properties;
 
@@ -141,7 +141,8 @@ struct TiledMapC {
 
 // Reads one whole file: false with an error text when it cannot. The default reads from disk;
 // tests and the fuzz target give their own.
-using TiledFileReader = std::function<bool(const std::string& path, std::string& bytes, std::string& error)>;
+using TiledFileReader =
+    std::function<bool(const std::string& path, std::string& bytes, std::string& error)>;
 
 struct TiledLoadOptionsC {
   TiledFileReader readFile;  // empty: read from disk (with the ".gz" fallback)

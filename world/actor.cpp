@@ -224,17 +224,19 @@ uint32_t ActorC::CreateClipHandle(const std::string& sheetPath, const std::strin
   return AppendClip(sheets.GetOrLoadSheetFromSps(sheetPath, unitResolution), clipName);
 }
 
-uint32_t ActorC::CreateClipHandleFromImage(const std::string& imagePath, SpriteSheetDatabaseC& sheets) {
+uint32_t ActorC::CreateClipHandleFromImage(const std::string& imagePath,
+                                           SpriteSheetDatabaseC& sheets) {
   return AppendClip(sheets.GetOrLoadSheetFromImage(imagePath, 0.5f, 0.5f, 16.0f), "default");
 }
 
-uint32_t ActorC::CreateClipHandleFromSegmentedImage(const std::string& imagePath, unsigned int frameWidth,
-                                                    unsigned int frameHeight, unsigned int numFramesX,
-                                                    unsigned int numFramesTotal, float pivotX, float pivotY,
-                                                    float unitResolution, SpriteSheetDatabaseC& sheets) {
-  return AppendClip(sheets.GetOrLoadSheetFromSegmentedImage(imagePath, frameWidth, frameHeight, numFramesX,
-                                                            numFramesTotal, pivotX, pivotY, unitResolution),
-                    "default");
+uint32_t ActorC::CreateClipHandleFromSegmentedImage(
+    const std::string& imagePath, unsigned int frameWidth, unsigned int frameHeight,
+    unsigned int numFramesX, unsigned int numFramesTotal, float pivotX, float pivotY,
+    float unitResolution, SpriteSheetDatabaseC& sheets) {
+  return AppendClip(
+      sheets.GetOrLoadSheetFromSegmentedImage(imagePath, frameWidth, frameHeight, numFramesX,
+                                              numFramesTotal, pivotX, pivotY, unitResolution),
+      "default");
 }
 
 bool ActorC::SetClipOfSpriteComponent(int64_t objectIndex, int64_t clipNumber, SpriteSlotE slot) {
@@ -246,7 +248,8 @@ bool ActorC::SetClipOfSpriteComponent(int64_t objectIndex, int64_t clipNumber, S
   }
   if (object.IsNull()) {
     if (objectIndex >= 0 && objectIndex < static_cast<int64_t>(objects_.size())) {
-      ReportError(method, " objectIndex: ", objectIndex, " was a dead object in call to ActorC::SetClip()!");
+      ReportError(method, " objectIndex: ", objectIndex,
+                  " was a dead object in call to ActorC::SetClip()!");
     }
     return false;
   }

@@ -91,8 +91,9 @@ class ActorC : public CheckableC, public ListenedActorC {
   uint32_t CreateClipHandleFromImage(const std::string& imagePath, SpriteSheetDatabaseC& sheets);
   uint32_t CreateClipHandleFromSegmentedImage(const std::string& imagePath, unsigned int frameWidth,
                                               unsigned int frameHeight, unsigned int numFramesX,
-                                              unsigned int numFramesTotal, float pivotX, float pivotY,
-                                              float unitResolution, SpriteSheetDatabaseC& sheets);
+                                              unsigned int numFramesTotal, float pivotX,
+                                              float pivotY, float unitResolution,
+                                              SpriteSheetDatabaseC& sheets);
   bool SetClipOfSpriteComponent(int64_t objectIndex, int64_t clipNumber, SpriteSlotE slot);
   const std::vector<HandleC<SpriteClipC>>& GetClips() const { return clips_; }
 
@@ -103,7 +104,9 @@ class ActorC : public CheckableC, public ListenedActorC {
   // passes on.
   void CollectReceivedEvents(std::vector<int>& list);
   void AddZorvelEventListener(int32_t kind) { listeners_.Add(kind); }
-  void RunZorvelEventListeners(ZorvelEventResultsC& results) const { listeners_.Run(*this, results); }
+  void RunZorvelEventListeners(ZorvelEventResultsC& results) const {
+    listeners_.Run(*this, results);
+  }
 
   // ---- What the listeners read ----
   int32_t GetActorIndex() const override { return static_cast<int32_t>(actorIndex_); }
@@ -129,6 +132,7 @@ class ActorC : public CheckableC, public ListenedActorC {
 VP_CLASS_NAME(ActorC)
 
 // Publishes an actor type's script class "lib_" + the extension's type name.
-inline void GenerateScriptClass(const ActorExtC& extension, ScriptVmC& vm, ScriptMethodTableC& methods) {
+inline void GenerateScriptClass(const ActorExtC& extension, ScriptVmC& vm,
+                                ScriptMethodTableC& methods) {
   GenerateScriptClass(extension.GetTypeName(), vm, methods);
 }

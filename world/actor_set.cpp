@@ -6,7 +6,9 @@
 #include "host/script_vm.h"
 
 ActorSetC::ActorSetC(uint32_t areaIndex)
-    : pool_("ActorCache"), hash_(static_cast<int>(areaIndex), "domainHash"), areaIndex_(areaIndex) {}
+    : pool_("ActorCache"),
+      hash_(static_cast<int>(areaIndex), "domainHash"),
+      areaIndex_(areaIndex) {}
 
 void ActorSetC::Initialize(float minX, float minY, float maxX, float maxY, int cellsX, int cellsY) {
   hash_.Create(minX, minY, maxX, maxY, cellsX, cellsY);
@@ -21,9 +23,9 @@ const ActorSetC::Handle& ActorSetC::GetActor(int64_t index, std::string_view cal
   }
   const Handle& handle = actors_[static_cast<size_t>(index)];
   if (!handle.IsValid()) {
-    ReportError(VP_METHOD("ActorSetC::GetActor"), " actor with handle: ", index,
-                " did not exist in call to ActorSetC::GetActor() from method: ",
-                std::string(callerName));
+    ReportError(
+        VP_METHOD("ActorSetC::GetActor"), " actor with handle: ", index,
+        " did not exist in call to ActorSetC::GetActor() from method: ", std::string(callerName));
     return nullHandle_;
   }
   return handle;
@@ -34,11 +36,13 @@ ActorSetC::Handle ActorSetC::GetActorHandleWithHostId(const HostIdC& hostId) {
   return pool_.GetHandleWithHostId(hostId);
 }
 
-ActorSetC::Handle ActorSetC::GetActorFromObjectUniqueId(uint32_t objectUid, const std::string& callerName) {
+ActorSetC::Handle ActorSetC::GetActorFromObjectUniqueId(uint32_t objectUid,
+                                                        const std::string& callerName) {
   const auto found = objectActors_.find(objectUid);
   if (found == objectActors_.end()) {
     ReportError(VP_METHOD("ActorSetC::GetActorFromObjectUniqueId"),
-                " call to ActorSetC::GetActorFromObjectUniqueId(), object not found with unique object Id: ",
+                " call to ActorSetC::GetActorFromObjectUniqueId(), object not found with unique "
+                "object Id: ",
                 objectUid, ". Called from method: ", callerName);
     return Handle();
   }
@@ -47,8 +51,9 @@ ActorSetC::Handle ActorSetC::GetActorFromObjectUniqueId(uint32_t objectUid, cons
 
 bool ActorSetC::RemoveObjectUniqueIdLookup(uint32_t objectUid) {
   if (objectActors_.erase(objectUid) == 0) {
-    ReportError(VP_METHOD("ActorSetC::RemoveObjectUniqueIdLookup"),
-                " call to ActorSetC::RemoveObjectUniqueIdLookup(), unique id was not found: ", objectUid);
+    ReportError(
+        VP_METHOD("ActorSetC::RemoveObjectUniqueIdLookup"),
+        " call to ActorSetC::RemoveObjectUniqueIdLookup(), unique id was not found: ", objectUid);
     return false;
   }
   return true;
@@ -70,8 +75,8 @@ uint32_t ActorSetC::CreateActor(const RefC<ActorExtC>& prototype) {
     return kNoIndex;
   }
   handle->SetExtension(prototype, ActorHostC({uniqueId, index}, this));
-  handle->SetSpatialHashHandle(
-      hash_.CreateEntity(1.0f, 0.0f, 0.0f, static_cast<int32_t>(uniqueId), static_cast<int32_t>(index)));
+  handle->SetSpatialHashHandle(hash_.CreateEntity(1.0f, 0.0f, 0.0f, static_cast<int32_t>(uniqueId),
+                                                  static_cast<int32_t>(index)));
   if (index == actors_.size()) {
     actors_.push_back(handle);
   } else {
@@ -82,7 +87,8 @@ uint32_t ActorSetC::CreateActor(const RefC<ActorExtC>& prototype) {
 
 uint32_t ActorSetC::CreateObject(const Handle& actor) {
   if (!actor.IsValid()) {
-    ReportError(VP_METHOD("ActorSetC::CreateObject"), " cannot create an object in an actor that does not exist");
+    ReportError(VP_METHOD("ActorSetC::CreateObject"),
+                " cannot create an object in an actor that does not exist");
     return kNoIndex;
   }
   ActorC* owner = actor.operator->();
@@ -91,7 +97,8 @@ uint32_t ActorSetC::CreateObject(const Handle& actor) {
   return objectIndex;
 }
 
-bool ActorSetC::ReleaseObject(int64_t actorIndex, int64_t objectIndex, const ObjectSpacesC& spaces) {
+bool ActorSetC::ReleaseObject(int64_t actorIndex, int64_t objectIndex,
+                              const ObjectSpacesC& spaces) {
   const Handle& actor = GetActor(actorIndex, "ReleaseActor");
   if (!actor.IsValid()) return false;
   RefC<ObjectC> object = actor->GetObjectA(objectIndex);
@@ -177,7 +184,8 @@ void ActorSetC::DrawDependencies(DebugShapeQueueC& debugShapes) {
     for (Handle& other : dependents_) {
       if (!other.IsValid()) continue;
       const Vector2 tail = other->GetMeanObjectPosition();
-      PushDebugArrow(debugShapes, head.x, head.y, tail.x, tail.y, 0.2f, 0.2f, 1.0f, 0.0f, 0.0f, 0.3f);
+      PushDebugArrow(debugShapes, head.x, head.y, tail.x, tail.y, 0.2f, 0.2f, 1.0f, 0.0f, 0.0f,
+                     0.3f);
     }
     dependents_.clear();
   }

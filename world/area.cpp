@@ -67,7 +67,8 @@ AreaC::~AreaC() {
   if (vmBuilt_ && vm_.GetVm() != nullptr) vm_.Release();
 }
 
-void AreaC::Initialize(TextureDatabaseC* textures, const RefC<AreaExtC>& prototype, RefC<AreaLinkC> self) {
+void AreaC::Initialize(TextureDatabaseC* textures, const RefC<AreaExtC>& prototype,
+                       RefC<AreaLinkC> self) {
   ResetState();
   SetUpCamera();
   actorSet_.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f, 20, 20);
@@ -140,13 +141,15 @@ void AreaC::InitializeSpaces() {
   eventSpace_.Initialize(-100.0f, -100.0f, 100.0f, 100.0f, 20, 20);
   // The particle target needs a device; a headless test world has none and draws no particles.
   if (GetDx10Device() != nullptr)
-    particleSpace_.GetRenderBlock().CreateRenderTarget(RefC<EffectC>(GetRenderResources().renderEffect));
+    particleSpace_.GetRenderBlock().CreateRenderTarget(
+        RefC<EffectC>(GetRenderResources().renderEffect));
   particleSpace_.GetCollisionSpace()->Initialize();
   spriteSpace_.Initialize(Vector2(-2048.0f, -2048.0f), Vector2(2048.0f, 2048.0f), 30.0f);
   navSpace_.Initialize();
   // Paths sent again after a remap start where their agent's object stands.
   navSpace_.SetHostPositionSource([this](const HostIdC& host, Vector2& at) {
-    const ActorSetC::Handle actor = actorSet_.GetActorFromObjectUniqueId(host.uniqueId, "AreaC::NavHostPosition");
+    const ActorSetC::Handle actor =
+        actorSet_.GetActorFromObjectUniqueId(host.uniqueId, "AreaC::NavHostPosition");
     if (!actor.IsValid()) return false;
     const std::vector<ObjectC>& objects = actor->GetObjects();
     if (host.index >= objects.size()) return false;
@@ -258,7 +261,8 @@ void AreaC::ScriptPhase(double dt) {
 
 void AreaC::UpdateDeletions() {
   if (!alive_) {
-    ReportError(VP_METHOD("AreaC::UpdateDeletions"), " attempted to update deletions on a dead area!");
+    ReportError(VP_METHOD("AreaC::UpdateDeletions"),
+                " attempted to update deletions on a dead area!");
     return;
   }
   CallByName(vm_, "UpdateDeletion", nullptr);
@@ -284,8 +288,8 @@ uint32_t AreaC::CreateActor(const std::string& typeName) {
   if (!typeName.empty()) {
     if (!extension_.IsNull()) prototype = extension_->GetActorExtensionType(typeName);
     if (prototype.IsNull()) {
-      ReportError(VP_METHOD("AreaC::CreateActor"), "ERROR: actor creation failed because type: ",
-                  typeName, " was not found");
+      ReportError(VP_METHOD("AreaC::CreateActor"),
+                  "ERROR: actor creation failed because type: ", typeName, " was not found");
       return kNoActor;
     }
   }
@@ -365,7 +369,8 @@ void AreaC::SpriteSoundWorker() {
 }
 
 void AreaC::PhysicsWorker() {
-  WorkerLoop(FramePhaseE::kPhysicsWorker, [this] { collisionSpace_.Step(deltaMultiplier_ * (1.0 / 60.0) * pauseFactor_); });
+  WorkerLoop(FramePhaseE::kPhysicsWorker,
+             [this] { collisionSpace_.Step(deltaMultiplier_ * (1.0 / 60.0) * pauseFactor_); });
 }
 
 void AreaC::ParticleNavWorker() {

@@ -59,7 +59,8 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
 
   // Builds the fresh area: state, camera, actor set, Lua state, the extension cloned from
   // prototype (when not null, with self as its host), the spaces and the sprite sheets.
-  void Initialize(TextureDatabaseC* textures, const RefC<AreaExtC>& prototype, RefC<AreaLinkC> self);
+  void Initialize(TextureDatabaseC* textures, const RefC<AreaExtC>& prototype,
+                  RefC<AreaLinkC> self);
   static void RunLoadScripts(AreaC& area, const std::string& domainStartupPath,
                              const std::string& areaBuildFile);
   static void CallOnLoad(AreaC& area);

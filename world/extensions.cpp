@@ -5,8 +5,8 @@
 
 void ActorExtC::SetHost(const ActorHostC& host) {
   if (host_.IsValid()) {
-    ReportError(VP_METHOD("ActorExtC::SetHost"), " cannot call sethost on actor extension: ",
-                host_.GetName());
+    ReportError(VP_METHOD("ActorExtC::SetHost"),
+                " cannot call sethost on actor extension: ", host_.GetName());
     return;
   }
   host_ = host;
@@ -31,8 +31,8 @@ RefC<ActorExtC> AreaExtC::GetActorExtensionType(const std::string& name) {
 
 void AreaExtC::SetHost(RefC<AreaLinkC> host) {
   if (!host_.IsNull()) {
-    ReportError(VP_METHOD("AreaExtC::SetHost"), " cannot call sethost on area extension: ",
-                host_->GetUniqueId());
+    ReportError(VP_METHOD("AreaExtC::SetHost"),
+                " cannot call sethost on area extension: ", host_->GetUniqueId());
     return;
   }
   host_ = host;

@@ -43,18 +43,20 @@ void ObjectC::ReportRedundant() const { ReportComponentAlreadyHeld(uniqueId); }
 bool ObjectC::HasAnyComponent() const {
   return !collisionShape.IsNull() || lightObject.IsValid() || light.IsValid() || sprite.IsValid() ||
          eventObject.IsValid() || soundEmitter.IsValid() || soundOccluder.IsValid() ||
-         fluidEmitter.IsValid() || navOccluder.IsValid() || !navAgent.IsNull() || navZone.IsValid() ||
-         particleOccluder.IsValid() || aiAgent.IsValid();
+         fluidEmitter.IsValid() || navOccluder.IsValid() || !navAgent.IsNull() ||
+         navZone.IsValid() || particleOccluder.IsValid() || aiAgent.IsValid();
 }
 
 // ---- Creation
 
-bool ObjectC::CreateCollisionShape(CollisionSpaceC& space, float mass, float moment, bool isStatic) {
+bool ObjectC::CreateCollisionShape(CollisionSpaceC& space, float mass, float moment,
+                                   bool isStatic) {
   if (!SlotFree(collisionShape)) return false;
   const float angle = GetAngle();
   return Store(collisionShape,
-               isStatic ? space.CreateStaticBody(x, y, angle, mass, moment, HostUniqueId(), HostIndex())
-                        : space.CreateBody(x, y, angle, mass, moment, HostUniqueId(), HostIndex()));
+               isStatic
+                   ? space.CreateStaticBody(x, y, angle, mass, moment, HostUniqueId(), HostIndex())
+                   : space.CreateBody(x, y, angle, mass, moment, HostUniqueId(), HostIndex()));
 }
 
 bool ObjectC::CreateLightObject(LightSpaceC& space) {
@@ -215,7 +217,8 @@ void ObjectC::SyncEventObjectToObject() {
 
 void ObjectC::SyncAgentToObject() {
   if (Missing(aiAgent.IsValid(), VP_METHOD("ObjectC::SyncAgentToObject"),
-              " canned ObjectC::SyncAiEntityToObject() on object with no ai zorvel! Id was: ", uniqueId)) {
+              " canned ObjectC::SyncAiEntityToObject() on object with no ai zorvel! Id was: ",
+              uniqueId)) {
     return;
   }
   RefC<AiEntityC>& entity = aiAgent->entity;
@@ -226,7 +229,8 @@ void ObjectC::SyncAgentToObject() {
 
 void ObjectC::SyncParticleOccToObject() {
   if (Missing(particleOccluder.IsValid(), VP_METHOD("ObjectC::SyncParticleOccToObject"),
-              " canned ObjectC::SyncParticleOccToObject() on object with no particle collision occluder "
+              " canned ObjectC::SyncParticleOccToObject() on object with no particle collision "
+              "occluder "
               "shape! Id was: ",
               uniqueId)) {
     return;
@@ -254,9 +258,10 @@ void ObjectC::SyncNavZoneToObject() {
 }
 
 void ObjectC::SyncSoundEmitterToObject() {
-  if (Missing(soundEmitter.IsValid(), VP_METHOD("ObjectC::SyncSoundEmitterToObject"),
-              " canned ObjectC::SyncSoundEmitterToObject() on object with no sound emitter! Id was: ",
-              uniqueId)) {
+  if (Missing(
+          soundEmitter.IsValid(), VP_METHOD("ObjectC::SyncSoundEmitterToObject"),
+          " canned ObjectC::SyncSoundEmitterToObject() on object with no sound emitter! Id was: ",
+          uniqueId)) {
     return;
   }
   soundEmitter->SetPosition(x, y);
@@ -264,7 +269,8 @@ void ObjectC::SyncSoundEmitterToObject() {
 
 void ObjectC::SyncSoundOcclusionToObject() {
   if (Missing(soundOccluder.IsValid(), VP_METHOD("ObjectC::SyncSoundOcclusionToObject"),
-              " canned ObjectC::SyncSoundOcclusionToObject() on object with no sound occluder! Id was: ",
+              " canned ObjectC::SyncSoundOcclusionToObject() on object with no sound occluder! Id "
+              "was: ",
               uniqueId)) {
     return;
   }
@@ -291,7 +297,8 @@ Space* SpaceFor(Space* space, const char* slotName, uint32_t id) {
 
 void ObjectC::ReleaseComponents(const ObjectSpacesC& spaces) {
   if (!collisionShape.IsNull()) {
-    if (auto* space = SpaceFor(spaces.collision, "collision shape", uniqueId)) space->DeleteBody(collisionShape);
+    if (auto* space = SpaceFor(spaces.collision, "collision shape", uniqueId))
+      space->DeleteBody(collisionShape);
   }
   if (eventObject.IsValid()) {
     if (auto* space = SpaceFor(spaces.events, "event object", uniqueId)) {
@@ -306,13 +313,15 @@ void ObjectC::ReleaseComponents(const ObjectSpacesC& spaces) {
     if (auto* space = SpaceFor(spaces.ai, "AI agent", uniqueId)) space->DeleteAgent(aiAgent);
   }
   if (lightObject.IsValid()) {
-    if (auto* space = SpaceFor(spaces.lights, "light object", uniqueId)) space->DeleteObject(lightObject);
+    if (auto* space = SpaceFor(spaces.lights, "light object", uniqueId))
+      space->DeleteObject(lightObject);
   }
   if (light.IsValid()) {
     if (auto* space = SpaceFor(spaces.lights, "light", uniqueId)) space->DeleteLight(light);
   }
   if (soundEmitter.IsValid()) {
-    if (auto* space = SpaceFor(spaces.sound, "sound emitter", uniqueId)) space->DeleteSoundEmitter(soundEmitter);
+    if (auto* space = SpaceFor(spaces.sound, "sound emitter", uniqueId))
+      space->DeleteSoundEmitter(soundEmitter);
   }
   if (soundOccluder.IsValid()) {
     if (auto* space = SpaceFor(spaces.sound, "sound occluder", uniqueId)) {
@@ -320,7 +329,8 @@ void ObjectC::ReleaseComponents(const ObjectSpacesC& spaces) {
     }
   }
   if (fluidEmitter.IsValid()) {
-    if (auto* space = SpaceFor(spaces.particles, "fluid emitter", uniqueId)) space->DeleteFluidEmitter(fluidEmitter);
+    if (auto* space = SpaceFor(spaces.particles, "fluid emitter", uniqueId))
+      space->DeleteFluidEmitter(fluidEmitter);
   }
   if (particleOccluder.IsValid()) {
     if (auto* space = SpaceFor(spaces.particles, "particle occluder", uniqueId)) {
@@ -333,9 +343,11 @@ void ObjectC::ReleaseComponents(const ObjectSpacesC& spaces) {
     }
   }
   if (!navAgent.IsNull()) {
-    if (auto* space = SpaceFor(spaces.navigation, "navigation agent", uniqueId)) space->DeleteAgent(navAgent);
+    if (auto* space = SpaceFor(spaces.navigation, "navigation agent", uniqueId))
+      space->DeleteAgent(navAgent);
   }
   if (navZone.IsValid()) {
-    if (auto* space = SpaceFor(spaces.navigation, "navigation zone", uniqueId)) space->DeleteZone(navZone);
+    if (auto* space = SpaceFor(spaces.navigation, "navigation zone", uniqueId))
+      space->DeleteZone(navZone);
   }
 }

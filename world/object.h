@@ -121,7 +121,9 @@ class ObjectC {
   // stale, so nothing reaches a freed component through a released object.
   void ReleaseComponents(const ObjectSpacesC& spaces);
 
-  HandleC<SpriteC>& SpriteSlot(SpriteSlotE which) { return which == kFluidEmitterSlot ? fluidEmitter : sprite; }
+  HandleC<SpriteC>& SpriteSlot(SpriteSlotE which) {
+    return which == kFluidEmitterSlot ? fluidEmitter : sprite;
+  }
   bool HasAnyComponent() const;
 
   // The lookup every script call makes reads the alive flag and a component slot, most often
@@ -155,9 +157,13 @@ class ObjectC {
 
  private:
   template <class T>
-  static bool IsFilled(const HandleC<T>& slot) { return slot.IsValid(); }
+  static bool IsFilled(const HandleC<T>& slot) {
+    return slot.IsValid();
+  }
   template <class T>
-  static bool IsFilled(const RefC<T>& slot) { return !slot.IsNull(); }
+  static bool IsFilled(const RefC<T>& slot) {
+    return !slot.IsNull();
+  }
   void ReportRedundant() const;
   // Reports on a slot that is full already; creation then asks no space.
   template <class Slot>

@@ -135,13 +135,11 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
   }
   std::string extType, script;
   if (!file.GetString("extType", extType)) {
-    ErrorLine("ERROR: could not get 'extType' (area type) from ", path,
-                ". Cannot create area");
+    ErrorLine("ERROR: could not get 'extType' (area type) from ", path, ". Cannot create area");
     return 0;
   }
   if (!file.GetString("file", script)) {
-    ErrorLine("ERROR: could not get areaStartup (area script) from ", path,
-                ". Cannot create area");
+    ErrorLine("ERROR: could not get areaStartup (area script) from ", path, ". Cannot create area");
     return 0;
   }
   const uint32_t id = CreateArea(extType, textures);
@@ -151,8 +149,7 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
   // A load that fails from here on removes the area whole: half-loaded areas have no workers and
   // nothing would ever remove them.
   if (editorMode_ && createdAreas_ == 1 && !area.GetVm().DoFile(guiStartupFile_)) {
-    ErrorLine("ERROR: failed to execute GUI starup file ", guiStartupFile_,
-                ". Cannot create area");
+    ErrorLine("ERROR: failed to execute GUI starup file ", guiStartupFile_, ". Cannot create area");
     RemoveArea(id);
     return 0;
   }
@@ -168,11 +165,13 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
   // An area of any type may name a ground navigation map of the default grid: made before its
   // scripts run, so they can place agents on it, and built from their occluders once they ran.
   std::string groundMap;
-  const bool hasGroundMap = file.HasVariable("groundNavMap") && file.GetString("groundNavMap", groundMap);
+  const bool hasGroundMap =
+      file.HasVariable("groundNavMap") && file.GetString("groundNavMap", groundMap);
   if (hasGroundMap)
     area.GetNavSpace()->CreateGroundMap(groundMap, GroundNavDescC{});
   else if (file.HasVariable("groundNavMap"))
-    ErrorLine("ERROR: 'groundNavMap' in ", path, " is not a map name; the area has no ground map of its own");
+    ErrorLine("ERROR: 'groundNavMap' in ", path,
+              " is not a map name; the area has no ground map of its own");
   DateTimeC now;
   GetLocalDateTime(now);
   area.SetFolders(homeFolder, chunksFolder);
@@ -184,7 +183,8 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
     return 0;
   }
   AreaC::CallOnLoad(area);
-  if (hasGroundMap && !area.GetNavSpace()->GetBuffer(groundMap).IsNull()) area.GetNavSpace()->RemapSpace(groundMap);
+  if (hasGroundMap && !area.GetNavSpace()->GetBuffer(groundMap).IsNull())
+    area.GetNavSpace()->RemapSpace(groundMap);
   AreaC::StartWorkers(area);
   return id;
 }

@@ -18,7 +18,7 @@ bool WasHit(const CollisionEventSourceC& component) {
 
 // Indexed by kind.
 constexpr ZorvelEventListenersC::TestFn kTests[kZorvelEventTypeCount] = {nullptr, IsAwake, Collided,
-                                                                        WasHit};
+                                                                         WasHit};
 
 }  // namespace
 

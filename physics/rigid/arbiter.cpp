@@ -1,6 +1,5 @@
 #include "physics/rigid/arbiter.h"
 
-
 #include "physics/rigid/collide_internal.h"
 #include "physics/rigid/lanes_internal.h"
 #include "physics/rigid/report.h"
@@ -39,10 +38,12 @@ void rbArbiterUnlink(rbArbiter* arb) {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
-int rbArbiterGetCount(const rbArbiter* arb) { return arb->state == rbArbiterStateCached ? 0 : arb->count; }
+int rbArbiterGetCount(const rbArbiter* arb) {
+  return arb->state == rbArbiterStateCached ? 0 : arb->count;
+}
 
-#define rbAssertContactIndex(arb, i)                                                  \
-  rbAssertHard(0 <= i && i < rbArbiterGetCount(arb),                                  \
+#define rbAssertContactIndex(arb, i)                 \
+  rbAssertHard(0 <= i && i < rbArbiterGetCount(arb), \
                "Index error: The specified contact index is invalid for this arbiter")
 
 rbVec2 rbArbiterReadNormal(const rbArbiter* arb, int i) {
@@ -83,8 +84,8 @@ rbVec2 rbArbiterSumImpulses(const rbArbiter* arb) {
 
 // ---- Solver ------------------------------------------------------------------------------------
 
-void rbArbiterRefresh(rbArbiter* arb, rbSolverContact* contacts, int count, rbPairHandler* handler, rbShape* a,
-                      rbShape* b) {
+void rbArbiterRefresh(rbArbiter* arb, rbSolverContact* contacts, int count, rbPairHandler* handler,
+                      rbShape* a, rbShape* b) {
   if (arb->contacts) {
     for (int i = 0; i < arb->count; i++) {
       const rbSolverContact* old = &arb->contacts[i];
@@ -156,8 +157,9 @@ struct rbImpulseSteps {
   double normal;
   double tangent;
 };
-[[gnu::always_inline]] static inline rbImpulseSteps rbAccumulateImpulses(rbSolverContact* con, double u, double vbn,
-                                                                          double vrn, double vrt) {
+[[gnu::always_inline]] static inline rbImpulseSteps rbAccumulateImpulses(rbSolverContact* con,
+                                                                         double u, double vbn,
+                                                                         double vrn, double vrt) {
   double jbnOld = con->jBiasAcc;
   con->jBiasAcc = rbFMax(jbnOld + (con->bias - vbn) * con->nMass, 0.0);
 
@@ -172,9 +174,9 @@ struct rbImpulseSteps {
 
 // One contact's impulses, given the velocities of its two bodies; returns the bias impulse and
 // the velocity impulse that act on b (their opposites act on a).
-static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, double u, rbVec2 va, double wa,
-                                     rbVec2 vBiasA, double wBiasA, rbVec2 vb, double wb, rbVec2 vBiasB,
-                                     double wBiasB, rbVec2* jBias, rbVec2* j) {
+static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, double u, rbVec2 va,
+                                     double wa, rbVec2 vBiasA, double wBiasA, rbVec2 vb, double wb,
+                                     rbVec2 vBiasB, double wBiasB, rbVec2* jBias, rbVec2* j) {
   rbVec2 n = con->n;
   rbVec2 r1 = con->r1;
   rbVec2 r2 = con->r2;
@@ -195,12 +197,14 @@ static inline void rbContactImpulses(rbSolverContact* con, rbVec2 surfaceVr, dou
 
 // Without proxies nothing but this pair's contacts touches its two bodies while it is solved, so
 // their velocities stay in registers from the first contact to the last.
-[[gnu::always_inline]] static inline void rbSolveContactsDirect(const rbSolverPair* pair, int count) {
+[[gnu::always_inline]] static inline void rbSolveContactsDirect(const rbSolverPair* pair,
+                                                                int count) {
   rbBody* a = pair->a;
   rbBody* b = pair->b;
   const __m128d mInvA = _mm_set1_pd(a->mInv), mInvB = _mm_set1_pd(b->mInv);
   const double iInvA = a->iInv, iInvB = b->iInv;
-  __m128d va = rbLanesOf(a->v), vBiasA = rbLanesOf(a->vBias), vb = rbLanesOf(b->v), vBiasB = rbLanesOf(b->vBias);
+  __m128d va = rbLanesOf(a->v), vBiasA = rbLanesOf(a->vBias), vb = rbLanesOf(b->v),
+          vBiasB = rbLanesOf(b->vBias);
   double wa = a->w, wBiasA = a->wBias, wb = b->w, wBiasB = b->wBias;
   const __m128d surfaceVr = rbLanesOf(pair->surfaceVr);
   const double u = pair->u;
@@ -253,8 +257,8 @@ static void rbSolvePairWithProxies(const rbSolverPair* pair) {
   for (int i = 0; i < pair->count; i++) {
     rbSolverContact* con = &pair->contacts[i];
     rbVec2 jBias, j;
-    rbContactImpulses(con, pair->surfaceVr, pair->u, a->v, a->w, a->vBias, a->wBias, b->v, b->w, b->vBias,
-                      b->wBias, &jBias, &j);
+    rbContactImpulses(con, pair->surfaceVr, pair->u, a->v, a->w, a->vBias, a->wBias, b->v, b->w,
+                      b->vBias, b->wBias, &jBias, &j);
     rbApplyPairBiasImpulseWithProxies(a, b, con->r1, con->r2, jBias);
     rbApplyPairImpulseWithProxies(a, b, con->r1, con->r2, j);
   }

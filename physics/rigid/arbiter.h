@@ -29,12 +29,12 @@ struct rbArbiter {
   rbBody* bodyB;
   rbSolverContact* contacts;
   int32_t count;
-  int32_t state;      // rbArbiterState
-  double u;           // product of the frictions
-  rbVec2 surfaceVr;   // a's surface velocity minus b's
+  int32_t state;     // rbArbiterState
+  double u;          // product of the frictions
+  rbVec2 surfaceVr;  // a's surface velocity minus b's
   uint32_t stamp;
   int32_t swapped;
-  double e;           // product of the elasticities
+  double e;  // product of the elasticities
   rbShape* a;
   rbShape* b;
   rbArbiterThread threadA;
@@ -72,13 +72,15 @@ rbVec2 rbArbiterReadPoint(const rbArbiter* arb, int i);
 double rbArbiterReadDepth(const rbArbiter* arb, int i);
 rbContactSet rbArbiterReadContacts(const rbArbiter* arb);
 rbVec2 rbArbiterSumImpulses(const rbArbiter* arb);
-inline bool rbArbiterIsFirst(const rbArbiter* arb) { return arb->state == rbArbiterStateFirstContact; }
+inline bool rbArbiterIsFirst(const rbArbiter* arb) {
+  return arb->state == rbArbiterStateFirstContact;
+}
 inline void rbArbiterSetIgnored(rbArbiter* arb) { arb->state = rbArbiterStateIgnore; }
 
 // Stores the contacts and pair data of this step; a cached pair touching again starts over as a
 // first contact, keeping the accumulated impulses of contacts whose ids match.
-void rbArbiterRefresh(rbArbiter* arb, rbSolverContact* contacts, int count, rbPairHandler* handler, rbShape* a,
-                      rbShape* b);
+void rbArbiterRefresh(rbArbiter* arb, rbSolverContact* contacts, int count, rbPairHandler* handler,
+                      rbShape* a, rbShape* b);
 void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias);
 void rbArbiterReapply(rbArbiter* arb, double dtRatio);
 void rbArbiterSolve(rbArbiter* arb);
@@ -96,8 +98,13 @@ struct rbSolverPair {
   rbVec2 surfaceVr;
 };
 inline rbSolverPair rbSolverPairOf(const rbArbiter* arb) {
-  return rbSolverPair{arb->bodyA, arb->bodyB, arb->contacts, arb->count,
-                      arb->bodyA->responseProxy || arb->bodyB->responseProxy, arb->u, arb->surfaceVr};
+  return rbSolverPair{arb->bodyA,
+                      arb->bodyB,
+                      arb->contacts,
+                      arb->count,
+                      arb->bodyA->responseProxy || arb->bodyB->responseProxy,
+                      arb->u,
+                      arb->surfaceVr};
 }
 void rbSolverPairSolve(const rbSolverPair* pair);
 

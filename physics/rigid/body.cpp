@@ -37,7 +37,9 @@ rbBody* rbBodyConstruct(rbBody* body, double mass, double moment) {
   return body;
 }
 
-rbBody* rbBodyCreateStatic() { return rbBodyConstructStatic((rbBody*)rbCallocLine(sizeof(rbBody))); }
+rbBody* rbBodyCreateStatic() {
+  return rbBodyConstructStatic((rbBody*)rbCallocLine(sizeof(rbBody)));
+}
 
 rbBody* rbBodyConstructStatic(rbBody* body) {
   rbBodyConstruct(body, INFINITY, INFINITY);
@@ -95,7 +97,8 @@ void rbBodyClearForces(rbBody* body) {
 }
 
 void rbBodyIntegrateVelocity(rbBody* body, rbVec2 gravity, double damping, double dt) {
-  if (body->hasGravityBasis) gravity = rbBasisTransform(gravity, body->gravityBasisA, body->gravityBasisB);
+  if (body->hasGravityBasis)
+    gravity = rbBasisTransform(gravity, body->gravityBasisA, body->gravityBasisB);
   rbVec2 accel = rbVecAdd(gravity, rbVecScale(body->f, body->mInv));
   body->v = rbVecClamp(rbVecAdd(rbVecScale(body->v, damping), rbVecScale(accel, dt)), body->vLimit);
   double wLimit = body->wLimit;
@@ -123,7 +126,8 @@ static bool rbBasisIsIdentity(const rbBasis& basis) {
 }
 
 static void rbBodyUpdateGravityFlag(rbBody* body) {
-  body->hasGravityBasis = !(rbBasisIsIdentity(body->gravityBasisA) && rbBasisIsIdentity(body->gravityBasisB));
+  body->hasGravityBasis =
+      !(rbBasisIsIdentity(body->gravityBasisA) && rbBasisIsIdentity(body->gravityBasisB));
 }
 
 void rbBodySetResponseProxy(rbBody* body, rbBody* proxy) {

@@ -37,14 +37,14 @@ struct rbBody {
   // writes for every contact, then what the broad phase, the sleeping groups and the arbiter
   // passes read each step, then the integration's own fields.
   rbVec2 v;
-  double w;     // angular velocity
+  double w;  // angular velocity
   rbVec2 vBias;
   double wBias;
   double mInv;
   double iInv;
 
-  rbVec2 p;     // centre of gravity in world space
-  rbVec2 rot;   // (cos a, sin a)
+  rbVec2 p;    // centre of gravity in world space
+  rbVec2 rot;  // (cos a, sin a)
   rbComponentNode node;
   rbArbiter* arbiterList;
 
@@ -57,9 +57,9 @@ struct rbBody {
   rbBodyVelocityFunc velocityFunc;
   rbBodyPositionFunc positionFunc;
 
-  rbVec2 f;     // accumulated force, kept until rbBodyClearForces
-  double a;     // angle
-  double t;     // accumulated torque
+  rbVec2 f;  // accumulated force, kept until rbBodyClearForces
+  double a;  // angle
+  double t;  // accumulated torque
   double vLimit;
   double wLimit;
   void* userData;

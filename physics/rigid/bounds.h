@@ -10,7 +10,9 @@ struct rbBounds {
   double t;
 };
 
-inline rbBounds rbBoundsMake(double l, double b, double r, double t) { return rbBounds{l, b, r, t}; }
+inline rbBounds rbBoundsMake(double l, double b, double r, double t) {
+  return rbBounds{l, b, r, t};
+}
 inline rbBounds rbBoundsForCircle(rbVec2 p, double radius) {
   return rbBoundsMake(p.x - radius, p.y - radius, p.x + radius, p.y + radius);
 }
@@ -28,7 +30,9 @@ inline rbBounds rbBoundsExpand(rbBounds a, rbVec2 p) {
   return rbBoundsMake(rbFMin(a.l, p.x), rbFMin(a.b, p.y), rbFMax(a.r, p.x), rbFMax(a.t, p.y));
 }
 inline double rbBoundsArea(rbBounds a) { return (a.r - a.l) * (a.t - a.b); }
-inline double rbBoundsMergedArea(rbBounds a, rbBounds b) { return rbBoundsArea(rbBoundsMerge(a, b)); }
+inline double rbBoundsMergedArea(rbBounds a, rbBounds b) {
+  return rbBoundsArea(rbBoundsMerge(a, b));
+}
 // Manhattan distance between the two centres, doubled.
 inline double rbBoundsProximity(rbBounds a, rbBounds b) {
   return rbFAbs(a.l + a.r - b.l - b.r) + rbFAbs(a.b + a.t - b.b - b.t);

@@ -30,7 +30,8 @@ static rbBounds rbLeafBox(rbBoundsTree* tree, void* entry) {
   double x = (b.r - b.l) * c;
   double y = (b.t - b.b) * c;
   rbVec2 v = rbVecScale(tree->velocitySource(entry), c);
-  return rbBoundsMake(b.l + rbFMin(-x, v.x), b.b + rbFMin(-y, v.y), b.r + rbFMax(x, v.x), b.t + rbFMax(y, v.y));
+  return rbBoundsMake(b.l + rbFMin(-x, v.x), b.b + rbFMin(-y, v.y), b.r + rbFMax(x, v.x),
+                      b.t + rbFMax(y, v.y));
 }
 
 // ---- Pools -------------------------------------------------------------------------------------
@@ -50,7 +51,9 @@ static rbTreeNode* rbNodeFromPool(rbBoundsTree* tree) {
   return node;
 }
 
-static void rbPairRecycle(rbBoundsTree* tree, rbTreePair* pair) { rbPoolPut(&tree->pooledPairs, pair, rbPairLink); }
+static void rbPairRecycle(rbBoundsTree* tree, rbTreePair* pair) {
+  rbPoolPut(&tree->pooledPairs, pair, rbPairLink);
+}
 
 static rbTreePair* rbPairFromPool(rbBoundsTree* tree) {
   return rbPoolTake(&tree->pooledPairs, tree->allocatedBlocks, rbPairLink);
@@ -252,7 +255,9 @@ static void rbAddPairs(rbBoundsTree* tree, rbTreeNode* leaf) {
 
 // ---- Leaves ------------------------------------------------------------------------------------
 
-static bool rbLeafEqual(const void* entry, const void* leaf) { return ((const rbTreeNode*)leaf)->entry == entry; }
+static bool rbLeafEqual(const void* entry, const void* leaf) {
+  return ((const rbTreeNode*)leaf)->entry == entry;
+}
 
 static void* rbLeafNew(const void* entry, void* data) {
   rbBoundsTree* tree = (rbBoundsTree*)data;
@@ -312,7 +317,8 @@ static void rbTreeInsert(rbBroadphase* index, void* entry, rbHashValue key) {
   rbBoundsTree* tree = (rbBoundsTree*)index;
   int32_t before = tree->leaves->entries;
   rbTreeNode* leaf = (rbTreeNode*)rbKeyedSetInsert(tree->leaves, key, entry, tree, rbLeafNew);
-  if (tree->leaves->entries == before) return;  // already indexed: a second copy would corrupt the tree
+  if (tree->leaves->entries == before)
+    return;  // already indexed: a second copy would corrupt the tree
   tree->root = rbSubtreeInsert(tree, tree->root, leaf);
   leaf->leaf.stamp = rbMasterTree(tree)->stamp;
   rbAddPairs(tree, leaf);
@@ -335,11 +341,14 @@ static void rbTreeRefreshAndCollide(rbBroadphase* index, rbBroadphasePairFunc fu
   rbBroadphase* staticIndex = tree->head.staticIndex;
   rbMarkContext context = {tree, rbStaticRoot(tree), func, data};
   rbMarkSubtree(&context, tree->root);
-  if (staticIndex && !rbAsTree(staticIndex)) rbBroadphaseCollideStatic(index, staticIndex, func, data);
+  if (staticIndex && !rbAsTree(staticIndex))
+    rbBroadphaseCollideStatic(index, staticIndex, func, data);
   rbIncrementStamp(tree);
 }
 
-static void rbTreeRefreshAll(rbBroadphase* index) { rbTreeRefreshAndCollide(index, rbVoidPair, nullptr); }
+static void rbTreeRefreshAll(rbBroadphase* index) {
+  rbTreeRefreshAndCollide(index, rbVoidPair, nullptr);
+}
 
 static void rbTreeRefreshEntry(rbBroadphase* index, void* entry, rbHashValue key) {
   rbBoundsTree* tree = (rbBoundsTree*)index;
@@ -349,7 +358,8 @@ static void rbTreeRefreshEntry(rbBroadphase* index, void* entry, rbHashValue key
   rbIncrementStamp(tree);
 }
 
-static void rbSubtreeQuery(rbTreeNode* node, void* probe, rbBounds box, rbBroadphaseQueryFunc func, void* data) {
+static void rbSubtreeQuery(rbTreeNode* node, void* probe, rbBounds box, rbBroadphaseQueryFunc func,
+                           void* data) {
   if (!rbBoundsIntersects(node->box, box)) return;
   if (rbIsLeaf(node)) {
     func(probe, node->entry, data);
@@ -359,14 +369,15 @@ static void rbSubtreeQuery(rbTreeNode* node, void* probe, rbBounds box, rbBroadp
   }
 }
 
-static void rbTreeQueryBounds(rbBroadphase* index, void* probe, rbBounds box, rbBroadphaseQueryFunc func,
-                              void* data) {
+static void rbTreeQueryBounds(rbBroadphase* index, void* probe, rbBounds box,
+                              rbBroadphaseQueryFunc func, void* data) {
   rbBoundsTree* tree = (rbBoundsTree*)index;
   if (tree->root) rbSubtreeQuery(tree->root, probe, box, func, data);
 }
 
 // Every leaf is offered; the caller's own test decides.
-static void rbSubtreeVisitAll(rbTreeNode* node, void* probe, rbBroadphaseSegmentFunc func, void* data) {
+static void rbSubtreeVisitAll(rbTreeNode* node, void* probe, rbBroadphaseSegmentFunc func,
+                              void* data) {
   if (rbIsLeaf(node)) {
     func(probe, node->entry, data);
   } else {
@@ -375,16 +386,17 @@ static void rbSubtreeVisitAll(rbTreeNode* node, void* probe, rbBroadphaseSegment
   }
 }
 
-static void rbTreeQuerySegment(rbBroadphase* index, void* probe, rbVec2, rbVec2, double, rbBroadphaseSegmentFunc func,
-                               void* data) {
+static void rbTreeQuerySegment(rbBroadphase* index, void* probe, rbVec2, rbVec2, double,
+                               rbBroadphaseSegmentFunc func, void* data) {
   rbBoundsTree* tree = (rbBoundsTree*)index;
   if (tree->root) rbSubtreeVisitAll(tree->root, probe, func, data);
 }
 
 const rbBroadphaseOps rbBoundsTreeOps = {
-    rbTreeRelease,       rbTreeCount,        rbTreeForEach,           rbTreeContains,
-    rbTreeInsert,        rbTreeRemove,       rbTreeRefreshAll,        rbTreeRefreshEntry,
-    rbTreeRefreshAndCollide, rbTreeQueryBounds, rbTreeQuerySegment,
+    rbTreeRelease,     rbTreeCount,        rbTreeForEach,
+    rbTreeContains,    rbTreeInsert,       rbTreeRemove,
+    rbTreeRefreshAll,  rbTreeRefreshEntry, rbTreeRefreshAndCollide,
+    rbTreeQueryBounds, rbTreeQuerySegment,
 };
 
 const rbBroadphaseOps* rbBoundsTreeGetOps() { return &rbBoundsTreeOps; }

@@ -7,14 +7,15 @@
 
 rbBounds rbShapeBoundsSource(void* shape) { return rbShapeGetBounds((rbShape*)shape); }
 
-void rbBroadphaseConstruct(rbBroadphase* index, const rbBroadphaseOps* klass, rbBroadphaseBoundsFunc boundsSource,
-                           rbBroadphase* staticIndex) {
+void rbBroadphaseConstruct(rbBroadphase* index, const rbBroadphaseOps* klass,
+                           rbBroadphaseBoundsFunc boundsSource, rbBroadphase* staticIndex) {
   index->klass = klass;
   index->boundsSource = boundsSource;
   index->staticIndex = staticIndex;
   index->dynamicIndex = nullptr;
   if (staticIndex) {
-    rbAssertHard(!staticIndex->dynamicIndex, "This static index is already associated with a dynamic index.");
+    rbAssertHard(!staticIndex->dynamicIndex,
+                 "This static index is already associated with a dynamic index.");
     staticIndex->dynamicIndex = index;
   }
 }
@@ -50,11 +51,12 @@ struct rbCollideStaticContext {
 static void rbCollideStaticEntry(void* entry, void* data) {
   rbCollideStaticContext* context = (rbCollideStaticContext*)data;
   rbBounds box = context->dynamicIndex->boundsSource(entry);
-  rbBroadphaseQueryBounds(context->staticIndex, entry, box, (rbBroadphaseQueryFunc)context->func, context->data);
+  rbBroadphaseQueryBounds(context->staticIndex, entry, box, (rbBroadphaseQueryFunc)context->func,
+                          context->data);
 }
 
-void rbBroadphaseCollideStatic(rbBroadphase* dynamicIndex, rbBroadphase* staticIndex, rbBroadphasePairFunc func,
-                               void* data) {
+void rbBroadphaseCollideStatic(rbBroadphase* dynamicIndex, rbBroadphase* staticIndex,
+                               rbBroadphasePairFunc func, void* data) {
   if (!staticIndex || rbBroadphaseCount(staticIndex) == 0) return;
   rbCollideStaticContext context = {dynamicIndex, staticIndex, func, data};
   rbBroadphaseForEach(dynamicIndex, rbCollideStaticEntry, &context);

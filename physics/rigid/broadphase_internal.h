@@ -27,7 +27,8 @@ struct rbBroadphaseOps {
   void (*refreshAll)(rbBroadphase* index);
   void (*refreshEntry)(rbBroadphase* index, void* entry, rbHashValue key);
   void (*refreshAndCollide)(rbBroadphase* index, rbBroadphasePairFunc func, void* data);
-  void (*queryBounds)(rbBroadphase* index, void* probe, rbBounds box, rbBroadphaseQueryFunc func, void* data);
+  void (*queryBounds)(rbBroadphase* index, void* probe, rbBounds box, rbBroadphaseQueryFunc func,
+                      void* data);
   void (*querySegment)(rbBroadphase* index, void* probe, rbVec2 a, rbVec2 b, double exit,
                        rbBroadphaseSegmentFunc func, void* data);
 };
@@ -42,8 +43,8 @@ struct rbBroadphase {
 // The spaces index shapes by their cached world box.
 rbBounds rbShapeBoundsSource(void* shape);
 
-void rbBroadphaseConstruct(rbBroadphase* index, const rbBroadphaseOps* klass, rbBroadphaseBoundsFunc boundsSource,
-                           rbBroadphase* staticIndex);
+void rbBroadphaseConstruct(rbBroadphase* index, const rbBroadphaseOps* klass,
+                           rbBroadphaseBoundsFunc boundsSource, rbBroadphase* staticIndex);
 // Null is accepted. A dynamic index and its static index share bookkeeping (the trees' pair
 // records): delete them together, never keep using one once the other is gone.
 void rbBroadphaseDelete(rbBroadphase* index);
@@ -52,8 +53,8 @@ void rbBroadphaseDelete(rbBroadphase* index);
 void rbBroadphaseForEachRecordEntry(rbKeyedSet* records, rbBroadphaseEntryFunc func, void* data);
 
 // Queries the static index with the box of every entry of the dynamic one.
-void rbBroadphaseCollideStatic(rbBroadphase* dynamicIndex, rbBroadphase* staticIndex, rbBroadphasePairFunc func,
-                               void* data);
+void rbBroadphaseCollideStatic(rbBroadphase* dynamicIndex, rbBroadphase* staticIndex,
+                               rbBroadphasePairFunc func, void* data);
 
 inline int rbBroadphaseCount(rbBroadphase* index) { return index->klass->countEntries(index); }
 inline void rbBroadphaseForEach(rbBroadphase* index, rbBroadphaseEntryFunc func, void* data) {
@@ -72,14 +73,15 @@ inline void rbBroadphaseRefreshAll(rbBroadphase* index) { index->klass->refreshA
 inline void rbBroadphaseRefreshEntry(rbBroadphase* index, void* entry, rbHashValue key) {
   index->klass->refreshEntry(index, entry, key);
 }
-inline void rbBroadphaseRefreshAndCollide(rbBroadphase* index, rbBroadphasePairFunc func, void* data) {
+inline void rbBroadphaseRefreshAndCollide(rbBroadphase* index, rbBroadphasePairFunc func,
+                                          void* data) {
   index->klass->refreshAndCollide(index, func, data);
 }
-inline void rbBroadphaseQueryBounds(rbBroadphase* index, void* probe, rbBounds box, rbBroadphaseQueryFunc func,
-                                    void* data) {
+inline void rbBroadphaseQueryBounds(rbBroadphase* index, void* probe, rbBounds box,
+                                    rbBroadphaseQueryFunc func, void* data) {
   index->klass->queryBounds(index, probe, box, func, data);
 }
-inline void rbBroadphaseQuerySegment(rbBroadphase* index, void* probe, rbVec2 a, rbVec2 b, double exit,
-                                     rbBroadphaseSegmentFunc func, void* data) {
+inline void rbBroadphaseQuerySegment(rbBroadphase* index, void* probe, rbVec2 a, rbVec2 b,
+                                     double exit, rbBroadphaseSegmentFunc func, void* data) {
   index->klass->querySegment(index, probe, a, b, exit, func, data);
 }

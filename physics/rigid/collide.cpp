@@ -8,7 +8,8 @@ struct rbContactWriter {
 };
 
 static void rbAddContact(rbContactWriter* out, rbVec2 p, rbVec2 n, double dist, rbHashValue id) {
-  int slot = out->count < RB_MAX_CONTACTS_PER_ARBITER ? out->count++ : RB_MAX_CONTACTS_PER_ARBITER - 1;
+  int slot =
+      out->count < RB_MAX_CONTACTS_PER_ARBITER ? out->count++ : RB_MAX_CONTACTS_PER_ARBITER - 1;
   rbSolverContact* con = &out->contacts[slot];
   rbSolverContactInit(con, p, n, dist, id);
 }
@@ -36,7 +37,8 @@ static void rbCircleToSegment(const rbShape* a, const rbShape* b, rbContactWrite
   const rbCircleShape* circle = (const rbCircleShape*)a;
   const rbSegShape* seg = (const rbSegShape*)b;
   rbVec2 segDelta = rbVecSub(seg->tb, seg->ta);
-  double t = rbFClamp01(rbVecDot(segDelta, rbVecSub(circle->tc, seg->ta)) / rbVecLengthSq(segDelta));
+  double t =
+      rbFClamp01(rbVecDot(segDelta, rbVecSub(circle->tc, seg->ta)) / rbVecLengthSq(segDelta));
   rbVec2 closest = rbVecAdd(seg->ta, rbVecScale(segDelta, t));
   rbCircleQuery(circle->tc, closest, circle->r, seg->r, out);
 }
@@ -85,8 +87,8 @@ static double rbSegValueOnAxis(const rbSegShape* seg, rbVec2 n, double d) {
 }
 
 // Polygon vertices lying behind the segment's face on the side given by coef.
-static void rbPointsBehindSeg(const rbSegShape* seg, const rbPolyShape* poly, double dist, double coef,
-                              rbContactWriter* out) {
+static void rbPointsBehindSeg(const rbSegShape* seg, const rbPolyShape* poly, double dist,
+                              double coef, rbContactWriter* out) {
   double dta = rbVecCross(seg->tn, seg->ta);
   double dtb = rbVecCross(seg->tn, seg->tb);
   rbVec2 n = rbVecScale(seg->tn, coef);
@@ -95,7 +97,8 @@ static void rbPointsBehindSeg(const rbSegShape* seg, const rbPolyShape* poly, do
     rbVec2 v = poly->tVerts[i];
     if (rbVecDot(v, n) < limit) {
       double dt = rbVecCross(seg->tn, v);
-      if (dta >= dt && dt >= dtb) rbAddContact(out, v, n, dist, rbPairHash(poly->shape.id, (rbHashValue)i));
+      if (dta >= dt && dt >= dtb)
+        rbAddContact(out, v, n, dist, rbPairHash(poly->shape.id, (rbHashValue)i));
     }
   }
 }
@@ -123,8 +126,10 @@ static void rbSegmentToPoly(const rbShape* a, const rbShape* b, rbContactWriter*
   rbVec2 polyN = rbVecNeg(poly->tPlanes[mini].n);
   rbVec2 va = rbVecAdd(seg->ta, rbVecScale(polyN, r));
   rbVec2 vb = rbVecAdd(seg->tb, rbVecScale(polyN, r));
-  if (rbPolyShapeContainsVert(poly, va)) rbAddContact(out, va, polyN, polyMin, rbPairHash(seg->shape.id, 0));
-  if (rbPolyShapeContainsVert(poly, vb)) rbAddContact(out, vb, polyN, polyMin, rbPairHash(seg->shape.id, 1));
+  if (rbPolyShapeContainsVert(poly, va))
+    rbAddContact(out, va, polyN, polyMin, rbPairHash(seg->shape.id, 0));
+  if (rbPolyShapeContainsVert(poly, vb))
+    rbAddContact(out, vb, polyN, polyMin, rbPairHash(seg->shape.id, 1));
 
   if (minNorm >= polyMin || minNeg >= polyMin) {
     if (minNorm > minNeg)
@@ -145,7 +150,8 @@ static void rbSegmentToPoly(const rbShape* a, const rbShape* b, rbContactWriter*
 }
 
 // The axis of P1 along which P2 reaches out least; false when P2 is separated.
-static bool rbPolyMinSeparatingAxis(const rbPolyShape* p1, const rbPolyShape* p2, int* axis, double* value) {
+static bool rbPolyMinSeparatingAxis(const rbPolyShape* p1, const rbPolyShape* p2, int* axis,
+                                    double* value) {
   int mini = 0;
   double min = rbPolyValueOnAxis(p2, p1->tPlanes[0].n, p1->tPlanes[0].d);
   if (min > 0.0) return false;
@@ -204,9 +210,8 @@ typedef void (*rbCollideFunc)(const rbShape* a, const rbShape* b, rbContactWrite
 
 // Indexed by a's kind + 3 * b's kind; segments never collide with segments.
 static const rbCollideFunc rbCollideTable[rbShapeKindCount * rbShapeKindCount] = {
-    rbCircleToCircle, nullptr, nullptr,
-    rbCircleToSegment, nullptr, nullptr,
-    rbCircleToPoly, rbSegmentToPoly, rbPolyToPoly,
+    rbCircleToCircle, nullptr,        nullptr,         rbCircleToSegment, nullptr,
+    nullptr,          rbCircleToPoly, rbSegmentToPoly, rbPolyToPoly,
 };
 
 int rbCollidePair(const rbShape* a, const rbShape* b, rbSolverContact* contacts) {

@@ -12,19 +12,20 @@
 
 // The fields the solver reads in every iteration come first, side by side.
 struct rbSolverContact {
-  rbVec2 n;   // unit normal from the first shape to the second
+  rbVec2 n;       // unit normal from the first shape to the second
   rbVec2 r1, r2;  // point minus each body's position (solver set-up)
   double nMass, tMass;
   double bounce;
   double bias;
   double jnAcc, jtAcc, jBiasAcc;  // accumulated impulses, carried across steps by id
-  rbVec2 p;   // world point
-  double dist;  // negative when penetrating
+  rbVec2 p;                       // world point
+  double dist;                    // negative when penetrating
   rbHashValue id;
 };
 
 // Sets the narrow-phase fields and zeroes the accumulated impulses.
-inline void rbSolverContactInit(rbSolverContact* con, rbVec2 p, rbVec2 n, double dist, rbHashValue id) {
+inline void rbSolverContactInit(rbSolverContact* con, rbVec2 p, rbVec2 n, double dist,
+                                rbHashValue id) {
   con->p = p;
   con->n = n;
   con->dist = dist;

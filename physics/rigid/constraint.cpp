@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-void rbConstraintConstruct(rbConstraint* constraint, const rbConstraintKindOps* klass, rbBody* a, rbBody* b) {
+void rbConstraintConstruct(rbConstraint* constraint, const rbConstraintKindOps* klass, rbBody* a,
+                           rbBody* b) {
   constraint->klass = klass;
   constraint->a = a;
   constraint->b = b;
@@ -28,7 +29,8 @@ void rbConstraintConstruct(rbConstraint* constraint, const rbConstraintKindOps* 
 static bool rbSameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
 double rbConstraintBiasCoef(rbConstraint* constraint, double dt) {
-  if (!rbSameBits(constraint->biasCoefErrorBias, constraint->errorBias) || !rbSameBits(constraint->biasCoefDt, dt)) {
+  if (!rbSameBits(constraint->biasCoefErrorBias, constraint->errorBias) ||
+      !rbSameBits(constraint->biasCoefDt, dt)) {
     constraint->biasCoefErrorBias = constraint->errorBias;
     constraint->biasCoefDt = dt;
     constraint->biasCoef = 1.0 - std::pow(constraint->errorBias, dt);

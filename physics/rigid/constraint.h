@@ -41,7 +41,8 @@ inline rbConstraint* rbConstraintNext(const rbConstraint* constraint, const rbBo
 
 // Sets the head: no space, unlinked, unlimited force and correction speed, and an error bias that
 // leaves 0.9^60 of the error after one second.
-void rbConstraintConstruct(rbConstraint* constraint, const rbConstraintKindOps* klass, rbBody* a, rbBody* b);
+void rbConstraintConstruct(rbConstraint* constraint, const rbConstraintKindOps* klass, rbBody* a,
+                           rbBody* b);
 // Frees the record (null is accepted); a constraint owns nothing else. Detach it from its space
 // first.
 void rbConstraintDelete(rbConstraint* constraint);
@@ -61,13 +62,15 @@ inline rbVec2 rbRelativeVelocity(const rbBody* a, const rbBody* b, rbVec2 r1, rb
 }
 // The unit direction from a's anchor (offset r1) to b's (offset r2), zero while they coincide;
 // dist receives their distance.
-inline rbVec2 rbConstraintAxis(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2 r2, double* dist) {
+inline rbVec2 rbConstraintAxis(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2 r2,
+                               double* dist) {
   rbVec2 delta = rbVecSub(rbVecAdd(b->p, r2), rbVecAdd(a->p, r1));
   *dist = rbVecLength(delta);
   return rbVecScale(delta, 1.0 / (*dist == 0.0 ? INFINITY : *dist));
 }
 // The inverse mass that the two bodies show to an impulse along n at offsets r1 and r2.
-inline double rbConstraintMassAlong(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2 r2, rbVec2 n) {
+inline double rbConstraintMassAlong(const rbBody* a, const rbBody* b, rbVec2 r1, rbVec2 r2,
+                                    rbVec2 n) {
   double c1 = rbVecCross(r1, n);
   double c2 = rbVecCross(r2, n);
   return a->mInv + a->iInv * (c1 * c1) + b->mInv + b->iInv * (c2 * c2);

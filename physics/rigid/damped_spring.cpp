@@ -33,23 +33,27 @@ static void rbDampedSpringReapplyImpulse(rbConstraint*, double) {}
 static void rbDampedSpringSolveImpulse(rbConstraint* constraint) {
   rbDampedSpring* spring = (rbDampedSpring*)constraint;
   rbVec2 n = spring->n;
-  double vrn = rbVecDot(rbRelativeVelocity(constraint->a, constraint->b, spring->r1, spring->r2), n);
+  double vrn =
+      rbVecDot(rbRelativeVelocity(constraint->a, constraint->b, spring->r1, spring->r2), n);
   double vDamp = (spring->targetVrn - vrn) * spring->vCoef;
   spring->targetVrn = vrn + vDamp;
-  rbApplyPairImpulse(constraint->a, constraint->b, spring->r1, spring->r2, rbVecScale(n, vDamp * spring->nMass));
+  rbApplyPairImpulse(constraint->a, constraint->b, spring->r1, spring->r2,
+                     rbVecScale(n, vDamp * spring->nMass));
 }
 
 static double rbDampedSpringMeasureImpulse(rbConstraint* constraint) {
   return ((rbDampedSpring*)constraint)->jAcc;
 }
 
-static const rbConstraintKindOps dampedSpringClass = {rbDampedSpringPrepareStep, rbDampedSpringReapplyImpulse,
-                                                      rbDampedSpringSolveImpulse, rbDampedSpringMeasureImpulse};
+static const rbConstraintKindOps dampedSpringClass = {
+    rbDampedSpringPrepareStep, rbDampedSpringReapplyImpulse, rbDampedSpringSolveImpulse,
+    rbDampedSpringMeasureImpulse};
 
 const rbConstraintKindOps* rbDampedSpringGetClass() { return &dampedSpringClass; }
 
-rbDampedSpring* rbDampedSpringConstruct(rbDampedSpring* spring, rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2,
-                                        double restLength, double stiffness, double damping) {
+rbDampedSpring* rbDampedSpringConstruct(rbDampedSpring* spring, rbBody* a, rbBody* b, rbVec2 anchr1,
+                                        rbVec2 anchr2, double restLength, double stiffness,
+                                        double damping) {
   rbConstraintConstruct(&spring->constraint, &dampedSpringClass, a, b);
   spring->anchr1 = anchr1;
   spring->anchr2 = anchr2;
@@ -61,8 +65,9 @@ rbDampedSpring* rbDampedSpringConstruct(rbDampedSpring* spring, rbBody* a, rbBod
   return spring;
 }
 
-rbConstraint* rbDampedSpringCreate(rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2, double restLength,
-                                   double stiffness, double damping) {
+rbConstraint* rbDampedSpringCreate(rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2,
+                                   double restLength, double stiffness, double damping) {
   rbDampedSpring* spring = (rbDampedSpring*)rbCalloc(1, sizeof(rbDampedSpring));
-  return &rbDampedSpringConstruct(spring, a, b, anchr1, anchr2, restLength, stiffness, damping)->constraint;
+  return &rbDampedSpringConstruct(spring, a, b, anchr1, anchr2, restLength, stiffness, damping)
+              ->constraint;
 }

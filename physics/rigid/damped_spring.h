@@ -25,7 +25,8 @@ struct rbDampedSpring {
 
 const rbConstraintKindOps* rbDampedSpringGetClass();
 // The force defaults to (rest length - distance) * stiffness.
-rbDampedSpring* rbDampedSpringConstruct(rbDampedSpring* spring, rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2,
-                                        double restLength, double stiffness, double damping);
-rbConstraint* rbDampedSpringCreate(rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2, double restLength,
-                                   double stiffness, double damping);
+rbDampedSpring* rbDampedSpringConstruct(rbDampedSpring* spring, rbBody* a, rbBody* b, rbVec2 anchr1,
+                                        rbVec2 anchr2, double restLength, double stiffness,
+                                        double damping);
+rbConstraint* rbDampedSpringCreate(rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2,
+                                   double restLength, double stiffness, double damping);

@@ -26,7 +26,8 @@ static void* rbHandleNew(const void* entry, void* data) {
   rbGridHash* hash = (rbGridHash*)data;
   if (hash->pooledHandles->count == 0) {
     rbGridHandle* block = (rbGridHandle*)rbAllocBlock(hash->allocatedBlocks);
-    for (int i = 0; i < rbBlockCapacity(sizeof(rbGridHandle)); i++) rbPtrArrayPush(hash->pooledHandles, block + i);
+    for (int i = 0; i < rbBlockCapacity(sizeof(rbGridHandle)); i++)
+      rbPtrArrayPush(hash->pooledHandles, block + i);
   }
   rbGridHandle* handle = (rbGridHandle*)rbPtrArrayPop(hash->pooledHandles);
   handle->entry = (void*)entry;
@@ -37,7 +38,9 @@ static void* rbHandleNew(const void* entry, void* data) {
 
 static rbGridBin*& rbBinLink(rbGridBin* bin) { return bin->next; }
 
-static void rbBinRecycle(rbGridHash* hash, rbGridBin* bin) { rbPoolPut(&hash->pooledBins, bin, rbBinLink); }
+static void rbBinRecycle(rbGridHash* hash, rbGridBin* bin) {
+  rbPoolPut(&hash->pooledBins, bin, rbBinLink);
+}
 
 static rbGridBin* rbBinFromPool(rbGridHash* hash) {
   return rbPoolTake(&hash->pooledBins, hash->allocatedBlocks, rbBinLink);
@@ -79,7 +82,8 @@ static void rbClearTable(rbGridHash* hash) {
   if (hash->filledOverflow) {
     for (int32_t i = 0; i < hash->numCells; i++) rbClearSlot(hash, &hash->table[i]);
   } else {
-    for (int32_t i = 0; i < hash->filledSlots->count; i++) rbClearSlot(hash, (rbGridBin**)hash->filledSlots->items[i]);
+    for (int32_t i = 0; i < hash->filledSlots->count; i++)
+      rbClearSlot(hash, (rbGridBin**)hash->filledSlots->items[i]);
   }
   hash->filledSlots->count = 0;
   hash->filledOverflow = false;
@@ -142,8 +146,8 @@ static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
 // Reports each not-yet-stamped entry of the cell once; a removed entry purges the cell. The pass
 // that rebuilds the cells gives the probe's box: every bin in them was listed in that pass, with
 // the box its entry still has, so entries whose boxes miss it are passed over unvisited.
-static void rbQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseQueryFunc func, void* data,
-                        const rbBounds* box = nullptr) {
+static void rbQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseQueryFunc func,
+                        void* data, const rbBounds* box = nullptr) {
 restart:
   for (rbGridBin* bin = *cell; bin; bin = bin->next) {
     if (box && !rbBoundsIntersects(*box, bin->box)) continue;
@@ -159,8 +163,8 @@ restart:
   }
 }
 
-static double rbSegmentQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe, rbBroadphaseSegmentFunc func,
-                                 void* data) {
+static double rbSegmentQueryCell(rbGridHash* hash, rbGridBin** cell, void* probe,
+                                 rbBroadphaseSegmentFunc func, void* data) {
   double t = 1.0;
 restart:
   for (rbGridBin* bin = *cell; bin; bin = bin->next) {
@@ -209,7 +213,8 @@ static bool rbHashContains(rbBroadphase* index, void* entry, rbHashValue key) {
 
 static void rbHashInsert(rbBroadphase* index, void* entry, rbHashValue key) {
   rbGridHash* hash = (rbGridHash*)index;
-  rbGridHandle* handle = (rbGridHandle*)rbKeyedSetInsert(hash->handleSet, key, entry, hash, rbHandleNew);
+  rbGridHandle* handle =
+      (rbGridHandle*)rbKeyedSetInsert(hash->handleSet, key, entry, hash, rbHandleNew);
   rbHashHandle(hash, handle, hash->head.boundsSource(entry));
 }
 
@@ -272,10 +277,11 @@ static void rbHashRefreshAndCollide(rbBroadphase* index, rbBroadphasePairFunc fu
   rbBroadphaseCollideStatic(index, hash->head.staticIndex, func, data);
 }
 
-static void rbHashQueryBounds(rbBroadphase* index, void* probe, rbBounds box, rbBroadphaseQueryFunc func,
-                              void* data) {
+static void rbHashQueryBounds(rbBroadphase* index, void* probe, rbBounds box,
+                              rbBroadphaseQueryFunc func, void* data) {
   rbGridHash* hash = (rbGridHash*)index;
-  rbForEachBinOf(hash, box, [&](uint32_t idx) { rbQueryCell(hash, &hash->table[idx], probe, func, data); });
+  rbForEachBinOf(hash, box,
+                 [&](uint32_t idx) { rbQueryCell(hash, &hash->table[idx], probe, func, data); });
   hash->stamp++;
 }
 
@@ -295,7 +301,8 @@ static rbAxisWalk rbAxisWalkStart(double a, double b) {
   double border = up ? std::floor(a + 1.0) - a : a - std::floor(a);
   double extent = rbFAbs(b - a);
   double dt = 1.0 / extent;
-  return rbAxisWalk{(uint32_t)rbFloorInt(a), up ? 1u : (uint32_t)-1, extent == 0.0 ? INFINITY : border * dt, dt};
+  return rbAxisWalk{(uint32_t)rbFloorInt(a), up ? 1u : (uint32_t)-1,
+                    extent == 0.0 ? INFINITY : border * dt, dt};
 }
 
 // Moves to the next cell along the axis; returns the fraction at which it is entered.
@@ -333,14 +340,16 @@ static void rbHashQuerySegment(rbBroadphase* index, void* probe, rbVec2 a, rbVec
 }
 
 const rbBroadphaseOps rbGridHashOps = {
-    rbHashRelease,      rbHashCount,        rbHashForEach,           rbHashContains,
-    rbHashInsert,       rbHashRemove,       rbHashRefreshAll,        rbHashRefreshEntry,
-    rbHashRefreshAndCollide, rbHashQueryBounds, rbHashQuerySegment,
+    rbHashRelease,     rbHashCount,        rbHashForEach,
+    rbHashContains,    rbHashInsert,       rbHashRemove,
+    rbHashRefreshAll,  rbHashRefreshEntry, rbHashRefreshAndCollide,
+    rbHashQueryBounds, rbHashQuerySegment,
 };
 
 const rbBroadphaseOps* rbGridHashGetOps() { return &rbGridHashOps; }
 
-rbGridHash* rbGridHashConstruct(rbGridHash* hash, double cellSize, int cells, rbBroadphase* staticIndex) {
+rbGridHash* rbGridHashConstruct(rbGridHash* hash, double cellSize, int cells,
+                                rbBroadphase* staticIndex) {
   rbBroadphaseConstruct(&hash->head, &rbGridHashOps, rbShapeBoundsSource, staticIndex);
   hash->numCells = rbNextPrime(cells);
   hash->cellSize = cellSize;

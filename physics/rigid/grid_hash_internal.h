@@ -40,7 +40,8 @@ struct rbGridHash {
 
 const rbBroadphaseOps* rbGridHashGetOps();
 // The cell count is rounded up to the next prime of the table.
-rbGridHash* rbGridHashConstruct(rbGridHash* hash, double cellSize, int cells, rbBroadphase* staticIndex);
+rbGridHash* rbGridHashConstruct(rbGridHash* hash, double cellSize, int cells,
+                                rbBroadphase* staticIndex);
 rbBroadphase* rbGridHashCreate(double cellSize, int cells, rbBroadphase* staticIndex);
 // The table slot of grid cell (i, j).
 inline uint32_t rbGridHashCellIndex(int i, int j, int32_t numCells) {

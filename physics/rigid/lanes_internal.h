@@ -17,7 +17,9 @@ inline rbVec2 rbVecOf(__m128d v) {
 }
 inline __m128d rbLanesNeg(__m128d v) { return _mm_xor_pd(v, _mm_set1_pd(-0.0)); }
 // (-y, x)
-inline __m128d rbLanesPerp(__m128d v) { return _mm_xor_pd(_mm_shuffle_pd(v, v, 1), _mm_set_pd(0.0, -0.0)); }
+inline __m128d rbLanesPerp(__m128d v) {
+  return _mm_xor_pd(_mm_shuffle_pd(v, v, 1), _mm_set_pd(0.0, -0.0));
+}
 inline __m128d rbLanesScale(__m128d v, double s) { return _mm_mul_pd(v, _mm_set1_pd(s)); }
 inline double rbLanesDot(__m128d a, __m128d b) {
   __m128d m = _mm_mul_pd(a, b);

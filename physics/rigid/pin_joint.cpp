@@ -14,7 +14,8 @@ static void rbPinJointPrepareStep(rbConstraint* constraint, double dt) {
   joint->nMass = 1.0 / rbConstraintMassAlong(a, b, joint->r1, joint->r2, joint->n);
 
   double maxBias = constraint->maxBias;
-  joint->bias = rbFClamp(-rbConstraintBiasCoef(constraint, dt) * (dist - joint->dist) / dt, -maxBias, maxBias);
+  joint->bias = rbFClamp(-rbConstraintBiasCoef(constraint, dt) * (dist - joint->dist) / dt,
+                         -maxBias, maxBias);
   joint->jnMax = rbConstraintMaxImpulse(constraint, dt);
 }
 
@@ -31,7 +32,8 @@ static void rbPinJointSolveImpulse(rbConstraint* constraint) {
   double jn = (joint->bias - vrn) * joint->nMass;
   double jnOld = joint->jnAcc;
   joint->jnAcc = rbFClamp(jnOld + jn, -joint->jnMax, joint->jnMax);
-  rbApplyPairImpulse(constraint->a, constraint->b, joint->r1, joint->r2, rbVecScale(n, joint->jnAcc - jnOld));
+  rbApplyPairImpulse(constraint->a, constraint->b, joint->r1, joint->r2,
+                     rbVecScale(n, joint->jnAcc - jnOld));
 }
 
 static double rbPinJointMeasureImpulse(rbConstraint* constraint) {
@@ -47,7 +49,8 @@ static rbVec2 rbAnchorInWorld(const rbBody* body, rbVec2 anchor) {
   return body ? rbBodyLocalToWorld(body, anchor) : anchor;
 }
 
-rbPinJoint* rbPinJointConstruct(rbPinJoint* joint, rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2) {
+rbPinJoint* rbPinJointConstruct(rbPinJoint* joint, rbBody* a, rbBody* b, rbVec2 anchr1,
+                                rbVec2 anchr2) {
   rbConstraintConstruct(&joint->constraint, &pinJointClass, a, b);
   joint->anchr1 = anchr1;
   joint->anchr2 = anchr2;

@@ -19,5 +19,6 @@ struct rbPinJoint {
 
 const rbConstraintKindOps* rbPinJointGetClass();
 // The distance kept is the anchors' distance now; a null body's anchor is taken as a world point.
-rbPinJoint* rbPinJointConstruct(rbPinJoint* joint, rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2);
+rbPinJoint* rbPinJointConstruct(rbPinJoint* joint, rbBody* a, rbBody* b, rbVec2 anchr1,
+                                rbVec2 anchr2);
 rbConstraint* rbPinJointCreate(rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2);

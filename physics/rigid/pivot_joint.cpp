@@ -25,12 +25,14 @@ static void rbPivotJointPrepareStep(rbConstraint* constraint, double dt) {
 
   joint->jMaxLen = rbConstraintMaxImpulse(constraint, dt);
   rbVec2 delta = rbVecSub(rbVecAdd(b->p, r2), rbVecAdd(a->p, r1));
-  joint->bias = rbVecClamp(rbVecScale(delta, -rbConstraintBiasCoef(constraint, dt) / dt), constraint->maxBias);
+  joint->bias = rbVecClamp(rbVecScale(delta, -rbConstraintBiasCoef(constraint, dt) / dt),
+                           constraint->maxBias);
 }
 
 static void rbPivotJointReapplyImpulse(rbConstraint* constraint, double dtRatio) {
   rbPivotJoint* joint = (rbPivotJoint*)constraint;
-  rbApplyPairImpulse(constraint->a, constraint->b, joint->r1, joint->r2, rbVecScale(joint->jAcc, dtRatio));
+  rbApplyPairImpulse(constraint->a, constraint->b, joint->r1, joint->r2,
+                     rbVecScale(joint->jAcc, dtRatio));
 }
 
 // Chains of joints solve one after another through the same bodies, so this path is a chain of
@@ -61,7 +63,8 @@ static void rbPivotJointSolveDirect(rbPivotJoint* joint, rbBody* a, rbBody* b) {
 }
 
 // Kept out of line so that the direct path needs no stack frame.
-[[gnu::noinline]] static void rbPivotJointSolveWithProxies(rbPivotJoint* joint, rbBody* a, rbBody* b) {
+[[gnu::noinline]] static void rbPivotJointSolveWithProxies(rbPivotJoint* joint, rbBody* a,
+                                                           rbBody* b) {
   const rbVec2 r1 = joint->r1;
   const rbVec2 r2 = joint->r2;
   rbVec2 v = rbVecSub(joint->bias, rbRelativeVelocity(a, b, r1, r2));
@@ -85,12 +88,14 @@ static double rbPivotJointMeasureImpulse(rbConstraint* constraint) {
   return rbVecLength(((rbPivotJoint*)constraint)->jAcc);
 }
 
-static const rbConstraintKindOps pivotJointClass = {rbPivotJointPrepareStep, rbPivotJointReapplyImpulse,
-                                                    rbPivotJointSolveImpulse, rbPivotJointMeasureImpulse};
+static const rbConstraintKindOps pivotJointClass = {
+    rbPivotJointPrepareStep, rbPivotJointReapplyImpulse, rbPivotJointSolveImpulse,
+    rbPivotJointMeasureImpulse};
 
 const rbConstraintKindOps* rbPivotJointGetClass() { return &pivotJointClass; }
 
-rbPivotJoint* rbPivotJointConstruct(rbPivotJoint* joint, rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2) {
+rbPivotJoint* rbPivotJointConstruct(rbPivotJoint* joint, rbBody* a, rbBody* b, rbVec2 anchr1,
+                                    rbVec2 anchr2) {
   rbConstraintConstruct(&joint->constraint, &pivotJointClass, a, b);
   joint->anchr1 = anchr1;
   joint->anchr2 = anchr2;

@@ -15,5 +15,6 @@ struct rbPivotJoint {
 };
 
 const rbConstraintKindOps* rbPivotJointGetClass();
-rbPivotJoint* rbPivotJointConstruct(rbPivotJoint* joint, rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2);
+rbPivotJoint* rbPivotJointConstruct(rbPivotJoint* joint, rbBody* a, rbBody* b, rbVec2 anchr1,
+                                    rbVec2 anchr2);
 rbConstraint* rbPivotJointCreate(rbBody* a, rbBody* b, rbVec2 anchr1, rbVec2 anchr2);

@@ -67,7 +67,8 @@ static void rbPolyShapeSegmentQuery(rbShape* shape, rbVec2 a, rbVec2 b, rbSegmen
 }
 
 static const rbShapeKindOps polyClass = {
-    rbPolyShapeKind, rbPolyShapeCacheData, rbPolyShapeRelease, rbPolyShapeNearestPoint, rbPolyShapeSegmentQuery,
+    rbPolyShapeKind,         rbPolyShapeCacheData,    rbPolyShapeRelease,
+    rbPolyShapeNearestPoint, rbPolyShapeSegmentQuery,
 };
 
 const rbShapeKindOps* rbPolyShapeGetClass() { return &polyClass; }
@@ -82,9 +83,11 @@ bool rbPolyValidate(const rbVec2* verts, int numVerts) {
   return true;
 }
 
-static void rbPolyShapeSetUpVerts(rbPolyShape* poly, int numVerts, const rbVec2* verts, rbVec2 offset) {
+static void rbPolyShapeSetUpVerts(rbPolyShape* poly, int numVerts, const rbVec2* verts,
+                                  rbVec2 offset) {
   rbAssertHard(rbPolyValidate(verts, numVerts),
-               "Polygon is concave or has a reversed winding. Consider using rbConvexHull() or RB_CONVEX_HULL().");
+               "Polygon is concave or has a reversed winding. Consider using rbConvexHull() or "
+               "RB_CONVEX_HULL().");
   poly->numVerts = numVerts;
   poly->verts = (rbVec2*)rbCalloc(2 * (size_t)numVerts, sizeof(rbVec2));
   poly->tVerts = poly->verts + numVerts;
@@ -99,8 +102,8 @@ static void rbPolyShapeSetUpVerts(rbPolyShape* poly, int numVerts, const rbVec2*
   }
 }
 
-rbPolyShape* rbPolyShapeConstruct(rbPolyShape* poly, rbBody* body, int numVerts, const rbVec2* verts,
-                                  rbVec2 offset) {
+rbPolyShape* rbPolyShapeConstruct(rbPolyShape* poly, rbBody* body, int numVerts,
+                                  const rbVec2* verts, rbVec2 offset) {
   rbPolyShapeSetUpVerts(poly, numVerts, verts, offset);
   rbShapeConstruct(&poly->shape, &polyClass, body);
   return poly;
@@ -117,7 +120,8 @@ rbPolyShape* rbBoxShapeConstructBounds(rbPolyShape* poly, rbBody* body, rbBounds
 }
 
 rbPolyShape* rbBoxShapeConstruct(rbPolyShape* poly, rbBody* body, double width, double height) {
-  return rbBoxShapeConstructBounds(poly, body, rbBoundsMake(-width / 2.0, -height / 2.0, width / 2.0, height / 2.0));
+  return rbBoxShapeConstructBounds(
+      poly, body, rbBoundsMake(-width / 2.0, -height / 2.0, width / 2.0, height / 2.0));
 }
 
 rbShape* rbBoxShapeCreate(rbBody* body, double width, double height) {

@@ -23,11 +23,12 @@ static void rbNearPointCandidate(void* probe, void* entry, void*) {
   if (!rbQueryConsiders(shape, context->layers, context->group)) return;
   rbNearestHit hit;
   rbShapeNearestPoint(shape, context->point, &hit);
-  if (hit.shape && hit.distance < context->maxDistance) context->func(shape, hit.distance, hit.point, context->data);
+  if (hit.shape && hit.distance < context->maxDistance)
+    context->func(shape, hit.distance, hit.point, context->data);
 }
 
-void rbSpaceFindNearPoints(rbSpace* space, rbVec2 point, double maxDistance, uint32_t layers, uint32_t group,
-                           rbSpaceNearPointFunc func, void* data) {
+void rbSpaceFindNearPoints(rbSpace* space, rbVec2 point, double maxDistance, uint32_t layers,
+                           uint32_t group, rbSpaceNearPointFunc func, void* data) {
   rbNearPointContext context = {point, maxDistance, layers, group, func, data};
   rbBounds box = rbBoundsForCircle(point, rbFMax(maxDistance, 0.0));
   rbSpaceLockBegin(space);
@@ -54,7 +55,8 @@ static double rbSegmentCandidate(void* probe, void* entry, void*) {
   rbShape* shape = (rbShape*)entry;
   rbSegmentHit hit;
   if (!rbQueryConsiders(shape, context->layers, context->group)) return 1.0;
-  if (rbShapeCastSegment(shape, context->a, context->b, &hit)) context->func(shape, hit.t, hit.n, context->data);
+  if (rbShapeCastSegment(shape, context->a, context->b, &hit))
+    context->func(shape, hit.t, hit.n, context->data);
   return 1.0;
 }
 
@@ -78,11 +80,13 @@ static double rbSegmentFirstCandidate(void* probe, void* entry, void*) {
   return context->best.t;
 }
 
-rbShape* rbSpaceCastSegmentFirst(rbSpace* space, rbVec2 a, rbVec2 b, uint32_t layers, uint32_t group,
-                                 rbSegmentHit* out) {
+rbShape* rbSpaceCastSegmentFirst(rbSpace* space, rbVec2 a, rbVec2 b, uint32_t layers,
+                                 uint32_t group, rbSegmentHit* out) {
   rbSegmentContext context = {a, b, layers, group, nullptr, nullptr, {nullptr, 1.0, rbV(0.0, 0.0)}};
-  rbBroadphaseQuerySegment(space->staticShapes, &context, a, b, 1.0, rbSegmentFirstCandidate, nullptr);
-  rbBroadphaseQuerySegment(space->activeShapes, &context, a, b, context.best.t, rbSegmentFirstCandidate, nullptr);
+  rbBroadphaseQuerySegment(space->staticShapes, &context, a, b, 1.0, rbSegmentFirstCandidate,
+                           nullptr);
+  rbBroadphaseQuerySegment(space->activeShapes, &context, a, b, context.best.t,
+                           rbSegmentFirstCandidate, nullptr);
   if (out) *out = context.best;
   return context.best.shape;
 }
@@ -100,12 +104,13 @@ struct rbBoundsContext {
 static void rbBoundsCandidate(void* probe, void* entry, void*) {
   rbBoundsContext* context = (rbBoundsContext*)probe;
   rbShape* shape = (rbShape*)entry;
-  if (rbQueryConsiders(shape, context->layers, context->group) && rbBoundsIntersects(context->box, shape->bounds))
+  if (rbQueryConsiders(shape, context->layers, context->group) &&
+      rbBoundsIntersects(context->box, shape->bounds))
     context->func(shape, context->data);
 }
 
-void rbSpaceFindInBounds(rbSpace* space, rbBounds box, uint32_t layers, uint32_t group, rbSpaceBoundsFunc func,
-                         void* data) {
+void rbSpaceFindInBounds(rbSpace* space, rbBounds box, uint32_t layers, uint32_t group,
+                         rbSpaceBoundsFunc func, void* data) {
   rbBoundsContext context = {box, layers, group, func, data};
   rbSpaceLockBegin(space);
   rbBroadphaseQueryBounds(space->activeShapes, &context, box, rbBoundsCandidate, nullptr);

@@ -16,18 +16,18 @@ typedef void (*rbSpaceOverlapFunc)(rbShape* shape, rbContactSet* contacts, void*
 
 // Every shape whose nearest point lies closer than maxDistance (signed: negative means inside);
 // sensors included.
-void rbSpaceFindNearPoints(rbSpace* space, rbVec2 point, double maxDistance, uint32_t layers, uint32_t group,
-                           rbSpaceNearPointFunc func, void* data);
+void rbSpaceFindNearPoints(rbSpace* space, rbVec2 point, double maxDistance, uint32_t layers,
+                           uint32_t group, rbSpaceNearPointFunc func, void* data);
 // Every shape the segment from a to b hits; sensors included.
 void rbSpaceCastSegment(rbSpace* space, rbVec2 a, rbVec2 b, uint32_t layers, uint32_t group,
                         rbSpaceSegmentFunc func, void* data);
 // The first solid shape along the segment, or null; out (may be null) receives the hit, or
 // {null, 1, (0, 0)} when there is none.
-rbShape* rbSpaceCastSegmentFirst(rbSpace* space, rbVec2 a, rbVec2 b, uint32_t layers, uint32_t group,
-                                 rbSegmentHit* out);
+rbShape* rbSpaceCastSegmentFirst(rbSpace* space, rbVec2 a, rbVec2 b, uint32_t layers,
+                                 uint32_t group, rbSegmentHit* out);
 // Every shape whose cached box intersects box; sensors included.
-void rbSpaceFindInBounds(rbSpace* space, rbBounds box, uint32_t layers, uint32_t group, rbSpaceBoundsFunc func,
-                         void* data);
+void rbSpaceFindInBounds(rbSpace* space, rbBounds box, uint32_t layers, uint32_t group,
+                         rbSpaceBoundsFunc func, void* data);
 // Every shape that touches shape (filtered by shape's own layers and group), with the contacts,
 // their normals pointing from shape toward the other. func may be null. Returns whether the last
 // touching shape met found was a solid touch (neither of the two a sensor).

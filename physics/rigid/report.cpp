@@ -7,8 +7,9 @@
 
 void rbReportAssertion(rbSeverity severity, const char* condition, const char* file, int line,
                        const char* format, ...) {
-  std::fputs(severity == rbSeverityError ? "Aborting due to rigid-body error: " : "Rigid-body warning: ",
-             stderr);
+  std::fputs(
+      severity == rbSeverityError ? "Aborting due to rigid-body error: " : "Rigid-body warning: ",
+      stderr);
   va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);

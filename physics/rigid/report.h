@@ -12,10 +12,10 @@ void rbReportAssertion(rbSeverity severity, const char* condition, const char* f
                        const char* format, ...) __attribute__((format(printf, 5, 6)));
 
 // The condition's own text is what the report shows, so call sites spell it as it should read.
-#define rbAssertHard(condition, ...)                                                    \
-  do {                                                                                  \
-    if (!(condition))                                                                   \
-      rbReportAssertion(rbSeverityError, #condition, __FILE__, __LINE__, __VA_ARGS__);  \
+#define rbAssertHard(condition, ...)                                                   \
+  do {                                                                                 \
+    if (!(condition))                                                                  \
+      rbReportAssertion(rbSeverityError, #condition, __FILE__, __LINE__, __VA_ARGS__); \
   } while (0)
 
 #ifndef VORPANE_CHECKED
@@ -24,10 +24,10 @@ void rbReportAssertion(rbSeverity severity, const char* condition, const char* f
 // Input checks that only the checked configuration pays for (bad values from the caller, where
 // the release configuration trusts the layer above).
 inline constexpr bool rbChecked = VORPANE_CHECKED != 0;
-#define rbAssertChecked(condition, ...)                                                 \
-  do {                                                                                  \
-    if (rbChecked && !(condition))                                                      \
-      rbReportAssertion(rbSeverityError, #condition, __FILE__, __LINE__, __VA_ARGS__);  \
+#define rbAssertChecked(condition, ...)                                                \
+  do {                                                                                 \
+    if (rbChecked && !(condition))                                                     \
+      rbReportAssertion(rbSeverityError, #condition, __FILE__, __LINE__, __VA_ARGS__); \
   } while (0)
 
 // Memory of the library comes from the C allocator. Running out of it ends the process through

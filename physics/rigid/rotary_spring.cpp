@@ -39,13 +39,14 @@ static void rbDampedRotarySpringSolveImpulse(rbConstraint* constraint) {
 static double rbDampedRotarySpringMeasureImpulse(rbConstraint*) { return 0.0; }
 
 static const rbConstraintKindOps dampedRotarySpringClass = {
-    rbDampedRotarySpringPrepareStep, rbDampedRotarySpringReapplyImpulse, rbDampedRotarySpringSolveImpulse,
-    rbDampedRotarySpringMeasureImpulse};
+    rbDampedRotarySpringPrepareStep, rbDampedRotarySpringReapplyImpulse,
+    rbDampedRotarySpringSolveImpulse, rbDampedRotarySpringMeasureImpulse};
 
 const rbConstraintKindOps* rbDampedRotarySpringGetClass() { return &dampedRotarySpringClass; }
 
-rbDampedRotarySpring* rbDampedRotarySpringConstruct(rbDampedRotarySpring* spring, rbBody* a, rbBody* b,
-                                                    double restAngle, double stiffness, double damping) {
+rbDampedRotarySpring* rbDampedRotarySpringConstruct(rbDampedRotarySpring* spring, rbBody* a,
+                                                    rbBody* b, double restAngle, double stiffness,
+                                                    double damping) {
   rbConstraintConstruct(&spring->constraint, &dampedRotarySpringClass, a, b);
   spring->restAngle = restAngle;
   spring->stiffness = stiffness;
@@ -54,7 +55,8 @@ rbDampedRotarySpring* rbDampedRotarySpringConstruct(rbDampedRotarySpring* spring
   return spring;
 }
 
-rbConstraint* rbDampedRotarySpringCreate(rbBody* a, rbBody* b, double restAngle, double stiffness, double damping) {
+rbConstraint* rbDampedRotarySpringCreate(rbBody* a, rbBody* b, double restAngle, double stiffness,
+                                         double damping) {
   rbDampedRotarySpring* spring = (rbDampedRotarySpring*)rbCalloc(1, sizeof(rbDampedRotarySpring));
   return &rbDampedRotarySpringConstruct(spring, a, b, restAngle, stiffness, damping)->constraint;
 }

@@ -20,6 +20,8 @@ struct rbDampedRotarySpring {
 
 const rbConstraintKindOps* rbDampedRotarySpringGetClass();
 // The torque defaults to (relative angle - rest angle) * stiffness.
-rbDampedRotarySpring* rbDampedRotarySpringConstruct(rbDampedRotarySpring* spring, rbBody* a, rbBody* b,
-                                                    double restAngle, double stiffness, double damping);
-rbConstraint* rbDampedRotarySpringCreate(rbBody* a, rbBody* b, double restAngle, double stiffness, double damping);
+rbDampedRotarySpring* rbDampedRotarySpringConstruct(rbDampedRotarySpring* spring, rbBody* a,
+                                                    rbBody* b, double restAngle, double stiffness,
+                                                    double damping);
+rbConstraint* rbDampedRotarySpringCreate(rbBody* a, rbBody* b, double restAngle, double stiffness,
+                                         double damping);

@@ -65,11 +65,13 @@ static rbBounds rbCircleShapeCacheData(rbShape* shape, rbVec2 p, rbVec2 rot) {
   return rbBoundsForCircle(circle->tc, circle->r);
 }
 
-static void rbCircleNearestPoint(rbShape* shape, rbVec2 centre, double radius, rbVec2 q, rbNearestHit* out) {
+static void rbCircleNearestPoint(rbShape* shape, rbVec2 centre, double radius, rbVec2 q,
+                                 rbNearestHit* out) {
   rbVec2 delta = rbVecSub(q, centre);
   double d = rbVecLength(delta);
   // At the very centre every direction is as near; report the point along +x.
-  rbVec2 point = d != 0.0 ? rbVecAdd(centre, rbVecScale(delta, radius / d)) : rbVecAdd(centre, rbV(radius, 0.0));
+  rbVec2 point = d != 0.0 ? rbVecAdd(centre, rbVecScale(delta, radius / d))
+                          : rbVecAdd(centre, rbV(radius, 0.0));
   *out = rbNearestHit{shape, point, d - radius};
 }
 
@@ -79,7 +81,8 @@ static void rbCircleShapeNearestPoint(rbShape* shape, rbVec2 q, rbNearestHit* ou
 }
 
 // Entry of the segment a-b into the circle; a start inside the circle is no hit.
-static void rbCircleSegmentQuery(rbShape* shape, rbVec2 centre, double r, rbVec2 a, rbVec2 b, rbSegmentHit* out) {
+static void rbCircleSegmentQuery(rbShape* shape, rbVec2 centre, double r, rbVec2 a, rbVec2 b,
+                                 rbSegmentHit* out) {
   a = rbVecSub(a, centre);
   b = rbVecSub(b, centre);
   double qa = rbVecDot(a, a) - 2.0 * rbVecDot(a, b) + rbVecDot(b, b);
@@ -98,10 +101,12 @@ static void rbCircleShapeSegmentQuery(rbShape* shape, rbVec2 a, rbVec2 b, rbSegm
 }
 
 const rbShapeKindOps rbCircleShapeClass = {
-    rbCircleShapeKind, rbCircleShapeCacheData, nullptr, rbCircleShapeNearestPoint, rbCircleShapeSegmentQuery,
+    rbCircleShapeKind,         rbCircleShapeCacheData,    nullptr,
+    rbCircleShapeNearestPoint, rbCircleShapeSegmentQuery,
 };
 
-rbCircleShape* rbCircleShapeConstruct(rbCircleShape* circle, rbBody* body, double radius, rbVec2 offset) {
+rbCircleShape* rbCircleShapeConstruct(rbCircleShape* circle, rbBody* body, double radius,
+                                      rbVec2 offset) {
   circle->c = offset;
   circle->r = radius;
   rbShapeConstruct(&circle->shape, &rbCircleShapeClass, body);

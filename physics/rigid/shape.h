@@ -10,7 +10,12 @@
 
 struct rbShape;
 
-enum rbShapeKind { rbCircleShapeKind = 0, rbSegShapeKind = 1, rbPolyShapeKind = 2, rbShapeKindCount = 3 };
+enum rbShapeKind {
+  rbCircleShapeKind = 0,
+  rbSegShapeKind = 1,
+  rbPolyShapeKind = 2,
+  rbShapeKindCount = 3
+};
 
 struct rbNearestHit {
   rbShape* shape;  // null when nothing was found
@@ -68,7 +73,8 @@ struct rbCircleShape {
   double r;
 };
 extern const rbShapeKindOps rbCircleShapeClass;
-rbCircleShape* rbCircleShapeConstruct(rbCircleShape* circle, rbBody* body, double radius, rbVec2 offset);
+rbCircleShape* rbCircleShapeConstruct(rbCircleShape* circle, rbBody* body, double radius,
+                                      rbVec2 offset);
 rbShape* rbCircleShapeCreate(rbBody* body, double radius, rbVec2 offset);
 // Neither refreshes the box: the caller reindexes the shape.
 void rbCircleShapeChangeRadius(rbShape* shape, double radius);
@@ -95,7 +101,7 @@ struct rbPlane {
 struct rbPolyShape {
   rbShape shape;
   int32_t numVerts;
-  rbVec2* verts;   // local; the world copy follows in the same allocation
+  rbVec2* verts;  // local; the world copy follows in the same allocation
   rbVec2* tVerts;
   rbPlane* planes;  // local; the world copy follows in the same allocation
   rbPlane* tPlanes;
@@ -103,8 +109,8 @@ struct rbPolyShape {
 const rbShapeKindOps* rbPolyShapeGetClass();
 // False when some three consecutive vertices turn counter-clockwise; collinear points pass.
 bool rbPolyValidate(const rbVec2* verts, int numVerts);
-rbPolyShape* rbPolyShapeConstruct(rbPolyShape* poly, rbBody* body, int numVerts, const rbVec2* verts,
-                                  rbVec2 offset);
+rbPolyShape* rbPolyShapeConstruct(rbPolyShape* poly, rbBody* body, int numVerts,
+                                  const rbVec2* verts, rbVec2 offset);
 // The engine's triangles: three vertices.
 rbShape* rbPolyShapeCreate(rbBody* body, const rbVec2* verts, rbVec2 offset);
 rbPolyShape* rbBoxShapeConstructBounds(rbPolyShape* poly, rbBody* body, rbBounds box);

@@ -39,7 +39,8 @@ void rbBodyActivateStatic(rbBody* body, rbShape* shape) {
   rbArbiter* arb = body->arbiterList;
   while (arb) {
     rbArbiter* next = rbArbiterNext(arb, body);
-    if (!shape || shape == arb->a || shape == arb->b) rbBodyWake(arb->bodyA == body ? arb->bodyB : arb->bodyA);
+    if (!shape || shape == arb->a || shape == arb->b)
+      rbBodyWake(arb->bodyA == body ? arb->bodyB : arb->bodyA);
     arb = next;
   }
 }
@@ -64,7 +65,8 @@ void rbSpaceWakeBody(rbSpace* space, rbBody* body) {
   for (rbArbiter* arb = body->arbiterList; arb; arb = rbArbiterNext(arb, body)) {
     if (!rbBodyOwnsLink(body, arb->bodyA)) continue;
     rbSolverContact* contacts = rbSpaceContactSlice(space);
-    if (arb->count > 0) std::memcpy(contacts, arb->contacts, (size_t)arb->count * sizeof(rbSolverContact));
+    if (arb->count > 0)
+      std::memcpy(contacts, arb->contacts, (size_t)arb->count * sizeof(rbSolverContact));
     rbSpaceUseContacts(space, arb->count);
     std::free(arb->contacts);
     arb->contacts = contacts;
@@ -92,7 +94,8 @@ void rbSpaceSleepBody(rbSpace* space, rbBody* body) {
     rbKeyedSetRemove(space->cachedArbiters, rbShapePairHash(arb->a, arb->b), &key);
     rbPtrArrayRemoveItem(space->arbiters, arb);
     rbSolverContact* copy = (rbSolverContact*)rbCalloc((size_t)arb->count, sizeof(rbSolverContact));
-    if (arb->count > 0) std::memcpy(copy, arb->contacts, (size_t)arb->count * sizeof(rbSolverContact));
+    if (arb->count > 0)
+      std::memcpy(copy, arb->contacts, (size_t)arb->count * sizeof(rbSolverContact));
     arb->contacts = copy;
   }
   for (rbConstraint* c = body->constraintList; c; c = rbConstraintNext(c, body)) {
@@ -115,7 +118,9 @@ static void rbArbiterThreadPush(rbArbiter* arb, rbBody* body) {
   body->arbiterList = arb;
 }
 
-static bool rbBodyIsRogueDynamic(const rbBody* body) { return rbBodyIsRogue(body) && !rbBodyIsStatic(body); }
+static bool rbBodyIsRogueDynamic(const rbBody* body) {
+  return rbBodyIsRogue(body) && !rbBodyIsStatic(body);
+}
 
 // Depth first through contacts, then constraints; rogue bodies (static ones included) end it.
 // Returns true as soon as the group shows a body that is not idle long enough, or one that an
@@ -132,7 +137,8 @@ static bool rbGroupFillUntilActive(rbBody* root, rbBody* body, uint16_t pass, do
   }
   if (body->node.idleTime < threshold) return true;
   for (rbArbiter* arb = body->arbiterList; arb; arb = rbArbiterNext(arb, body))
-    if (rbGroupFillUntilActive(root, arb->bodyA == body ? arb->bodyB : arb->bodyA, pass, threshold)) return true;
+    if (rbGroupFillUntilActive(root, arb->bodyA == body ? arb->bodyB : arb->bodyA, pass, threshold))
+      return true;
   for (rbConstraint* c = body->constraintList; c; c = rbConstraintNext(c, body))
     if (rbGroupFillUntilActive(root, c->a == body ? c->b : c->a, pass, threshold)) return true;
   return false;
@@ -198,7 +204,8 @@ void rbSpaceUpdateSleepGroups(rbSpace* space, double dt) {
         rbGroupRelease(body);
       } else {
         rbPtrArrayPush(space->sleepingComponents, body);
-        for (rbBody* member = body; member; member = member->node.next) rbSpaceSleepBody(space, member);
+        for (rbBody* member = body; member; member = member->node.next)
+          rbSpaceSleepBody(space, member);
         continue;  // the list shrank into this index
       }
     }

@@ -11,12 +11,14 @@
 static bool rbAlwaysCollide(rbArbiter*, rbSpace*, void*) { return true; }
 static void rbNothing(rbArbiter*, rbSpace*, void*) {}
 
-rbPairHandler rbBuiltinPairHandler = {0, 0, rbAlwaysCollide, rbAlwaysCollide, rbNothing, rbNothing, nullptr};
+rbPairHandler rbBuiltinPairHandler = {0,         0,         rbAlwaysCollide, rbAlwaysCollide,
+                                      rbNothing, rbNothing, nullptr};
 
-#define rbAssertSpaceUnlocked(space)                                                                 \
-  rbAssertHard(!space->locked,                                                                       \
-               "This addition/removal cannot be done safely during a call to rbSpaceStep() or during " \
-               "a query. Put these calls into a post-step callback.")
+#define rbAssertSpaceUnlocked(space)                                                          \
+  rbAssertHard(                                                                               \
+      !space->locked,                                                                         \
+      "This addition/removal cannot be done safely during a call to rbSpaceStep() or during " \
+      "a query. Put these calls into a post-step callback.")
 
 // ---- Keys of the two sets ----------------------------------------------------------------------
 
@@ -26,12 +28,15 @@ static bool rbArbiterMatches(const void* key, const void* element) {
   return (pair->a == arb->a && pair->b == arb->b) || (pair->a == arb->b && pair->b == arb->a);
 }
 
-rbHashValue rbShapePairHash(const rbShape* a, const rbShape* b) { return rbPairHash(rbPtrHash(a), rbPtrHash(b)); }
+rbHashValue rbShapePairHash(const rbShape* a, const rbShape* b) {
+  return rbPairHash(rbPtrHash(a), rbPtrHash(b));
+}
 
 static bool rbHandlerMatches(const void* key, const void* element) {
   const uint32_t* types = (const uint32_t*)key;
   const rbPairHandler* handler = (const rbPairHandler*)element;
-  return (types[0] == handler->a && types[1] == handler->b) || (types[0] == handler->b && types[1] == handler->a);
+  return (types[0] == handler->a && types[1] == handler->b) ||
+         (types[0] == handler->b && types[1] == handler->a);
 }
 
 static rbVec2 rbShapeVelocity(void* shape) { return ((rbShape*)shape)->body->v; }
@@ -108,8 +113,10 @@ void rbSpaceDelete(rbSpace* space) {
 // ---- Membership --------------------------------------------------------------------------------
 
 void rbSpaceInsertBody(rbSpace* space, rbBody* body) {
-  rbAssertHard(!rbBodyIsStatic(body), "Static bodies cannot be added to a space as they are not meant to be simulated.");
-  rbAssertHard(!body->space, "This body is already added to a space and cannot be added to another.");
+  rbAssertHard(!rbBodyIsStatic(body),
+               "Static bodies cannot be added to a space as they are not meant to be simulated.");
+  rbAssertHard(!body->space,
+               "This body is already added to a space and cannot be added to another.");
   rbAssertSpaceUnlocked(space);
   rbPtrArrayPush(space->bodies, body);
   body->space = space;
@@ -130,20 +137,23 @@ void rbSpaceInsertShape(rbSpace* space, rbShape* shape) {
     rbSpaceInsertStaticShape(space, shape);
     return;
   }
-  rbAssertHard(!shape->space, "This shape is already added to a space and cannot be added to another.");
+  rbAssertHard(!shape->space,
+               "This shape is already added to a space and cannot be added to another.");
   rbAssertSpaceUnlocked(space);
   rbBodyWake(body);
   rbSpaceIndexShape(space, shape, space->activeShapes);
 }
 
 void rbSpaceInsertStaticShape(rbSpace* space, rbShape* shape) {
-  rbAssertHard(!shape->space, "This shape is already added to a space and cannot be added to another.");
+  rbAssertHard(!shape->space,
+               "This shape is already added to a space and cannot be added to another.");
   rbAssertSpaceUnlocked(space);
   rbSpaceIndexShape(space, shape, space->staticShapes);
 }
 
 void rbSpaceInsertConstraint(rbSpace* space, rbConstraint* constraint) {
-  rbAssertHard(!constraint->space, "This constraint is already added to a space and cannot be added to another.");
+  rbAssertHard(!constraint->space,
+               "This constraint is already added to a space and cannot be added to another.");
   rbAssertSpaceUnlocked(space);
   rbBody* a = constraint->a;
   rbBody* b = constraint->b;
@@ -158,7 +168,8 @@ void rbSpaceInsertConstraint(rbSpace* space, rbConstraint* constraint) {
 }
 
 void rbSpaceDetachBody(rbSpace* space, rbBody* body) {
-  rbAssertHard(rbSpaceContainsBody(space, body), "Cannot remove a body that was not added to the space. (Removed twice maybe?)");
+  rbAssertHard(rbSpaceContainsBody(space, body),
+               "Cannot remove a body that was not added to the space. (Removed twice maybe?)");
   rbAssertSpaceUnlocked(space);
   rbBodyWake(body);
   rbPtrArrayRemoveItem(space->bodies, body);
@@ -183,7 +194,8 @@ void rbSpaceDetachShape(rbSpace* space, rbShape* shape) {
 
 void rbSpaceDetachStaticShape(rbSpace* space, rbShape* shape) {
   rbAssertHard(rbSpaceContainsShape(space, shape),
-               "Cannot remove a static or sleeping shape that was not added to the space. (Removed twice maybe?)");
+               "Cannot remove a static or sleeping shape that was not added to the space. (Removed "
+               "twice maybe?)");
   rbAssertSpaceUnlocked(space);
   rbBody* body = shape->body;
   if (rbBodyIsStatic(body)) rbBodyActivateStatic(body, shape);
@@ -194,8 +206,9 @@ void rbSpaceDetachStaticShape(rbSpace* space, rbShape* shape) {
 }
 
 void rbSpaceDetachConstraint(rbSpace* space, rbConstraint* constraint) {
-  rbAssertHard(rbSpaceContainsConstraint(space, constraint),
-               "Cannot remove a constraint that was not added to the space. (Removed twice maybe?)");
+  rbAssertHard(
+      rbSpaceContainsConstraint(space, constraint),
+      "Cannot remove a constraint that was not added to the space. (Removed twice maybe?)");
   rbAssertSpaceUnlocked(space);
   rbBodyWake(constraint->a);
   rbBodyWake(constraint->b);
@@ -207,8 +220,9 @@ void rbSpaceDetachConstraint(rbSpace* space, rbConstraint* constraint) {
 
 // ---- Pair handlers -----------------------------------------------------------------------------
 
-void rbSpaceSetDefaultPairHandler(rbSpace* space, rbPairBeginFunc begin, rbPairPreSolveFunc preSolve,
-                                  rbPairPostSolveFunc postSolve, rbPairSeparateFunc separate, void* data) {
+void rbSpaceSetDefaultPairHandler(rbSpace* space, rbPairBeginFunc begin,
+                                  rbPairPreSolveFunc preSolve, rbPairPostSolveFunc postSolve,
+                                  rbPairSeparateFunc separate, void* data) {
   rbAssertSpaceUnlocked(space);
   space->defaultHandler = rbPairHandler{0, 0, begin, preSolve, postSolve, separate, data};
   rbKeyedSetSetDefaultValue(space->pairHandlers, &space->defaultHandler);
@@ -223,10 +237,11 @@ rbPairHandler* rbSpaceFindPairHandler(rbSpace* space, uint32_t a, uint32_t b) {
 
 // ---- Reindexing --------------------------------------------------------------------------------
 
-#define rbAssertReindexUnlocked(space)                                                                 \
-  rbAssertHard(!space->locked,                                                                         \
-               "You cannot manually reindex objects while the space is locked. Wait until the current " \
-               "query or step is complete.")
+#define rbAssertReindexUnlocked(space)                                                         \
+  rbAssertHard(                                                                                \
+      !space->locked,                                                                          \
+      "You cannot manually reindex objects while the space is locked. Wait until the current " \
+      "query or step is complete.")
 
 void rbSpaceRefreshShape(rbSpace* space, rbShape* shape) {
   rbAssertReindexUnlocked(space);
@@ -237,7 +252,8 @@ void rbSpaceRefreshShape(rbSpace* space, rbShape* shape) {
 }
 
 void rbSpaceRefreshBodyShapes(rbSpace* space, rbBody* body) {
-  for (rbShape* shape = body->shapeList; shape; shape = shape->next) rbSpaceRefreshShape(space, shape);
+  for (rbShape* shape = body->shapeList; shape; shape = shape->next)
+    rbSpaceRefreshShape(space, shape);
 }
 
 static void rbRefreshShapeFromBody(void* entry, void*) {
@@ -317,11 +333,13 @@ static bool rbKeepUnlessDropped(void* element, void* data) {
   rbDropContext* context = (rbDropContext*)data;
   rbBody* body = context->body;
   rbShape* shape = context->shape;
-  bool drop = (body == arb->bodyA && (shape == arb->a || !shape)) || (body == arb->bodyB && (shape == arb->b || !shape));
+  bool drop = (body == arb->bodyA && (shape == arb->a || !shape)) ||
+              (body == arb->bodyB && (shape == arb->b || !shape));
   if (!drop) return true;
   rbSpace* space = context->space;
   if (shape && arb->state != rbArbiterStateCached) {
-    rbPairHandler* handler = rbSpaceFindPairHandler(space, arb->a->collisionType, arb->b->collisionType);
+    rbPairHandler* handler =
+        rbSpaceFindPairHandler(space, arb->a->collisionType, arb->b->collisionType);
     handler->separate(arb, space, handler->data);
   }
   rbArbiterUnlink(arb);

@@ -47,7 +47,8 @@ struct rbContactBlock {
   rbSolverContact contacts[RB_CONTACTS_PER_BLOCK];
 };
 // As many contacts as fit in a pooled block beside the header.
-static_assert(sizeof(rbContactBlock) <= 32768 && sizeof(rbContactBlock) + sizeof(rbSolverContact) > 32768);
+static_assert(sizeof(rbContactBlock) <= 32768 &&
+              sizeof(rbContactBlock) + sizeof(rbSolverContact) > 32768);
 
 // A touching pair whose arbiter is looked up a few pairs later, once the memory on the way to it
 // has been fetched (step.cpp).
@@ -65,24 +66,24 @@ enum { RB_PENDING_PAIRS = 6 };
 struct rbSpace {
   int32_t iterations;
   rbVec2 gravity;
-  double damping;             // fraction of velocity kept per second
-  double idleSpeedThreshold;  // 0: derived from gravity
-  double sleepTimeThreshold;  // +infinity: sleeping off
-  double collisionSlop;       // allowed penetration
-  double collisionBias;       // fraction of penetration left after one second
+  double damping;                 // fraction of velocity kept per second
+  double idleSpeedThreshold;      // 0: derived from gravity
+  double sleepTimeThreshold;      // +infinity: sleeping off
+  double collisionSlop;           // allowed penetration
+  double collisionBias;           // fraction of penetration left after one second
   uint32_t collisionPersistence;  // steps an untouched arbiter is kept
   void* userData;
   rbBody* staticBody;
 
   uint32_t stamp;
   double currDt;
-  rbPtrArray* bodies;          // awake simulated bodies
-  rbPtrArray* rousedBodies;    // waiting for the lock release
+  rbPtrArray* bodies;              // awake simulated bodies
+  rbPtrArray* rousedBodies;        // waiting for the lock release
   rbPtrArray* sleepingComponents;  // roots of the sleeping groups
   rbBroadphase* staticShapes;
   rbBroadphase* activeShapes;
-  rbPtrArray* arbiters;        // solved in the current step
-  rbSolverPair* solverPairs;   // the step's copy of the arbiters for the solver, in their order
+  rbPtrArray* arbiters;       // solved in the current step
+  rbSolverPair* solverPairs;  // the step's copy of the arbiters for the solver, in their order
   int32_t solverPairCapacity;
   rbContactBlock* contactBuffersHead;
   rbPendingPair pendingPairs[RB_PENDING_PAIRS];  // a ring, oldest first from pendingFirst
@@ -114,14 +115,19 @@ void rbSpaceDetachBody(rbSpace* space, rbBody* body);
 void rbSpaceDetachShape(rbSpace* space, rbShape* shape);
 void rbSpaceDetachStaticShape(rbSpace* space, rbShape* shape);
 void rbSpaceDetachConstraint(rbSpace* space, rbConstraint* constraint);
-inline bool rbSpaceContainsBody(const rbSpace* space, const rbBody* body) { return body->space == space; }
-inline bool rbSpaceContainsShape(const rbSpace* space, const rbShape* shape) { return shape->space == space; }
+inline bool rbSpaceContainsBody(const rbSpace* space, const rbBody* body) {
+  return body->space == space;
+}
+inline bool rbSpaceContainsShape(const rbSpace* space, const rbShape* shape) {
+  return shape->space == space;
+}
 inline bool rbSpaceContainsConstraint(const rbSpace* space, const rbConstraint* constraint) {
   return constraint->space == space;
 }
 
-void rbSpaceSetDefaultPairHandler(rbSpace* space, rbPairBeginFunc begin, rbPairPreSolveFunc preSolve,
-                                  rbPairPostSolveFunc postSolve, rbPairSeparateFunc separate, void* data);
+void rbSpaceSetDefaultPairHandler(rbSpace* space, rbPairBeginFunc begin,
+                                  rbPairPreSolveFunc preSolve, rbPairPostSolveFunc postSolve,
+                                  rbPairSeparateFunc separate, void* data);
 rbPairHandler* rbSpaceFindPairHandler(rbSpace* space, uint32_t a, uint32_t b);
 
 void rbSpaceRefreshShape(rbSpace* space, rbShape* shape);

@@ -73,15 +73,17 @@ static void* rbSpaceMakeArbiter(const void* key, void* data) {
 static bool rbBodyIsImmovable(const rbBody* body) { return body->m == INFINITY; }
 
 // Finds or makes the pair's arbiter, hands it the contacts and offers it to the handler.
-static void rbSpaceFinishPair(rbSpace* space, rbShape* a, rbShape* b, rbHashValue hash, rbSolverContact* contacts,
-                              int count, rbPairHandler* handler, bool sensor) {
+static void rbSpaceFinishPair(rbSpace* space, rbShape* a, rbShape* b, rbHashValue hash,
+                              rbSolverContact* contacts, int count, rbPairHandler* handler,
+                              bool sensor) {
   rbShapePairKey key = {a, b};
   rbArbiter* arb =
       (rbArbiter*)rbKeyedSetInsert(space->cachedArbiters, hash, &key, space, rbSpaceMakeArbiter);
   rbArbiterRefresh(arb, contacts, count, handler, a, b);
   if (arb->state == rbArbiterStateFirstContact && !handler->begin(arb, space, handler->data))
     rbArbiterSetIgnored(arb);
-  if (arb->state != rbArbiterStateIgnore && handler->preSolve(arb, space, handler->data) && !sensor) {
+  if (arb->state != rbArbiterStateIgnore && handler->preSolve(arb, space, handler->data) &&
+      !sensor) {
     rbPtrArrayPush(space->arbiters, arb);
   } else {
     // Refused for this step: the pair is not solved or post-solved. Its contacts go back when they
@@ -115,7 +117,8 @@ static void rbFinishOldestPendingPair(rbSpace* space) {
   rbPendingPair pair = *rbPendingAt(space, 0);
   space->pendingFirst = (space->pendingFirst + 1) % RB_PENDING_PAIRS;
   space->pendingCount--;
-  rbSpaceFinishPair(space, pair.a, pair.b, pair.hash, pair.contacts, pair.count, &rbBuiltinPairHandler, false);
+  rbSpaceFinishPair(space, pair.a, pair.b, pair.hash, pair.contacts, pair.count,
+                    &rbBuiltinPairHandler, false);
 }
 
 static void rbFinishPendingPairs(rbSpace* space) {
@@ -146,8 +149,10 @@ static void rbAdvancePendingProbe(const rbKeyedSet* set, rbPendingPair* pair) {
         pair->stage = rbProbeArbiter;
       } else {
         pair->probe = bin->next;
-        if (bin->next) __builtin_prefetch(bin->next);
-        else pair->stage = rbProbeDone;
+        if (bin->next)
+          __builtin_prefetch(bin->next);
+        else
+          pair->stage = rbProbeDone;
       }
       break;
     }
@@ -157,14 +162,14 @@ static void rbAdvancePendingProbe(const rbKeyedSet* set, rbPendingPair* pair) {
       pair->stage = rbProbeDone;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
 static void rbQueuePendingPair(rbSpace* space, rbPendingPair pair) {
   if (space->pendingCount == RB_PENDING_PAIRS) rbFinishOldestPendingPair(space);
-  for (int32_t k = 0; k < space->pendingCount; k++) rbAdvancePendingProbe(space->cachedArbiters, rbPendingAt(space, k));
+  for (int32_t k = 0; k < space->pendingCount; k++)
+    rbAdvancePendingProbe(space->cachedArbiters, rbPendingAt(space, k));
   pair.probe = nullptr;
   pair.stage = rbProbeBucket;
   *rbPendingAt(space, space->pendingCount) = pair;
@@ -177,8 +182,9 @@ static void rbSpaceCollidePair(void* entryA, void* entryB, void* data) {
   rbShape* a = (rbShape*)entryA;
   rbShape* b = (rbShape*)entryB;
   rbSpace* space = (rbSpace*)data;
-  if (!rbBoundsIntersects(a->bounds, b->bounds) || a->body == b->body || (a->group && a->group == b->group) ||
-      !(a->layers & b->layers) || (rbBodyIsImmovable(a->body) && rbBodyIsImmovable(b->body)))
+  if (!rbBoundsIntersects(a->bounds, b->bounds) || a->body == b->body ||
+      (a->group && a->group == b->group) || !(a->layers & b->layers) ||
+      (rbBodyIsImmovable(a->body) && rbBodyIsImmovable(b->body)))
     return;
   rbPairHandler* handler = rbSpaceFindPairHandler(space, a->collisionType, b->collisionType);
   const bool sensor = a->sensor || b->sensor;
@@ -213,11 +219,13 @@ static bool rbSpaceKeepArbiter(void* element, void* data) {
   rbSpace* space = (rbSpace*)data;
   rbBody* a = arb->bodyA;
   rbBody* b = arb->bodyB;
-  if ((rbBodyIsStatic(a) || rbBodyIsAsleep(a)) && (rbBodyIsStatic(b) || rbBodyIsAsleep(b))) return true;
+  if ((rbBodyIsStatic(a) || rbBodyIsAsleep(a)) && (rbBodyIsStatic(b) || rbBodyIsAsleep(b)))
+    return true;
   uint32_t ticks = space->stamp - arb->stamp;
   if (ticks >= 1 && arb->state != rbArbiterStateCached) {
     arb->state = rbArbiterStateCached;
-    rbPairHandler* handler = rbSpaceFindPairHandler(space, arb->a->collisionType, arb->b->collisionType);
+    rbPairHandler* handler =
+        rbSpaceFindPairHandler(space, arb->a->collisionType, arb->b->collisionType);
     handler->separate(arb, space, handler->data);
   }
   if (ticks < space->collisionPersistence) return true;
@@ -234,7 +242,8 @@ static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
   if (count > space->solverPairCapacity) {
     int32_t capacity = space->solverPairCapacity > 0 ? space->solverPairCapacity : 64;
     while (capacity < count) capacity *= 2;
-    space->solverPairs = (rbSolverPair*)rbRealloc(space->solverPairs, (size_t)capacity * sizeof(rbSolverPair));
+    space->solverPairs =
+        (rbSolverPair*)rbRealloc(space->solverPairs, (size_t)capacity * sizeof(rbSolverPair));
     space->solverPairCapacity = capacity;
   }
   return space->solverPairs;
@@ -304,7 +313,8 @@ static int32_t rbSpanFromUnit(const rbBody* body, int32_t unit) {
   return rbBodyIsMovable(body) ? body->solverLast - unit : 0;
 }
 
-static int32_t rbSolverLag(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints) {
+static int32_t rbSolverLag(const rbSolverPair* pairs, int32_t pairCount,
+                           const rbPtrArray* constraints) {
   const int32_t n = pairCount + constraints->count;
   for (int32_t u = 0; u < pairCount; u++) {
     // A proxy carries impulses to a third body, which the units do not show.
@@ -325,13 +335,15 @@ static int32_t rbSolverLag(const rbSolverPair* pairs, int32_t pairCount, const r
   }
   for (int32_t i = 0; i < constraints->count && span < n; i++) {
     const rbConstraint* c = (const rbConstraint*)constraints->items[i];
-    span = std::max(span, std::max(rbSpanFromUnit(c->a, pairCount + i), rbSpanFromUnit(c->b, pairCount + i)));
+    span = std::max(
+        span, std::max(rbSpanFromUnit(c->a, pairCount + i), rbSpanFromUnit(c->b, pairCount + i)));
   }
   return span + 1;
 }
 
-static void rbSolveIterationsPipelined(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints,
-                                       int32_t iterations, int32_t lag) {
+static void rbSolveIterationsPipelined(const rbSolverPair* pairs, int32_t pairCount,
+                                       const rbPtrArray* constraints, int32_t iterations,
+                                       int32_t lag) {
   const int64_t n = pairCount + constraints->count;
   const int64_t slots = (int64_t)(iterations - 1) * lag + n;
   for (int64_t slot = 0; slot < slots; slot++) {
@@ -361,12 +373,12 @@ static inline void* rbItemFetchingAhead(const rbPtrArray* array, int32_t index) 
   return array->items[index];
 }
 
-#define rbForEachItem(type, item, array)                                        \
-  for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++)    \
+#define rbForEachItem(type, item, array)                                     \
+  for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++) \
     if (type* item = (type*)rbItemFetchingAhead(array, item##Index); true)
 
-static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount, const rbPtrArray* constraints,
-                              int32_t iterations) {
+static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
+                              const rbPtrArray* constraints, int32_t iterations) {
   for (int32_t i = 0; i < iterations; i++) {
     for (int32_t k = 0; k < pairCount; k++) {
       // The bodies of a pair a few ahead are fetched while this one is solved.
@@ -432,7 +444,8 @@ void rbSpaceStep(rbSpace* space, double dt) {
   const int32_t pairCount = arbiters->count;
   rbScheduleSolverPairs(pairs, pairCount);
   // Contact pairs come in the broad phase's order, in which a body's first and last pairs lie far
-  // apart: only constraints bring a lag shorter than an iteration, so without them it is not sought.
+  // apart: only constraints bring a lag shorter than an iteration, so without them it is not
+  // sought.
   const bool pipelined = space->iterations > 1 && constraints->count > 0;
   const int32_t lag = pipelined ? rbSolverLag(pairs, pairCount, constraints) : INT32_MAX;
   if (lag < pairCount + constraints->count) {

@@ -26,8 +26,8 @@ struct KindName {
   const char* glsl;
 };
 constexpr KindName kKinds[] = {
-    {"matrix", VariableKind::kMatrix, "mat4"},   {"vector4", VariableKind::kVector4, "vec4"},
-    {"vector3", VariableKind::kVector3, "vec3"}, {"scalar", VariableKind::kScalar, "float"},
+    {"matrix", VariableKind::kMatrix, "mat4"},        {"vector4", VariableKind::kVector4, "vec4"},
+    {"vector3", VariableKind::kVector3, "vec3"},      {"scalar", VariableKind::kScalar, "float"},
     {"texture", VariableKind::kTexture, "sampler2D"},
 };
 
@@ -168,20 +168,13 @@ class Parser {
 
   Block* Directive(const std::vector<std::string>& w, int line, EffectText* out) {
     static constexpr DirectiveEntry kDirectives[] = {
-        {"matrix", &Parser::DeclareVariable},
-        {"vector4", &Parser::DeclareVariable},
-        {"vector3", &Parser::DeclareVariable},
-        {"scalar", &Parser::DeclareVariable},
-        {"texture", &Parser::DeclareVariable},
-        {"cbuffer", &Parser::OpenBuffer},
-        {"shared", &Parser::OpenShared},
-        {"technique", &Parser::BeginTechnique},
-        {"pass", &Parser::BeginPass},
-        {"vertex", &Parser::OpenStage},
-        {"fragment", &Parser::OpenStage},
-        {"blend", &Parser::SetBlend},
-        {"sampler", &Parser::AddSampler},
-        {"input", &Parser::AddInput},
+        {"matrix", &Parser::DeclareVariable},  {"vector4", &Parser::DeclareVariable},
+        {"vector3", &Parser::DeclareVariable}, {"scalar", &Parser::DeclareVariable},
+        {"texture", &Parser::DeclareVariable}, {"cbuffer", &Parser::OpenBuffer},
+        {"shared", &Parser::OpenShared},       {"technique", &Parser::BeginTechnique},
+        {"pass", &Parser::BeginPass},          {"vertex", &Parser::OpenStage},
+        {"fragment", &Parser::OpenStage},      {"blend", &Parser::SetBlend},
+        {"sampler", &Parser::AddSampler},      {"input", &Parser::AddInput},
     };
     for (const DirectiveEntry& entry : kDirectives)
       if (w[0] == entry.word) return (this->*entry.handler)(w, line, out);
@@ -251,8 +244,9 @@ class Parser {
   Block* SetBlend(const std::vector<std::string>& w, int line, EffectText*) {
     PassText* pass = CurrentPass(line, w[0]);
     if (pass == nullptr || !Expect(w, 2, line, "blend none|alpha|additive")) return nullptr;
-    static const std::map<std::string, BlendMode> kModes = {
-        {"none", BlendMode::kNone}, {"alpha", BlendMode::kAlpha}, {"additive", BlendMode::kAdditive}};
+    static const std::map<std::string, BlendMode> kModes = {{"none", BlendMode::kNone},
+                                                            {"alpha", BlendMode::kAlpha},
+                                                            {"additive", BlendMode::kAdditive}};
     auto mode = kModes.find(w[1]);
     if (mode == kModes.end()) {
       Fail(line, "unknown blend mode '" + w[1] + "'");
@@ -304,7 +298,8 @@ class Parser {
     for (const TechniqueText& t : text.techniques) {
       if (t.passes.empty()) Fail(t.line, "technique '" + t.name + "' has no pass");
       for (const PassText& p : t.passes) {
-        if (!p.hasVertex || !p.hasFragment) Fail(p.line, "a pass needs a vertex and a fragment stage");
+        if (!p.hasVertex || !p.hasFragment)
+          Fail(p.line, "a pass needs a vertex and a fragment stage");
         for (const SamplerState& s : p.samplers) {
           bool found = false;
           for (const auto& v : text.variables)
@@ -391,12 +386,12 @@ class EffectBuilder {
       for (size_t p = 0; p < t.passes.size(); ++p) {
         technique->passes_.emplace_back(new Pass(effect));
         std::string log;
-        if (!BuildPass(t.passes[p], declarations, *effect, technique->passes_.back().get(),
-                       link, &log)) {
+        if (!BuildPass(t.passes[p], declarations, *effect, technique->passes_.back().get(), link,
+                       &log)) {
           ok = false;
           if (errors != nullptr)
-            *errors += origin + ": technique '" + t.name + "' pass " + std::to_string(p) +
-                       ": " + log + (log.empty() || log.back() != '\n' ? "\n" : "");
+            *errors += origin + ": technique '" + t.name + "' pass " + std::to_string(p) + ": " +
+                       log + (log.empty() || log.back() != '\n' ? "\n" : "");
         }
       }
     }
@@ -420,8 +415,8 @@ class EffectBuilder {
     }
     gpu::Device* device = effect.GetDevice();
     if (gpu::Failed(device->CreateProgram(inputs + declarations + StageCode(text.vertex),
-                                          declarations + StageCode(text.fragment),
-                                          &pass->program_, log, link)))
+                                          declarations + StageCode(text.fragment), &pass->program_,
+                                          log, link)))
       return false;
     pass->blend_ = text.blend;
     pass->samplers_ = text.samplers;
@@ -452,12 +447,13 @@ gpu::Result CreateEffectFromFile(const std::string& path, gpu::Device* device, E
   return EffectBuilder::Build(source, path, device, out, errors, gpu::ProgramLink::kNow);
 }
 
-gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device,
-                                   Effect** out, std::string* errors, const std::string& origin) {
+gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device, Effect** out,
+                                   std::string* errors, const std::string& origin) {
   *out = nullptr;
   if (errors != nullptr) errors->clear();
   if (data == nullptr && size != 0) return gpu::Result::kInvalidArg;
-  std::string source = size == 0 ? std::string() : std::string(static_cast<const char*>(data), size);
+  std::string source =
+      size == 0 ? std::string() : std::string(static_cast<const char*>(data), size);
   return EffectBuilder::Build(source, origin, device, out, errors, gpu::ProgramLink::kAtFirstUse);
 }
 

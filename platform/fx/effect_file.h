@@ -38,7 +38,9 @@ class Variable {
   const std::string& Name() const { return name_; }
   VariableKind Kind() const { return kind_; }
   bool IsMatrix() const { return kind_ == VariableKind::kMatrix; }
-  bool IsVector() const { return kind_ == VariableKind::kVector4 || kind_ == VariableKind::kVector3; }
+  bool IsVector() const {
+    return kind_ == VariableKind::kVector4 || kind_ == VariableKind::kVector3;
+  }
   bool IsScalar() const { return kind_ == VariableKind::kScalar; }
   bool IsTexture() const { return kind_ == VariableKind::kTexture; }
 
@@ -117,8 +119,8 @@ class Pass {
   std::vector<SamplerState> samplers_;
   std::vector<unsigned> samplerObjects_;  // one per texture unit, 0: the texture's own
   std::vector<SignatureElement> signature_;
-  std::vector<int> locations_;           // uniform location per variable, -1 when unused
-  std::vector<uint64_t> uploaded_;       // version of each variable last uploaded
+  std::vector<int> locations_;      // uniform location per variable, -1 when unused
+  std::vector<uint64_t> uploaded_;  // version of each variable last uploaded
   bool prepared_ = false;
 };
 
@@ -169,8 +171,8 @@ gpu::Result CreateEffectFromFile(const std::string& path, gpu::Device* device, E
 // compiled here but each pass's program is linked when the pass is first applied or its program
 // first used, so an effect whose passes are mostly never drawn with loads quickly; a pass whose
 // link fails then fails to apply.
-gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device,
-                                   Effect** out, std::string* errors = nullptr,
+gpu::Result CreateEffectFromMemory(const void* data, size_t size, gpu::Device* device, Effect** out,
+                                   std::string* errors = nullptr,
                                    const std::string& origin = "memory");
 
 // Reads the effect text without building anything, so it needs no device: true when the format

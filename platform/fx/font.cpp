@@ -30,9 +30,12 @@ struct LibraryC {
 std::string FontFileFor(const std::string& face, int weight, bool italic) {
   const bool bold = weight >= 600;
   std::string base = face == "Consolas" ? "DejaVuSansMono" : "DejaVuSans";
-  if (bold && italic) base += "-BoldOblique";
-  else if (bold) base += "-Bold";
-  else if (italic) base += "-Oblique";
+  if (bold && italic)
+    base += "-BoldOblique";
+  else if (bold)
+    base += "-Bold";
+  else if (italic)
+    base += "-Oblique";
   return std::string(kFontDir) + base + ".ttf";
 }
 
@@ -50,7 +53,8 @@ bool Font::Open(const FontRequest& request, std::string* error) {
   // The requested height is the whole cell, ascender to descender, not the em.
   const int cell = std::max(1, request.cellHeight);
   const double span = double(ft.face->ascender - ft.face->descender);
-  const int em = span > 0 ? std::max(1, int(std::lround(cell * ft.face->units_per_EM / span))) : cell;
+  const int em =
+      span > 0 ? std::max(1, int(std::lround(cell * ft.face->units_per_EM / span))) : cell;
   if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(em)) != 0) {
     if (error != nullptr) *error = "font size not available in " + path_;
     return false;
@@ -98,7 +102,8 @@ bool Font::Open(const FontRequest& request, std::string* error) {
   glyphs_.clear();
   for (const Bitmap& b : bitmaps) {
     for (int row = 0; row < b.glyph.height; ++row)
-      std::copy(b.pixels.begin() + row * b.glyph.width, b.pixels.begin() + (row + 1) * b.glyph.width,
+      std::copy(b.pixels.begin() + row * b.glyph.width,
+                b.pixels.begin() + (row + 1) * b.glyph.width,
                 atlas_.begin() + size_t(b.glyph.atlasY + row) * atlasWidth_ + b.glyph.atlasX);
     glyphs_.push_back(b.glyph);
   }

@@ -63,7 +63,8 @@ GLuint Device::Impl::Framebuffer(const Attachments& a) {
   for (int i = 0; i < a.count; ++i) drawBuffers[i] = a.colour[i] != 0 ? DrawBufferOf(i) : GL_NONE;
   if (dsa) {
     glCreateFramebuffers(1, &fb);
-    for (int i = 0; i < a.count; ++i) glNamedFramebufferTexture(fb, DrawBufferOf(i), a.colour[i], 0);
+    for (int i = 0; i < a.count; ++i)
+      glNamedFramebufferTexture(fb, DrawBufferOf(i), a.colour[i], 0);
     if (a.depth != 0) glNamedFramebufferTexture(fb, GL_DEPTH_STENCIL_ATTACHMENT, a.depth, 0);
     glNamedFramebufferDrawBuffers(fb, a.count, drawBuffers);
     glNamedFramebufferReadBuffer(fb, a.count > 0 ? GL_COLOR_ATTACHMENT0 : GL_NONE);
@@ -101,9 +102,9 @@ GLuint Device::Impl::FramebufferOf(const Texture* texture) {
 
 void Device::Impl::ForgetTexture(const Texture& texture) {
   // A target that goes away unbinds the whole set, as its framebuffer does below.
-  const bool targeted = depthTexture == &texture ||
-                        std::find(targetTextures.begin(), targetTextures.end(), &texture) !=
-                            targetTextures.end();
+  const bool targeted =
+      depthTexture == &texture ||
+      std::find(targetTextures.begin(), targetTextures.end(), &texture) != targetTextures.end();
   if (targeted) {
     targetTextures = {};
     depthTexture = nullptr;
@@ -122,7 +123,8 @@ void Device::Impl::ForgetTexture(const Texture& texture) {
   if (name == 0) return;
   for (auto it = framebuffers.begin(); it != framebuffers.end();) {
     const Attachments& a = it->first;
-    bool uses = a.depth == name || std::find(a.colour.begin(), a.colour.end(), name) != a.colour.end();
+    bool uses =
+        a.depth == name || std::find(a.colour.begin(), a.colour.end(), name) != a.colour.end();
     if (!uses) {
       ++it;
       continue;
@@ -249,8 +251,8 @@ void Device::Impl::AllocateStorage(const Texture& texture, const ImageData* init
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glActiveTexture(GL_TEXTURE0 + kScratchTextureSlot);
     glBindTexture(GL_TEXTURE_2D, texture.name_);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), desc.width,
-                 desc.height, 0, info.format, info.type, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), desc.width, desc.height,
+                 0, info.format, info.type, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(static_cast<GLenum>(active));
   }
@@ -322,7 +324,8 @@ Result Device::CreateRasterizerState(const RasterizerDesc& desc, RasterizerState
   return Result::kOk;
 }
 
-std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
+std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter,
+                    PFNGLGETSHADERINFOLOGPROC getLog) {
   GLint length = 0;
   getParameter(object, GL_INFO_LOG_LENGTH, &length);
   if (length <= 0) return {};
@@ -415,8 +418,7 @@ Result Device::CreateInputLayout(const std::vector<InputElement>& elements, Prog
   std::vector<InputLayout::Attribute> attributes;
   for (const InputElement& e : elements) {
     std::string name = e.semantic + std::to_string(e.semanticIndex);
-    GLint location =
-        e.location >= 0 ? e.location : glGetAttribLocation(linked, name.c_str());
+    GLint location = e.location >= 0 ? e.location : glGetAttribLocation(linked, name.c_str());
     // Elements the program does not read are carried but not fed.
     if (location >= 0 && location < 32)
       attributes.push_back({static_cast<unsigned>(location), e.format, e.offset});
@@ -432,7 +434,8 @@ Result Device::CreateStateBlock(StateBlock** out) {
 
 // --- output merger and rasterizer --------------------------------------------------------
 
-void Device::SetRenderTargets(int count, RenderTargetView* const* targets, DepthStencilView* depth) {
+void Device::SetRenderTargets(int count, RenderTargetView* const* targets,
+                              DepthStencilView* depth) {
   Impl& s = *impl_;
   s.targetTextures = {};
   s.targetCount = std::clamp(count, 0, kMaxRenderTargets);
@@ -523,8 +526,7 @@ void Device::SetRasterizerState(RasterizerState* state) {
 }
 
 void Device::SetViewport(const Viewport& v) {
-  glViewport(v.topLeftX, v.topLeftY, static_cast<GLsizei>(v.width),
-             static_cast<GLsizei>(v.height));
+  glViewport(v.topLeftX, v.topLeftY, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
   glDepthRange(v.minDepth, v.maxDepth);
 }
 
@@ -646,13 +648,14 @@ void Device::Impl::BindSampled() {
 void Device::DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVertex) {
   Impl& s = *impl_;
   // With nothing bound to draw into or nothing to draw from, the platform draws nothing.
-  if ((s.targetCount == 0 && s.depthTexture == nullptr) || s.program == nullptr || s.indexBuffer == nullptr ||
-      s.vertexBuffer == nullptr || s.layout == nullptr || indexCount == 0 ||
-      s.program->link_ == Program::LinkState::kFailed)
+  if ((s.targetCount == 0 && s.depthTexture == nullptr) || s.program == nullptr ||
+      s.indexBuffer == nullptr || s.vertexBuffer == nullptr || s.layout == nullptr ||
+      indexCount == 0 || s.program->link_ == Program::LinkState::kFailed)
     return;
   s.BindTargets();
   s.BindSampled();
-  if (s.depthStencilDirty) SetDepthStencilState(const_cast<DepthStencilState*>(s.depthStencil), s.stencilRef);
+  if (s.depthStencilDirty)
+    SetDepthStencilState(const_cast<DepthStencilState*>(s.depthStencil), s.stencilRef);
   if (s.rasterizerDirty) SetRasterizerState(const_cast<RasterizerState*>(s.rasterizer));
   if (s.attributesDirty) {
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer->name_);
@@ -746,7 +749,8 @@ void Device::Impl::ClearBound(bool integer, const float colour[4]) {
   if (integer) {
     GLuint asUInt[4];
     for (int i = 0; i < 4; ++i)
-      asUInt[i] = colour[i] >= 0.0f && colour[i] < 4294967040.0f ? static_cast<GLuint>(colour[i]) : 0;
+      asUInt[i] =
+          colour[i] >= 0.0f && colour[i] < 4294967040.0f ? static_cast<GLuint>(colour[i]) : 0;
     glClearBufferuiv(GL_COLOR, 0, asUInt);
   } else {
     glClearBufferfv(GL_COLOR, 0, colour);
@@ -796,8 +800,8 @@ namespace {
 
 // The region's rectangle in the source, its corner in the destination, kept inside both
 // textures; nothing when nothing of it is left.
-std::optional<CopyRegion> ClipRegion(const TextureDesc& dd, int dstX, int dstY, const TextureDesc& sd,
-                                     const Box& box) {
+std::optional<CopyRegion> ClipRegion(const TextureDesc& dd, int dstX, int dstY,
+                                     const TextureDesc& sd, const Box& box) {
   int left = std::max(box.left, 0), top = std::max(box.top, 0);
   dstX += left - box.left;
   dstY += top - box.top;

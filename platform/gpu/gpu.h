@@ -1,8 +1,8 @@
 #pragma once
 // The engine's GPU layer: a small Direct3D-10-style device over OpenGL 3.3 core (libepoxy).
 //
-// What it does: one device and one swap chain on a game window of the os layer; 2D textures in the engine's
-// pixel formats; render-target, depth-stencil and shader-resource views; vertex, index and
+// What it does: one device and one swap chain on a game window of the os layer; 2D textures in the
+// engine's pixel formats; render-target, depth-stencil and shader-resource views; vertex, index and
 // constant buffers; depth-stencil and rasterizer state objects; GLSL programs; DrawIndexed;
 // clears, copies and read-back through CPU-side staging textures; Present.
 //
@@ -54,9 +54,7 @@ enum class Result : int32_t {
   kFail,
 };
 
-inline bool Failed(Result r) {
-  return r != Result::kOk && r != Result::kOccluded;
-}
+inline bool Failed(Result r) { return r != Result::kOk && r != Result::kOccluded; }
 
 // Texture formats: the engine's pixel format codes 1..8 and the depth-stencil format.
 enum class Format {
@@ -132,7 +130,7 @@ class Texture : public Object {
   Texture(Device* device, const TextureDesc& desc);
   ~Texture() override;
   TextureDesc desc_;
-  unsigned name_ = 0;                // GL texture; 0 for staging textures
+  unsigned name_ = 0;  // GL texture; 0 for staging textures
   mutable bool storagePending_ = false;
   // A clear made before the storage: the colour, or the depth in colour[0] and the stencil.
   struct PendingClear {
@@ -140,7 +138,7 @@ class Texture : public Object {
     uint8_t stencil = 0;
   };
   mutable std::optional<PendingClear> pendingClear_;
-  std::vector<unsigned char> cpu_;   // staging textures live in CPU memory
+  std::vector<unsigned char> cpu_;  // staging textures live in CPU memory
   bool mapped_ = false;
 };
 
@@ -190,7 +188,16 @@ class Buffer : public Object {
   bool mapped_ = false;
 };
 
-enum class Comparison { kNever, kLess, kEqual, kLessEqual, kGreater, kNotEqual, kGreaterEqual, kAlways };
+enum class Comparison {
+  kNever,
+  kLess,
+  kEqual,
+  kLessEqual,
+  kGreater,
+  kNotEqual,
+  kGreaterEqual,
+  kAlways
+};
 enum class StencilOp { kKeep, kZero, kReplace, kIncrSat, kDecrSat, kInvert, kIncr, kDecr };
 
 struct StencilFaceDesc {
@@ -269,7 +276,7 @@ class Program : public Object {
   ~Program() override;
   unsigned name_;
   mutable LinkState link_ = LinkState::kPending;
-  mutable std::string linkLog_;   // the driver's words when the link failed
+  mutable std::string linkLog_;    // the driver's words when the link failed
   bool readsTextureSize_ = false;  // reads texels by index or asks a texture's size
 };
 
@@ -355,8 +362,7 @@ struct SwapChainDesc {
 };
 
 // Makes the GL context for the window, the device and its swap chain.
-Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, Device** device,
-                                SwapChain** swapChain);
+Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, Device** device, SwapChain** swapChain);
 
 // Tests only: behave as if the context offered no more than GL 3.3 (no clip control, no direct
 // state access), so the fallback paths can be proven on any machine. Read at device creation.
@@ -410,8 +416,7 @@ class Device : public Object {
   void DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVertex);
 
   void ClearRenderTargetView(RenderTargetView* view, const float colour[4]);
-  void ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth,
-                             uint8_t stencil);
+  void ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth, uint8_t stencil);
 
   // Whole-texture copy between textures of one format and size (staging textures included,
   // which is how the CPU reads a texture back).

@@ -8,15 +8,15 @@ namespace gpu {
 
 const FormatInfo& Info(Format format) {
   static const FormatInfo kTable[] = {
-      {0, 0, 0, 0, false, false},                                          // kUnknown
-      {GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, 4, true, false},     // kRGBA8UInt
-      {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false, false},              // kRGBA8UNorm
-      {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 8, false, false},               // kRGBA16Float
-      {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, false},                   // kRGBA32Float
-      {GL_RG16F, GL_RG, GL_HALF_FLOAT, 4, false, false},                   // kRG16Float
-      {GL_R32F, GL_RED, GL_FLOAT, 4, false, false},                        // kR32Float
-      {GL_RG32F, GL_RG, GL_FLOAT, 8, false, false},                        // kRG32Float
-      {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, false, false},                  // kR8UNorm
+      {0, 0, 0, 0, false, false},                                       // kUnknown
+      {GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, 4, true, false},  // kRGBA8UInt
+      {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false, false},           // kRGBA8UNorm
+      {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 8, false, false},            // kRGBA16Float
+      {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, false},                // kRGBA32Float
+      {GL_RG16F, GL_RG, GL_HALF_FLOAT, 4, false, false},                // kRG16Float
+      {GL_R32F, GL_RED, GL_FLOAT, 4, false, false},                     // kR32Float
+      {GL_RG32F, GL_RG, GL_FLOAT, 8, false, false},                     // kRG32Float
+      {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, false, false},               // kR8UNorm
       {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, false, true},
   };
   auto index = static_cast<size_t>(format);

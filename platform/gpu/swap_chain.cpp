@@ -26,8 +26,7 @@ Device::~Device() {
   delete impl_;
 }
 
-Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, Device** device,
-                                SwapChain** swapChain) {
+Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, Device** device, SwapChain** swapChain) {
   *device = nullptr;
   *swapChain = nullptr;
   SDL_Window* window = os::SdlWindowOf(desc.window);  // null for a tool or closed window
@@ -45,7 +44,8 @@ Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, Device** device,
   impl->window = window;
   impl->context = context;
   int version = gLimitToCore33 ? 33 : epoxy_gl_version();
-  impl->clipControl = version >= 45 || (!gLimitToCore33 && epoxy_has_gl_extension("GL_ARB_clip_control"));
+  impl->clipControl =
+      version >= 45 || (!gLimitToCore33 && epoxy_has_gl_extension("GL_ARB_clip_control"));
   impl->dsa = version >= 45;
   impl->copyImage = version >= 43;
   impl->resetStatus = version >= 45;
@@ -82,7 +82,8 @@ Texture* SwapChain::GetBuffer() {
 
 Result SwapChain::SetFullscreenState(bool fullscreen) {
   Uint32 mode = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  return SDL_SetWindowFullscreen(GetDevice()->impl_->window, mode) == 0 ? Result::kOk : Result::kFail;
+  return SDL_SetWindowFullscreen(GetDevice()->impl_->window, mode) == 0 ? Result::kOk
+                                                                        : Result::kFail;
 }
 
 Result SwapChain::Present(unsigned syncInterval, unsigned flags) {

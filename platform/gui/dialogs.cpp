@@ -21,11 +21,11 @@ bool Exists(const std::string& path) {
 
 int RealMessageBox(const std::string& caption, const std::string& text) {
   if (!Available()) return 0;
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                                          text.c_str());
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                          GTK_BUTTONS_NONE, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(box), "_Yes", GTK_RESPONSE_YES, "_No", GTK_RESPONSE_NO, "_Cancel",
-                         GTK_RESPONSE_CANCEL, nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(box), "_Yes", GTK_RESPONSE_YES, "_No", GTK_RESPONSE_NO,
+                         "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
   const int response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   if (response == GTK_RESPONSE_YES) return kAnswerYes;
@@ -34,15 +34,16 @@ int RealMessageBox(const std::string& caption, const std::string& text) {
 }
 
 void RealNotice(const std::string& text) {
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s",
-                                          text.c_str());
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                          GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
 }
 
 bool RealConfirmOverwrite(const std::string& path) {
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                                          "%s already exists.\nDo you want to replace it?", path.c_str());
+  GtkWidget* box =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                             "%s already exists.\nDo you want to replace it?", path.c_str());
   const int response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   return response == GTK_RESPONSE_YES;
@@ -68,10 +69,13 @@ void KeepChoiceAtAccept(GtkDialog* dialog, gint response, gpointer data) {
     *static_cast<std::vector<std::string>*>(data) = ChosenPaths(GTK_FILE_CHOOSER(dialog));
 }
 
-std::optional<std::vector<std::string>> RealChooseFiles(GtkWidget* chooser, const FileDialogView& view) {
-  if (!view.refused.empty()) RealNotice(view.refused + "\nFile not found.\nCheck the file name and try again.");
+std::optional<std::vector<std::string>> RealChooseFiles(GtkWidget* chooser,
+                                                        const FileDialogView& view) {
+  if (!view.refused.empty())
+    RealNotice(view.refused + "\nFile not found.\nCheck the file name and try again.");
   std::vector<std::string> paths;
-  const gulong handler = g_signal_connect(chooser, "response", G_CALLBACK(KeepChoiceAtAccept), &paths);
+  const gulong handler =
+      g_signal_connect(chooser, "response", G_CALLBACK(KeepChoiceAtAccept), &paths);
   const gint response = gtk_dialog_run(GTK_DIALOG(chooser));
   g_signal_handler_disconnect(chooser, handler);
   if (response != GTK_RESPONSE_ACCEPT) return std::nullopt;
@@ -80,15 +84,18 @@ std::optional<std::vector<std::string>> RealChooseFiles(GtkWidget* chooser, cons
 
 GtkWidget* MakeChooser(bool save, const FileDialogRecord& record) {
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
-      save ? "Save As" : "Open", nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-      "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), (record.flags & kAllowMultiSelect) != 0);
+      save ? "Save As" : "Open", nullptr,
+      save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+      GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser),
+                                       (record.flags & kAllowMultiSelect) != 0);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
   if (!record.filterName.empty()) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, record.filterName.c_str());
     // "*.*" means every file, names without a dot included.
-    gtk_file_filter_add_pattern(filter, record.filterPattern == "*.*" ? "*" : record.filterPattern.c_str());
+    gtk_file_filter_add_pattern(filter,
+                                record.filterPattern == "*.*" ? "*" : record.filterPattern.c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
   }
   return chooser;
@@ -97,7 +104,8 @@ GtkWidget* MakeChooser(bool save, const FileDialogRecord& record) {
 // The flags' checks, the same for a person and a responder: every file must exist when asked,
 // and an existing file to save over must be confirmed. Nothing when the choice stands; otherwise
 // the missing path to tell about, or "" when the person declined to overwrite.
-std::optional<std::string> Refusal(const std::vector<std::string>& paths, bool save, unsigned flags) {
+std::optional<std::string> Refusal(const std::vector<std::string>& paths, bool save,
+                                   unsigned flags) {
   for (const std::string& path : paths) {
     if ((flags & kFileMustExist) && !Exists(path)) return path;
   }
@@ -118,7 +126,8 @@ std::string Folder(const std::string& path) {
 std::string CommonFolder(const std::vector<std::string>& paths) {
   std::string folder = Folder(paths.front());
   for (const std::string& path : paths) {
-    while (!folder.empty() && path.compare(0, folder.size() + 1, folder + "/") != 0) folder = Folder(folder);
+    while (!folder.empty() && path.compare(0, folder.size() + 1, folder + "/") != 0)
+      folder = Folder(folder);
   }
   return folder;
 }

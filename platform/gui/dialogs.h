@@ -34,8 +34,8 @@ inline constexpr int kAnswerNo = 7;
 
 struct FileDialogRecord {
   unsigned flags = 0;
-  std::string filterName;      // shown to the person, e.g. "All Files (*.*)"
-  std::string filterPattern;   // "*.*" and "*" both mean every file
+  std::string filterName;     // shown to the person, e.g. "All Files (*.*)"
+  std::string filterPattern;  // "*.*" and "*" both mean every file
   std::size_t maxFile = 0;
   std::string defaultExtension;
   // Out: the answer in the layout above.

@@ -6,11 +6,11 @@
 extern "C" __attribute__((visibility("default"))) const gui::ModuleTableC* VorpaneGuiModuleTable() {
   using namespace gui;
   static const ModuleTableC table{
-      &Available,       &PumpEvents,      &CreateWindow,    &MoveWindow,       &ShowWindow,
-      &DestroyWindow,   &IsWindow,        &CreateControl,   &GetDlgItem,       &GetWindowText,
-      &SetWindowText,   &ShowControl,     &IsVisible,       &GetControlRect,   &AddComboItem,
-      &ResetComboItems, &ComboItems,      &LoadBitmap,      &ClickButton,      &FocusControl,
-      &SelectComboItem, &CloseWindow,     &GetOpenFileName, &GetSaveFileName,  &LastDialogError,
+      &Available,       &PumpEvents,        &CreateWindow,    &MoveWindow,      &ShowWindow,
+      &DestroyWindow,   &IsWindow,          &CreateControl,   &GetDlgItem,      &GetWindowText,
+      &SetWindowText,   &ShowControl,       &IsVisible,       &GetControlRect,  &AddComboItem,
+      &ResetComboItems, &ComboItems,        &LoadBitmap,      &ClickButton,     &FocusControl,
+      &SelectComboItem, &CloseWindow,       &GetOpenFileName, &GetSaveFileName, &LastDialogError,
       &MessageBox,      &SetDialogResponder};
   return &table;
 }

@@ -14,18 +14,18 @@ namespace gui {
 namespace {
 
 struct Entry {
-  GtkWidget* widget = nullptr;   // the toplevel, or the control's outer widget (a frame for labels)
-  GtkWidget* inner = nullptr;    // what carries the text: button, label, entry, combo
+  GtkWidget* widget = nullptr;  // the toplevel, or the control's outer widget (a frame for labels)
+  GtkWidget* inner = nullptr;   // what carries the text: button, label, entry, combo
   GtkWidget* focusable = nullptr;  // what takes keyboard focus (the combo's entry)
-  GtkWidget* fixed = nullptr;    // windows: the container of the controls
+  GtkWidget* fixed = nullptr;      // windows: the container of the controls
   bool isWindow = false;
   ControlKind kind = ControlKind::kButton;
   Handle parent = kNoHandle;
   int id = 0;
   Rect rect;
-  bool imageOnly = false;        // a bitmap button: the caption is kept but never drawn
-  std::string text;              // the caption of an image-only button
-  Handle focused = kNoHandle;    // windows: the control holding the keyboard focus
+  bool imageOnly = false;      // a bitmap button: the caption is kept but never drawn
+  std::string text;            // the caption of an image-only button
+  Handle focused = kNoHandle;  // windows: the control holding the keyboard focus
   WindowListener listener;
 };
 
@@ -44,7 +44,9 @@ std::map<std::string, Handle>& BitmapsByPath() {
   return byPath;
 }
 
-GdkPixbuf* Bitmap(Handle image) { return image >= 1 && image <= Bitmaps().size() ? Bitmaps()[image - 1] : nullptr; }
+GdkPixbuf* Bitmap(Handle image) {
+  return image >= 1 && image <= Bitmaps().size() ? Bitmaps()[image - 1] : nullptr;
+}
 
 Handle gNextHandle = 1;
 
@@ -157,7 +159,8 @@ void MakeWidgets(Entry& entry, const std::string& caption, Handle image) {
       GtkWidget* button = gtk_button_new();
       if (entry.imageOnly) {
         entry.text = caption;
-        if (GdkPixbuf* pixbuf = Bitmap(image)) gtk_container_add(GTK_CONTAINER(button), gtk_image_new_from_pixbuf(pixbuf));
+        if (GdkPixbuf* pixbuf = Bitmap(image))
+          gtk_container_add(GTK_CONTAINER(button), gtk_image_new_from_pixbuf(pixbuf));
       } else {
         gtk_button_set_label(GTK_BUTTON(button), caption.c_str());
       }
@@ -222,7 +225,8 @@ void PumpEvents() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-Handle CreateWindow(const std::string& caption, int width, int height, const WindowListener& listener) {
+Handle CreateWindow(const std::string& caption, int width, int height,
+                    const WindowListener& listener) {
   if (!Available()) return kNoHandle;
   Entry entry;
   entry.isWindow = true;
@@ -265,8 +269,8 @@ void DestroyWindow(Handle window) {
 
 bool IsWindow(Handle handle) { return Find(handle) != nullptr; }
 
-Handle CreateControl(ControlKind kind, Handle parent, const std::string& caption, int x, int y, int width,
-                     int height, int id, bool bitmapStyle, Handle image) {
+Handle CreateControl(ControlKind kind, Handle parent, const std::string& caption, int x, int y,
+                     int width, int height, int id, bool bitmapStyle, Handle image) {
   Entry* window = Find(parent);
   if (!window || !window->isWindow) return kNoHandle;
   GtkWidget* fixed = window->fixed;
@@ -282,8 +286,10 @@ Handle CreateControl(ControlKind kind, Handle parent, const std::string& caption
   gtk_fixed_put(GTK_FIXED(fixed), entry.widget, x, y);
   GtkWidget* widget = entry.widget;
   Handle handle = Register(std::move(entry));
-  if (kind == ControlKind::kButton) g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), HandleData(handle));
-  if (kind == ControlKind::kCombo) g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), HandleData(handle));
+  if (kind == ControlKind::kButton)
+    g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), HandleData(handle));
+  if (kind == ControlKind::kCombo)
+    g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), HandleData(handle));
   gtk_widget_show_all(widget);
   return handle;
 }
@@ -345,7 +351,8 @@ int AddComboItem(Handle combo, const std::string& text) {
   if (!entry) return -1;
   std::vector<std::string> items = ComboItems(combo);
   int position = 0;
-  while (position < static_cast<int>(items.size()) && strcasecmp(items[position].c_str(), text.c_str()) <= 0) {
+  while (position < static_cast<int>(items.size()) &&
+         strcasecmp(items[position].c_str(), text.c_str()) <= 0) {
     ++position;
   }
   gtk_combo_box_text_insert_text(GTK_COMBO_BOX_TEXT(entry->inner), position, text.c_str());
@@ -364,7 +371,8 @@ std::vector<std::string> ComboItems(Handle combo) {
   GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(entry->inner));
   GtkTreeIter iter;
   const int column = gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(entry->inner));
-  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more; more = gtk_tree_model_iter_next(model, &iter)) {
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+       more = gtk_tree_model_iter_next(model, &iter)) {
     gchar* text = nullptr;
     gtk_tree_model_get(model, &iter, column, &text, -1);
     items.emplace_back(text ? text : "");
@@ -386,7 +394,8 @@ Handle LoadBitmap(const std::string& path) {
 }
 
 void ClickButton(Handle button) {
-  if (Entry* entry = FindKind(button, ControlKind::kButton)) gtk_button_clicked(GTK_BUTTON(entry->inner));
+  if (Entry* entry = FindKind(button, ControlKind::kButton))
+    gtk_button_clicked(GTK_BUTTON(entry->inner));
 }
 
 void FocusControl(Handle control) {
@@ -396,7 +405,8 @@ void FocusControl(Handle control) {
 }
 
 void SelectComboItem(Handle combo, int index) {
-  if (Entry* entry = FindKind(combo, ControlKind::kCombo)) gtk_combo_box_set_active(GTK_COMBO_BOX(entry->inner), index);
+  if (Entry* entry = FindKind(combo, ControlKind::kCombo))
+    gtk_combo_box_set_active(GTK_COMBO_BOX(entry->inner), index);
 }
 
 void CloseWindow(Handle window) {

@@ -31,13 +31,17 @@ enum class ControlKind { kButton = 1, kLabel = 2, kEdit = 3, kCombo = 4 };
 // the low word, as every procedure reads them; the id's upper bits ride above, so ids past 65535
 // (control ids share the world-wide id counter, which keeps growing) still name their control.
 inline constexpr std::uint64_t CommandParam(unsigned int id, int code) {
-  return (static_cast<std::uint64_t>(id) & 0xFFFF) | (static_cast<std::uint64_t>(code & 0xFFFF) << 16) |
+  return (static_cast<std::uint64_t>(id) & 0xFFFF) |
+         (static_cast<std::uint64_t>(code & 0xFFFF) << 16) |
          (static_cast<std::uint64_t>(id >> 16) << 32);
 }
 inline constexpr unsigned int CommandId(std::uint64_t param) {
-  return static_cast<unsigned int>(param & 0xFFFF) | (static_cast<unsigned int>((param >> 32) & 0xFFFF) << 16);
+  return static_cast<unsigned int>(param & 0xFFFF) |
+         (static_cast<unsigned int>((param >> 32) & 0xFFFF) << 16);
 }
-inline constexpr int CommandCode(std::uint64_t param) { return static_cast<int>((param >> 16) & 0xFFFF); }
+inline constexpr int CommandCode(std::uint64_t param) {
+  return static_cast<int>((param >> 16) & 0xFFFF);
+}
 
 // Where a window's events go. The os layer's window gives one of these when the window is made, so
 // the events travel through the one message queue.
@@ -60,7 +64,8 @@ bool Available();
 void PumpEvents();
 
 // Windows.
-Handle CreateWindow(const std::string& caption, int width, int height, const WindowListener& listener);
+Handle CreateWindow(const std::string& caption, int width, int height,
+                    const WindowListener& listener);
 void MoveWindow(Handle window, int x, int y, int width, int height);
 void ShowWindow(Handle window, bool visible);
 void DestroyWindow(Handle window);
@@ -68,8 +73,9 @@ bool IsWindow(Handle handle);
 
 // Controls. An image of kNoHandle on a button with bitmapStyle shows an empty face, as the
 // caption is never drawn on a bitmap button; its text can still be read and set.
-Handle CreateControl(ControlKind kind, Handle parent, const std::string& caption, int x, int y, int width,
-                     int height, int id, bool bitmapStyle = false, Handle image = kNoHandle);
+Handle CreateControl(ControlKind kind, Handle parent, const std::string& caption, int x, int y,
+                     int width, int height, int id, bool bitmapStyle = false,
+                     Handle image = kNoHandle);
 Handle GetDlgItem(Handle parent, int id);
 std::string GetWindowText(Handle control);
 bool SetWindowText(Handle control, const std::string& text);

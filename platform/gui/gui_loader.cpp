@@ -39,8 +39,8 @@ const ModuleTableC* Module() {
   unsigned error = 0;
   const std::filesystem::path executable = ModulePath(4096, &error);
   if (!executable.empty())
-    candidates[1] = (executable.parent_path() / std::filesystem::path(VORPANE_GUI_MODULE).filename())
-                        .string();
+    candidates[1] =
+        (executable.parent_path() / std::filesystem::path(VORPANE_GUI_MODULE).filename()).string();
   for (const std::string& path : candidates)
     if (!path.empty() && (gModule = OpenModule(path)) != nullptr) return gModule;
   std::fprintf(stderr, "tool windows and dialogs are unavailable: %s\n", dlerror());
@@ -61,7 +61,8 @@ void PumpEvents() {
   if (const ModuleTableC* m = Loaded()) m->pumpEvents();
 }
 
-Handle CreateWindow(const std::string& caption, int width, int height, const WindowListener& listener) {
+Handle CreateWindow(const std::string& caption, int width, int height,
+                    const WindowListener& listener) {
   const ModuleTableC* m = Module();
   return m != nullptr ? m->createWindow(caption, width, height, listener) : kNoHandle;
 }
@@ -83,11 +84,12 @@ bool IsWindow(Handle handle) {
   return m != nullptr && m->isWindow(handle);
 }
 
-Handle CreateControl(ControlKind kind, Handle parent, const std::string& caption, int x, int y, int width,
-                     int height, int id, bool bitmapStyle, Handle image) {
+Handle CreateControl(ControlKind kind, Handle parent, const std::string& caption, int x, int y,
+                     int width, int height, int id, bool bitmapStyle, Handle image) {
   const ModuleTableC* m = Module();
-  return m != nullptr ? m->createControl(kind, parent, caption, x, y, width, height, id, bitmapStyle, image)
-                      : kNoHandle;
+  return m != nullptr
+             ? m->createControl(kind, parent, caption, x, y, width, height, id, bitmapStyle, image)
+             : kNoHandle;
 }
 
 Handle GetDlgItem(Handle parent, int id) {

@@ -7,7 +7,8 @@
 namespace gui {
 namespace {
 
-static_assert(sizeof(os::WParam) >= sizeof(std::uint64_t), "a command parameter carries the whole control id");
+static_assert(sizeof(os::WParam) >= sizeof(std::uint64_t),
+              "a command parameter carries the whole control id");
 
 std::map<os::WindowHandle, Handle> gWindows;
 os::EventPumpId gPump = 0;
@@ -33,7 +34,8 @@ bool Create(os::WindowHandle window, const os::WindowDescC& desc) {
   const Handle handle = CreateWindow(desc.caption, desc.width, desc.height, listener);
   if (handle == kNoHandle) return false;
   ShowWindow(handle, false);  // os windows start hidden
-  if (desc.x != os::kUseDefault && desc.y != os::kUseDefault) MoveWindow(handle, desc.x, desc.y, desc.width, desc.height);
+  if (desc.x != os::kUseDefault && desc.y != os::kUseDefault)
+    MoveWindow(handle, desc.x, desc.y, desc.width, desc.height);
   gWindows[window] = handle;
   return true;
 }

@@ -92,21 +92,20 @@ struct KeyRunC {
   int firstKey;
 };
 constexpr KeyRunC kScancodeRuns[] = {
-    {SDL_SCANCODE_A, 26, vk::kA},
-    {SDL_SCANCODE_1, 9, vk::k0 + 1},
-    {SDL_SCANCODE_0, 1, vk::k0},
-    {SDL_SCANCODE_F1, 12, vk::kF1},
-    {SDL_SCANCODE_F13, 12, vk::kF1 + 12},
-    {SDL_SCANCODE_KP_1, 9, vk::kNumpad0 + 1},
+    {SDL_SCANCODE_A, 26, vk::kA},         {SDL_SCANCODE_1, 9, vk::k0 + 1},
+    {SDL_SCANCODE_0, 1, vk::k0},          {SDL_SCANCODE_F1, 12, vk::kF1},
+    {SDL_SCANCODE_F13, 12, vk::kF1 + 12}, {SDL_SCANCODE_KP_1, 9, vk::kNumpad0 + 1},
     {SDL_SCANCODE_KP_0, 1, vk::kNumpad0},
 };
 
 std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScancodeTable() {
   std::array<std::uint8_t, SDL_NUM_SCANCODES> table{};
   for (const KeyRunC& run : kScancodeRuns) {
-    for (int i = 0; i < run.count; ++i) table[run.first + i] = static_cast<std::uint8_t>(run.firstKey + i);
+    for (int i = 0; i < run.count; ++i)
+      table[run.first + i] = static_cast<std::uint8_t>(run.firstKey + i);
   }
-  for (const auto& [scancode, key] : kScancodeKeys) table[scancode] = static_cast<std::uint8_t>(key);
+  for (const auto& [scancode, key] : kScancodeKeys)
+    table[scancode] = static_cast<std::uint8_t>(key);
   return table;
 }
 
@@ -180,7 +179,8 @@ int KeyOfScancode(SDL_Scancode scancode) {
 
 void NoteCursor(Uint32 windowId, int x, int y) {
   int left = 0, top = 0;
-  if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowPosition(window, &left, &top);
+  if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+    SDL_GetWindowPosition(window, &left, &top);
   gCursor = PointC{left + x, top + y};
 }
 

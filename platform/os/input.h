@@ -79,13 +79,13 @@ inline constexpr int kMediaPrevious = 0xB1;
 inline constexpr int kMediaStop = 0xB2;
 inline constexpr int kMediaPlayPause = 0xB3;
 inline constexpr int kMail = 0xB4;
-inline constexpr int kSemicolon = 0xBA;  // ;:
-inline constexpr int kEquals = 0xBB;     // =+
-inline constexpr int kComma = 0xBC;      // ,<
-inline constexpr int kMinus = 0xBD;      // -_
-inline constexpr int kPeriod = 0xBE;     // .>
-inline constexpr int kSlash = 0xBF;      // /?
-inline constexpr int kGrave = 0xC0;      // `~
+inline constexpr int kSemicolon = 0xBA;     // ;:
+inline constexpr int kEquals = 0xBB;        // =+
+inline constexpr int kComma = 0xBC;         // ,<
+inline constexpr int kMinus = 0xBD;         // -_
+inline constexpr int kPeriod = 0xBE;        // .>
+inline constexpr int kSlash = 0xBF;         // /?
+inline constexpr int kGrave = 0xC0;         // `~
 inline constexpr int kLeftBracket = 0xDB;   // [{
 inline constexpr int kBackslash = 0xDC;     // \|
 inline constexpr int kRightBracket = 0xDD;  // ]}

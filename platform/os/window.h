@@ -47,7 +47,7 @@ struct WindowDescC {
   std::string caption;
   int x = kUseDefault;
   int y = kUseDefault;
-  int width = 0;   // client area
+  int width = 0;  // client area
   int height = 0;
 };
 

@@ -16,7 +16,9 @@ float InverseRolloff(float distance, float scale) {
   return 1.0f / (1.0f + scale * (d - 1.0f));
 }
 
-bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vector& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 constexpr float kSpeedOfSound = 343.3f;  // metres per second
 constexpr float kMinDistanceFactor = 1e-6f, kMaxDistanceFactor = 1e6f;
@@ -41,10 +43,12 @@ Result System::playSound(Sound* sound, bool paused, Channel* channel) {
 }
 
 Result System::State::Play(Sound::State& sound, bool paused, Channel* channel) {
-  auto freeSlot = std::find_if(slots.begin(), slots.end(), [](const ChannelSlot& c) { return !c.active; });
+  auto freeSlot =
+      std::find_if(slots.begin(), slots.end(), [](const ChannelSlot& c) { return !c.active; });
   if (freeSlot == slots.end()) {
-    freeSlot = std::min_element(slots.begin(), slots.end(),
-                                [](const ChannelSlot& a, const ChannelSlot& b) { return a.order < b.order; });
+    freeSlot = std::min_element(
+        slots.begin(), slots.end(),
+        [](const ChannelSlot& a, const ChannelSlot& b) { return a.order < b.order; });
     FreeSlot(*freeSlot, true);
   }
   ChannelSlot& slot = *freeSlot;

@@ -11,7 +11,9 @@ namespace sound {
 
 namespace {
 
-bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vector& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool InUnitRange(float v) { return v >= 0 && v <= 1; }
 
@@ -65,12 +67,14 @@ void AppendOccluders(const Geometry::State& geometry, std::vector<Occluder>& out
       }
     }
     if (best <= 1e-12f) continue;
-    Vector normal = Cross({world[1].x - world[0].x, world[1].y - world[0].y, world[1].z - world[0].z},
-                          {world[2].x - world[0].x, world[2].y - world[0].y, world[2].z - world[0].z});
+    Vector normal =
+        Cross({world[1].x - world[0].x, world[1].y - world[0].y, world[1].z - world[0].z},
+              {world[2].x - world[0].x, world[2].y - world[0].y, world[2].z - world[0].z});
     auto [ax, ay] = cuts[first];
     auto [bx, by] = cuts[second];
-    out.push_back({ax, ay, bx, by, polygon.direct, polygon.reverb, polygon.doubleSided, normal.x, normal.y,
-                   std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)});
+    out.push_back({ax, ay, bx, by, polygon.direct, polygon.reverb, polygon.doubleSided, normal.x,
+                   normal.y, std::min(ax, bx), std::max(ax, bx), std::min(ay, by),
+                   std::max(ay, by)});
   }
 }
 
@@ -78,7 +82,8 @@ void PathOcclusion(const std::vector<Occluder>& occluders, float lx, float ly, f
                    float* direct, float* reverb) {
   float openDirect = 1, openReverb = 1;
   float rx = ex - lx, ry = ey - ly;
-  float minX = std::min(lx, ex), maxX = std::max(lx, ex), minY = std::min(ly, ey), maxY = std::max(ly, ey);
+  float minX = std::min(lx, ex), maxX = std::max(lx, ex), minY = std::min(ly, ey),
+        maxY = std::max(ly, ey);
   for (const Occluder& o : occluders) {
     if (o.maxX < minX || o.minX > maxX || o.maxY < minY || o.minY > maxY) continue;
     float sx = o.bx - o.ax, sy = o.by - o.ay;
@@ -118,7 +123,8 @@ Result System::State::NewGeometry(int maxPolygons, int maxVertices, Geometry** o
 }
 
 void System::State::ForgetGeometry(Geometry::State& geometry) {
-  geometries.erase(std::remove(geometries.begin(), geometries.end(), geometry.self), geometries.end());
+  geometries.erase(std::remove(geometries.begin(), geometries.end(), geometry.self),
+                   geometries.end());
   geometryDirty = true;
 }
 
@@ -175,10 +181,11 @@ Result Geometry::setPosition(const Vector* position) {
 }
 
 Result Geometry::setRotation(const Vector* forward, const Vector* up) {
-  if (forward == nullptr || up == nullptr || !Finite(*forward) || !Finite(*up)) return kInvalidParam;
+  if (forward == nullptr || up == nullptr || !Finite(*forward) || !Finite(*up))
+    return kInvalidParam;
   constexpr float kTolerance = 1e-3f;
-  if (std::fabs(Dot(*forward, *forward) - 1) > kTolerance || std::fabs(Dot(*up, *up) - 1) > kTolerance ||
-      std::fabs(Dot(*forward, *up)) > kTolerance) {
+  if (std::fabs(Dot(*forward, *forward) - 1) > kTolerance ||
+      std::fabs(Dot(*up, *up) - 1) > kTolerance || std::fabs(Dot(*forward, *up)) > kTolerance) {
     return kInvalidParam;
   }
   state_->forward = *forward;

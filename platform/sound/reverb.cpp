@@ -44,10 +44,13 @@ ReverbProperties FromEfx(int environment, const EFXEAXREVERBPROPERTIES& e) {
 ReverbProperties ReverbPresetProperties(ReverbPreset preset) {
   switch (preset) {
     case ReverbPreset::kOff: return FromEfx(-1, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_GENERIC);
-    case ReverbPreset::kGeneric: return FromEfx(0, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_GENERIC);
+    case ReverbPreset::kGeneric:
+      return FromEfx(0, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_GENERIC);
     case ReverbPreset::kRoom: return FromEfx(2, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_ROOM);
-    case ReverbPreset::kBathroom: return FromEfx(3, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_BATHROOM);
-    case ReverbPreset::kStoneRoom: return FromEfx(5, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_STONEROOM);
+    case ReverbPreset::kBathroom:
+      return FromEfx(3, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_BATHROOM);
+    case ReverbPreset::kStoneRoom:
+      return FromEfx(5, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_STONEROOM);
     case ReverbPreset::kCave: return FromEfx(8, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_CAVE);
     case ReverbPreset::kArena: return FromEfx(9, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_ARENA);
     case ReverbPreset::kForest: return FromEfx(15, EFXEAXREVERBPROPERTIES EFX_REVERB_PRESET_FOREST);

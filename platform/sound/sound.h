@@ -50,19 +50,19 @@ namespace sound {
 
 enum Result : int {
   kOk = 0,
-  kChannelStolen = 11,        // the channel was taken by a newer play
-  kFileBad = 19,              // the file could not be read to its end
+  kChannelStolen = 11,  // the channel was taken by a newer play
+  kFileBad = 19,        // the file could not be read to its end
   kFileNotFound = 23,
-  kFormat = 25,               // not a sound file libsndfile knows
-  kInitialization = 31,       // the system is not initialized
-  kInitialized = 32,          // the call must come before init
-  kInternal = 33,             // OpenAL refused a call it should have taken
-  kInvalidHandle = 36,        // the channel ended, was stopped, or never was
+  kFormat = 25,          // not a sound file libsndfile knows
+  kInitialization = 31,  // the system is not initialized
+  kInitialized = 32,     // the call must come before init
+  kInternal = 33,        // OpenAL refused a call it should have taken
+  kInvalidHandle = 36,   // the channel ended, was stopped, or never was
   kInvalidParam = 37,
   kInvalidSyncPoint = 40,
-  kNeeds3d = 47,              // a 3D call on a 2D channel
-  kOutputCreateBuffer = 56,   // the output cannot be made in the chosen speaker mode
-  kOutputInit = 60,           // no output could be started at all
+  kNeeds3d = 47,             // a 3D call on a 2D channel
+  kOutputCreateBuffer = 56,  // the output cannot be made in the chosen speaker mode
+  kOutputInit = 60,          // no output could be started at all
 };
 
 // A readable text for a code, never null; unknown codes get a generic text.
@@ -72,11 +72,11 @@ const char* ErrorString(Result result);
 inline constexpr unsigned kVersion = 0x00044401;
 
 // Sound modes (createSound, Sound::getMode, Channel::getMode).
-inline constexpr unsigned kModeLoopNormal = 0x2;         // channels loop by default (count -1)
+inline constexpr unsigned kModeLoopNormal = 0x2;  // channels loop by default (count -1)
 inline constexpr unsigned kMode2d = 0x8;
 inline constexpr unsigned kMode3d = 0x10;
-inline constexpr unsigned kModeSoftware = 0x40;          // accepted; every voice is software
-inline constexpr unsigned kModeAccurateTime = 0x4000;    // accepted; lengths are always exact
+inline constexpr unsigned kModeSoftware = 0x40;        // accepted; every voice is software
+inline constexpr unsigned kModeAccurateTime = 0x4000;  // accepted; lengths are always exact
 inline constexpr unsigned kMode3dCustomRolloff = 0x04000000;
 
 // Driver capability bits (getDriverCaps).
@@ -84,7 +84,15 @@ inline constexpr unsigned kCapsHardwareEmulated = 0x2;
 
 inline constexpr unsigned kInitNormal = 0;
 
-enum class SpeakerMode : int { kRaw = 0, kMono = 1, kStereo = 2, kQuad = 3, kSurround = 4, k5Point1 = 5, k7Point1 = 6 };
+enum class SpeakerMode : int {
+  kRaw = 0,
+  kMono = 1,
+  kStereo = 2,
+  kQuad = 3,
+  kSurround = 4,
+  k5Point1 = 5,
+  k7Point1 = 6
+};
 enum class OutputType : int { kAutoDetect = 0, kNoSound = 2 };
 enum class SoundFormat : int { kPcm16 = 2, kPcmFloat = 5 };
 enum class Resampler : int { kNoInterpolation = 0, kLinear = 1, kCubic = 2, kSpline = 3 };
@@ -201,7 +209,8 @@ class Sound {
   Result getNumSyncPoints(int* count);
   // Sync points are in time order; the handle stays valid while the sound lives.
   Result getSyncPoint(int index, SyncPoint** point);
-  // `name` receives at most nameLength - 1 characters and a terminator; any out pointer may be null.
+  // `name` receives at most nameLength - 1 characters and a terminator; any out pointer may be
+  // null.
   Result getSyncPointInfo(SyncPoint* point, char* name, int nameLength, unsigned* offset,
                           TimeUnit unit);
   // Points of (distance, volume, unused), distances ascending; the volume is interpolated
@@ -225,8 +234,8 @@ class Channel {
   // A paused channel counts as playing; a channel that has reached its end does not.
   Result isPlaying(bool* playing) const;
   Result getMode(unsigned* mode) const;
-  Result setVolume(float volume) const;       // clamped to 0..1
-  Result setFrequency(float hertz) const;     // above 0; the sound's own rate plays it as recorded
+  Result setVolume(float volume) const;    // clamped to 0..1
+  Result setFrequency(float hertz) const;  // above 0; the sound's own rate plays it as recorded
   Result setPaused(bool paused) const;
   Result stop() const;
   // -1 repeats forever, 0 plays once, n plays n more times after the first.

@@ -25,7 +25,9 @@ struct Memory {
   sf_count_t position = 0;
 };
 
-sf_count_t MemoryLength(void* user) { return static_cast<sf_count_t>(static_cast<Memory*>(user)->bytes->size()); }
+sf_count_t MemoryLength(void* user) {
+  return static_cast<sf_count_t>(static_cast<Memory*>(user)->bytes->size());
+}
 
 sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
   auto* m = static_cast<Memory*>(user);
@@ -51,7 +53,8 @@ sf_count_t MemoryTell(void* user) { return static_cast<Memory*>(user)->position;
 // ---- RIFF reading
 
 std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 bool Tag(const std::vector<unsigned char>& b, std::size_t at, const char* tag) {
@@ -60,7 +63,8 @@ bool Tag(const std::vector<unsigned char>& b, std::size_t at, const char* tag) {
 
 // Calls visit(tag position, data position, data size) for every whole chunk in [begin, end).
 template <class Visit>
-void ForEachChunk(const std::vector<unsigned char>& b, std::size_t begin, std::size_t end, Visit visit) {
+void ForEachChunk(const std::vector<unsigned char>& b, std::size_t begin, std::size_t end,
+                  Visit visit) {
   std::size_t at = begin;
   while (at + 8 <= end) {
     std::size_t size = Le32(b, at + 4);
@@ -103,11 +107,12 @@ std::vector<SyncPoint> ReadWaveCues(const std::vector<unsigned char>& b) {
         points.push_back({"", Le32(b, point + 20)});  // the sample offset
       }
     } else if (Tag(b, tag, "LIST") && size >= 4 && Tag(b, data, "adtl")) {
-      ForEachChunk(b, data + 4, data + size, [&](std::size_t sub, std::size_t text, std::size_t length) {
-        if (!Tag(b, sub, "labl") || length < 4) return;
-        const char* first = reinterpret_cast<const char*>(b.data() + text + 4);
-        labels.emplace_back(Le32(b, text), std::string(first, strnlen(first, length - 4)));
-      });
+      ForEachChunk(
+          b, data + 4, data + size, [&](std::size_t sub, std::size_t text, std::size_t length) {
+            if (!Tag(b, sub, "labl") || length < 4) return;
+            const char* first = reinterpret_cast<const char*>(b.data() + text + 4);
+            labels.emplace_back(Le32(b, text), std::string(first, strnlen(first, length - 4)));
+          });
     }
   });
   for (const auto& [id, name] : labels) {
@@ -173,7 +178,8 @@ Result System::State::LoadSound(const char* fileName, unsigned mode, Sound** out
       } else {
         v = in[c];
       }
-      pcm[f * outChannels + c] = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+      pcm[f * outChannels + c] =
+          static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
     }
   }
 
@@ -264,7 +270,8 @@ Result Sound::getSyncPoint(int index, SyncPoint** point) {
 Result Sound::getSyncPointInfo(SyncPoint* point, char* name, int nameLength, unsigned* offset,
                                TimeUnit unit) {
   std::vector<SyncPoint>& points = state_->syncPoints;
-  if (point == nullptr || points.empty() || point < points.data() || point >= points.data() + points.size()) {
+  if (point == nullptr || points.empty() || point < points.data() ||
+      point >= points.data() + points.size()) {
     return kInvalidSyncPoint;
   }
   if (unit != TimeUnit::kMs && unit != TimeUnit::kPcm) return kInvalidParam;

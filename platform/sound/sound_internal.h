@@ -83,8 +83,8 @@ struct ChannelSlot {
   std::uint32_t stolenGeneration = 0;
   bool active = false;
   Sound::State* sound = nullptr;
-  std::uint64_t order = 0;  // play order, for taking the oldest
-  bool paused = false;      // what the owner asked for
+  std::uint64_t order = 0;     // play order, for taking the oldest
+  bool paused = false;         // what the owner asked for
   bool sourcePlaying = false;  // whether OpenAL was told to play
   float volume = 1, frequency = 0;
   int loopsLeft = 0;
@@ -140,7 +140,9 @@ struct System::State {
   void MakeCurrent();
   // The slot of a live handle (its system made current), or why there is none.
   static Result Resolve(const Channel& channel, ChannelSlot** slot);
-  Channel Handle(std::size_t index) { return Channel(self, static_cast<std::uint32_t>(index), slots[index].generation); }
+  Channel Handle(std::size_t index) {
+    return Channel(self, static_cast<std::uint32_t>(index), slots[index].generation);
+  }
   void FreeSlot(ChannelSlot& slot, bool stolen);
   Result Play(Sound::State& sound, bool paused, Channel* channel);
   Result LoadSound(const char* fileName, unsigned mode, Sound** out);

@@ -98,20 +98,30 @@ constexpr ReverbRange kReverbRanges[] = {
     {&ReverbProperties::gainHF, AL_EAXREVERB_MIN_GAINHF, AL_EAXREVERB_MAX_GAINHF},
     {&ReverbProperties::gainLF, AL_EAXREVERB_MIN_GAINLF, AL_EAXREVERB_MAX_GAINLF},
     {&ReverbProperties::decayTime, AL_EAXREVERB_MIN_DECAY_TIME, AL_EAXREVERB_MAX_DECAY_TIME},
-    {&ReverbProperties::decayHFRatio, AL_EAXREVERB_MIN_DECAY_HFRATIO, AL_EAXREVERB_MAX_DECAY_HFRATIO},
-    {&ReverbProperties::decayLFRatio, AL_EAXREVERB_MIN_DECAY_LFRATIO, AL_EAXREVERB_MAX_DECAY_LFRATIO},
-    {&ReverbProperties::reflectionsGain, AL_EAXREVERB_MIN_REFLECTIONS_GAIN, AL_EAXREVERB_MAX_REFLECTIONS_GAIN},
-    {&ReverbProperties::reflectionsDelay, AL_EAXREVERB_MIN_REFLECTIONS_DELAY, AL_EAXREVERB_MAX_REFLECTIONS_DELAY},
-    {&ReverbProperties::lateReverbGain, AL_EAXREVERB_MIN_LATE_REVERB_GAIN, AL_EAXREVERB_MAX_LATE_REVERB_GAIN},
-    {&ReverbProperties::lateReverbDelay, AL_EAXREVERB_MIN_LATE_REVERB_DELAY, AL_EAXREVERB_MAX_LATE_REVERB_DELAY},
+    {&ReverbProperties::decayHFRatio, AL_EAXREVERB_MIN_DECAY_HFRATIO,
+     AL_EAXREVERB_MAX_DECAY_HFRATIO},
+    {&ReverbProperties::decayLFRatio, AL_EAXREVERB_MIN_DECAY_LFRATIO,
+     AL_EAXREVERB_MAX_DECAY_LFRATIO},
+    {&ReverbProperties::reflectionsGain, AL_EAXREVERB_MIN_REFLECTIONS_GAIN,
+     AL_EAXREVERB_MAX_REFLECTIONS_GAIN},
+    {&ReverbProperties::reflectionsDelay, AL_EAXREVERB_MIN_REFLECTIONS_DELAY,
+     AL_EAXREVERB_MAX_REFLECTIONS_DELAY},
+    {&ReverbProperties::lateReverbGain, AL_EAXREVERB_MIN_LATE_REVERB_GAIN,
+     AL_EAXREVERB_MAX_LATE_REVERB_GAIN},
+    {&ReverbProperties::lateReverbDelay, AL_EAXREVERB_MIN_LATE_REVERB_DELAY,
+     AL_EAXREVERB_MAX_LATE_REVERB_DELAY},
     {&ReverbProperties::echoTime, AL_EAXREVERB_MIN_ECHO_TIME, AL_EAXREVERB_MAX_ECHO_TIME},
     {&ReverbProperties::echoDepth, AL_EAXREVERB_MIN_ECHO_DEPTH, AL_EAXREVERB_MAX_ECHO_DEPTH},
-    {&ReverbProperties::modulationTime, AL_EAXREVERB_MIN_MODULATION_TIME, AL_EAXREVERB_MAX_MODULATION_TIME},
-    {&ReverbProperties::modulationDepth, AL_EAXREVERB_MIN_MODULATION_DEPTH, AL_EAXREVERB_MAX_MODULATION_DEPTH},
-    {&ReverbProperties::airAbsorptionGainHF, AL_EAXREVERB_MIN_AIR_ABSORPTION_GAINHF, AL_EAXREVERB_MAX_AIR_ABSORPTION_GAINHF},
+    {&ReverbProperties::modulationTime, AL_EAXREVERB_MIN_MODULATION_TIME,
+     AL_EAXREVERB_MAX_MODULATION_TIME},
+    {&ReverbProperties::modulationDepth, AL_EAXREVERB_MIN_MODULATION_DEPTH,
+     AL_EAXREVERB_MAX_MODULATION_DEPTH},
+    {&ReverbProperties::airAbsorptionGainHF, AL_EAXREVERB_MIN_AIR_ABSORPTION_GAINHF,
+     AL_EAXREVERB_MAX_AIR_ABSORPTION_GAINHF},
     {&ReverbProperties::hfReference, AL_EAXREVERB_MIN_HFREFERENCE, AL_EAXREVERB_MAX_HFREFERENCE},
     {&ReverbProperties::lfReference, AL_EAXREVERB_MIN_LFREFERENCE, AL_EAXREVERB_MAX_LFREFERENCE},
-    {&ReverbProperties::roomRolloffFactor, AL_EAXREVERB_MIN_ROOM_ROLLOFF_FACTOR, AL_EAXREVERB_MAX_ROOM_ROLLOFF_FACTOR},
+    {&ReverbProperties::roomRolloffFactor, AL_EAXREVERB_MIN_ROOM_ROLLOFF_FACTOR,
+     AL_EAXREVERB_MAX_ROOM_ROLLOFF_FACTOR},
 };
 
 // A pan vector of finite parts no longer than 1; anything else points nowhere.
@@ -233,7 +243,8 @@ Result CreateSystem(System** system, const SystemDesc& desc) {
   state->backend = desc.backend;
   state->serial = ++gSerial;
   state->failInitPending = desc.failFirstInit;
-  state->speakerMode = desc.backend == Backend::kLoopback ? desc.loopbackSpeakerMode : SpeakerMode::kStereo;
+  state->speakerMode =
+      desc.backend == Backend::kLoopback ? desc.loopbackSpeakerMode : SpeakerMode::kStereo;
   if (state->backend == Backend::kDevice) {
     state->device = alcOpenDevice(nullptr);
     if (state->device == nullptr) state->backend = Backend::kNull;
@@ -264,19 +275,23 @@ Result System::getDriverCaps(int id, unsigned* caps, int* outputRate, SpeakerMod
   if (caps) *caps = 0;
   if (outputRate) {
     ALCint rate = 0;
-    if (s.backend == Backend::kLoopback) rate = s.desc.loopbackRate;
-    else alcGetIntegerv(s.device, ALC_FREQUENCY, 1, &rate);
+    if (s.backend == Backend::kLoopback)
+      rate = s.desc.loopbackRate;
+    else
+      alcGetIntegerv(s.device, ALC_FREQUENCY, 1, &rate);
     *outputRate = rate;
   }
   if (speakerMode) {
-    *speakerMode = s.backend == Backend::kLoopback ? s.desc.loopbackSpeakerMode : SpeakerMode::kStereo;
+    *speakerMode =
+        s.backend == Backend::kLoopback ? s.desc.loopbackSpeakerMode : SpeakerMode::kStereo;
   }
   return kOk;
 }
 
 Result System::getDriverInfo(int id, char* name, int nameLength) {
   State& s = *state_;
-  if (id != 0 || s.backend == Backend::kNull || name == nullptr || nameLength <= 0) return kInvalidParam;
+  if (id != 0 || s.backend == Backend::kNull || name == nullptr || nameLength <= 0)
+    return kInvalidParam;
   std::string text;
   if (s.backend == Backend::kLoopback) {
     text = s.desc.loopbackDriverName;
@@ -306,7 +321,8 @@ Result System::setOutput(OutputType output) {
 Result System::setSpeakerMode(SpeakerMode mode) {
   State& s = *state_;
   if (s.initialized) return kInitialized;
-  if (static_cast<int>(mode) < 0 || static_cast<int>(mode) > static_cast<int>(SpeakerMode::k7Point1)) {
+  if (static_cast<int>(mode) < 0 ||
+      static_cast<int>(mode) > static_cast<int>(SpeakerMode::k7Point1)) {
     return kInvalidParam;
   }
   s.speakerMode = mode;
@@ -342,7 +358,7 @@ Result System::init(int maxChannels, unsigned flags, void* /*extraDriverData*/) 
   }
 
   std::vector<ALCint> attributes = {ALC_MAX_AUXILIARY_SENDS, 1, ALC_MONO_SOURCES, maxChannels,
-                                    ALC_STEREO_SOURCES, 1, ALC_HRTF_SOFT, ALC_FALSE};
+                                    ALC_STEREO_SOURCES,      1, ALC_HRTF_SOFT,    ALC_FALSE};
   if (s.backend == Backend::kDevice) {
     if (s.mixRate > 0) attributes.insert(attributes.end(), {ALC_FREQUENCY, s.mixRate});
   } else {
@@ -351,7 +367,8 @@ Result System::init(int maxChannels, unsigned flags, void* /*extraDriverData*/) 
     ALCint rate = loopback ? (s.mixRate > 0 ? s.mixRate : s.desc.loopbackRate) : kNullRate;
     if (s.device == nullptr) s.device = alcLoopbackOpenDeviceSOFT(nullptr);
     if (s.device == nullptr) return kOutputInit;
-    if (channels == 0 || !alcIsRenderFormatSupportedSOFT(s.device, rate, channels, ALC_FLOAT_SOFT)) {
+    if (channels == 0 ||
+        !alcIsRenderFormatSupportedSOFT(s.device, rate, channels, ALC_FLOAT_SOFT)) {
       return kOutputCreateBuffer;
     }
     attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, channels, ALC_FORMAT_TYPE_SOFT,
@@ -399,7 +416,8 @@ Result System::init(int maxChannels, unsigned flags, void* /*extraDriverData*/) 
 
 void System::State::RenderNull() {
   std::int64_t now = 0, frequency = 0;
-  if (!os::QueryPerformanceCounter(now) || !os::QueryPerformanceFrequency(frequency) || frequency <= 0) {
+  if (!os::QueryPerformanceCounter(now) || !os::QueryPerformanceFrequency(frequency) ||
+      frequency <= 0) {
     return;
   }
   double seconds = std::clamp(static_cast<double>(now - clockLast) / frequency, 0.0, kNullMaxStep);
@@ -461,8 +479,8 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
 
 Result System::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) {
   State& s = *state_;
-  if (!std::isfinite(dopplerScale) || !std::isfinite(distanceFactor) || !std::isfinite(rolloffScale) ||
-      dopplerScale < 0 || distanceFactor <= 0 || rolloffScale < 0) {
+  if (!std::isfinite(dopplerScale) || !std::isfinite(distanceFactor) ||
+      !std::isfinite(rolloffScale) || dopplerScale < 0 || distanceFactor <= 0 || rolloffScale < 0) {
     return kInvalidParam;
   }
   s.dopplerScale = dopplerScale;

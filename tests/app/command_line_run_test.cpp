@@ -67,8 +67,9 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 // storage of their own (the method name line is empty in the release build).
 std::size_t RunErrors(const std::string& output) {
   return CountOf(output, "ERROR") -
-         CountOf(output, "\n nothing called for ResourceC::Release()! Resource was of a type with "
-                         "no dynamic allocation!\n");
+         CountOf(output,
+                 "\n nothing called for ResourceC::Release()! Resource was of a type with "
+                 "no dynamic allocation!\n");
 }
 
 TEST(CommandLineRunTest, HelpAndVersionAnswerWithoutRunning) {
@@ -100,8 +101,10 @@ TEST(CommandLineRunTest, ErrorsSayWhatIsWrongWithTheirOwnExitCodes) {
       {{"a file"}, 3, "ERROR: \"a file\" is not a folder"},
       {{"empty"}, 1, "ERROR: the game folder \"empty\" holds no Config.lua"},
       // Without a folder the working folder is the game's, as it always was.
-      {{}, 1, "ERROR: cannot load file: Config.lua, make sure this file is in the same directory "
-              "as the engine executable\nExiting...\n"},
+      {{},
+       1,
+       "ERROR: cannot load file: Config.lua, make sure this file is in the same directory "
+       "as the engine executable\nExiting...\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));
@@ -155,7 +158,8 @@ TEST(CommandLineRunTest, EnvironmentFrameLimitEndsRunsWhoseLevelNeverRuns) {
        "function OnLoad() error('broken OnLoad') end\nfunction UpdateCamera() end\n"
        "function UpdateArea() end\n"},
       {"Lua error every frame", "Scripts/Game.lua",
-       "function OnLoad() end\nfunction UpdateCamera() end\nfunction UpdateArea() error('x') end\n"},
+       "function OnLoad() end\nfunction UpdateCamera() end\nfunction UpdateArea() error('x') "
+       "end\n"},
       {"broken domain start-up script", "Scripts/src/Domain/Domain_Startup.lua", "this is not Lua"},
   };
   for (const Row& row : rows) {

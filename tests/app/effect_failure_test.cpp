@@ -37,7 +37,8 @@ TEST_F(EngineRunTest, AnEffectThatDoesNotLoadEndsTheStartUpWithItsLog) {
   };
   const Case cases[] = {
       {"GLSL error in the render effect", append(kRender, kBrokenTechnique),
-       "ERROR: shader loading for:" + kRender + kNoText + kRender + ": technique 'Broken' pass 0: "},
+       "ERROR: shader loading for:" + kRender + kNoText + kRender +
+           ": technique 'Broken' pass 0: "},
       {"render effect cut inside a block",
        [](const vptest::TempWorkDir& dir) {
          const std::string text = vptest::ReadFile(dir.Path() / kRender);

@@ -22,18 +22,16 @@ std::vector<std::string> Texts(ErrorOverlayC& overlay) {
 
 TEST(ErrorOverlay, LinesGroupIntoCountedEntries) {
   ErrorOverlayC overlay;
-  for (const char* line :
-       {"a line before any error is not one", "ERROR: M", " bad", "run error", "-LUA ERROR- ",
-        "Scripts/A.lua:3: boom", "-LUA ERROR- ", "raised alone", "ERROR: M", " bad", "ERROR: M",
-        " other"})
+  for (const char* line : {"a line before any error is not one", "ERROR: M", " bad", "run error",
+                           "-LUA ERROR- ", "Scripts/A.lua:3: boom", "-LUA ERROR- ", "raised alone",
+                           "ERROR: M", " bad", "ERROR: M", " other"})
     overlay.AddLine(line);
   // The Lua host writes its call-failure label to standard output, so a failed call reaches the
   // error stream as its kind, then the value.
   EXPECT_EQ(Texts(overlay),
             (std::vector<std::string>{"ERROR: M\n bad x2",
                                       "run error\n-LUA ERROR- \nScripts/A.lua:3: boom x1",
-                                      "-LUA ERROR- \nraised alone x1",
-                                      "ERROR: M\n other x1"}));
+                                      "-LUA ERROR- \nraised alone x1", "ERROR: M\n other x1"}));
   EXPECT_TRUE(overlay.IsOpen());
   overlay.Close();
   EXPECT_FALSE(overlay.IsOpen());

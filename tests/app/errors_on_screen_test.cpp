@@ -46,8 +46,7 @@ TEST_F(EngineRunTest, LuaErrorsShowOverTheFrameUntilTheirKey) {
   dir_.WriteFile("Scripts/Area_Sample.lua", kAreaScript);
   for (bool on : {false, true}) {
     SCOPED_TRACE(on);
-    dir_.WriteFile("Config.lua",
-                   config + "showErrorsOnScreen = " + (on ? "true" : "false") + "\n");
+    dir_.WriteFile("Config.lua", config + "showErrorsOnScreen = " + (on ? "true" : "false") + "\n");
     EngineProcessC engine;
     ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
     ASSERT_TRUE(engine.WaitForOutput("the area script went wrong", 60s)) << engine.Output();

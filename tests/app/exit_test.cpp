@@ -74,10 +74,11 @@ TEST_F(EngineRunTest, InterruptBeforeTheWindowExistsEndsTheRunAfterStartUp) {
   for (int signalNumber : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signalNumber);
     std::filesystem::remove(dir_.Path() / "signalled");
-    dir_.WriteFile("Config.lua", "print('config runs')\n"
-                                 "local start = os.time()\n"
-                                 "while not io.open('signalled') and os.time() - start < 60 do end\n" +
-                                     config);
+    dir_.WriteFile("Config.lua",
+                   "print('config runs')\n"
+                   "local start = os.time()\n"
+                   "while not io.open('signalled') and os.time() - start < 60 do end\n" +
+                       config);
     EngineProcessC engine;
     ASSERT_TRUE(engine.Start({}));
     ASSERT_TRUE(engine.WaitForOutput("config runs", 60s)) << engine.Output();
@@ -125,8 +126,8 @@ end
   const RunResult run = RunEngine({});
   ExpectCleanEnd(run);
   size_t at = 0;
-  for (const char* line : {"area load 1\n", "area load 2\n", "area load 3\n",
-                           "area load 3 ran 3 frames\n"}) {
+  for (const char* line :
+       {"area load 1\n", "area load 2\n", "area load 3\n", "area load 3 ran 3 frames\n"}) {
     at = run.output.find(line, at);
     ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << run.output;
   }

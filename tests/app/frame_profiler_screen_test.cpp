@@ -21,7 +21,7 @@ using vptest::EngineRunTest;
 using namespace std::chrono_literals;
 
 // The bars' colours: each part's, as the back buffer holds them.
-const unsigned char kPartColours[][3] = {{255, 217, 51}, {77, 204, 255}, {89, 255, 89},
+const unsigned char kPartColours[][3] = {{255, 217, 51},  {77, 204, 255}, {89, 255, 89},
                                          {255, 115, 230}, {255, 128, 38}, {128, 128, 255},
                                          {153, 153, 153}};
 
@@ -43,8 +43,7 @@ TEST_F(EngineRunTest, TheProfilersKeyShowsAndHidesItsBars) {
   const std::string config = vptest::ReadFile(dir_.Path() / "Config.lua");
   for (bool on : {true, false}) {
     SCOPED_TRACE(on);
-    dir_.WriteFile("Config.lua",
-                   config + "frameProfiler = " + (on ? "true" : "false") + "\n");
+    dir_.WriteFile("Config.lua", config + "frameProfiler = " + (on ? "true" : "false") + "\n");
     EngineProcessC engine;
     ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
     ASSERT_TRUE(engine.WaitForOutput("sample area first frame", 60s)) << engine.Output();

@@ -43,7 +43,8 @@ TEST_F(EngineFilesTest, EngineFilesComeFromTheGameFirstThenTheEngine) {
   const std::string engine = content_.string() + "/";
   const std::pair<const char*, std::string> rows[] = {
       {"Gpu Programs\\basicEffect.fx", engine + "Gpu Programs/basicEffect.fx"},
-      {"Scripts\\src\\Domain\\Domain_Startup.lua", engine + "Scripts/src/Domain/Domain_Startup.lua"},
+      {"Scripts\\src\\Domain\\Domain_Startup.lua",
+       engine + "Scripts/src/Domain/Domain_Startup.lua"},
       // The game's own copy wins.
       {"Scripts/Temp_Resources/white.png", "Scripts/Temp_Resources/white.png"},
       // Missing from both: the game's path, which the failure then names.

@@ -30,7 +30,8 @@ std::map<std::string, std::string> ExampleFiles(const std::string& page) {
       } else {
         files[name] += line + "\n";
       }
-    } else if (line.rfind("File `", 0) == 0 && line.size() > 8 && line.substr(line.size() - 2) == "`:") {
+    } else if (line.rfind("File `", 0) == 0 && line.size() > 8 &&
+               line.substr(line.size() - 2) == "`:") {
       name = line.substr(6, line.size() - 8);
     } else if (!name.empty() && line.rfind("```", 0) == 0) {
       inBlock = true;

@@ -27,7 +27,8 @@ std::string SmallMap() {
  </properties>
  <tileset firstgid="1" name="things" tilewidth="64" tileheight="32" tilecount="1" columns="0">
   <tile id="0">
-   <image width="64" height="32" source=")" + std::string(VORPANE_DEMO_MEDIA) + R"(/ground.png"/>
+   <image width="64" height="32" source=")" +
+         std::string(VORPANE_DEMO_MEDIA) + R"(/ground.png"/>
   </tile>
  </tileset>
  <objectgroup id="1" name="ground">

@@ -61,7 +61,8 @@ bool HasDisplay() {
 // Ended, and left unreaped for Wait.
 bool Ended(pid_t pid) {
   siginfo_t info{};
-  return pid <= 0 || waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+  return pid <= 0 ||
+         waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
          info.si_pid != 0;
 }
 
@@ -262,7 +263,8 @@ TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
   const std::size_t at = run.output.find("\nRECIPE PASSED\n");
   const std::size_t failed = run.output.find("\nRECIPE FAILED: ");
   ASSERT_TRUE(at != std::string::npos || failed != std::string::npos)
-      << "the recipe printed no verdict:\n" << run.output;
+      << "the recipe printed no verdict:\n"
+      << run.output;
   EXPECT_EQ(failed, std::string::npos) << run.output;
   // Nothing the recipe does is reported as an error (shut-down has its own reports).
   const std::string running = run.output.substr(0, std::min(at, failed));

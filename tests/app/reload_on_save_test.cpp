@@ -23,7 +23,8 @@ using vptest::EngineRunTest;
 using namespace std::chrono_literals;
 
 std::string AreaScript(const std::string& loadedLine) {
-  return "function OnLoad() PrintLn('" + loadedLine + "') end\n"
+  return "function OnLoad() PrintLn('" + loadedLine +
+         "') end\n"
          "function UpdateCamera(dt) end\n"
          "function UpdateArea(dt) end\n";
 }

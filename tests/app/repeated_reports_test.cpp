@@ -81,8 +81,9 @@ TEST_F(EngineRunTest, ACollapseKeyOfTheWrongKindIsNamed) {
   dir_.WriteFile("Config.lua", config + "collapseRepeatedReports = \"yes\"\n");
   const RunResult run = vptest::RunEngine({});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(vptest::Contains(run.output, "WARNING: collapseRepeatedReports in Config.lua is not "
-                                         "true or false, defaulting to false\n"),
+  EXPECT_EQ(vptest::Contains(run.output,
+                             "WARNING: collapseRepeatedReports in Config.lua is not "
+                             "true or false, defaulting to false\n"),
             kChecked)
       << run.output;
   EXPECT_EQ(CountOf(run.output, kReport), kChecked ? 5 : 1) << run.output;

@@ -117,8 +117,9 @@ defaultArea = "Areas\\Sample.lua"
                        "WARNING: could not load necessary parameters from Config file, defauling "
                        "to edit mode\nfullscreen = false\neditorMode = true\n"))
       << run.output;
-  EXPECT_TRUE(Contains(run.output, "WARNING: no caption name detected, defaulting to \"zorvelic "
-                                   "engine\""))
+  EXPECT_TRUE(Contains(run.output,
+                       "WARNING: no caption name detected, defaulting to \"zorvelic "
+                       "engine\""))
       << run.output;
 }
 

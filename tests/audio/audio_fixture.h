@@ -37,7 +37,9 @@ struct Loudness {
 // A started space on the loopback output, released at the end.
 class LoopbackSpace {
  public:
-  explicit LoopbackSpace(sound::SystemDesc desc = Loopback()) : space(1, desc) { space.Initialize(); }
+  explicit LoopbackSpace(sound::SystemDesc desc = Loopback()) : space(1, desc) {
+    space.Initialize();
+  }
   ~LoopbackSpace() {
     if (!space.GetSystem().IsNull()) space.Release();
   }

@@ -114,7 +114,8 @@ TEST_F(EmitterTest, BadArgumentsAreReportedAndChangeNothing) {
   const uint32_t id = emitter->PlaySound(sound);
   out.Clear();
   emitter->GetChannel(id).SetLoopCount(-2);
-  EXPECT_NE(out.Text().find(" in  ChannelC::SetLoopCount(), could set loop cout to-2"), std::string::npos);
+  EXPECT_NE(out.Text().find(" in  ChannelC::SetLoopCount(), could set loop cout to-2"),
+            std::string::npos);
   audio.Run(1.2, 0);
   EXPECT_TRUE(emitter->GetChannels().empty()) << "the loop count stayed at once";
 

@@ -80,9 +80,10 @@ TEST_F(OccluderTest, WithoutSurfaceNothingIsTouched) {
   wall->SetRotation(1);
   wall->SetScale(2, 2);
   const std::string text = out.Text();
-  EXPECT_NE(text.find(" call to method: SoundOcclusionC::SetPosition attempted to operate on a NULL "
-                      "geometry object\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(" call to method: SoundOcclusionC::SetPosition attempted to operate on a NULL "
+                "geometry object\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("SoundOcclusionC::SetRotation attempted"), std::string::npos);
   EXPECT_NE(text.find("SoundOcclusionC::SetScale attempted"), std::string::npos);

@@ -13,17 +13,27 @@ TEST(ReverbNames, MapToTheirPresets) {
     bool reported;
   };
   const Case cases[] = {
-      {"off", -1, false},   {"default", 0, false}, {"room", 2, false},    {"cave", 8, false},
-      {"stone", 5, false},  {"arena", 9, false},   {"forest", 15, false}, {"bathroom", 3, false},
+      {"off", -1, false},
+      {"default", 0, false},
+      {"room", 2, false},
+      {"cave", 8, false},
+      {"stone", 5, false},
+      {"arena", 9, false},
+      {"forest", 15, false},
+      {"bathroom", 3, false},
       // Whole names only, case included: anything else is reported and gives the generic room.
-      {"Cave", 0, true},    {"off ", 0, true},     {"", 0, true},
+      {"Cave", 0, true},
+      {"off ", 0, true},
+      {"", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vptest::StdoutCapture out;
     EXPECT_EQ(TranslateToReverbObject(c.name).environment, c.environment);
-    const std::string report = std::string(" call to TranslateToReverbObject() had unrecognized "
-                                           "reverb setting name: ") + c.name + "\n";
+    const std::string report = std::string(
+                                   " call to TranslateToReverbObject() had unrecognized "
+                                   "reverb setting name: ") +
+                               c.name + "\n";
     EXPECT_EQ(out.Text().find(report) != std::string::npos, c.reported) << out.Text();
   }
   EXPECT_EQ(TranslateToReverbObject("cave").decayTime,

@@ -207,8 +207,9 @@ TEST(SoundSpaceRelease, PlayingChannelsAnswerGoneAfterRelease) {
   channel.SetVolume(0.5f);
   channel.Play();
   channel.Stop();
-  EXPECT_EQ(channel.GetFmodChannel().Call([](const sound::Channel& c) { return c.setPaused(true); }),
-            sound::kInvalidHandle);
+  EXPECT_EQ(
+      channel.GetFmodChannel().Call([](const sound::Channel& c) { return c.setPaused(true); }),
+      sound::kInvalidHandle);
   EXPECT_EQ(wall->GetGeometry(), nullptr);
   wall->SetPosition(1, 2);  // reported, nothing touched
 

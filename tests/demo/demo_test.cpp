@@ -28,8 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vptest::Contains;
-using vptest::LineStarting;
 using vptest::EngineProcessC;
+using vptest::LineStarting;
 
 // The picture is compared in blocks of this many pixels a side, which absorbs a sprite's frame
 // or a pixel's shift without hiding a missing light or shadow.
@@ -66,7 +66,9 @@ std::vector<std::uint8_t> BlockMeans(const Rgb& picture, int& width, int& height
         for (int y = 0; y < kBlock; ++y)
           for (int x = 0; x < kBlock; ++x)
             sum += picture.pixels[((static_cast<std::size_t>(by) * kBlock + y) * picture.width +
-                                   bx * kBlock + x) * 3 + c];
+                                   bx * kBlock + x) *
+                                      3 +
+                                  c];
         out[(static_cast<std::size_t>(by) * width + bx) * 4 + c] =
             static_cast<std::uint8_t>(sum / (kBlock * kBlock));
       }
@@ -93,7 +95,8 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
   ASSERT_TRUE(engine.WaitForOutput("demo test click at", 240s)) << engine.Output();
   int clickX = 0, clickY = 0;
   ASSERT_EQ(std::sscanf(LineStarting(engine.Output(), "demo test click at").c_str(),
-                        "demo test click at %d %d", &clickX, &clickY), 2);
+                        "demo test click at %d %d", &clickX, &clickY),
+            2);
   vptest::EngineWindowC window;
   ASSERT_TRUE(window.Find(engine.Pid()));
   // A click the server delivers before the window has the focus is lost; click again until the
@@ -117,7 +120,8 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
   float x = 0.0f, y = 0.0f;
   int jumps = 0;
   ASSERT_EQ(std::sscanf(LineStarting(run.output, "demo wanderer reached").c_str(),
-                        "demo wanderer reached %f %f after %d jumps", &x, &y, &jumps), 3)
+                        "demo wanderer reached %f %f after %d jumps", &x, &y, &jumps),
+            3)
       << run.output;
   EXPECT_NEAR(x, 10.5f, 0.75f);
   EXPECT_NEAR(y, 0.0f, 0.1f);
@@ -149,9 +153,10 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
 
   // Lit and shadowed ground, at the points the level named.
   int litX = 0, litY = 0, shadowX = 0, shadowY = 0;
-  ASSERT_EQ(std::sscanf(LineStarting(run.output, "demo test frozen").c_str(),
-                        "demo test frozen; lit %d %d shadow %d %d", &litX, &litY, &shadowX,
-                        &shadowY), 4);
+  ASSERT_EQ(
+      std::sscanf(LineStarting(run.output, "demo test frozen").c_str(),
+                  "demo test frozen; lit %d %d shadow %d %d", &litX, &litY, &shadowX, &shadowY),
+      4);
   const float lit = Luma(frame, litX, litY, 6);
   const float shadow = Luma(frame, shadowX, shadowY, 6);
   EXPECT_GT(lit, 40.0f);

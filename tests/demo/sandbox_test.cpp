@@ -33,14 +33,16 @@ std::string Gunzip(const fs::path& path) {
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) return text;
   char buffer[1 << 14];
-  for (int read; (read = gzread(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(read));
+  for (int read; (read = gzread(file, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(read));
   gzclose(file);
   return text;
 }
 
 int Count(const std::string& text, const std::string& pattern) {
   const std::regex re(pattern);
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
 
 class SandboxRunTest : public ::testing::Test {
@@ -74,9 +76,12 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
   const int blocks = Count(map, R"(template="templates/block.tx")");
   ASSERT_EQ(blocks, 2);
   int madeBodies = 0, lights = 0, navs = 0, madeSprites = 0, dynamicBodies = 0;
-  ASSERT_EQ(std::sscanf(LineStarting(run.output, "sandbox counts:").c_str(),
-                        "sandbox counts: bodies %d lightOccluders %d navOccluders %d sprites %d dynamicBodies %d",
-                        &madeBodies, &lights, &navs, &madeSprites, &dynamicBodies), 5)
+  ASSERT_EQ(
+      std::sscanf(
+          LineStarting(run.output, "sandbox counts:").c_str(),
+          "sandbox counts: bodies %d lightOccluders %d navOccluders %d sprites %d dynamicBodies %d",
+          &madeBodies, &lights, &navs, &madeSprites, &dynamicBodies),
+      5)
       << run.output;
   EXPECT_EQ(dynamicBodies, blocks);
   EXPECT_EQ(madeBodies, bodies);
@@ -89,8 +94,9 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
   float x = 0, y = 0;
   int jumps = 0, frames = 0;
   ASSERT_EQ(std::sscanf(LineStarting(run.output, "sandbox wanderer reached").c_str(),
-                        "sandbox wanderer reached %f %f after %d jumps in %d frames", &x, &y, &jumps,
-                        &frames), 4)
+                        "sandbox wanderer reached %f %f after %d jumps in %d frames", &x, &y,
+                        &jumps, &frames),
+            4)
       << run.output;
   EXPECT_NEAR(x, 37.5f, 1.0f);
   EXPECT_NEAR(y, -8.47f, 0.1f);
@@ -99,8 +105,9 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
 
   // Never inside a body, never below the floor's top.
   float deepest = 1, lowest = -100;
-  ASSERT_EQ(std::sscanf(LineStarting(run.output, "sandbox test:").c_str(), "sandbox test: deepest %f lowest %f",
-                        &deepest, &lowest), 2)
+  ASSERT_EQ(std::sscanf(LineStarting(run.output, "sandbox test:").c_str(),
+                        "sandbox test: deepest %f lowest %f", &deepest, &lowest),
+            2)
       << run.output;
   EXPECT_LE(deepest, 0.05f);
   EXPECT_GE(lowest, -8.47f - 0.05f);
@@ -112,8 +119,8 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
   for (std::string line; std::getline(lines, line);) {
     int id = 0;
     float fromX = 0, fromY = 0, bodyX = 0, bodyY = 0, spriteX = 0, spriteY = 0;
-    if (std::sscanf(line.c_str(), "sandbox block %d from %f %f body %f %f sprite %f %f", &id, &fromX, &fromY, &bodyX,
-                    &bodyY, &spriteX, &spriteY) != 7) {
+    if (std::sscanf(line.c_str(), "sandbox block %d from %f %f body %f %f sprite %f %f", &id,
+                    &fromX, &fromY, &bodyX, &bodyY, &spriteX, &spriteY) != 7) {
       continue;
     }
     SCOPED_TRACE(line);
@@ -130,7 +137,8 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
   std::string output = run.output;
   for (const char* known : {"ERROR: ResourceC::Release\n nothing called for ResourceC::Release()",
                             "ERROR: \n nothing called for ResourceC::Release()"}) {
-    for (std::size_t at; (at = output.find(known)) != std::string::npos;) output.erase(at, std::string(known).size());
+    for (std::size_t at; (at = output.find(known)) != std::string::npos;)
+      output.erase(at, std::string(known).size());
   }
   EXPECT_FALSE(Contains(output, "ERROR")) << output;
   EXPECT_FALSE(Contains(output, "LUA")) << output;

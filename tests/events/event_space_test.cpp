@@ -109,11 +109,11 @@ TEST_F(EventSpaceTest, EveryComponentRouteReachesAllButTheSender) {
 }
 
 TEST_F(EventSpaceTest, RadiusRouteSkipsTheSenderAndFilteredTags) {
-  Add(0, 0);                // 0: sender, inside its own circle
-  Add(3, 0);                // 1: circle (r 1) touches the event circle (r 2)
+  Add(0, 0);                  // 0: sender, inside its own circle
+  Add(3, 0);                  // 1: circle (r 1) touches the event circle (r 2)
   Add(2, 0).AddFilterTag(7);  // 2: inside, but filters tag 7
-  Add(50, 50);              // 3: far away
-  Add(0, 3.5f, 0.25f);      // 4: just out of reach
+  Add(50, 50);                // 3: far away
+  Add(0, 3.5f, 0.25f);        // 4: just out of reach
   At(0).PushEvent(7, 2.0f, 70);
   At(0).PushEvent(8, 2.0f, 80);
   space.Update();
@@ -126,7 +126,7 @@ TEST_F(EventSpaceTest, RadiusRouteSkipsTheSenderAndFilteredTags) {
 
 TEST_F(EventSpaceTest, ZeroRadiusReachesComponentsTouchingThePosition) {
   Add(10, 10);
-  Add(11, 10);   // circle of radius 1 reaches (10, 10)
+  Add(11, 10);  // circle of radius 1 reaches (10, 10)
   Add(12.5f, 10);
   At(0).PushEvent(0, 0.0f, 5);
   space.Update();

@@ -99,8 +99,8 @@ TEST(CirclePortion, NearTangentLinesNeverGiveNaN) {
 TEST(CirclePortion, OffsetTurnsWithTheRotationAndNegativeResultsAreFlagged) {
   // Offset (1, 0) turned a quarter: the centre sits at (0, 1), on the line y = 1.
   const float rotation = 1.5707964f;
-  const float half = GetCirclePortionOverLine(nullptr, {1, 0}, {5, 1}, {0, 0}, 0.5f, 10.0f,
-                                              &rotation, {-5, 1}, 1);
+  const float half =
+      GetCirclePortionOverLine(nullptr, {1, 0}, {5, 1}, {0, 0}, 0.5f, 10.0f, &rotation, {-5, 1}, 1);
   EXPECT_NEAR(half, 5.0f, 1e-4f);
 
   StdoutCapture out;
@@ -132,15 +132,15 @@ TEST(AnalyticCircle, AreaSidesAndPortion) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(circle.GetPointPortionOverLine(row.transform, a, b, row.side), row.point);
-    const float expected = GetCirclePortionOverLine(nullptr, {}, b, {row.transform.x, row.transform.y},
-                                                    2.0f, circle.area, &row.transform.rotation, a,
-                                                    row.side);
+    const float expected =
+        GetCirclePortionOverLine(nullptr, {}, b, {row.transform.x, row.transform.y}, 2.0f,
+                                 circle.area, &row.transform.rotation, a, row.side);
     EXPECT_EQ(circle.GetPortionOverLine(row.transform, a, b, row.side), expected);
   }
   // The wrapper measures from the transform's position, whatever its turn, mirror and scale:
   // a line 1 below the centre leaves the small segment beyond.
-  EXPECT_NEAR(circle.GetPortionOverLine({0, 2, 0.7f, 1, 3, 3}, a, b, 1),
-              ChordSegment(2.0, 1.0), 1e-3);
+  EXPECT_NEAR(circle.GetPortionOverLine({0, 2, 0.7f, 1, 3, 3}, a, b, 1), ChordSegment(2.0, 1.0),
+              1e-3);
 }
 
 struct CrossingC {

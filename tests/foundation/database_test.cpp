@@ -73,7 +73,8 @@ TEST(ReferenceCache, LowestFreedSlotReused) {
   std::vector<TestElementC> shapes;
   for (uint32_t id = 1; id <= 6; ++id) shapes.emplace_back(id);
   VorurozezReferenceCacheC<TestElementC> cache;
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(cache.AddReference(RefC<TestElementC>(&shapes[i])), uint32_t(i));
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(cache.AddReference(RefC<TestElementC>(&shapes[i])), uint32_t(i));
   EXPECT_EQ(cache.RemoveReference(RefC<TestElementC>(&shapes[3])), 3u);
   EXPECT_EQ(cache.RemoveReference(RefC<TestElementC>(&shapes[2])), 2u);
   StdoutCapture out;
@@ -99,19 +100,23 @@ TEST(ReferenceCache, Refusals) {
   StdoutCapture out;
   const Row rows[] = {
       {cache.AddReference(RefC<TestElementC>(&held)),
-       ErrorText(m + "AddReference", " reference to object with unique id: 5 already exists in reference cache!")},
+       ErrorText(m + "AddReference",
+                 " reference to object with unique id: 5 already exists in reference cache!")},
       {cache.AddReference(RefC<TestElementC>()),
-       ErrorText(m + "AddReference", " tried to pass NULL reference to VorurozezReferenceCacheC::AddReference")},
+       ErrorText(m + "AddReference",
+                 " tried to pass NULL reference to VorurozezReferenceCacheC::AddReference")},
       {cache.RemoveReference(RefC<TestElementC>()),
        ErrorText(m + "RemoveReference",
                  " tried to pass NULL reference to VorurozezReferenceCacheC::RemoveReference")},
       {cache.RemoveReference(RefC<TestElementC>(&stranger)),
-       ErrorText(m + "RemoveReference",
-                 " reference to object with unique id: 9 did not exist in reference cache during call "
-                 "to VorurozezReferenceCacheC::RemoveReference!")},
+       ErrorText(
+           m + "RemoveReference",
+           " reference to object with unique id: 9 did not exist in reference cache during call "
+           "to VorurozezReferenceCacheC::RemoveReference!")},
       {cache.GetReferenceIndex(RefC<TestElementC>()),
        ErrorText(m + "GetReferenceIndex",
-                 " attempted to call VorurozezReferenceCacheC::GetReferenceIndex() with a NULL pointer!")},
+                 " attempted to call VorurozezReferenceCacheC::GetReferenceIndex() with a NULL "
+                 "pointer!")},
       {cache[1].IsNull() ? kNoIndex : 0u,
        ErrorText(m + "operator []",
                  " index was over maximum in VorurozezReferenceCacheC::operator[]. Index was: 1")},

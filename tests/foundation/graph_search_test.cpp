@@ -89,7 +89,8 @@ bool ScanDijkstras(const IdGraph& graph, unsigned int start, unsigned int end, S
     }
   }
   const std::size_t old = s.path.size();
-  for (unsigned int h = end; s.predecessors.count(h) != 0; h = s.predecessors[h]) s.path.push_back(h);
+  for (unsigned int h = end; s.predecessors.count(h) != 0; h = s.predecessors[h])
+    s.path.push_back(h);
   s.path.push_back(start);
   std::reverse(s.path.begin() + static_cast<long>(old), s.path.end());
   s.done = true;
@@ -252,7 +253,8 @@ TEST(GraphBFS, RecordsEveryEdgeOnceAndEveryNodeOnce) {
   std::vector<std::pair<unsigned int, unsigned int>> edges;
   for (std::size_t i = 0; i < from.size(); ++i) edges.emplace_back(from[i], to[i]);
   std::sort(edges.begin(), edges.end());
-  EXPECT_EQ(edges, (std::vector<std::pair<unsigned int, unsigned int>>{{1, 2}, {1, 3}, {2, 3}, {3, 1}}));
+  EXPECT_EQ(edges,
+            (std::vector<std::pair<unsigned int, unsigned int>>{{1, 2}, {1, 3}, {2, 3}, {3, 1}}));
   EXPECT_EQ(visitedEdges.size(), 4u);
 }
 

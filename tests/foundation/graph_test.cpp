@@ -94,7 +94,7 @@ TEST(Graph, EdgesAreDirectedAndKeepTheirFirstData) {
   EXPECT_EQ(graph.GetEdgeDataConst(2, 1), 8u);
   ExpectConsistent(graph);
   EXPECT_EQ(out.Text(), CheckedOnly("ERROR: cannot add edge between nodes: 1 and 2, node already "
-                                 "existed \n"));
+                                    "existed \n"));
 }
 
 // Every failure prints its line and leaves the graph as it was.
@@ -139,8 +139,7 @@ TEST(Graph, FailureMessages) {
          EXPECT_EQ(out, std::vector<unsigned int>{42});
        },
        "ERROR: cannot get adjacent nodes to: 9. Node by that id did not exist\n"},
-      {"adjacent twice",
-       [](Graph& g) { g.GetNode(1).AddAdjacent(g.GetNode(2), 7); },
+      {"adjacent twice", [](Graph& g) { g.GetNode(1).AddAdjacent(g.GetNode(2), 7); },
        "ERROR: cannot add adjacent edge to node, node was already adjacent to: 1\n"},
   };
   for (const Case& c : cases) {

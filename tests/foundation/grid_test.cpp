@@ -48,14 +48,21 @@ TEST(Grid, CellIndexAtPositionRoundsToNearestBoundary) {
     int x, y;
   };
   const Case cases[] = {
-      {5, 5, 1, 1},       // the middle of cell (0, 0) rounds up to boundary 1
-      {4.9f, 4.9f, 0, 0}, // just below the half
-      {14.9f, 0, 1, 0},   {15, 0, 2, 0},
-      {-20, 3, 0, 0},     // left of the grid
-      {99, 49, 9, 4},     // the last boundary clamps to the last cell
-      {85, 0, 9, 0},      {84.9f, 0, 8, 0}, {75, 0, 8, 0}, {1e6f, 1e6f, 9, 4},
+      {5, 5, 1, 1},        // the middle of cell (0, 0) rounds up to boundary 1
+      {4.9f, 4.9f, 0, 0},  // just below the half
+      {14.9f, 0, 1, 0},
+      {15, 0, 2, 0},
+      {-20, 3, 0, 0},  // left of the grid
+      {99, 49, 9, 4},  // the last boundary clamps to the last cell
+      {85, 0, 9, 0},
+      {84.9f, 0, 8, 0},
+      {75, 0, 8, 0},
+      {1e6f, 1e6f, 9, 4},
       // Nothing unrepresentable reaches the conversion to int.
-      {NAN, NAN, 0, 0},   {inf, -inf, 9, 0}, {-inf, inf, 0, 4}, {-3e38f, 3e38f, 0, 4},
+      {NAN, NAN, 0, 0},
+      {inf, -inf, 9, 0},
+      {-inf, inf, 0, 4},
+      {-3e38f, 3e38f, 0, 4},
   };
   for (const Case& c : cases) {
     Vector2 cell{-7, -7};
@@ -94,7 +101,7 @@ TEST(Grid, RangeErrors) {
   std::string expected =
       ErrorText(name + "GetCellData", " cell index out of range in GetCellData: 50") +
       ErrorText("DatalessGridC::TranslateCoordinate",
-             " grid index out of range in TranslateCoordinate: -1") +
+                " grid index out of range in TranslateCoordinate: -1") +
       "\tERROR: x coordinate out of bounds in GetCellPosition: -1\n"
       "\tERROR: y coordinate out of bounds in GetCellPosition: 7\n"
       "\tERROR: x coordinate out of bounds in GetCellPosition: 10\n";
@@ -112,7 +119,7 @@ TEST(Grid, CellPositionByIndexOutOfRangeReportsTwice) {
   EXPECT_EQ(grid.GetCellPosition(50), (Vector2{0, 50}));
   EXPECT_EQ(out.Text(), "\tERROR: index out of bounds in GetCellPosition: 50\n" +
                             ErrorText("DatalessGridC::TranslateCoordinate",
-                                   " grid index out of range in TranslateCoordinate: 50"));
+                                      " grid index out of range in TranslateCoordinate: 50"));
 }
 
 TEST(Grid, FillRegionIsHalfOpen) {
@@ -149,7 +156,7 @@ TEST(Grid, SecondCreateAppendsAfterTheOldCells) {
   StdoutCapture out;
   grid.Create(0, 0, 30, 30, 3, 3);
   EXPECT_EQ(out.Text(), ErrorText("GridC<char,class GridPtrC<char> >::Create",
-                               " grid has already been created and initialized!"));
+                                  " grid has already been created and initialized!"));
   EXPECT_EQ(grid.storage.cells.size(), 13u);
   EXPECT_EQ(grid.storage.cells[3], 1);
   EXPECT_EQ(grid.totalCells, 9);

@@ -121,9 +121,7 @@ TEST(HandleLifecycle, TracesWithATag) {
   Handle a = cache.CreateObject(TestElementC(1));
   a.debugTag = 9;
   StdoutCapture out;
-  {
-    Handle copy(a);
-  }
+  { Handle copy(a); }
   EXPECT_EQ(out.Text(), CheckedOnly("h count 2  9\ncopied handle  9\n"
                                     "attempt invalidate  9\ninvalidated  9\nh count 1  9\n"));
 }
@@ -143,8 +141,9 @@ TEST(HandleReports, DebugAssertValidAndCounts) {
   } rows[] = {
       {[] { Handle().DebugAssertValid(); }, ErrorText(m + "DebugAssertValid", a + "0 was null!")},
       {[&] { deadCopy.DebugAssertValid(); },
-       ErrorText(m + "DebugAssertValid",
-                 a + "5 was flagged as non-existant! Object must have been deleted at an earlier time.")},
+       ErrorText(
+           m + "DebugAssertValid",
+           a + "5 was flagged as non-existant! Object must have been deleted at an earlier time.")},
       {[&] { wrongId.DebugAssertValid(); },
        ErrorText(m + "DebugAssertValid", a + "6 does not match referenced object with id: 4!")},
       {[&] {
@@ -154,7 +153,8 @@ TEST(HandleReports, DebugAssertValidAndCounts) {
        },
        ErrorText(m + "DebugAssertValid", a + "4 does not pass sanity check!")},
       {[&] { EXPECT_EQ(deadCopy.GetNumHandlesExist(), 0u); },
-       ErrorText(m + "GetNumHandlesExist", " cannot call HandleC::GetNumHandlesExist() on a non-valid handle!")},
+       ErrorText(m + "GetNumHandlesExist",
+                 " cannot call HandleC::GetNumHandlesExist() on a non-valid handle!")},
       {[&] { EXPECT_EQ(live.GetNumHandlesExist(), 2u); }, ""},  // live and wrongId share slot 0
   };
   for (const Row& row : rows) {
@@ -172,10 +172,11 @@ TEST(HandleReports, InvalidateAtZeroCount) {
   {
     StdoutCapture out;
     h.Invalidate();
-    EXPECT_EQ(out.Text(), CheckedOnly(ErrorText("HandleC<class TestElementC>::Invalidate",
-                                                " attempting to invalidate a handle that points to an "
-                                                "object with 0 handles pointing to it. Something has "
-                                                "gone horridly wrong")));
+    EXPECT_EQ(out.Text(),
+              CheckedOnly(ErrorText("HandleC<class TestElementC>::Invalidate",
+                                    " attempting to invalidate a handle that points to an "
+                                    "object with 0 handles pointing to it. Something has "
+                                    "gone horridly wrong")));
   }
   EXPECT_EQ(counts[0], 0u);  // never wraps below zero
   EXPECT_EQ(h.counts == nullptr, !kChecked);

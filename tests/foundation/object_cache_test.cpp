@@ -75,7 +75,7 @@ TEST(ObjectCache, AliveBitsAcrossTheWordBoundary) {
   cache.FreeObject(64, "");
   EXPECT_EQ(cache.GetAliveBits(), (std::vector<uint64_t>{~uint64_t{0} >> 1, 0}));
   for (uint32_t i = 0; i < 63; ++i) cache.FreeObject(i, "");
-  EXPECT_NE(cache.FirstAlive(), nullptr);  // the end of the array, not empty
+  EXPECT_NE(cache.FirstAlive(), nullptr);     // the end of the array, not empty
   EXPECT_TRUE(cache.begin() == cache.end());  // no bit set: begin is the end position
   EXPECT_EQ(cache.GetNumAlive(), 0u);
 }
@@ -94,7 +94,8 @@ TEST(ObjectCache, CappedCacheRefusesOnlyWhenFull) {
   EXPECT_EQ(cache.PushObject(TestElementC(6)), kChecked ? kNoIndex : 4u);
   EXPECT_EQ(cache.GetNumSlots(), kChecked ? 3u : 5u);
   EXPECT_EQ(out.Text(),
-            CheckedOnly("WARNING: " + kMethod + "AllocateObject\n attemping to exceed max number of "
+            CheckedOnly("WARNING: " + kMethod +
+                        "AllocateObject\n attemping to exceed max number of "
                         "objects. Nothing created!\n"
                         "WARNING: attemping to exceed max number of objects. Nothing created!\n"));
 }
@@ -109,12 +110,13 @@ TEST(ObjectCache, RefusedFreesChangeNothing) {
   EXPECT_EQ(cache.GetNumAlive(), 2u);
   EXPECT_EQ(cache.GetFreeIndices(), (std::deque<uint32_t>{1}));
   EXPECT_EQ(cache.GetAliveBits()[0], 0b101u);
-  EXPECT_EQ(out.Text(),
-            CheckedOnly(ErrorText(kMethod + "FreeObject",
-                                  " attempt to delete object at out of bounds index: 3 in cache Frees") +
-                        ErrorText(kMethod + "FreeObject",
-                                  " attemped to delete an invalid reference in Frees "
-                                  "ObjectCacheC::DeleteObject! in: Ctx::Op")));
+  EXPECT_EQ(
+      out.Text(),
+      CheckedOnly(ErrorText(kMethod + "FreeObject",
+                            " attempt to delete object at out of bounds index: 3 in cache Frees") +
+                  ErrorText(kMethod + "FreeObject",
+                            " attemped to delete an invalid reference in Frees "
+                            "ObjectCacheC::DeleteObject! in: Ctx::Op")));
 }
 
 // A release that leaves its element alive: warned, freed all the same, and never queued twice.
@@ -127,8 +129,9 @@ TEST(ObjectCache, ReleaseThatLeavesTheElementAlive) {
   Fill(cache, 1);
   StdoutCapture out;
   cache.FreeObject(1, "");
-  EXPECT_EQ(out.Text(), "WARNING: object with index: 1 in object cache: Faulty was not set to dead "
-                        "after being deleted\n");
+  EXPECT_EQ(out.Text(),
+            "WARNING: object with index: 1 in object cache: Faulty was not set to dead "
+            "after being deleted\n");
   cache.FreeObject(1, "");
   EXPECT_EQ(cache.GetFreeIndices(), (std::deque<uint32_t>{1}));
   EXPECT_EQ(cache.GetAliveBits()[0], 0b101u);
@@ -155,9 +158,10 @@ TEST(ObjectCache, DependencyEdgesCountAndDieWithTheirSlot) {
   cache.AddEdge(0, 0);  // loops and edges to free slots are refused, by the graph
   cache.FreeObject(0, "");
   cache.AddEdge(1, 0);
-  EXPECT_EQ(out.Text(), CheckedOnly("ERROR: cannot add loop (attempted on node): 0\n"
-                                    "ERROR: cannot insert edge between nodes: 1 and 0, the following "
-                                    "was missing: \n0\n"));
+  EXPECT_EQ(out.Text(),
+            CheckedOnly("ERROR: cannot add loop (attempted on node): 0\n"
+                        "ERROR: cannot insert edge between nodes: 1 and 0, the following "
+                        "was missing: \n0\n"));
   EXPECT_EQ(cache.AllocateObject(TestElementC(9)), 0u);
   EXPECT_FALSE(cache.GetDependencies().HasEdge(2, 0));
   EXPECT_FALSE(cache.GetDependencies().HasEdge(1, 0));
@@ -173,7 +177,8 @@ TEST(ObjectCache, LongRunOfDeadSlotsReportedPerFurtherStep) {
   cache.AllocateObject(TestElementC(7));
   StdoutCapture out;
   EXPECT_EQ(Walk(cache), (std::vector<uint32_t>{1, 7}));
-  const std::string line = "ERROR: sanity check fained in " + kMethod + "iterator::IncreaseWhileOnDead\n";
+  const std::string line =
+      "ERROR: sanity check fained in " + kMethod + "iterator::IncreaseWhileOnDead\n";
   EXPECT_EQ(out.Text(), CheckedOnly(line + line));  // moves 100001 and 100002
 }
 

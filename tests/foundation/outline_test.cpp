@@ -124,13 +124,27 @@ TEST(OutlineRay, SingleEdgeCases) {
       {"limit equal to the distance", {}, {1, -1}, {0, 1, 0}, 1, true, {1, 0}, 1, {0, 1}},
       {"limit short of the distance", {}, {1, -1}, {0, 1, 0}, 0.5f, false, {}, 0, {}},
       // World edge (10, 0) -> (10, 2), normal (-1, 0).
-      {"rotated and moved", {10, 0, kHalfPi, 0, 1, 1}, {8, 1}, {1, 0, 0}, -1, true, {10, 1}, 4,
+      {"rotated and moved",
+       {10, 0, kHalfPi, 0, 1, 1},
+       {8, 1},
+       {1, 0, 0},
+       -1,
+       true,
+       {10, 1},
+       4,
        {-1, 0}},
       // World edge (0, 0) -> (-2, 0); the normal's x is mirrored.
       {"mirrored", {0, 0, 0, 1, 1, 1}, {-1.5f, -1}, {0, 1, 0}, -1, true, {-1.5f, 0}, 1, {0, 1}},
       // World edge (0, 0) -> (4, 0): the reach follows the scaled end points.
       {"scaled", {0, 0, 0, 0, 2, 1}, {3.5f, -1}, {0, 1, 0}, -1, true, {3.5f, 0}, 1, {0, 1}},
-      {"scaled, past the scaled end", {0, 0, 0, 0, 2, 1}, {4.5f, -1}, {0, 1, 0}, -1, false, {}, 0,
+      {"scaled, past the scaled end",
+       {0, 0, 0, 0, 2, 1},
+       {4.5f, -1},
+       {0, 1, 0},
+       -1,
+       false,
+       {},
+       0,
        {}},
   };
   for (const Row& row : rows) {
@@ -174,10 +188,10 @@ TEST(OutlineRay, OversizedOutlineIsReportedPerExtraEdge) {
   StdoutCapture out;
   EXPECT_TRUE(outline.TestRayIntersection({}, {0.5f, -1.0f}, direction, -1, hits));
   EXPECT_EQ(hits.size(), 100001u);
-  EXPECT_EQ(out.Text(), std::string("ERROR: sanity check fained in ") +
-                            (kChecked ? "OutlineC<class CommonIntersectionC>::TestRayIntersection"
-                                      : "") +
-                            "\n");
+  EXPECT_EQ(out.Text(),
+            std::string("ERROR: sanity check fained in ") +
+                (kChecked ? "OutlineC<class CommonIntersectionC>::TestRayIntersection" : "") +
+                "\n");
 }
 
 // --- Shadows -------------------------------------------------------------------------------
@@ -239,8 +253,8 @@ TEST(OutlineShadow, GeometryQuadsAndSharedCorners) {
   {
     SCOPED_TRACE("light above, box moved: only the top edge casts");
     ShadowC s;
-    box.BuildProjectionGeometry({5.0f, 0.0f, 0.0f, 0, 1.0f, 1.0f}, {5.0f, 10.0f}, 2.0f,
-                                s.vertices, s.indices, s.values);
+    box.BuildProjectionGeometry({5.0f, 0.0f, 0.0f, 0, 1.0f, 1.0f}, {5.0f, 10.0f}, 2.0f, s.vertices,
+                                s.indices, s.values);
     ASSERT_EQ(s.vertices.size(), 4u);
     EXPECT_EQ(s.vertices[0], Vector2(5.5f, 0.5f));
     EXPECT_EQ(s.vertices[1], Vector2(6.5f, -18.5f));

@@ -59,7 +59,9 @@ VP_CLASS_NAME(WrappedBufferC)
 VP_TYPE_NAME(nav::PathC::Itr, "class GroundPathC::Itr")
 template <class A, class B>
 struct TypeNameC<PairGraphC<A, B>> {
-  static std::string Get() { return "class " + TemplateName("GraphC", {TypeName<A>(), TypeName<B>()}); }
+  static std::string Get() {
+    return "class " + TemplateName("GraphC", {TypeName<A>(), TypeName<B>()});
+  }
 };
 
 namespace {
@@ -71,9 +73,11 @@ TEST(TypeName, MethodNamesInTheLogsSpelling) {
     std::string actual, expected;
   } rows[] = {
       {TemplateMethodName<ShapeBaseC>("RefC", "Get"), "RefC<class ShapeBaseC>::Get"},
-      {TemplateMethodName<PlainRecordC>("RefC", "operator ->"), "RefC<struct PlainRecordC>::operator ->"},
+      {TemplateMethodName<PlainRecordC>("RefC", "operator ->"),
+       "RefC<struct PlainRecordC>::operator ->"},
       {TemplateMethodName<unsigned int>("RefC", "operator *"), "RefC<unsigned int>::operator *"},
-      {TemplateMethodName<nav::PathC::Itr>("RefC", "Delete"), "RefC<class GroundPathC::Itr>::Delete"},
+      {TemplateMethodName<nav::PathC::Itr>("RefC", "Delete"),
+       "RefC<class GroundPathC::Itr>::Delete"},
       {TemplateMethodName<PairGraphC<ShapeBaseC, LineShapeC>>("RefC", "operator ->"),
        "RefC<class GraphC<class ShapeBaseC,class LineShapeC> >::operator ->"},
       {TemplateMethodName<ObjectRefC<WrappedBufferC>>("ObjectCacheC", "FreeObject"),
@@ -103,16 +107,17 @@ TEST(Checkable, CheckWordThroughLifetime) {
 TEST(RefOwnership, Table) {
   using Action = std::function<void(ShapeBaseC*)>;
   const std::string method = "RefC<class ShapeBaseC>::Delete";
-  const std::string lingering =
-      vptest::TwoLine("WARING:", method,
-                      " deleting a object with 2 known lingering references,2 stale pointers will result!");
+  const std::string lingering = vptest::TwoLine(
+      "WARING:", method,
+      " deleting a object with 2 known lingering references,2 stale pointers will result!");
   struct Row {
     const char* name;
     Action action;
     std::string output;
     bool destroyed;
   } rows[] = {
-      {"three unowned holders go", [](ShapeBaseC* s) { RefC<ShapeBaseC> a(s), b(a), c(b); }, "", false},
+      {"three unowned holders go", [](ShapeBaseC* s) { RefC<ShapeBaseC> a(s), b(a), c(b); }, "",
+       false},
       {"three owned holders go: one leak report, at the last",
        [](ShapeBaseC* s) {
          RefC<ShapeBaseC> a(s, true);
@@ -141,9 +146,10 @@ TEST(RefOwnership, Table) {
          RefC<ShapeBaseC> a(s, true), b(a);
          a.Delete();
        },
-       CheckedOnly(lingering.substr(0, lingering.find('\n') + 1) +
-                   " deleting a object with 1 known lingering references,1 stale pointers will result!\n" +
-                   kLeak),
+       CheckedOnly(
+           lingering.substr(0, lingering.find('\n') + 1) +
+           " deleting a object with 1 known lingering references,1 stale pointers will result!\n" +
+           kLeak),
        true},
       {"assigning over the last owned holder is silent",
        [](ShapeBaseC* s) {
@@ -153,8 +159,7 @@ TEST(RefOwnership, Table) {
          EXPECT_TRUE(a.IsOwned());
        },
        "", false},
-      {"delete of an empty reference",
-       [](ShapeBaseC*) { RefC<ShapeBaseC>().Delete(); },
+      {"delete of an empty reference", [](ShapeBaseC*) { RefC<ShapeBaseC>().Delete(); },
        CheckedOnly("WARNING:" + method + "\n attempting to delete NULL reference\n"), false},
   };
   for (const Row& row : rows) {
@@ -176,8 +181,10 @@ TEST(RefAccess, EmptyReferenceReportsEachCall) {
     std::function<ShapeBaseC*()> call;
     std::string report;
   } rows[] = {
-      {[&] { return empty.Get(); }, ErrorText(m + "Get", " attempting to Get() NULL value in ReferenceC!")},
-      {[&] { return empty.GetPtr(); }, ErrorText(m + "GetPtr", " attempting to Get() NULL pointer in ReferenceC!")},
+      {[&] { return empty.Get(); },
+       ErrorText(m + "Get", " attempting to Get() NULL value in ReferenceC!")},
+      {[&] { return empty.GetPtr(); },
+       ErrorText(m + "GetPtr", " attempting to Get() NULL pointer in ReferenceC!")},
       {[&] { return empty.operator->(); },
        ErrorText(m + "operator ->", " attempting to dereference NULL value in ObjectReferenceC!")},
   };
@@ -190,8 +197,9 @@ TEST(RefAccess, EmptyReferenceReportsEachCall) {
   StdoutCapture out;
   RefC<PlainRecordC> record;
   EXPECT_EQ((*record).value, 42);  // a placeholder, not a null dereference
-  EXPECT_EQ(out.Text(), CheckedOnly(ErrorText("RefC<struct PlainRecordC>::operator *",
-                                              " attempting to dereference NULL value in ReferenceC!")));
+  EXPECT_EQ(out.Text(),
+            CheckedOnly(ErrorText("RefC<struct PlainRecordC>::operator *",
+                                  " attempting to dereference NULL value in ReferenceC!")));
 }
 
 TEST(RefCast, CheckedInBothBuilds) {
@@ -203,7 +211,8 @@ TEST(RefCast, CheckedInBothBuilds) {
     RefC<LineShapeC> wrong = source.Cast<LineShapeC>();
     EXPECT_TRUE(wrong.IsNull());
     EXPECT_EQ(source.UseCount(), kChecked ? 1 : 0);
-    EXPECT_EQ(out.Text(), CheckedOnly(ErrorText(m + "Cast", "attempting to cast to an unsafe type")));
+    EXPECT_EQ(out.Text(),
+              CheckedOnly(ErrorText(m + "Cast", "attempting to cast to an unsafe type")));
   }
   {
     StdoutCapture out;
@@ -215,17 +224,19 @@ TEST(RefCast, CheckedInBothBuilds) {
     EXPECT_EQ(up.GetPtr(), &circle);
     EXPECT_EQ(source.UseCount(), kChecked ? 3 : 0);
     EXPECT_EQ(source.CastPtr<LineShapeC>(), nullptr);
-    EXPECT_EQ(out.Text(), CheckedOnly(ErrorText(m + "CastPtr", " attempting to Cast() to an unsafe type")));
+    EXPECT_EQ(out.Text(),
+              CheckedOnly(ErrorText(m + "CastPtr", " attempting to Cast() to an unsafe type")));
   }
   {
     StdoutCapture out;
     RefC<ShapeBaseC> empty;
     EXPECT_TRUE(empty.Cast<CircleShapeC>().IsNull());
     EXPECT_EQ(empty.CastPtr<CircleShapeC>(), nullptr);
-    EXPECT_EQ(out.Text(),
-              CheckedOnly(ErrorText(m + "Cast", " attempting to Cast() NULL value in ReferenceC!") +
-                          ErrorText(m + "CastPtr", " attempting to Cast() NULL value in ReferenceC!") +
-                          ErrorText(m + "CastPtr", " attempting to Cast() to an unsafe type")));
+    EXPECT_EQ(
+        out.Text(),
+        CheckedOnly(ErrorText(m + "Cast", " attempting to Cast() NULL value in ReferenceC!") +
+                    ErrorText(m + "CastPtr", " attempting to Cast() NULL value in ReferenceC!") +
+                    ErrorText(m + "CastPtr", " attempting to Cast() to an unsafe type")));
   }
   StdoutCapture out;
   source = nullptr;  // silent, and the owned survivor is gone without a leak report
@@ -247,9 +258,12 @@ TEST(ObjectRef, ReleaseOnceThenReports) {
   const std::string m = "ObjectRefC<class WrappedBufferC>::";
   // The release build keeps the Release and GetUniqueId reports, without the method name.
   EXPECT_EQ(out.Text(),
-            ErrorText(m + "Release", " attempt to perform delete operation on already deleted object reference!") +
-                ErrorText(m + "GetUniqueId", " attempting to dereference NULL value in ObjectReferenceC!") +
-                CheckedOnly(ErrorText(m + "Get", " attempting to Get() NULL value in ObjectReferenceC!")));
+            ErrorText(m + "Release",
+                      " attempt to perform delete operation on already deleted object reference!") +
+                ErrorText(m + "GetUniqueId",
+                          " attempting to dereference NULL value in ObjectReferenceC!") +
+                CheckedOnly(
+                    ErrorText(m + "Get", " attempting to Get() NULL value in ObjectReferenceC!")));
 }
 
 }  // namespace

@@ -332,9 +332,8 @@ TEST(SpatialHashReports, RefusedAndLingeringDeletes) {
     std::string output;
   } rows[] = {
       {"sole handle", [](HashFixtureC&, Handle&, Handle&) {}, false, ""},
-      {"with a second handle",
-       [](HashFixtureC&, Handle& subject, Handle& copy) { copy = subject; }, false,
-       CheckedOnly(lingering)},
+      {"with a second handle", [](HashFixtureC&, Handle& subject, Handle& copy) { copy = subject; },
+       false, CheckedOnly(lingering)},
       {"null handle", [](HashFixtureC&, Handle& subject, Handle&) { subject = Handle(); }, true,
        CheckedOnly(invalid)},
       {"already deleted",

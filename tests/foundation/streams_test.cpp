@@ -35,8 +35,8 @@ TEST(ErrorStream, ColoursOnTerminal) {
   ReportError("TimerC::Start", " bad");
   // Bright red prefix, dim red name, bright red message, white after every item.
   const std::string red = "\x1b[0;91;40m", dimRed = "\x1b[0;31;40m", white = "\x1b[0m";
-  const std::string expected = red + "ERROR: " + white + dimRed + "TimerC::Start" + white +
-                               "\n" + red + " bad" + white + "\n";
+  const std::string expected = red + "ERROR: " + white + dimRed + "TimerC::Start" + white + "\n" +
+                               red + " bad" + white + "\n";
   EXPECT_EQ(out.Text(), expected);
   EXPECT_EQ(log.Text(), "ERROR: TimerC::Start\n bad\n");
 }
@@ -52,8 +52,8 @@ TEST(WarningStream, Vector2AndYellow) {
 TEST(Streams, ValueFormatting) {
   ErrorLogCapture log;
   StdoutCapture out;
-  gErrorStream << true << ' ' << 3.14159265 << ' ' << 0.1f << ' ' << 4294967295u << ' ' << -7
-               << ' ' << 1e20;
+  gErrorStream << true << ' ' << 3.14159265 << ' ' << 0.1f << ' ' << 4294967295u << ' ' << -7 << ' '
+               << 1e20;
   EXPECT_EQ(out.Text(), "1 3.14159 0.1 4294967295 -7 1e+20");
   EXPECT_EQ(log.Text(), out.Text());
 }
@@ -146,14 +146,18 @@ TEST(RepeatedReports, CollapseAcrossConsecutiveFramesOnly) {
     const char* console;
   };
   const CaseC cases[] = {
-      {"a run of frames is written once, then counted", {"a", "a", "a", ""},
+      {"a run of frames is written once, then counted",
+       {"a", "a", "a", ""},
        "ERROR: M\n a\n(repeated 2 times)\n"},
-      {"copies in the first frame are all written", {"aa", "aa", ""},
+      {"copies in the first frame are all written",
+       {"aa", "aa", ""},
        "ERROR: M\n a\nERROR: M\n a\n(repeated 2 times)\n"},
       {"a gap of one frame starts a new run", {"a", "", "a", ""}, "ERROR: M\n a\nERROR: M\n a\n"},
-      {"other lines between bring the report back with its count", {"a", "ab", "a", ""},
+      {"other lines between bring the report back with its count",
+       {"a", "ab", "a", ""},
        "ERROR: M\n a\nERROR: M\n b\nERROR: M\n a\n(repeated 2 times)\n"},
-      {"a run still going at the end is counted by the flush", {"a", "a"},
+      {"a run still going at the end is counted by the flush",
+       {"a", "a"},
        "ERROR: M\n a\n(repeated 1 times)\n"},
   };
   for (const CaseC& c : cases) {

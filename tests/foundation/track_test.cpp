@@ -76,15 +76,15 @@ TEST(Track, FindNextNode) {
     double t;
     unsigned int from, expected;
   };
-  const Case cases[] = {{1.0, 0, 1}, {2.0, 0, 2}, {4.0, 0, 3}, {9.0, 0, 3},
-                        {0.0, 2, 2}, {9.0, 7, 3},  // past the end: no range test
+  const Case cases[] = {{1.0, 0, 1}, {2.0, 0, 2}, {4.0, 0, 3},
+                        {9.0, 0, 3}, {0.0, 2, 2}, {9.0, 7, 3},  // past the end: no range test
                         {NAN, 0, 3}};
   for (const Case& c : cases) EXPECT_EQ(track.FindNextNode(c.t, c.from), c.expected) << c.t;
   ErrorLogCapture log;
   StdoutCapture out;
   EXPECT_EQ(track.FindNextNode(1.0, 7), 0xFFFFFFFFu);
   EXPECT_EQ(out.Text(), ErrorText("TrackC<unsigned int,unsigned int>::FindNextNode",
-                               " node was out of range 7"));
+                                  " node was out of range 7"));
 }
 
 TEST(Track, NodeProgress) {
@@ -94,9 +94,10 @@ TEST(Track, NodeProgress) {
     unsigned int node, next;
     double expected;
   };
-  const Case cases[] = {{3.0, 1, 2, 1.5}, {5.0, 1, 2, 2.0},  // capped at node + 1
-                        {-2.0, 1, 2, -1.0},                  // not limited below
-                        {4.0, 3, 3, 3.0}};                   // the end: fraction 0
+  const Case cases[] = {{3.0, 1, 2, 1.5},
+                        {5.0, 1, 2, 2.0},    // capped at node + 1
+                        {-2.0, 1, 2, -1.0},  // not limited below
+                        {4.0, 3, 3, 3.0}};   // the end: fraction 0
   for (const Case& c : cases)
     EXPECT_EQ(track.GetNodeProgress({&track, c.time, c.node, c.next}), c.expected) << c.time;
   const Track flat = Timed({0, 0});
@@ -106,7 +107,7 @@ TEST(Track, NodeProgress) {
   const Track empty;
   EXPECT_EQ(empty.GetNodeProgress({&empty, 1.0, 0, 1}), 0.0);
   EXPECT_EQ(out.Text(), ErrorText("TrackC<unsigned int,unsigned int>::QuickAssertNodeInRange",
-                               " node id out of range: 0"));
+                                  " node id out of range: 0"));
 }
 
 TEST(Curve, ThroughThreePoints) {

@@ -26,8 +26,8 @@ TEST(TextNumber, IsIntegerString) {
     const char* text;
     bool expected;
   };
-  const Case cases[] = {{"", true},     {"1-2", true},  {"-", true},  {"1.5", false},
-                        {"12", true},   {" 1", false},  {"1a", false}};
+  const Case cases[] = {{"", true},   {"1-2", true}, {"-", true},  {"1.5", false},
+                        {"12", true}, {" 1", false}, {"1a", false}};
   for (const Case& c : cases) EXPECT_EQ(IsIntegerString(c.text), c.expected) << c.text;
 }
 

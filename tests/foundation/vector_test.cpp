@@ -37,9 +37,9 @@ TEST(Vector, ClampLength) {
     Vector2 expected;
   };
   const Case cases[] = {
-      {{3, 4}, 5.0f, {3, 4}},      // exactly the maximum: untouched
-      {{3, 4}, 2.5f, {1.5f, 2}},   // longer: scaled down
-      {{0, 0}, 0.0f, {0, 0}},      // nothing to clamp
+      {{3, 4}, 5.0f, {3, 4}},     // exactly the maximum: untouched
+      {{3, 4}, 2.5f, {1.5f, 2}},  // longer: scaled down
+      {{0, 0}, 0.0f, {0, 0}},     // nothing to clamp
       {{0, -9}, 1.0f, {0, -1}},
   };
   for (const Case& c : cases) {
@@ -67,10 +67,17 @@ TEST(Scalar, RoundToInt) {
     float x;
     int expected;
   };
-  const Case cases[] = {{2.5f, 3},   {-2.5f, -3}, {-0.4f, 0}, {0.0f, 0}, {1.49f, 1},
+  const Case cases[] = {{2.5f, 3},
+                        {-2.5f, -3},
+                        {-0.4f, 0},
+                        {0.0f, 0},
+                        {1.49f, 1},
                         // No value outside the int range reaches the conversion.
-                        {NAN, 0},    {INFINITY, 2147483647},  {-INFINITY, -2147483647 - 1},
-                        {3e9f, 2147483647}, {-3e9f, -2147483647 - 1}};
+                        {NAN, 0},
+                        {INFINITY, 2147483647},
+                        {-INFINITY, -2147483647 - 1},
+                        {3e9f, 2147483647},
+                        {-3e9f, -2147483647 - 1}};
   for (const Case& c : cases) EXPECT_EQ(RoundToInt(c.x), c.expected) << c.x;
   EXPECT_EQ(MaxDouble(1.0, 2.0), 2.0);
   EXPECT_EQ(MaxDouble(2.0, 1.0), 2.0);
@@ -88,16 +95,24 @@ TEST(Scalar, TruncateToInt) {
     int truncated;  // when it fits
     int clamped;
   };
-  const Case cases[] = {
-      {0.0, true, 0, 0},          {-0.0, true, 0, 0},            {2.9, true, 2, 2},
-      {-2.9, true, -2, -2},       {-0.5, true, 0, 0},            {2147483647.0, true, kMax, kMax},
-      {2147483647.9, true, kMax, kMax},  {2147483648.0, false, 0, kMax},
-      {-2147483648.0, true, kMin, kMin}, {-2147483648.9, true, kMin, kMin},
-      {-2147483649.0, false, 0, kMin},   {1e300, false, 0, kMax},
-      {-1e300, false, 0, kMin},   {INFINITY, false, 0, kMax},    {-INFINITY, false, 0, kMin},
-      {NAN, false, 0, 0},
-      // The largest float below 2^31, as a script number reaches the readers.
-      {static_cast<double>(2147483520.0f), true, 2147483520, 2147483520}};
+  const Case cases[] = {{0.0, true, 0, 0},
+                        {-0.0, true, 0, 0},
+                        {2.9, true, 2, 2},
+                        {-2.9, true, -2, -2},
+                        {-0.5, true, 0, 0},
+                        {2147483647.0, true, kMax, kMax},
+                        {2147483647.9, true, kMax, kMax},
+                        {2147483648.0, false, 0, kMax},
+                        {-2147483648.0, true, kMin, kMin},
+                        {-2147483648.9, true, kMin, kMin},
+                        {-2147483649.0, false, 0, kMin},
+                        {1e300, false, 0, kMax},
+                        {-1e300, false, 0, kMin},
+                        {INFINITY, false, 0, kMax},
+                        {-INFINITY, false, 0, kMin},
+                        {NAN, false, 0, 0},
+                        // The largest float below 2^31, as a script number reaches the readers.
+                        {static_cast<double>(2147483520.0f), true, 2147483520, 2147483520}};
   for (const Case& c : cases) {
     int out = 12345;
     EXPECT_EQ(TruncateToInt(c.x, out), c.fits) << c.x;
@@ -138,9 +153,9 @@ TEST(SortCompare, OrdersForTheCLibrarySort) {
     std::uint16_t k0, k2, k4;
   };
   using Compare = int (*)(const void*, const void*);
-  const std::pair<Compare, std::uint16_t Record::*> keys[] = {
-      {CompareByKeyAtByte0, &Record::k0}, {CompareByKeyAtByte2, &Record::k2},
-      {CompareByKeyAtByte4, &Record::k4}};
+  const std::pair<Compare, std::uint16_t Record::*> keys[] = {{CompareByKeyAtByte0, &Record::k0},
+                                                              {CompareByKeyAtByte2, &Record::k2},
+                                                              {CompareByKeyAtByte4, &Record::k4}};
   for (const auto& [compare, key] : keys) {
     Record list[] = {{3, 60000, 1}, {1, 2, 65535}, {2, 7, 0}};
     std::qsort(list, 3, sizeof(Record), compare);

@@ -41,18 +41,20 @@ TEST(ProtectedCache, DeleteWithThreeHoldersKeepsTheirCountUntilReuse) {
   StdoutCapture out;
   cache.DeleteAndReleaseObject(a, "Owner::Delete");
   EXPECT_EQ(a.counts, nullptr);
-  EXPECT_EQ(out.Text(), CheckedOnly("WARNING: deleted object in Pool VorurozezObjectCacheC::DeleteObject "
-                                    "that still had active program handles! Id was: 2. Num handles "
-                                    "still active was: 2\n"));
+  EXPECT_EQ(out.Text(),
+            CheckedOnly("WARNING: deleted object in Pool VorurozezObjectCacheC::DeleteObject "
+                        "that still had active program handles! Id was: 2. Num handles "
+                        "still active was: 2\n"));
   b.Invalidate();
   c.Invalidate();
   EXPECT_EQ(cache.GetHandleCounts()[1], 2u);
   out.Clear();
   cache.ReportLingeringHandles();
-  EXPECT_EQ(out.Text(), CheckedOnly("WARNING: releasing protected object cache: Pool that still had "
-                                    "lingering handles! 1\n"
-                                    "WARNING: releasing protected object cache: Pool that still had "
-                                    "lingering handles! 2\n"));
+  EXPECT_EQ(out.Text(),
+            CheckedOnly("WARNING: releasing protected object cache: Pool that still had "
+                        "lingering handles! 1\n"
+                        "WARNING: releasing protected object cache: Pool that still had "
+                        "lingering handles! 2\n"));
   Handle fresh = cache.CreateObject(TestElementC(3));
   EXPECT_EQ(fresh.index, 1u);
   EXPECT_EQ(cache.GetHandleCounts()[1], 1u);
@@ -81,9 +83,11 @@ TEST(ProtectedCache, InvalidDeletionsChangeNothing) {
   EXPECT_EQ(cache.GetNumAlive(), 1u);
   EXPECT_EQ(cache.GetFreeIndices().size(), 1u);
   auto report = [](int id) {
-    return ErrorText(kMethod + "DeleteAndReleaseObject",
-                     " attemped to delete an invalid reference in Pool VorurozezObjectCacheC::DeleteObject! "
-                     "Id was: " + std::to_string(id) + " in: Ctx");
+    return ErrorText(
+        kMethod + "DeleteAndReleaseObject",
+        " attemped to delete an invalid reference in Pool VorurozezObjectCacheC::DeleteObject! "
+        "Id was: " +
+            std::to_string(id) + " in: Ctx");
   };
   EXPECT_EQ(out.Text(), CheckedOnly(report(0) + report(5) + report(4)));
   cache.DeleteAndReleaseObject(live);
@@ -140,10 +144,11 @@ TEST(ProtectedCache, WalkInsideAWalk) {
     cache._Unlock();  // unlocks under the outer walk
   });
   EXPECT_EQ(seen, (std::vector<uint32_t>{1, 3}));
-  const std::string locked = ErrorText(kMethod + "_Lock", " cannot lock already locked cache! Walks");
+  const std::string locked =
+      ErrorText(kMethod + "_Lock", " cannot lock already locked cache! Walks");
   // Only the first inner lock finds the cache locked: the inner unlock ended the outer lock.
-  EXPECT_EQ(out.Text(), locked +
-                            ErrorText(kMethod + "_Unlock", " cannot unlock already unlocked cache! Walks"));
+  EXPECT_EQ(out.Text(), locked + ErrorText(kMethod + "_Unlock",
+                                           " cannot unlock already unlocked cache! Walks"));
   for (Handle& h : handles) {
     if (h.IsValid()) cache.DeleteAndReleaseObject(h);
   }
@@ -159,9 +164,10 @@ TEST(ProtectedCache, CappedCacheReturnsNullHandles) {
   EXPECT_EQ(created.counts == nullptr, kChecked);
   EXPECT_EQ(pushed.counts == nullptr, kChecked);
   EXPECT_EQ(cache.GetHandleCounts().size(), kChecked ? 300u : 302u);
-  EXPECT_EQ(out.Text(), CheckedOnly("WARNING: ObjectCacheC<class TestElementC>::AllocateObject\n"
-                                    " attemping to exceed max number of objects. Nothing created!\n"
-                                    "WARNING: attemping to exceed max number of objects. Nothing created!\n"));
+  EXPECT_EQ(out.Text(),
+            CheckedOnly("WARNING: ObjectCacheC<class TestElementC>::AllocateObject\n"
+                        " attemping to exceed max number of objects. Nothing created!\n"
+                        "WARNING: attemping to exceed max number of objects. Nothing created!\n"));
 }
 
 TEST(ProtectedCache, HostIds) {
@@ -171,7 +177,8 @@ TEST(ProtectedCache, HostIds) {
   Handle c = cache.CreateObject(TestElementC(12));
   const HostIdC hostA = a.GetHostId(), hostB = b.GetHostId(), hostC = c.GetHostId();
   cache.DeleteAndReleaseObject(b);
-  const std::string list = " protected object cache in VorurozezObjectCacheC::GetHandlesWithostIdList() Hosts";
+  const std::string list =
+      " protected object cache in VorurozezObjectCacheC::GetHandlesWithostIdList() Hosts";
   StdoutCapture out;
   std::vector<Handle> handles{a};
   cache.LockGetHandlesWithHostIdList(handles, {hostA, hostB, hostC});
@@ -197,19 +204,21 @@ TEST(ProtectedCache, HostIds) {
   EXPECT_FALSE(cache.IsValidHostId(hostB));
   EXPECT_TRUE(cache.IsValidHostId({13, 1}));
   EXPECT_EQ(out.Text(),
-            CheckedOnly(ErrorText(kMethod + "GetHandleWithHostId",
-                                  " host id list contained index that was out of range in" + list +
-                                      ". Index was: 3") +
-                        ErrorText(kMethod + "GetHandleWithHostId",
-                                  " host id list element contained a unique id that did not match its "
-                                  "indexed object VorurozezObjectCacheC::GetHandlesWithostIdList() Hosts. "
-                                  "Id passed was: 11. Id of object was: 13")));
+            CheckedOnly(
+                ErrorText(kMethod + "GetHandleWithHostId",
+                          " host id list contained index that was out of range in" + list +
+                              ". Index was: 3") +
+                ErrorText(kMethod + "GetHandleWithHostId",
+                          " host id list element contained a unique id that did not match its "
+                          "indexed object VorurozezObjectCacheC::GetHandlesWithostIdList() Hosts. "
+                          "Id passed was: 11. Id of object was: 13")));
   out.Clear();
   EXPECT_FALSE(cache.ActorPairAssert(a, Handle(), "AddDependency"));
   EXPECT_TRUE(cache.ActorPairAssert(a, c, "AddDependency"));
-  EXPECT_EQ(out.Text(), CheckedOnly(ErrorText(kMethod + "ActorPairAssert",
-                                              " one of two handles passed in was invalid: a: 1 b: 0 "
-                                              "in method AddDependency")));
+  EXPECT_EQ(out.Text(),
+            CheckedOnly(ErrorText(kMethod + "ActorPairAssert",
+                                  " one of two handles passed in was invalid: a: 1 b: 0 "
+                                  "in method AddDependency")));
   for (Handle* h : {&a, &c, &reused}) cache.DeleteAndReleaseObject(*h);
 }
 
@@ -294,13 +303,15 @@ TEST(ProtectedCache, WrapperElements) {
   EXPECT_FALSE(other.IsValid());
   pool.DeleteAndReleaseObject(other);
   EXPECT_EQ(destroyed, 1);
-  EXPECT_EQ(out.Text(),
-            CheckedOnly("WARNING: deleted object in VorurozezBufferPool VorurozezObjectCacheC::DeleteObject "
-                        "that still had active program handles! Id was: 31. Num handles still active was: 1\n" +
-                        ErrorText("VorurozezObjectCacheC<class ObjectRefC<class PooledBufferC> >::"
-                                  "DeleteAndReleaseObject",
-                                  " attemped to delete an invalid reference in VorurozezBufferPool "
-                                  "VorurozezObjectCacheC::DeleteObject! Id was: 31 in: ")));
+  EXPECT_EQ(
+      out.Text(),
+      CheckedOnly(
+          "WARNING: deleted object in VorurozezBufferPool VorurozezObjectCacheC::DeleteObject "
+          "that still had active program handles! Id was: 31. Num handles still active was: 1\n" +
+          ErrorText("VorurozezObjectCacheC<class ObjectRefC<class PooledBufferC> >::"
+                    "DeleteAndReleaseObject",
+                    " attemped to delete an invalid reference in VorurozezBufferPool "
+                    "VorurozezObjectCacheC::DeleteObject! Id was: 31 in: ")));
 }
 
 }  // namespace

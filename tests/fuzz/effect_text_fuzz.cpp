@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string errors;
-  const bool ok =
-      fx::ParseEffectText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.fx", &errors);
+  const bool ok = fx::ParseEffectText(std::string(reinterpret_cast<const char*>(data), size),
+                                      "fuzz.fx", &errors);
   if (ok != errors.empty()) __builtin_trap();
   return 0;
 }

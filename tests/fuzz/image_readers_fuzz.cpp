@@ -22,8 +22,9 @@ std::string ScratchFile(const char* extension) {
 }
 
 void WriteScratch(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 void FuzzPcx(const std::vector<std::uint8_t>& bytes) {

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (ParseTiledMap(sections[0], "fuzz.tmx", map, error, options)) {
     for (const TiledLayerC& layer : map.layers) {
-      if (layer.gids.size() != static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height)) {
+      if (layer.gids.size() !=
+          static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height)) {
         __builtin_trap();
       }
       for (std::uint32_t gid : layer.gids) {

@@ -52,7 +52,8 @@ TEST_F(ActorClassTest, TestActorMethodsOfEveryShapeAndTheirRefusals) {
       << console;
   EXPECT_NE(console.find(vptest::ErrorText("GetActorExtCastSafe",
                                            " actor accessed was not valid in call to: LuaFuncNoRet "
-                                           "envIndex: " + area + " actIndex: 999")),
+                                           "envIndex: " +
+                                               area + " actIndex: 999")),
             std::string::npos)
       << console;
   EXPECT_EQ(console.find("STOP"), std::string::npos) << console;

@@ -71,9 +71,9 @@ TEST_F(GameWorldTest, SweepEveryLibMethodKeepsItsFamily) {
     bool refused;  // every reader refuses it
   };
   const std::vector<WrongValueC> values = {
-      {"{}", kChecked},        {"io.stdout", kChecked}, {"'x'", kChecked},  {"0/0", false},
-      {"1/0", false},          {"-1e30", false},        {"16777217", false}, {"-5", false},
-      {"true", kChecked},
+      {"{}", kChecked},    {"io.stdout", kChecked}, {"'x'", kChecked},
+      {"0/0", false},      {"1/0", false},          {"-1e30", false},
+      {"16777217", false}, {"-5", false},           {"true", kChecked},
   };
   for (size_t c = 0; c < classes.size(); ++c) {
     const std::string env = std::to_string(area);
@@ -88,8 +88,10 @@ TEST_F(GameWorldTest, SweepEveryLibMethodKeepsItsFamily) {
       SCOPED_TRACE(function);
       const int count = ValueCount(method);
       auto expectFailure = [&](const CallResultC& result) {  // the number 0, or nothing
-        if (method.resultCount == 0) EXPECT_TRUE(result.zero);
-        else EXPECT_EQ(result.n, 0);
+        if (method.resultCount == 0)
+          EXPECT_TRUE(result.zero);
+        else
+          EXPECT_EQ(result.n, 0);
       };
       // Without arguments the identity reads fail and the look-up goes on with area 0 and
       // actor 0, which this area's first actor answers: only a method with arguments fails.
@@ -102,8 +104,10 @@ TEST_F(GameWorldTest, SweepEveryLibMethodKeepsItsFamily) {
         const CallResultC result = call(own, value.lua, count);
         ASSERT_GE(result.n, 0);
         EXPECT_EQ(lua_gettop(state), 0);
-        if (value.refused && count > 0) expectFailure(result);
-        else EXPECT_TRUE(result.n == method.resultCount || result.n == FailureCount(method));
+        if (value.refused && count > 0)
+          expectFailure(result);
+        else
+          EXPECT_TRUE(result.n == method.resultCount || result.n == FailureCount(method));
       }
     }
   }

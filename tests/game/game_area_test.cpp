@@ -31,17 +31,17 @@ TEST_F(GameWorldTest, AreaFileStartsAGameAreaWithItsTypesSnowAndGround) {
   const uint32_t id = LoadGameArea();
   // Debug lines go to the error log only.
   ExpectInOrder(LogText(), {
-                                 "DEBUG: spawning new instance of WobrinWorldC\n",
-                                 "DEBUG: Creatiing ext actor types for WobrinWorld\n",
-                                 "DEBUG: adding new actor type: MyActorC\n",
-                                 "DEBUG: adding new actor type: SwarmCpp\n",
-                                 "DEBUG: adding new actor type: WobrinCpp\n",
-                                 "DEBUG: adding new actor type: HunterCpp\n",
-                                 "DEBUG: adding new actor type: TorchCpp\n",
-                                 "DEBUG: adding new actor type: SkyCpp\n",
-                                 "DEBUG: adding new actor type: CrystalCpp\n",
-                                 "DEBUG: Initializing particle system ext\n",
-                             });
+                               "DEBUG: spawning new instance of WobrinWorldC\n",
+                               "DEBUG: Creatiing ext actor types for WobrinWorld\n",
+                               "DEBUG: adding new actor type: MyActorC\n",
+                               "DEBUG: adding new actor type: SwarmCpp\n",
+                               "DEBUG: adding new actor type: WobrinCpp\n",
+                               "DEBUG: adding new actor type: HunterCpp\n",
+                               "DEBUG: adding new actor type: TorchCpp\n",
+                               "DEBUG: adding new actor type: SkyCpp\n",
+                               "DEBUG: adding new actor type: CrystalCpp\n",
+                               "DEBUG: Initializing particle system ext\n",
+                           });
   AreaC& area = Area(id);
   RefC<AreaExtC> extension = area.GetExtension();
   ASSERT_FALSE(extension.IsNull());

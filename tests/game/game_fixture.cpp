@@ -116,7 +116,8 @@ uint32_t GameWorldTest::AddObject(uint32_t area, uint32_t actor, unsigned compon
   object.x = x;
   object.y = y;
   bool made = true;
-  if (components & kBody) made &= object.CreateCollisionShape(*host.GetCollisionSpace(), 1, 1, false);
+  if (components & kBody)
+    made &= object.CreateCollisionShape(*host.GetCollisionSpace(), 1, 1, false);
   if (components & kSprite) made &= object.CreateSprite(*host.GetSpriteSpace());
   if (components & kLight) made &= object.CreateLight(*host.GetLightSpace());
   if (components & kSoundEmitter) made &= object.CreateSoundEmitter(*host.GetSoundSpace());

@@ -36,7 +36,8 @@ TEST_F(GameWorldTest, HunterMovesItsObjectLightAndEmitterTogetherAndNothingByIts
   EXPECT_EQ(object.rotation[2], 1.5f);
   const std::string console = TakeConsole();
   if (kChecked) {
-    EXPECT_NE(console.find("HandleC<class LightC>::DebugAssertValid"), std::string::npos) << console;
+    EXPECT_NE(console.find("HandleC<class LightC>::DebugAssertValid"), std::string::npos)
+        << console;
     EXPECT_NE(console.find("HandleC<class SoundEmitterC>::DebugAssertValid"), std::string::npos)
         << console;
   }

@@ -58,12 +58,9 @@ std::vector<ClassC> ReadCatalogue(bool withGlue) {
 
 const char* TypeName(ActorArgumentE argument) {
   switch (argument) {
-    case ActorArgumentE::kInteger:
-      return "integer";
-    case ActorArgumentE::kNonnegativeInteger:
-      return "nonnegative_integer";
-    default:
-      return "number";
+    case ActorArgumentE::kInteger: return "integer";
+    case ActorArgumentE::kNonnegativeInteger: return "nonnegative_integer";
+    default: return "number";
   }
 }
 

@@ -40,10 +40,13 @@ paths = {CppPushNavRequest(envIndex, walker, body, -9, 0, -4, 0),
 
 class NavMapAreaTest : public GameWorldTest {
  protected:
-  uint32_t LoadPlainArea(const std::string& name, const std::string& extraKeys, const std::string& script) {
-    dir_.WriteFile("Areas/" + name + ".lua", "extType = ''\nfile = '" + name +
-                                                 "Area.lua'\ntempFolder = 'Tmp'\nhomeFolder = 'Home'\n"
-                                                 "chunksFolder = 'Chunks'\n" + extraKeys);
+  uint32_t LoadPlainArea(const std::string& name, const std::string& extraKeys,
+                         const std::string& script) {
+    dir_.WriteFile("Areas/" + name + ".lua",
+                   "extType = ''\nfile = '" + name +
+                       "Area.lua'\ntempFolder = 'Tmp'\nhomeFolder = 'Home'\n"
+                       "chunksFolder = 'Chunks'\n" +
+                       extraKeys);
     dir_.WriteFile(name + "Area.lua", script);
     const uint32_t id = world_->LoadArea(nullptr, "Areas\\" + name + ".lua");
     EXPECT_FALSE(world_->GetArea(id).IsNull());
@@ -102,7 +105,8 @@ TEST_F(NavMapAreaTest, MapsOfPlainAreasEqualTheGameAreaTypesMap) {
 
   // Named by the area file: made before the area's script ran and built once it had.
   // Areas get their index from the game's own scripts; this one is the third.
-  const uint32_t keyed = LoadPlainArea("Keyed", "groundNavMap = 'ground'\n", "envIndex = 2\n" + std::string(kLevel));
+  const uint32_t keyed =
+      LoadPlainArea("Keyed", "groundNavMap = 'ground'\n", "envIndex = 2\n" + std::string(kLevel));
   ASSERT_EQ(keyed, 2u);
   ExpectSameGraph(Graph(game), Graph(keyed));
 
@@ -121,7 +125,8 @@ TEST_F(NavMapAreaTest, BadMapsAndKeysAreRefusedWithAReason) {
   } rows[] = {
       {"VpCreateGroundNavMap(envIndex, 'room', 0.5, -20, -5, 20, 10, 7.5)", "", ""},
       {"VpCreateGroundNavMap(envIndex, 'room')", "0", "already had buffer named: room"},
-      {"VpCreateGroundNavMap(envIndex, 'fine', -1, -20, -5, 20, 10, 7.5)", "0", "cell size must be positive"},
+      {"VpCreateGroundNavMap(envIndex, 'fine', -1, -20, -5, 20, 10, 7.5)", "0",
+       "cell size must be positive"},
       {"VpCreateGroundNavMap(envIndex, 'few', 0.5, 1)", "0", "expects (envIndex, name)"},
       {"VpCreateGroundNavMap(envIndex, {}, 0.5, -20, -5, 20, 10, 7.5)", "0", ""},
       {"VpRemapGroundNavMap(envIndex, 'air')", "0", "no navigation map named air"},
@@ -140,7 +145,8 @@ TEST_F(NavMapAreaTest, BadMapsAndKeysAreRefusedWithAReason) {
 
   TakeConsole();
   const uint32_t wrong = LoadPlainArea("Wrong", "groundNavMap = {}\n", "");
-  EXPECT_NE(TakeConsole().find("'groundNavMap' in Areas\\Wrong.lua is not a map name"), std::string::npos);
+  EXPECT_NE(TakeConsole().find("'groundNavMap' in Areas\\Wrong.lua is not a map name"),
+            std::string::npos);
   EXPECT_TRUE(Area(wrong).GetNavSpace()->GetBuffer("ground").IsNull());
 }
 
@@ -167,7 +173,8 @@ TEST_F(NavMapAreaTest, AScriptsWalkArrivesAtTheGroundUnderTheGoal) {
   TakeConsole();
   Run(plain, "CppKillNavItr(near)");
   EXPECT_EQ(LuaResults(plain, "VpGetNavWalkFound(near)"), "");
-  EXPECT_NE(TakeConsole().find("failed to get navigation path in: VpGetNavWalkFound"), std::string::npos);
+  EXPECT_NE(TakeConsole().find("failed to get navigation path in: VpGetNavWalkFound"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -118,8 +118,19 @@ long EnvNumber(const char* name, long fallback) {
 
 // What an argument position asks for.
 enum class WantE {
-  kEnv, kActor, kObject, kNumber, kInteger, kUnsigned, kBoolean, kString, kTable,
-  kProxy, kGraph, kCurve, kPath,
+  kEnv,
+  kActor,
+  kObject,
+  kNumber,
+  kInteger,
+  kUnsigned,
+  kBoolean,
+  kString,
+  kTable,
+  kProxy,
+  kGraph,
+  kCurve,
+  kPath,
 };
 
 struct CalleeC {
@@ -166,7 +177,8 @@ std::vector<CalleeC> Callees() {
   }
   for (const ActorClassC* actorClass : GameActorClasses()) {
     for (const ActorMethodC& method : actorClass->methods) {
-      CalleeC callee{std::string("lib_") + actorClass->typeName, std::string("Cpp") + method.name,
+      CalleeC callee{std::string("lib_") + actorClass->typeName,
+                     std::string("Cpp") + method.name,
                      {WantE::kEnv, WantE::kActor}};
       for (ActorArgumentE argument : method.arguments) {
         switch (argument) {
@@ -217,9 +229,12 @@ struct ArgC {
       case kString: {
         std::string quoted = "\"";
         for (unsigned char c : text) {
-          if (c == '"' || c == '\\') quoted += '\\', quoted += static_cast<char>(c);
-          else if (c < 32 || c > 126) quoted += "\\" + std::to_string(c);
-          else quoted += static_cast<char>(c);
+          if (c == '"' || c == '\\')
+            quoted += '\\', quoted += static_cast<char>(c);
+          else if (c < 32 || c > 126)
+            quoted += "\\" + std::to_string(c);
+          else
+            quoted += static_cast<char>(c);
         }
         return quoted + "\"";
       }
@@ -238,16 +253,72 @@ const char* const kKeptValues =
     "fuzz.graph = CppCreateGraph() "
     "fuzz.curve = CppCreateCurve(0, 0, 1, 1, 2, 0, 1) ";
 
-const double kExtremes[] = {0, 1, -1, 0.5, 2, 3, 7, 31, 32, 49, 50, 99, 100, 255, 256, 511, 512,
-                            1e3, 65535, 65536, 16777217, 2147483647.0, 2147483648.0,
-                            4294967295.0, 4294967296.0, -2147483648.0, 1e30, -1e30, DBL_MAX,
-                            -DBL_MAX, FLT_MAX, 1e-40, -0.0, HUGE_VAL, -HUGE_VAL, NAN};
+const double kExtremes[] = {0,
+                            1,
+                            -1,
+                            0.5,
+                            2,
+                            3,
+                            7,
+                            31,
+                            32,
+                            49,
+                            50,
+                            99,
+                            100,
+                            255,
+                            256,
+                            511,
+                            512,
+                            1e3,
+                            65535,
+                            65536,
+                            16777217,
+                            2147483647.0,
+                            2147483648.0,
+                            4294967295.0,
+                            4294967296.0,
+                            -2147483648.0,
+                            1e30,
+                            -1e30,
+                            DBL_MAX,
+                            -DBL_MAX,
+                            FLT_MAX,
+                            1e-40,
+                            -0.0,
+                            HUGE_VAL,
+                            -HUGE_VAL,
+                            NAN};
 
 const char* const kStrings[] = {
-    "", "x", "sweep", "default", "off", "cave", "ground", "testCpu", "P", "..", "\\",
-    "broken.sps", "empty.sps", "cut.wav", "missing.png", "Areas\\Game.lua", "Media\\bug.sps",
-    "SwarmCpp", "WobrinCpp", "HunterCpp", "TorchCpp", "SkyCpp", "CrystalCpp", "MyActorC",
-    "%s%s%s%n", "name with blanks", "\xff\xfe", "a\nb",
+    "",
+    "x",
+    "sweep",
+    "default",
+    "off",
+    "cave",
+    "ground",
+    "testCpu",
+    "P",
+    "..",
+    "\\",
+    "broken.sps",
+    "empty.sps",
+    "cut.wav",
+    "missing.png",
+    "Areas\\Game.lua",
+    "Media\\bug.sps",
+    "SwarmCpp",
+    "WobrinCpp",
+    "HunterCpp",
+    "TorchCpp",
+    "SkyCpp",
+    "CrystalCpp",
+    "MyActorC",
+    "%s%s%s%n",
+    "name with blanks",
+    "\xff\xfe",
+    "a\nb",
 };
 
 class Generator {
@@ -281,8 +352,8 @@ class Generator {
       case 1: return {ArgC::kBoolean, static_cast<double>(Below(2)), ""};
       case 2: return {ArgC::kString, 0, kStrings[Below(std::size(kStrings))]};
       case 3: {
-        static const char* const kKeys[] = {"stdout", "fn", "list", "empty", "graph", "curve",
-                                            "path", "proxy"};
+        static const char* const kKeys[] = {"stdout", "fn",    "list", "empty",
+                                            "graph",  "curve", "path", "proxy"};
         return Kept(kKeys[Below(std::size(kKeys))]);
       }
       default: return AnyNumber();
@@ -364,8 +435,8 @@ class ScriptFuzzTest : public GameWorldTest {
 
   void KeepValues() {
     const std::string address = std::to_string(area_) + ", " + std::to_string(liveActor_);
-    const std::string code = std::string(kKeptValues) + "fuzz.path = CppPushNavRequest(" +
-                             address + ", " + std::to_string(liveObject_) + ", 0, 0, 1, 0) " +
+    const std::string code = std::string(kKeptValues) + "fuzz.path = CppPushNavRequest(" + address +
+                             ", " + std::to_string(liveObject_) + ", 0, 0, 1, 0) " +
                              "fuzz.proxy = CppCreateSimProxy(" + address + ", " + address +
                              ", 'P')";
     if (luaL_dostring(state_, code.c_str()) != LUA_OK) {

@@ -25,8 +25,8 @@ class SkyTest : public vptest::GameWorldTest {
   // One call of the class table, as a script makes it; its results as text.
   std::string Call(const std::string& method, const std::string& arguments = "") {
     return LuaResults(area_, "lib_SkyCpp.Cpp" + method + "(" + std::to_string(area_) + ", " +
-                                 std::to_string(sky_) + (arguments.empty() ? "" : ", " + arguments) +
-                                 ")");
+                                 std::to_string(sky_) +
+                                 (arguments.empty() ? "" : ", " + arguments) + ")");
   }
 
   std::vector<float> CloudXs() {

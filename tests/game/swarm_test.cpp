@@ -53,7 +53,8 @@ TEST_F(GameWorldTest, SwarmOfTwentyKeepsToItsDiscAndItsEventShowsTheMean) {
   const uint32_t area = LoadGameArea();
   const uint32_t swarm = CreateActor(area, "SwarmCpp");
   AddObject(area, swarm, kEvent);
-  for (int i = 1; i <= 20; ++i) AddObject(area, swarm, kSprite | kLight | (i % 2 ? unsigned{kSoundEmitter} : 0u));
+  for (int i = 1; i <= 20; ++i)
+    AddObject(area, swarm, kSprite | kLight | (i % 2 ? unsigned{kSoundEmitter} : 0u));
   EXPECT_EQ(RunScript(area, "swarm.lua", "swarm = " + std::to_string(swarm)), "");
   const SwarmC& ext = Extension<SwarmC>(area, swarm);
   ASSERT_EQ(ext.Bugs().size(), 20u);
@@ -152,7 +153,8 @@ TEST_F(SwarmStepTest, AnUnboundBugStopsTheFrameAndNoBugsWriteNoMean) {
   Frame(1.0 / 60.0);
   EXPECT_GT(Swarm().GetBugPos(later).x, 0.0f);
   EXPECT_FLOAT_EQ(Event().x, (Swarm().GetBugPos(first).x + Swarm().GetBugPos(unbound).x +
-                              Swarm().GetBugPos(later).x) / 3.0f);
+                              Swarm().GetBugPos(later).x) /
+                                 3.0f);
 }
 
 }  // namespace

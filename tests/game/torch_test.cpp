@@ -37,7 +37,8 @@ TEST_F(GameWorldTest, TorchFlickersInsideItsBoundsAndFeedsTheFlameItsTime) {
 
   lua_State* state = Area(area).GetVm().GetVm();
   const std::string address = std::to_string(area) + ", " + std::to_string(torch);
-  vptest::RunLua(state, "math.randomseed(11) lib_TorchCpp.CppSetRGB(" + address + ", 0.8, 0.6, 0.4)");
+  vptest::RunLua(state,
+                 "math.randomseed(11) lib_TorchCpp.CppSetRGB(" + address + ", 0.8, 0.6, 0.4)");
   Object(area, torch, 0).x = -4.0f;  // object 0 moved: light and flame follow it
 
   std::set<float> ranges;

@@ -123,12 +123,18 @@ TEST_F(WobrinTest, PathMethodsReportWithoutAPathOrIteratorAndKeepThePathWithoutA
     const char* message;
   };
   const CaseC cases[] = {
-      {"lib_WobrinCpp.CppSetupGroundIterator", "WobrinC::SetupGroundIterator\n ground path did not exist in wobrin"},
-      {"lib_WobrinCpp.CppCleanupPath", "WobrinC::CleanupPath\n ground path did not exist in wobrin"},
-      {"lib_WobrinCpp.CppGetPathWasFound", "WobrinC::GetPathWasFound\n ground path did not exist in wobrin"},
-      {"lib_WobrinCpp.CppIncrimentPathItr", "WobrinC::IncrimentPathItr\n ground itr did not exist in wobrin"},
-      {"lib_WobrinCpp.CppGetPathItrFuturePos", "WobrinC::GetPathItrFuturePos\n ground itr did not exist in wobrin"},
-      {"lib_WobrinCpp.CppGetPathItrEdgeIsJump", "WobrinC::GetPathItrEdgeIsJump\n ground itr did not exist in wobrin"},
+      {"lib_WobrinCpp.CppSetupGroundIterator",
+       "WobrinC::SetupGroundIterator\n ground path did not exist in wobrin"},
+      {"lib_WobrinCpp.CppCleanupPath",
+       "WobrinC::CleanupPath\n ground path did not exist in wobrin"},
+      {"lib_WobrinCpp.CppGetPathWasFound",
+       "WobrinC::GetPathWasFound\n ground path did not exist in wobrin"},
+      {"lib_WobrinCpp.CppIncrimentPathItr",
+       "WobrinC::IncrimentPathItr\n ground itr did not exist in wobrin"},
+      {"lib_WobrinCpp.CppGetPathItrFuturePos",
+       "WobrinC::GetPathItrFuturePos\n ground itr did not exist in wobrin"},
+      {"lib_WobrinCpp.CppGetPathItrEdgeIsJump",
+       "WobrinC::GetPathItrEdgeIsJump\n ground itr did not exist in wobrin"},
   };
   const std::string address = std::to_string(area_) + ", " + std::to_string(wobrin_);
   for (const CaseC& c : cases) {

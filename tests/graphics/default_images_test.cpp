@@ -29,7 +29,8 @@ TEST(DefaultImages, DecodeToTheirFlatColours) {
     EXPECT_EQ(image.width, row.size) << row.file;
     EXPECT_EQ(image.height, row.size) << row.file;
     bool flat = true;
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) flat = flat && image.pixels[i] == row.rgba[i % 4];
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+      flat = flat && image.pixels[i] == row.rgba[i % 4];
     EXPECT_TRUE(flat) << row.file;
   }
 }

@@ -107,8 +107,8 @@ TEST_F(EffectTest, HandleLookupsReportUnknownNamesAndWrongKinds) {
   RefC<GpuProgramC> p = Program("Gradient");
   auto wrongKind = [](const char* handle, const char* kind) {
     return ErrorText((std::string(handle) + "::" + handle).c_str(),
-                       std::string(" initialized ") + handle +
-                           " with a handle not identified as " + kind + " in the effect file!");
+                     std::string(" initialized ") + handle + " with a handle not identified as " +
+                         kind + " in the effect file!");
   };
   struct Case {
     std::function<bool()> lookup;
@@ -122,7 +122,7 @@ TEST_F(EffectTest, HandleLookupsReportUnknownNamesAndWrongKinds) {
       {[&] { return !p->GetSamplerHandle("tex2D").IsNull(); }, true, ""},
       {[&] { return !p->GetScalarHandle("noSuchValue").IsNull(); }, false,
        ErrorText("GetConstantHandle",
-                   " constant variable: noSuchValue does not exist in effect file!")},
+                 " constant variable: noSuchValue does not exist in effect file!")},
       {[&] { return !p->GetMatrixHandle("colMul").IsNull(); }, true,
        wrongKind("DX10GpuMatrixHandleC", "a matrix")},
       {[&] { return !p->GetVector4Handle("View").IsNull(); }, true,
@@ -146,10 +146,10 @@ TEST_F(EffectTest, HandleLookupsReportUnknownNamesAndWrongKinds) {
   p->GetVector4Handle("tint")->Set(Vector4{});
   EXPECT_EQ(out.Text(),
             ErrorText("DX10GpuMatrixHandleC::Set",
-                        " failed to set matrix in: DX10GpuMatrixHandleC::Set(Matrix4 &vec)   ") +
+                      " failed to set matrix in: DX10GpuMatrixHandleC::Set(Matrix4 &vec)   ") +
                 ErrorText("DX10GpuVector4HandleC::Set",
-                            " failed to set vector in: DX10GpuVector4HandleC::Set(Vector4 &vec)  "
-                            " invalid argument \n"));
+                          " failed to set vector in: DX10GpuVector4HandleC::Set(Vector4 &vec)  "
+                          " invalid argument \n"));
 }
 
 TEST_F(EffectTest, MissingTechniquesAndPassesAreReportedOnEveryRequest) {
@@ -193,7 +193,7 @@ TEST_F(EffectTest, AVariableSetThroughOneTechniqueIsSeenByAnother) {
   StdoutCapture out;
   solid->GetScalarHandle("spriteRot")->SetFromReference(RefC<float>());
   EXPECT_EQ(out.Text(), kChecked ? ErrorText("RefC<float>::Get",
-                                               " attempting to Get() NULL value in ReferenceC!")
+                                             " attempting to Get() NULL value in ReferenceC!")
                                  : "");
   EXPECT_EQ(DrawInto(solid, quad)[0], Rgba(255, 0, 128));
   DropMesh(quad);
@@ -238,13 +238,12 @@ TEST_F(EffectTest, ASamplerSetFromADepthTargetReportsTheMissingShaderAccess) {
   RefC<PixelBufferC> depth = MakeDepth();
   StdoutCapture out;
   Program("Solid")->GetSamplerHandle("depth2D")->Set(depth);
-  EXPECT_EQ(out.Text(),
-            ErrorText("DX10PixelBufferC::GetShaderAccess",
-                        " textureView was equal to NULL while accessing with "
-                        "DX10PixelBufferC::GetShaderAccess()!") +
-                ErrorText("DX10GpuSamplerHandleC::Set",
-                            " attempted to set a texture whose shader access was NULL in "
-                            "DX10GpuSamplerHandleC::Set"));
+  EXPECT_EQ(out.Text(), ErrorText("DX10PixelBufferC::GetShaderAccess",
+                                  " textureView was equal to NULL while accessing with "
+                                  "DX10PixelBufferC::GetShaderAccess()!") +
+                            ErrorText("DX10GpuSamplerHandleC::Set",
+                                      " attempted to set a texture whose shader access was NULL in "
+                                      "DX10GpuSamplerHandleC::Set"));
   Drop(depth);
 }
 
@@ -255,8 +254,8 @@ TEST_F(EffectTest, LayoutsAreValidatedAgainstThePassInputsBeforeTheyCanBeSet) {
     for (int code : codes) layout->AddElement(code);
     return RefC<LayoutC>(layout);
   };
-  const std::string refused =
-      ErrorText("DX10GpuProgramC::SetLayout", " coult not set layout in DX10GpuProgramC::SetLayout");
+  const std::string refused = ErrorText("DX10GpuProgramC::SetLayout",
+                                        " coult not set layout in DX10GpuProgramC::SetLayout");
   struct Case {
     std::vector<int> codes;
     std::string validation;
@@ -287,10 +286,10 @@ TEST_F(EffectTest, LayoutsAreValidatedAgainstThePassInputsBeforeTheyCanBeSet) {
   empty.ValidateLayout(layout);
   empty.SetConstantBuffer("SpriteInstanceTransforms", RefC<ConstantBufferC>());
   EXPECT_EQ(out.Text(), ErrorText("DX10GpuProgramC::ValidateLayout",
-                                    " cannot call DX10GpuProgramC::ValidateLayout on a "
-                                    "non-initialized GpuProgram!") +
+                                  " cannot call DX10GpuProgramC::ValidateLayout on a "
+                                  "non-initialized GpuProgram!") +
                             ErrorText("DX10GpuProgramC::SetConstantBuffer",
-                                        " GPU program had no parent effect"));
+                                      " GPU program had no parent effect"));
   layout.Delete();
 }
 
@@ -304,7 +303,8 @@ TEST_F(EffectTest, AConstantBufferBlockDrawsEachInstanceFromItsOwnFields) {
   // Instances 0..3 fill the four quarters; every later one would cover the whole target.
   SpriteBatchStructC block;
   const float centres[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
-  const uint32_t colours[4] = {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(255, 255, 0)};
+  const uint32_t colours[4] = {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255),
+                               Rgba(255, 255, 0)};
   for (int i = 0; i < 16; ++i) {
     bool quarter = i < 4;
     block.position[i][0] = quarter ? centres[i][0] : 0;
@@ -327,8 +327,8 @@ TEST_F(EffectTest, AConstantBufferBlockDrawsEachInstanceFromItsOwnFields) {
   StdoutCapture out;
   quad->DrawInstanced(program, 17, 1);
   EXPECT_EQ(out.Text(), ErrorText("DX10MeshC::DrawInstanced",
-                                    " call to DX10MeshC::DrawInstanced() passed number of "
-                                    "instances that was too damn high! Max: 16   Passed: 17"));
+                                  " call to DX10MeshC::DrawInstanced() passed number of "
+                                  "instances that was too damn high! Max: 16   Passed: 17"));
   DropMesh(quad);
   DropBuffer(buffer);
 }
@@ -344,29 +344,30 @@ TEST_F(EffectTest, ConstantBufferMisuseIsReported) {
   }
   const std::string notCreated =
       ErrorText("DX10ConstantBufferC<struct CustomBatchStructC>::GetBufferObject",
-                  " called DX10ConstantBufferC::GetBufferObject() on constant buffer that was "
-                  "not initialized!");
+                " called DX10ConstantBufferC::GetBufferObject() on constant buffer that was "
+                "not initialized!");
   struct Case {
     std::function<void()> call;
     std::string printed;
   } cases[] = {
       {[&] { uncreated.Set(CustomBatchStructC{}); },
        ErrorText("DX10ConstantBufferC<struct CustomBatchStructC>::Set",
-                   " called DX10ConstantBufferC::Set() on constant buffer that was not "
-                   "initialized!")},
+                 " called DX10ConstantBufferC::Set() on constant buffer that was not "
+                 "initialized!")},
       {[&] { EXPECT_TRUE(uncreated.GetBufferObject().IsNull()); }, notCreated},
       {[&] { uncreated.Release(); },
        ErrorText("DX10ConstantBufferC<struct CustomBatchStructC>::Release",
-                   " called DX10ConstantBufferC::Release() on constant buffer that was not "
-                   "initialized!")},
+                 " called DX10ConstantBufferC::Release() on constant buffer that was not "
+                 "initialized!")},
       {[&] { created->Release(); },
        ErrorText("DX10ConstantBufferC<struct CustomBatchStructC>::Release",
-                   " nothing called for DX10ConstantBufferC::Release() ")},
+                 " nothing called for DX10ConstantBufferC::Release() ")},
       // Still usable after its Release.
       {[&] { created->Set(CustomBatchStructC{}); }, ""},
       {[&] { effect.SetConstantBuffer("CustomInstanceTransforms", uncreatedRef); },
-       notCreated + "ERROR: could not reteive constant buffer gpu object from command with "
-                    "CustomInstanceTransforms in effect: " +
+       notCreated +
+           "ERROR: could not reteive constant buffer gpu object from command with "
+           "CustomInstanceTransforms in effect: " +
            kEffectPath + "\n"},
       {[&] { effect.SetConstantBuffer("CustomInstanceTransforms", created); },
        "ERROR: could not reteive constant buffer CustomInstanceTransforms in effect: " +
@@ -396,8 +397,9 @@ TEST_F(EffectTest, ASecondLoadIsRefusedAndTheFirstEffectKept) {
   for (const Case& c : cases) {
     StdoutCapture out;
     c.load();
-    EXPECT_EQ(out.Text(), ErrorText(c.method, " shader already initialized! Tried to load: "
-                                                "other.fx in DX10ShaderC::LoadFromFile"));
+    EXPECT_EQ(out.Text(), ErrorText(c.method,
+                                    " shader already initialized! Tried to load: "
+                                    "other.fx in DX10ShaderC::LoadFromFile"));
     EXPECT_EQ(effect.GetApiEffect().GetPtr(), first);
     EXPECT_EQ(effect.GetFileName(), kEffectPath);
   }
@@ -422,7 +424,8 @@ TEST_F(EffectTest, LoadFailuresLeaveTheEffectUnloaded) {
        "(:7\\(|\\(7\\))"},
       // Without a compiler's text the fixed line stands, and what went wrong follows it.
       {[](DX10EffectC& e) { e.LoadFromFile("missing.fx"); },
-       "ERROR: shader loading for:missing.fx" + empty + "missing.fx: the file cannot be opened\n", ""},
+       "ERROR: shader loading for:missing.fx" + empty + "missing.fx: the file cannot be opened\n",
+       ""},
       {[](DX10EffectC& e) { e.LoadFromPrecompiled("missing.fxo"); },
        "ERROR: shader loading for:missing.fxo" + empty + "missing.fxo: the file cannot be opened\n",
        ""},
@@ -431,7 +434,8 @@ TEST_F(EffectTest, LoadFailuresLeaveTheEffectUnloaded) {
            "bad_format.fx(2): error: unknown directive 'bogus'\n",
        ""},
       {[](DX10EffectC& e) { e.LoadFromPrecompiled("bad_stage.fx"); },
-       "ERROR: shader loading for:bad_stage.fx" + empty + "bad_stage.fx: technique 'Broken' pass 0: ",
+       "ERROR: shader loading for:bad_stage.fx" + empty +
+           "bad_stage.fx: technique 'Broken' pass 0: ",
        "(:7\\(|\\(7\\))"},
   };
   int row = 0;
@@ -450,8 +454,8 @@ TEST_F(EffectTest, LoadFailuresLeaveTheEffectUnloaded) {
     StdoutCapture later;
     EXPECT_TRUE(failed.GetGpuProgram("Gradient", 0).IsNull());
     EXPECT_EQ(later.Text(), ErrorText("DX10EffectC::CreateGpuProgram",
-                                        " technique: 'Gradient' not found in effect:  during call "
-                                        "to DX10EffectC::CreateGpuProgram"));
+                                      " technique: 'Gradient' not found in effect:  during call "
+                                      "to DX10EffectC::CreateGpuProgram"));
     ++row;
   }
 }
@@ -488,17 +492,17 @@ TEST_F(EffectTest, ReleaseFreesTheProgramsOnceAndLeavesNoEffect) {
   Program("Solid", 1);
   StdoutCapture out;
   effect.Release();
-  const std::string freesNothing = ErrorText(
-      "ResourceC::Release",
-      " nothing called for ResourceC::Release()! Resource was of a type with no dynamic "
-      "allocation!");
+  const std::string freesNothing =
+      ErrorText("ResourceC::Release",
+                " nothing called for ResourceC::Release()! Resource was of a type with no dynamic "
+                "allocation!");
   EXPECT_EQ(out.Text(), freesNothing + freesNothing);
   EXPECT_TRUE(effect.GetApiEffect().IsNull());
   StdoutCapture again;
   effect.Release();
   EXPECT_EQ(again.Text(), ErrorText("DX10EffectC::Release",
-                                      " shader was not initialized! Tried to Delete empty shader "
-                                      "in DX10ShaderC::Release()"));
+                                    " shader was not initialized! Tried to Delete empty shader "
+                                    "in DX10ShaderC::Release()"));
 }
 
 }  // namespace

@@ -18,11 +18,11 @@ namespace {
 
 using vptest::ErrorText;
 using vptest::FlatProgramC;
+using vptest::GraphicsDeviceTest;
 using vptest::kBlack;
 using vptest::kRed;
-using vptest::GraphicsDeviceTest;
-using vptest::StdoutCapture;
 using vptest::QuadsMeshC;
+using vptest::StdoutCapture;
 
 TEST_F(GraphicsDeviceTest, InitializeMakesTheBackBufferTargetAndPresents) {
   EXPECT_NE(GetDx10Device(), nullptr);
@@ -55,8 +55,8 @@ TEST_F(GraphicsDeviceTest, DrawValidatesTheCallAndDrawsTheFirstCopies) {
       {1, 4, false, "ERROR: unrecognized topology: 4\n", 0},
       {5, 1, false,
        ErrorText("DX10GraphicsDevC::Draw",
-                   " call to DX10GraphicsDevC::Draw() passed number of instances that was too "
-                   "damn high! Max: 4   Passed: 5"),
+                 " call to DX10GraphicsDevC::Draw() passed number of instances that was too "
+                 "damn high! Max: 4   Passed: 5"),
        0},
       {4, 1, true, "", 4},
       {2, 1, true, "", 2},
@@ -106,19 +106,23 @@ TEST_F(GraphicsDeviceTest, TargetBindingRefusesWhatCannotBeBound) {
        "ERROR: cannot set more than 8 render targets for DX10 device\n"},
       {[&] { return device->SetTargets(PixelBufferListC(8, colour), depth); }, true, ""},
       {[&] { return device->SetTargets({}, depth); }, true, ""},
-      {[&] { return device->SetTargets({colour, depth}, depth); }, false,
-       "ERROR: cannot set target to pixel buffer with name: dx10 depth target: \n"},
+      {[&] {
+         return device->SetTargets({colour, depth}, depth);
+       },
+       false, "ERROR: cannot set target to pixel buffer with name: dx10 depth target: \n"},
       // A depth buffer that is no depth target is left out; the colour target still binds.
       {[&] { return device->SetTarget(colour, colour); }, true,
        "ERROR: cannot set depth parget to pixel buffer: dx10 target: \n"},
       {[&] { return device->SetTargetAndViewport(colour, depth); }, true, ""},
-      {[&] { return device->ClearTargets({colour, depth, colour}, 1, 0, 0, 1); }, false,
-       "ERROR: cannot render target clear pixel buffer with name: dx10 depth target: \n"},
+      {[&] {
+         return device->ClearTargets({colour, depth, colour}, 1, 0, 0, 1);
+       },
+       false, "ERROR: cannot render target clear pixel buffer with name: dx10 depth target: \n"},
       {[&] { return device->ClearDepthTarget(depth, 3, 1.0f, 256); }, false,
        "ERROR: cannot set reference passed 255\n"},
       {[&] { return device->ClearDepthTarget(colour, 3, 1.0f, 0); }, false,
        ErrorText("DX10GraphicsDevC::ClearDepthTarget",
-                   " cannot cast pixel buffer to DX10DepthStencilTargetC")},
+                 " cannot cast pixel buffer to DX10DepthStencilTargetC")},
       {[&] { return device->ClearDepthTarget(depth, 3, 0.25f, 255); }, true, ""},
       {[&] { return device->SetViewport(RefC<ViewportC>()); }, false,
        "ERROR: cannot cast viewport to DX10ViewportC\n"},

@@ -73,16 +73,17 @@ TEST(LayoutTest, ElementsBeyondTheTableOrTheBufferAreRefused) {
   for (int code : {int(kUnusedElement), int(kVertexElementCount), -1}) {
     StdoutCapture out;
     other.AddElement(code);
-    EXPECT_EQ(out.Text(), vptest::ErrorText("LayoutC::AddElement",
-                                      " vertex element (VertexElement)" + std::to_string(code) +
-                                          " has no vertex format and cannot be added to a layout"));
+    EXPECT_EQ(out.Text(),
+              vptest::ErrorText("LayoutC::AddElement",
+                                " vertex element (VertexElement)" + std::to_string(code) +
+                                    " has no vertex format and cannot be added to a layout"));
   }
   EXPECT_EQ(other.GetElementCount(), 0);
   StdoutCapture out;
   EXPECT_EQ(other.GetElementByteOffset(kTexture1), 0u);
   EXPECT_EQ(out.Text(), vptest::ErrorText("LayoutC::GetElementByteOffset",
-                                    " vertex element (VertexElement)9 does not exist in "
-                                    "LayoutC::GetElementByteOffset"));
+                                          " vertex element (VertexElement)9 does not exist in "
+                                          "LayoutC::GetElementByteOffset"));
 }
 
 // Each row: how the mesh is filled, the counts it ends with and what that prints.
@@ -95,12 +96,27 @@ TEST(MeshTest, BuiltInShapesAndTheirCopies) {
     std::string printed;
   } cases[] = {
       {"quad", [](MeshC& m) { m.CreateQuad(); }, 4, 6, 1, ""},
-      {"quad x16", [](MeshC& m) { m.CreateQuad(); m.CreateInstances(16); }, 64, 96, 16, ""},
-      {"quad x0", [](MeshC& m) { m.CreateQuad(); m.CreateInstances(0); }, 4, 6, 1,
+      {"quad x16",
+       [](MeshC& m) {
+         m.CreateQuad();
+         m.CreateInstances(16);
+       },
+       64, 96, 16, ""},
+      {"quad x0",
+       [](MeshC& m) {
+         m.CreateQuad();
+         m.CreateInstances(0);
+       },
+       4, 6, 1,
        vptest::ErrorText("MeshC::CreateInstances",
-                   " called MeshC::CreateInstances\twith 0 instances: cloning failed")},
+                         " called MeshC::CreateInstances\twith 0 instances: cloning failed")},
       {"circle", CreateCircleMesh, 11, 30, 1, ""},
-      {"line x3", [](MeshC& m) { CreateLineMesh(m); m.CreateInstances(3); }, 6, 6, 3, ""},
+      {"line x3",
+       [](MeshC& m) {
+         CreateLineMesh(m);
+         m.CreateInstances(3);
+       },
+       6, 6, 3, ""},
   };
   for (const Case& c : cases) {
     DX10ImmutableMeshC mesh;
@@ -123,7 +139,8 @@ TEST(MeshTest, BuiltInShapesAndTheirCopies) {
   circle.vertices.pop_back();
   StdoutCapture out;
   circle.CheckStats(11, 30, "circle");
-  EXPECT_EQ(out.Text(), vptest::ErrorText("MeshC::CheckStats", " vCount has surpassed numVerticies in circle"));
+  EXPECT_EQ(out.Text(),
+            vptest::ErrorText("MeshC::CheckStats", " vCount has surpassed numVerticies in circle"));
 }
 
 TEST(MeshTest, TrianglesGetNormalsTangentsAxesAndSpheres) {
@@ -131,7 +148,7 @@ TEST(MeshTest, TrianglesGetNormalsTangentsAxesAndSpheres) {
   quad.CreateQuad();
   for (const MeshVertexC& v : quad.vertices) {
     EXPECT_NEAR(v.normal[2], -1.0f, 1e-5f);  // clockwise on screen faces away from +z
-    EXPECT_NEAR(v.tangent[0], 1.0f, 1e-6f);   // u grows with x
+    EXPECT_NEAR(v.tangent[0], 1.0f, 1e-6f);  // u grows with x
     EXPECT_NEAR(v.tangent[1], 0.0f, 1e-6f);
   }
   ASSERT_EQ(quad.triangleNormals.size(), 6u);
@@ -199,7 +216,7 @@ TEST(MeshTest, RefinedBytesFollowTheLayout) {
   StdoutCapture refused;
   plain.CommitToGpu();
   EXPECT_EQ(refused.Text(), vptest::ErrorText("RefinedMeshC::CommitToGpu",
-                                        " cannot commit abstract RefinedMeshC to the GPU!"));
+                                              " cannot commit abstract RefinedMeshC to the GPU!"));
   quad.layout.Delete();
 }
 

@@ -15,10 +15,10 @@ struct PcxFields {
   std::uint16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   std::uint8_t planes = 1;
   std::uint16_t bytesPerLine = 0;
-  std::vector<std::uint8_t> data;        // run-length data from offset 128
+  std::vector<std::uint8_t> data;  // run-length data from offset 128
   bool withPalette = true;
   std::uint8_t paletteMarker = 12;
-  std::vector<std::uint8_t> palette;     // first entries; the rest of the 768 bytes are zero
+  std::vector<std::uint8_t> palette;  // first entries; the rest of the 768 bytes are zero
 };
 
 inline std::vector<std::uint8_t> MakePcx(const PcxFields& fields) {
@@ -41,7 +41,8 @@ inline std::vector<std::uint8_t> MakePcx(const PcxFields& fields) {
   for (std::uint8_t byte : fields.data) bytes.push_back(byte);
   if (fields.withPalette) {
     bytes.push_back(fields.paletteMarker);
-    for (std::size_t i = 0; i < 768; ++i) bytes.push_back(i < fields.palette.size() ? fields.palette[i] : 0);
+    for (std::size_t i = 0; i < 768; ++i)
+      bytes.push_back(i < fields.palette.size() ? fields.palette[i] : 0);
   }
   return bytes;
 }

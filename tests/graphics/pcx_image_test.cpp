@@ -68,20 +68,40 @@ TEST(PcxReader, MalformedFilesGiveTheirResult) {
       {"encoding 0", [](PcxFields& s) { s.encoding = 0; }, keep, kPcxUnsupported},
       {"4 bits per pixel", [](PcxFields& s) { s.bits = 4; }, keep, kPcxUnsupported},
       {"3 bits per pixel", [](PcxFields& s) { s.bits = 3; }, keep, kPcxBadFormat},
-      {"xmax one below xmin", [](PcxFields& s) { s.xmin = 5; s.xmax = 4; }, keep, kPcxBadFormat},
-      {"ymax far below ymin", [](PcxFields& s) { s.ymin = 900; s.ymax = 3; }, keep, kPcxBadFormat},
+      {"xmax one below xmin",
+       [](PcxFields& s) {
+         s.xmin = 5;
+         s.xmax = 4;
+       },
+       keep, kPcxBadFormat},
+      {"ymax far below ymin",
+       [](PcxFields& s) {
+         s.ymin = 900;
+         s.ymax = 3;
+       },
+       keep, kPcxBadFormat},
       {"no data past the header", none, [](Bytes& b) { b.resize(128); }, kPcxBadFormat},
-      {"run past the scanline", [](PcxFields& s) { s.data = {0xC5, 5, 0xC4, 1}; }, keep, kPcxBadFormat},
-      {"scanline narrower than the image", [](PcxFields& s) { s.bytesPerLine = 2; }, keep, kPcxBadFormat},
+      {"run past the scanline",
+       [](PcxFields& s) {
+         s.data = {0xC5, 5, 0xC4, 1};
+       },
+       keep, kPcxBadFormat},
+      {"scanline narrower than the image", [](PcxFields& s) { s.bytesPerLine = 2; }, keep,
+       kPcxBadFormat},
       {"data ends inside the last row", none, [](Bytes& b) { b.resize(128 + 6); }, kPcxBadFormat},
       {"run count is the last byte", none, [](Bytes& b) { b.resize(128 + 5); }, kPcxBadFormat},
       {"palette marker not 12", [](PcxFields& s) { s.paletteMarker = 13; }, keep, kPcxBadFormat},
-      {"no palette after the data", [](PcxFields& s) { s.withPalette = false; }, keep, kPcxBadFormat},
+      {"no palette after the data", [](PcxFields& s) { s.withPalette = false; }, keep,
+       kPcxBadFormat},
       // A header that promises far more pixels than the data can hold is refused before
       // anything that size is allocated.
       {"65535 x 65536 from a few bytes",
-       [](PcxFields& s) { s.xmax = 65534; s.ymax = 65535; s.bytesPerLine = 65535; }, keep,
-       kPcxBadFormat},
+       [](PcxFields& s) {
+         s.xmax = 65534;
+         s.ymax = 65535;
+         s.bytesPerLine = 65535;
+       },
+       keep, kPcxBadFormat},
   };
   vptest::ErrorLogCapture log;
   for (const Case& c : cases) {
@@ -125,13 +145,14 @@ TEST(PcxReader, HeaderFromFile) {
   EXPECT_EQ(ReadPcxHeader(image, "four.pcx"), kPcxUnsupported);
   vptest::StdoutCapture out;
   EXPECT_EQ(ReadPcxHeader(image, "short.pcx"), kPcxBadFormat);
-  EXPECT_EQ(out.Text(), "ERROR: pcx file size was not large enough to support a header: short.pcx\n");
+  EXPECT_EQ(out.Text(),
+            "ERROR: pcx file size was not large enough to support a header: short.pcx\n");
 }
 
 TEST(PcxReader, ErrorTexts) {
   const std::pair<int, const char*> rows[] = {
-      {2, "File not found"},   {4, "Failed memory allocation"}, {8, "Bad Pcx Format"},
-      {64, "Unsupported format"}, {16, "UNKNOWN ERROR CODE"},   {0, "UNKNOWN ERROR CODE"},
+      {2, "File not found"},      {4, "Failed memory allocation"}, {8, "Bad Pcx Format"},
+      {64, "Unsupported format"}, {16, "UNKNOWN ERROR CODE"},      {0, "UNKNOWN ERROR CODE"},
   };
   for (const auto& [code, text] : rows) EXPECT_STREQ(PcxErrorText(code), text) << code;
 }

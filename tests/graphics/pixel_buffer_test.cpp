@@ -9,9 +9,9 @@ namespace {
 
 using vptest::ErrorText;
 using vptest::FlatProgramC;
+using vptest::GraphicsDeviceTest;
 using vptest::kBlack;
 using vptest::kRed;
-using vptest::GraphicsDeviceTest;
 using vptest::QuadsMeshC;
 using vptest::StdoutCapture;
 
@@ -29,9 +29,9 @@ TEST_F(PixelBufferTest, FormatCodesPickTheTextureFormatOrNothing) {
     int code;
     gpu::Format format;
   } cases[] = {
-      {0, gpu::Format::kUnknown},     {1, gpu::Format::kRGBA8UInt},  {2, gpu::Format::kRGBA8UNorm},
+      {0, gpu::Format::kUnknown},     {1, gpu::Format::kRGBA8UInt},   {2, gpu::Format::kRGBA8UNorm},
       {3, gpu::Format::kRGBA16Float}, {4, gpu::Format::kRGBA32Float}, {5, gpu::Format::kRG16Float},
-      {6, gpu::Format::kR32Float},    {7, gpu::Format::kRG32Float},  {8, gpu::Format::kR8UNorm},
+      {6, gpu::Format::kR32Float},    {7, gpu::Format::kRG32Float},   {8, gpu::Format::kR8UNorm},
       {9, gpu::Format::kUnknown},     {-1, gpu::Format::kUnknown},
   };
   for (const Case& c : cases) {
@@ -40,8 +40,9 @@ TEST_F(PixelBufferTest, FormatCodesPickTheTextureFormatOrNothing) {
     StdoutCapture out;
     target.Create(kSize, kSize / 2, c.code);
     if (c.format == gpu::Format::kUnknown) {
-      EXPECT_EQ(out.Text(), ErrorText("DX10RenderTargetC::Create",
-                                   " pixel format entered in DX10RenderTargetC::Create\t() is unknown!"));
+      EXPECT_EQ(out.Text(),
+                ErrorText("DX10RenderTargetC::Create",
+                          " pixel format entered in DX10RenderTargetC::Create\t() is unknown!"));
       EXPECT_EQ(target.GetTexture(), nullptr);
       EXPECT_TRUE(target.GetViewport().IsNull());
       EXPECT_EQ(target.pixelFormat, 0);
@@ -81,13 +82,13 @@ TEST_F(PixelBufferTest, DepthTargetsHaveNoShaderViewAndDescribeThemselves) {
   StdoutCapture out;
   EXPECT_EQ(depth.GetShaderAccess(), nullptr);
   EXPECT_EQ(out.Text(), ErrorText("DX10PixelBufferC::GetShaderAccess",
-                               " textureView was equal to NULL while accessing with "
-                               "DX10PixelBufferC::GetShaderAccess()!"));
+                                  " textureView was equal to NULL while accessing with "
+                                  "DX10PixelBufferC::GetShaderAccess()!"));
   depth.Release();
   out.Clear();
   depth.GetPtrToDepthView();
   EXPECT_EQ(out.Text(), ErrorText("DX10DepthStencilTargetC::GetPtrToDepthView",
-                               " renderView in render target was NULL!"));
+                                  " renderView in render target was NULL!"));
 }
 
 // A target cleared, drawn into over its top half and read back: row 0 is the top.
@@ -120,15 +121,17 @@ TEST_F(PixelBufferTest, CopiesAreCheckedBeforeTheyRun) {
     bool region;
     std::string printed;
   } cases[] = {
-      {&statik, false, ErrorText(check, " attempted to copy from a pixel buffer to a staticc texture!")},
+      {&statik, false,
+       ErrorText(check, " attempted to copy from a pixel buffer to a staticc texture!")},
       {&depth, true, ErrorText(check, " attempted to copy from a pixel buffer to a depth target!")},
       {&floats, false,
-       ErrorText(check, " attempted to copy from a pixel buffer to a pixel buffer with non-matching "
-                     "pixel format!")},
+       ErrorText(check,
+                 " attempted to copy from a pixel buffer to a pixel buffer with non-matching "
+                 "pixel format!")},
       {&smaller, false,
        ErrorText("DX10PixelBufferC::CopyTo",
-              " attempted to copy from a pixel buffer to a pixel buffer with non-matching "
-              "dimensions!")},
+                 " attempted to copy from a pixel buffer to a pixel buffer with non-matching "
+                 "dimensions!")},
       {&smaller, true, ""},  // a region copy does not compare sizes
       {&same, false, ""},
   };
@@ -147,14 +150,18 @@ TEST_F(PixelBufferTest, CopiesAreCheckedBeforeTheyRun) {
   EXPECT_EQ(px[1 * (kSize / 2) + 1], kRed);
   EXPECT_EQ(px[2 * (kSize / 2) + 2], kRed);
   EXPECT_EQ(px[3 * (kSize / 2) + 3], kBlack);
-  EXPECT_EQ(ReadBack(*same.CastPtr<DX10PixelBufferC>()), std::vector<uint32_t>(kSize * kSize, kRed));
+  EXPECT_EQ(ReadBack(*same.CastPtr<DX10PixelBufferC>()),
+            std::vector<uint32_t>(kSize * kSize, kRed));
 
   struct Compat {
     RefC<PixelBufferC>* other;
     bool compatible;
     bool shares;
-  } compat[] = {{&same, true, false}, {&floats, false, false}, {&depth, false, false},
-                {&statik, false, false}, {&source, true, true}};
+  } compat[] = {{&same, true, false},
+                {&floats, false, false},
+                {&depth, false, false},
+                {&statik, false, false},
+                {&source, true, true}};
   for (const Compat& c : compat) {
     EXPECT_EQ(from->IsCopyCompatible(**c.other), c.compatible);
     EXPECT_EQ(from->SharesTexture(**c.other), c.shares);
@@ -170,9 +177,9 @@ TEST_F(PixelBufferTest, CpuCopiesNeedTheirTextureAndEachOther) {
   empty.CopyToCpuBuffer();
   EXPECT_EQ(out.Text(),
             ErrorText("DX10PixelBufferC::CreateCpuBuffer",
-                   " cannot create CPU buffer for a pixel buffer that did not exist!") +
+                      " cannot create CPU buffer for a pixel buffer that did not exist!") +
                 ErrorText("DX10PixelBufferC::CopyToCpuBuffer",
-                       " attempted to copy to CPU buffer that did not extist!"));
+                          " attempted to copy to CPU buffer that did not extist!"));
   EXPECT_FALSE(empty.HasCpuBuffer());
 }
 
@@ -205,9 +212,7 @@ TEST_F(PixelBufferTest, PoolReusesOnlyBuffersNobodyHolds) {
   VorurozezBufferPoolC depthPool;
   PoolHandleC depth = GetPooledDepthTarget(depthPool);
   EXPECT_EQ(depth->Get()->bufferKind, kDepthTarget);
-  {
-    PixelBufferHandlePair pair(again, depth);
-  }
+  { PixelBufferHandlePair pair(again, depth); }
   EXPECT_EQ(again.GetNumHandlesExist(), 1u);
   depth.Invalidate();
   TrimVorurozezBufferPool(depthPool);  // counter 0 -> 1, nothing leaves

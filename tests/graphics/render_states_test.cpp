@@ -10,9 +10,9 @@ namespace {
 using vptest::ErrorLogCapture;
 using vptest::ErrorText;
 using vptest::FlatProgramC;
+using vptest::GraphicsDeviceTest;
 using vptest::kBlack;
 using vptest::kRed;
-using vptest::GraphicsDeviceTest;
 using vptest::QuadsMeshC;
 using vptest::StdoutCapture;
 
@@ -44,8 +44,8 @@ TEST_F(RenderStatesTest, DepthStencilStateSettersCommitAndRelease) {
   StdoutCapture out;
   EXPECT_EQ(state.GetApiState(), nullptr);
   EXPECT_EQ(out.Text(), ErrorText("DX10DepthStencilStateC::GetApiState",
-                               " attempted obtain a null depth/stencil state from "
-                               "DX10DepthStencilStateC::GetApiState()!"));
+                                  " attempted obtain a null depth/stencil state from "
+                                  "DX10DepthStencilStateC::GetApiState()!"));
   state.Commit();
   gpu::DepthStencilState* committed = state.GetApiState();
   ASSERT_NE(committed, nullptr);
@@ -53,8 +53,9 @@ TEST_F(RenderStatesTest, DepthStencilStateSettersCommitAndRelease) {
   out.Clear();
   state.EnableDepth();  // changes the description only
   state.Commit();
-  EXPECT_EQ(out.Text(), ErrorText("DX10DepthStencilStateC::Commit",
-                               " attempted to commit an already committed depth/stencil state!"));
+  EXPECT_EQ(out.Text(),
+            ErrorText("DX10DepthStencilStateC::Commit",
+                      " attempted to commit an already committed depth/stencil state!"));
   EXPECT_EQ(state.GetApiState(), committed);
   EXPECT_FALSE(committed->Desc().depthEnable);
 
@@ -65,7 +66,7 @@ TEST_F(RenderStatesTest, DepthStencilStateSettersCommitAndRelease) {
   out.Clear();
   state.Release();
   EXPECT_EQ(out.Text(), ErrorText("DX10DepthStencilStateC::Release",
-                               " release an already released depth/stencil state!"));
+                                  " release an already released depth/stencil state!"));
   state.Commit();  // a released state may be committed again
   EXPECT_TRUE(state.IsCommitted());
   state.Release();
@@ -90,10 +91,10 @@ TEST_F(RenderStatesTest, RasterizerStateRefusesChangesOnceCommitted) {
   state.Commit();
   EXPECT_EQ(out.Text(),
             ErrorText("DX10RasterizerStateC::IsCommitedAutoError",
-                   " attempted to change the properties of a commited (unchangable) rasterizer "
-                   "state!") +
+                      " attempted to change the properties of a commited (unchangable) rasterizer "
+                      "state!") +
                 ErrorText("DX10RasterizerStateC::Commit",
-                       " attempted to commit an already committed rasterizer state!"));
+                          " attempted to commit an already committed rasterizer state!"));
   EXPECT_EQ(d.cullMode, gpu::CullMode::kBack);
 
   state.Release();
@@ -103,8 +104,8 @@ TEST_F(RenderStatesTest, RasterizerStateRefusesChangesOnceCommitted) {
   EXPECT_EQ(out.Text(), "");
   EXPECT_TRUE(state.GetApiState().IsNull());
   EXPECT_EQ(out.Text(), ErrorText("DX10RasterizerStateC::GetApiState",
-                               " attempted obtain a null rasterizer state from "
-                               "ID3D10RasterizerStateC::GetApiState()!"));
+                                  " attempted obtain a null rasterizer state from "
+                                  "ID3D10RasterizerStateC::GetApiState()!"));
 }
 
 TEST_F(RenderStatesTest, ViewportsShareTheirRecord) {

@@ -77,8 +77,12 @@ TEST(SpriteSheet, SegmentedImageRefusals) {
     std::string message;
   };
   const Row rows[] = {
-      {1, 0, false, header + " call to SpriteSheetC::CreateSheetFromFrameFormat() must have more than 0 total frames\n"},
-      {3, 2, false, header + " call to SpriteSheetC::CreateSheetFromFrameFormat() cannot have more numFramesX than numFramesTotal\n"},
+      {1, 0, false,
+       header + " call to SpriteSheetC::CreateSheetFromFrameFormat() must have more than 0 total "
+                "frames\n"},
+      {3, 2, false,
+       header + " call to SpriteSheetC::CreateSheetFromFrameFormat() cannot have more numFramesX "
+                "than numFramesTotal\n"},
       {0, 4, true, ""},  // no columns: no frames, and a "default" clip without any
   };
   for (const Row& row : rows) {
@@ -100,12 +104,13 @@ TEST(SpriteClip, FrameAtTime) {
   const HandleC<SpriteClipC> clip = sheet.GetClip("default");
   ASSERT_TRUE(clip.IsValid());
   const std::pair<double, long> rows[] = {
-      {0.0, 0},  {0.26, 1}, {0.5, 2}, {0.99, 3},
-      {1.01, 0},   // past the duration wraps to the start
-      {-0.26, 3},  // negative positions wrap through the unsigned reduction
-      {1e30, 0},   // beyond any integer: no undefined conversion, the first frame
+      {0.0, 0},   {0.26, 1}, {0.5, 2},
+      {0.99, 3},  {1.01, 0},  // past the duration wraps to the start
+      {-0.26, 3},             // negative positions wrap through the unsigned reduction
+      {1e30, 0},              // beyond any integer: no undefined conversion, the first frame
   };
-  for (const auto& [seconds, frame] : rows) EXPECT_EQ(FrameAt(sheet, *clip.operator->(), seconds), frame) << seconds;
+  for (const auto& [seconds, frame] : rows)
+    EXPECT_EQ(FrameAt(sheet, *clip.operator->(), seconds), frame) << seconds;
   EXPECT_EQ(clip->GetSequenceIndexAt(0.5), 2u);
 
   SpriteClipC still = *clip.operator->();
@@ -115,8 +120,9 @@ TEST(SpriteClip, FrameAtTime) {
   vptest::StdoutCapture out;
   SpriteClipC empty;
   EXPECT_EQ(empty.GetSpriteFrameAt(0.5), nullptr);
-  EXPECT_EQ(out.Text(), Header("SpriteClipC::GetSpriteFrameAt") +
-                            " There were no frames available in call to SpriteClipC::GetSpriteFrameAt()\n");
+  EXPECT_EQ(out.Text(),
+            Header("SpriteClipC::GetSpriteFrameAt") +
+                " There were no frames available in call to SpriteClipC::GetSpriteFrameAt()\n");
 }
 
 TEST(SpriteSheet, NormalMapOnlyWhenItExists) {
@@ -131,8 +137,8 @@ TEST(SpriteSheet, NormalMapOnlyWhenItExists) {
   };
   const Row rows[] = {
       {"hero.png", "heroNormal.png"},
-      {"villain.png", ""},           // villainNormal.png does not exist
-      {"tiles.pcx", "tiles.pcx"},    // no ".png" in the name: the image is its own normal map
+      {"villain.png", ""},         // villainNormal.png does not exist
+      {"tiles.pcx", "tiles.pcx"},  // no ".png" in the name: the image is its own normal map
       {"gone.pcx", ""},
   };
   for (const Row& row : rows) EXPECT_EQ(GetNormalMapPath(row.image), row.normal) << row.image;
@@ -172,7 +178,8 @@ TEST(SpriteSheet, MissingImageFallsBackToTheDefaultTexture) {
   EXPECT_EQ(sheet.GetImageSize().x, 128.0f);
   ASSERT_EQ(sheet.GetFrames().size(), 1u);
   EXPECT_FLOAT_EQ(sheet.GetFrames()[0].GetNormalizedFrame().pivotX, 0.5f);
-  EXPECT_EQ(out.Text(), Header("GetImageFileDimensions") + " failed to get info for file: lost.png\n");
+  EXPECT_EQ(out.Text(),
+            Header("GetImageFileDimensions") + " failed to get info for file: lost.png\n");
 }
 
 TEST(SpriteSheet, FromDescriptionFile) {
@@ -213,7 +220,8 @@ TEST(SpriteSheet, FromDescriptionFile) {
   EXPECT_FALSE(sheet.GetClip("run").IsValid());
   EXPECT_EQ(walk->GetSheet().GetPtr(), &sheet);
   // Frame 1 has no normalized record: the getter reports and the frame is built from zeros.
-  EXPECT_NE(out.Text().find(" index over max in SpsFileC::GetNormalizedFrame(). Max was: 1. Index was: 1\n"),
+  EXPECT_NE(out.Text().find(
+                " index over max in SpsFileC::GetNormalizedFrame(). Max was: 1. Index was: 1\n"),
             std::string::npos);
 }
 
@@ -255,7 +263,8 @@ TEST(SpriteSheetDatabase, FullDatabase) {
   WriteImageHeader("s.png", 8, 4);
   vptest::StdoutCapture out;
   SpriteSheetDatabaseC sheets;
-  const HandleC<SpriteSheetC> first = sheets.GetOrLoadSheetFromSegmentedImage("s.png", 4, 4, 2, 2, 0, 0, 16);
+  const HandleC<SpriteSheetC> first =
+      sheets.GetOrLoadSheetFromSegmentedImage("s.png", 4, 4, 2, 2, 0, 0, 16);
   for (std::uint32_t i = 1; i < kMaxSpriteSheets; ++i) {
     ASSERT_TRUE(sheets.GetOrLoadSheetFromImage("s.png#" + std::to_string(i), 0, 0, 16).IsValid());
   }

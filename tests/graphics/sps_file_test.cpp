@@ -91,8 +91,9 @@ TEST(SpsFile, ReadsAllFiveSections) {
   const SpriteAnimationC& idle = file.GetSpriteAnimation(1);
   EXPECT_EQ(idle.GetName(), "idle");
   EXPECT_EQ(idle.GetFramesPerSecond(), 30u);
-  EXPECT_EQ(out.Text(), Header("operator >>") +
-                            " fps variable extracted from file was not an integer! Token was: 30\n");
+  EXPECT_EQ(out.Text(),
+            Header("operator >>") +
+                " fps variable extracted from file was not an integer! Token was: 30\n");
   EXPECT_EQ(log.Text(), "opening sps file\n" + out.Text() + "end opening sps file\n");
 }
 
@@ -111,8 +112,7 @@ TEST(SpsFile, EndOfInputOrBadValueEndsEveryLaterSection) {
   vptest::StdoutCapture out;
   vptest::TempWorkDir dir;
   // Ends inside section 4: frames and lists so far stay, the open list included.
-  const SpsFileC cut = Load("cut.sps",
-                            "1 2 3 4 5 6\n$\n0 0 1 1 0 1\n$\n0 0 1 1\n$\n$\n0 1\n");
+  const SpsFileC cut = Load("cut.sps", "1 2 3 4 5 6\n$\n0 0 1 1 0 1\n$\n0 0 1 1\n$\n$\n0 1\n");
   EXPECT_EQ(cut.NumAbsoluteFrames(), 1u);
   EXPECT_EQ(cut.NumNormalizedFrames(), 1u);
   EXPECT_EQ(cut.NumVectorLists(), 1u);
@@ -126,8 +126,8 @@ TEST(SpsFile, EndOfInputOrBadValueEndsEveryLaterSection) {
   const SpsFileC bad = Load("bad.sps", "1 2 3 4 5 6\n7 8 x 10 11 12\n$\n0 0 1 1 0 1\n$\n");
   EXPECT_EQ(bad.NumAbsoluteFrames(), 1u);
   EXPECT_EQ(bad.NumNormalizedFrames(), 0u);
-  EXPECT_EQ(out.Text(), Header("SpsFileC::LoadFromFile") +
-                            " problem reading file: bad.sps for sps loading\n");
+  EXPECT_EQ(out.Text(),
+            Header("SpsFileC::LoadFromFile") + " problem reading file: bad.sps for sps loading\n");
   out.Clear();
 
   // An animation section that ends without its terminator, in a file without frames.
@@ -136,7 +136,8 @@ TEST(SpsFile, EndOfInputOrBadValueEndsEveryLaterSection) {
   EXPECT_EQ(open.GetSpriteAnimation(0).GetNumFrames(), 1u);
   EXPECT_EQ(out.Text(),
             "WARNING: stream corruption for frame loading of animation: jump was detected\n" +
-                Header("SpsFileC::LoadFromFile") + " no frames in file: open.sps for sps loading\n");
+                Header("SpsFileC::LoadFromFile") +
+                " no frames in file: open.sps for sps loading\n");
 }
 
 // A file that gives no sheet at all, garbage or empty, is named once; the run goes on with an
@@ -151,9 +152,12 @@ TEST(SpsFile, GarbageOrEmptyFilesAreNamedOnce) {
   } rows[] = {
       {"empty.sps", "", " no frames in file: empty.sps for sps loading\n"},
       {"blank.sps", "\n \n\t\n", " no frames in file: blank.sps for sps loading\n"},
-      {"terminators.sps", "$\n$\n$\n$\n$\n", " no frames in file: terminators.sps for sps loading\n"},
-      {"garbage.sps", "\x89PNG\r\n\x1a\n garbage", " problem reading file: garbage.sps for sps loading\n"},
-      {"words.sps", "frames: 1 2 3 4 5 6\n$\n", " problem reading file: words.sps for sps loading\n"},
+      {"terminators.sps", "$\n$\n$\n$\n$\n",
+       " no frames in file: terminators.sps for sps loading\n"},
+      {"garbage.sps", "\x89PNG\r\n\x1a\n garbage",
+       " problem reading file: garbage.sps for sps loading\n"},
+      {"words.sps", "frames: 1 2 3 4 5 6\n$\n",
+       " problem reading file: words.sps for sps loading\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -178,10 +182,10 @@ TEST(SpsFile, MissingFileLeavesAnEmptyRecord) {
 TEST(SpsFile, TexturePathReplacesTheLastExtension) {
   const std::pair<const char*, const char*> rows[] = {
       {"Sheets/hero.sps", "Sheets/hero.png"},
-      {"hero", ".png"},                          // nothing found: an empty base
-      {".sps", ".png"},                          // the first character is never examined
-      {"Sheets.v2/hero", "Sheets.png"},          // a forward slash does not stop the scan
-      {"Sheets\\hero", "Sheets.png"},            // a backslash does
+      {"hero", ".png"},                  // nothing found: an empty base
+      {".sps", ".png"},                  // the first character is never examined
+      {"Sheets.v2/hero", "Sheets.png"},  // a forward slash does not stop the scan
+      {"Sheets\\hero", "Sheets.png"},    // a backslash does
       {"Sheets\\a.b\\hero.sps", "Sheets\\a.b\\hero.png"},
   };
   for (const auto& [name, texture] : rows) EXPECT_EQ(SpsTexturePath(name), texture) << name;
@@ -199,8 +203,8 @@ TEST(SpsFile, SanityReportPastOneHundredThousandRecords) {
   const SpsFileC file = Load("big.sps", text);
   EXPECT_EQ(file.NumAbsoluteFrames(), 100001u);
   EXPECT_EQ(file.NumNormalizedFrames(), 100002u);
-  const std::string line =
-      std::string("ERROR: sanity check fained in ") + (kChecked ? "SpsFileC::LoadFromFile" : "") + "\n";
+  const std::string line = std::string("ERROR: sanity check fained in ") +
+                           (kChecked ? "SpsFileC::LoadFromFile" : "") + "\n";
   EXPECT_EQ(out.Text(), line + line + line);
 }
 
@@ -216,13 +220,15 @@ TEST(SpriteAnimation, ReportsBadValuesAndKeepsThem) {
   EXPECT_EQ(animation.GetFrameByIndex(1), -2);
   EXPECT_EQ(PeekNonSpace(in), 'n');  // the terminator line is consumed
   EXPECT_EQ(out.Text(),
-            Header("operator >>") + " frame variable extracted from file was not an integer! Token was:abc\n" +
+            Header("operator >>") +
+                " frame variable extracted from file was not an integer! Token was:abc\n" +
                 Header("operator >>") + " value for frame was: -2\n");
   out.Clear();
   EXPECT_EQ(animation.GetFrameByIndex(3), 0);
-  EXPECT_EQ(out.Text(), Header("SpriteAnimationC::GetFrameByIndex") +
-                            " index out of bounds in SpriteAnimationC::GetFrameByIndex. Index was: 3. "
-                            "Max index was: 2\n");
+  EXPECT_EQ(out.Text(),
+            Header("SpriteAnimationC::GetFrameByIndex") +
+                " index out of bounds in SpriteAnimationC::GetFrameByIndex. Index was: 3. "
+                "Max index was: 2\n");
 }
 
 TEST(SpsFile, GettersPastTheEndReportAndAnswerEmpty) {
@@ -239,7 +245,8 @@ TEST(SpsFile, GettersPastTheEndReportAndAnswerEmpty) {
       {"SpsFileC::GetNormalizedFrame", [&] { return file.GetNormalizedFrame(1).right == 0; }, 0},
       {"SpsFileC::GetVectorList", [&] { return file.GetVectorList(1).empty(); }, 0},
       {"SpsFileC::GetIndexList", [&] { return file.GetIndexList(1).empty(); }, 0},
-      {"SpsFileC::GetSpriteAnimation", [&] { return file.GetSpriteAnimation(1).GetNumFrames() == 0; }, 0},
+      {"SpsFileC::GetSpriteAnimation",
+       [&] { return file.GetSpriteAnimation(1).GetNumFrames() == 0; }, 0},
   };
   for (const Row& row : rows) {
     out.Clear();

@@ -1,8 +1,8 @@
 // The texture database hands textures to the main thread while loader threads read files. These
 // tests pin what callers observe: a null handle until a file has arrived, one read per name
 // however often it is asked for, one registration per name even for files that cannot be read,
-// and the default texture once the database is full (in the checked build, which caps it). Files here cannot be decoded, so no GPU
-// object is ever made and no device is needed.
+// and the default texture once the database is full (in the checked build, which caps it). Files
+// here cannot be decoded, so no GPU object is ever made and no device is needed.
 
 #include "graphics/texture_database.h"
 
@@ -25,7 +25,8 @@ namespace {
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 

@@ -49,7 +49,8 @@ void WriteBytes(const std::string& name, const Bytes& bytes) {
 
 TEST_F(TextureFactoryTest, ImageBecomesRgbaTexture) {
   vptest::TempWorkDir dir;
-  const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 9, 8, 7, 6, 1, 2, 3, 4, 5, 6, 7, 8};
+  const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255,
+                      9,   8, 7, 6,   1, 2,   3, 4,   5, 6, 7,   8};
   WriteBytes("three by two.png", vptest::MakePng(3, 2, rgba));
   RefC<PixelBufferC> texture = TextureFactoryC::LoadFromFile("three by two.png");
   ASSERT_FALSE(texture.IsNull());
@@ -102,11 +103,14 @@ TEST_F(TextureFactoryTest, FailuresKeepATextureWithoutGpuData) {
     std::string console;
   };
   const Row rows[] = {
-      {"rgb.pcx", "ERROR: cannot (yet) load 24 bit pcx files\nERROR: could not load pcx file: rgb.pcx\n"},
-      {"bad.pcx", "ERROR: loacing pcx file: bad.pcx\nBad Pcx Format\nFAILED to create pcx texture : " +
-                      std::string(HresultToText(gpu::Result::kInvalidArg)) +
-                      "\nERROR: could not load pcx file: bad.pcx\n"},
-      {"empty.png", "WARNING: file empty.png was empty\nFAILED to load texture in : empty.png" + failedLoad},
+      {"rgb.pcx",
+       "ERROR: cannot (yet) load 24 bit pcx files\nERROR: could not load pcx file: rgb.pcx\n"},
+      {"bad.pcx",
+       "ERROR: loacing pcx file: bad.pcx\nBad Pcx Format\nFAILED to create pcx texture : " +
+           std::string(HresultToText(gpu::Result::kInvalidArg)) +
+           "\nERROR: could not load pcx file: bad.pcx\n"},
+      {"empty.png",
+       "WARNING: file empty.png was empty\nFAILED to load texture in : empty.png" + failedLoad},
       {"SHOUT.PCX", "FAILED to load texture in : SHOUT.PCX" + failedLoad},
       {"none.png", "ERROR: cannot open file: none.png\nERROR\n"},
   };

@@ -63,7 +63,8 @@ TEST(ImageFileDimensions, FailuresAndTheirFallbackSizes) {
   vptest::TempWorkDir dir;
   dir.WriteFile("not-an-image.png", "hello");
   dir.WriteFile("SHOUT.PCX", vptest::AsText(vptest::MakePcx(vptest::SmallPcx())));
-  const std::string header = std::string("ERROR: ") + (kChecked ? "GetImageFileDimensions" : "") + "\n";
+  const std::string header =
+      std::string("ERROR: ") + (kChecked ? "GetImageFileDimensions" : "") + "\n";
   struct Row {
     const char* name;
     float size;

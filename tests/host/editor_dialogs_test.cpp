@@ -112,9 +112,10 @@ TEST(EditorDialogs, YesNoCancelAnswers) {
 
 TEST(EditorDialogs, ErrorNames) {
   const std::vector<std::pair<unsigned, std::string>> rows = {
-      {1, "CDERR_STRUCTSIZE"},       {11, "CDERR_NOHOOK"},         {0x3001, "FNERR_SUBCLASSFAILURE"},
-      {0x3003, "FNERR_BUFFERTOOSMALL"}, {0xFFFF, "CDERR_DIALOGFAILURE"}, {0, "UNRECOGNIZED ERROR"},
-      {12, "UNRECOGNIZED ERROR"},    {0x3004, "UNRECOGNIZED ERROR"},
+      {1, "CDERR_STRUCTSIZE"},           {11, "CDERR_NOHOOK"},
+      {0x3001, "FNERR_SUBCLASSFAILURE"}, {0x3003, "FNERR_BUFFERTOOSMALL"},
+      {0xFFFF, "CDERR_DIALOGFAILURE"},   {0, "UNRECOGNIZED ERROR"},
+      {12, "UNRECOGNIZED ERROR"},        {0x3004, "UNRECOGNIZED ERROR"},
   };
   for (const auto& [code, name] : rows) EXPECT_EQ(CommDlgErrorName(code), name) << code;
 }

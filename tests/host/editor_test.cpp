@@ -47,7 +47,8 @@ class EditorTest : public ::testing::Test {
   // A window named after the test, so windows of earlier tests in the process never answer.
   GenericEditorC& MakeWindow() {
     name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    GenericEditorC* window = EditorManagerC::Instance()->CreateWindow(name, "Tools", 100, 100, 320, 240);
+    GenericEditorC* window =
+        EditorManagerC::Instance()->CreateWindow(name, "Tools", 100, 100, 320, 240);
     EXPECT_NE(window, nullptr);
     return *window;
   }
@@ -89,14 +90,19 @@ TEST_F(EditorTest, ControlEventsQueueCallsWithTheControlsText) {
          speed.SetText("12.5");
          gui::FocusControl(save);
        },
-       "kill Focus\n", {{"OnSpeed", "speed", "12.5"}}},
-      {"choose in the combo", [&] { gui::SelectComboItem(kind.GetControlWindow(), 0); }, "BM_CLICK \n", {}},
+       "kill Focus\n",
+       {{"OnSpeed", "speed", "12.5"}}},
+      {"choose in the combo",
+       [&] { gui::SelectComboItem(kind.GetControlWindow(), 0); },
+       "BM_CLICK \n",
+       {}},
       {"leave the combo",
        [&] {
          gui::FocusControl(kind.GetControlWindow());
          gui::FocusControl(save);
        },
-       "Lost Focus\n", {{"OnKind", "kind", "wall"}}},
+       "Lost Focus\n",
+       {{"OnKind", "kind", "wall"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.action);
@@ -119,8 +125,10 @@ TEST_F(EditorTest, CommandsForUnknownControlsOrWithoutAMasterAreaQueueNothing) {
     vptest::StdoutCapture console;
     os::PostMessage(handle, os::kMsgCommand, os::MakeWParam(0xFFFE, gui::kButtonClicked), 0);
     RunMessageLoop();
-    EXPECT_EQ(console.Text(), std::string("ERROR: ") + VP_METHOD("EditorManagerC::GetComponentRefById") +
-                                  "\n coount not find winGui component with id: 65534 in call to method: WndProc\n");
+    EXPECT_EQ(
+        console.Text(),
+        std::string("ERROR: ") + VP_METHOD("EditorManagerC::GetComponentRefById") +
+            "\n coount not find winGui component with id: 65534 in call to method: WndProc\n");
   }
   SetMasterGuiCallQueue(nullptr);
   vptest::StdoutCapture console;
@@ -138,7 +146,8 @@ TEST_F(EditorTest, ControlsPastSixteenBitIdsStillAnswer) {
   GenericEditorC& window = MakeWindow();
   window.AddButton("Early", "Early", 10, 10, 80, 24, "");
   window.GetComponent("Early", "test")->eventName = "OnEarly";
-  const unsigned int early = static_cast<unsigned int>(window.GetComponent("Early", "test")->GetId());
+  const unsigned int early =
+      static_cast<unsigned int>(window.GetComponent("Early", "test")->GetId());
   while (GetLastUniqueId() < early + 0xFFFF) GetNewUniqueId(0);
   window.AddButton("Late", "Late", 100, 10, 80, 24, "");
   GUIComponentC& late = *window.GetComponent("Late", "test");
@@ -192,14 +201,16 @@ TEST_F(EditorTest, PlacesAndSizesAreClampedBeforeTheToolkitSeesThem) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.control);
     const GUIComponentC& control = *window.GetComponent(row.control, "test");
-    for (const gui::Rect& rect : {control.GetRect(), gui::GetControlRect(control.GetControlWindow())}) {
+    for (const gui::Rect& rect :
+         {control.GetRect(), gui::GetControlRect(control.GetControlWindow())}) {
       EXPECT_EQ(rect.x, row.rect.x);
       EXPECT_EQ(rect.y, row.rect.y);
       EXPECT_EQ(rect.width, row.rect.width);
       EXPECT_EQ(rect.height, row.rect.height);
     }
   }
-  GenericEditorC* small = EditorManagerC::Instance()->CreateWindow(name + "Small", "Small", low, high, -5, low);
+  GenericEditorC* small =
+      EditorManagerC::Instance()->CreateWindow(name + "Small", "Small", low, high, -5, low);
   ASSERT_NE(small, nullptr);
   os::RectC rect;
   ASSERT_TRUE(os::GetWindowRect(small->GetWindowRecord().handle, rect));
@@ -215,7 +226,8 @@ TEST_F(EditorTest, ControlsShowHideAndKeepSortedLists) {
   kind.SetText("typed");
   EXPECT_EQ(kind.GetText(), "typed");
   for (const char* item : {"wall", "Door", "floor"}) kind.AddString(item);
-  EXPECT_EQ(gui::ComboItems(kind.GetControlWindow()), (std::vector<std::string>{"Door", "floor", "wall"}));
+  EXPECT_EQ(gui::ComboItems(kind.GetControlWindow()),
+            (std::vector<std::string>{"Door", "floor", "wall"}));
   kind.ClearStrings();
   EXPECT_TRUE(gui::ComboItems(kind.GetControlWindow()).empty());
   kind.SetEnabled(false);
@@ -242,11 +254,13 @@ TEST_F(EditorTest, MissingNamesAreReportedAndGiveNull) {
   EXPECT_TRUE(window.GetComponent("ghost", "CppSetComponentText").IsNull());
   EXPECT_FALSE(EditorManagerC::Instance()->HasWindow("Nowhere"));
   EXPECT_FALSE(window.HasComponent("ghost"));
-  EXPECT_EQ(console.Text(),
-            std::string("ERROR: ") + VP_METHOD("EditorManagerC::GetWindow") +
-                "\n cannot find GenericEditorC component: Nowhere in call to method: CppCreateButton\n" +
-                "ERROR: " + VP_METHOD("GenericEditorC::GetComponent") + "\n cannot find GUI component: ghost in window: " +
-                name + " in call to method: CppSetComponentText\n");
+  EXPECT_EQ(
+      console.Text(),
+      std::string("ERROR: ") + VP_METHOD("EditorManagerC::GetWindow") +
+          "\n cannot find GenericEditorC component: Nowhere in call to method: CppCreateButton\n" +
+          "ERROR: " + VP_METHOD("GenericEditorC::GetComponent") +
+          "\n cannot find GUI component: ghost in window: " + name +
+          " in call to method: CppSetComponentText\n");
 }
 
 TEST_F(EditorTest, AButtonWhoseBitmapFailsSaysSo) {
@@ -282,11 +296,13 @@ TEST(EditorMisuse, UninitialisedRegistryAndControlsReportAndCarryOn) {
   control.ClearStrings();
   control.CreateLabel("a", "a", nullptr, 0, 0, 1, 1, 1, &token);
   control.CreateLabel("a", "a", nullptr, 0, 0, 1, 1, 1, &token);
-  const std::string uninitialised = "ERROR: performed illegal operation on Gui component was uninitialized\n";
-  EXPECT_EQ(console.Text(), "ERROR: performed illegal operation on EditorManagerC was uninitialized\n"
-                            "ERROR: performed illegal operation on EditorManagerC was initialized\n" +
-                                uninitialised + uninitialised + uninitialised + uninitialised +
-                                "ERROR: performed illegal operation on Gui component was initialized\n");
+  const std::string uninitialised =
+      "ERROR: performed illegal operation on Gui component was uninitialized\n";
+  EXPECT_EQ(console.Text(),
+            "ERROR: performed illegal operation on EditorManagerC was uninitialized\n"
+            "ERROR: performed illegal operation on EditorManagerC was initialized\n" +
+                uninitialised + uninitialised + uninitialised + uninitialised +
+                "ERROR: performed illegal operation on Gui component was initialized\n");
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ struct Button {
   bool (InputDriverC::*down)() const;
 };
 const Button kButtons[] = {
-    {SDL_BUTTON_LEFT, &InputDriverC::GetLeftMouseClicked,
-     &InputDriverC::GetLeftMouseDoubleClicked, &InputDriverC::GetLeftMouseDown},
+    {SDL_BUTTON_LEFT, &InputDriverC::GetLeftMouseClicked, &InputDriverC::GetLeftMouseDoubleClicked,
+     &InputDriverC::GetLeftMouseDown},
     {SDL_BUTTON_RIGHT, &InputDriverC::GetRightMouseClicked,
      &InputDriverC::GetRightMouseDoubleClicked, &InputDriverC::GetRightMouseDown},
 };
@@ -132,11 +132,10 @@ TEST_F(InputDriverTest, KeyClickedNeedsAQuarterSecondSinceLastSeenDown) {
     bool clicked;  // when queried while down
   };
   const Step steps[] = {
-      {1000, true, true}, {1050, false, false},
-      {1200, true, false},  // second tap 0.2 s after the first
-      {1250, false, false},
-      {1500, true, true},   // 0.3 s after the second
-      {1516, true, false}, {1532, true, false},  // held and polled every frame
+      {1000, true, true},   {1050, false, false},
+      {1200, true, false},                        // second tap 0.2 s after the first
+      {1250, false, false}, {1500, true, true},   // 0.3 s after the second
+      {1516, true, false},  {1532, true, false},  // held and polled every frame
   };
   for (const Step& step : steps) {
     AtMilliseconds(step.ms);
@@ -185,9 +184,8 @@ TEST_F(InputDriverTest, FailedWindowQueryIsReportedAndThePollGoesOn) {
   vptest::StdoutCapture out;
   PushButton(SDL_BUTTON_LEFT, true);
   driver_->RunDevices(nullptr);
-  EXPECT_EQ(out.Text(),
-            "ERROR: failed to get window rect ( GetWindowRect)\nerror code: " +
-                std::to_string(kErrorInvalidWindow) + "\n");
+  EXPECT_EQ(out.Text(), "ERROR: failed to get window rect ( GetWindowRect)\nerror code: " +
+                            std::to_string(kErrorInvalidWindow) + "\n");
   EXPECT_TRUE(driver_->GetLeftMouseClicked());
 }
 

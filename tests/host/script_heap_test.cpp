@@ -38,13 +38,13 @@ TEST(ScriptHeapTest, ResizeKeepsContentsAcrossPoolAndMalloc) {
     Place place;
   };
   const Row rows[] = {
-      {50, 56, true, kStays},              // one size class: grows where it lies
-      {56, 320, true, kMoves},             // a table's nodes growing
-      {320, 40, true, kMoves},             // shrinking frees the larger class
-      {320, 4096, false, kMoves},          // past the largest class: to malloc
+      {50, 56, true, kStays},               // one size class: grows where it lies
+      {56, 320, true, kMoves},              // a table's nodes growing
+      {320, 40, true, kMoves},              // shrinking frees the larger class
+      {320, 4096, false, kMoves},           // past the largest class: to malloc
       {4096, 8192, false, kMallocDecides},  // malloc to malloc
-      {4096, 100, true, kMoves},           // a large block shrunk back into the range
-      {512, 513, false, kMoves},           // the edge of the largest class
+      {4096, 100, true, kMoves},            // a large block shrunk back into the range
+      {512, 513, false, kMoves},            // the edge of the largest class
   };
   ScriptHeapC heap;
   for (const Row& row : rows) {

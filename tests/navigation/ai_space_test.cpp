@@ -32,7 +32,8 @@ std::vector<HostIdC> Sorted(std::vector<HostIdC> hosts) {
 
 std::string Names(const std::vector<HostIdC>& hosts) {
   std::string text;
-  for (const HostIdC& h : hosts) text += std::to_string(h.uniqueId) + "/" + std::to_string(h.index) + " ";
+  for (const HostIdC& h : hosts)
+    text += std::to_string(h.uniqueId) + "/" + std::to_string(h.index) + " ";
   return text;
 }
 
@@ -273,9 +274,10 @@ TEST_F(AiVisionTest, QueriesWithoutAValidAgentOrConeLeaveTheListAsItWas) {
     space.GetVisibleHostIdListFromEntity(list, *row.agent, 1.0f);
     EXPECT_EQ(Names(list), Names({{7, 7}}));
     if (kChecked) {
-      EXPECT_EQ(out.Text(), std::string("ERROR: AiSpaceC::GetVisibleHostIdListFromEntity\n ai entity "
-                                        "passed to AiSpaceC::GetVisibleHostIdListFromEntity() ") +
-                                row.report + "\n");
+      EXPECT_EQ(out.Text(),
+                std::string("ERROR: AiSpaceC::GetVisibleHostIdListFromEntity\n ai entity "
+                            "passed to AiSpaceC::GetVisibleHostIdListFromEntity() ") +
+                    row.report + "\n");
     }
   }
 }

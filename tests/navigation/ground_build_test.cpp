@@ -79,7 +79,8 @@ TEST_F(NavFixture, AnEmptyWorldLeavesTheGridEmpty) {
   vptest::StdoutCapture out;
   ground->MapProcess(occupancy, 0);
   EXPECT_EQ(std::count(occupancy.storage.cells.begin(), occupancy.storage.cells.end(), 1), 0);
-  EXPECT_NE(out.Text().find("DEBUG: ending map process: 0 of grid was occluded\n"), std::string::npos);
+  EXPECT_NE(out.Text().find("DEBUG: ending map process: 0 of grid was occluded\n"),
+            std::string::npos);
 }
 
 // ---- Walk graph --------------------------------------------------------------------------------
@@ -146,7 +147,8 @@ TEST(GroundDownsampleTest, ARunOf17KeepsItsEndsAndHalvesPerPass) {
     graph.AddEdge(i, i + 1, kWalk);
     graph.AddEdge(i + 1, i, kWalk);
   }
-  const std::set<unsigned int> after[] = {{0, 2, 4, 6, 8, 10, 12, 14, 16}, {0, 4, 8, 12, 16}, {0, 8, 16}};
+  const std::set<unsigned int> after[] = {
+      {0, 2, 4, 6, 8, 10, 12, 14, 16}, {0, 4, 8, 12, 16}, {0, 8, 16}};
   for (const auto& expected : after) {
     GroundNavC::DownsampleGraph(graph);
     EXPECT_EQ(NodeIds(graph), expected);
@@ -169,8 +171,9 @@ TEST(GroundDownsampleTest, ACornerOfATriangleGoesAndTheEdgeBetweenItsNeighboursS
   EXPECT_TRUE(graph.HasEdge(1, 2));
   EXPECT_TRUE(graph.HasEdge(2, 1));
   if (kChecked) {
-    EXPECT_NE(out.Text().find("ERROR: cannot add edge between nodes: 1 and 2, node already existed"),
-              std::string::npos);
+    EXPECT_NE(
+        out.Text().find("ERROR: cannot add edge between nodes: 1 and 2, node already existed"),
+        std::string::npos);
   }
 }
 
@@ -178,10 +181,10 @@ TEST(GroundDownsampleTest, ACornerOfATriangleGoesAndTheEdgeBetweenItsNeighboursS
 
 struct JumpCaseC {
   const char* name;
-  float secondLeft;   // the second platform's left side; both are 4.2 wide, tops at y = 0
-  bool lowBlocker;    // hidden block under the 2.0 arc
-  bool ceiling;       // hidden ceiling over the 3.5 arc
-  float apex;         // 0: no jump edge
+  float secondLeft;  // the second platform's left side; both are 4.2 wide, tops at y = 0
+  bool lowBlocker;   // hidden block under the 2.0 arc
+  bool ceiling;      // hidden ceiling over the 3.5 arc
+  float apex;        // 0: no jump edge
 };
 
 TEST_F(NavFixture, JumpEdgesJoinPlatformsWithinReachAlongTheLowestFreeArc) {
@@ -244,8 +247,8 @@ TEST_F(NavFixture, PathsOnBuiltLevelsWalkJumpOrFail) {
   EXPECT_FLOAT_EQ(walk->GetMaxTime(), 4.0f);
   EXPECT_NEAR(walk->GetPosAtTime(1.0f).x, 1.0f, 1e-5f);
 
-  EXPECT_EQ(jump->NodeIds(),
-            (std::vector<unsigned int>{CellId(0, 0.5f), CellId(4, 0.5f), CellId(8, 0.5f), CellId(12, 0.5f)}));
+  EXPECT_EQ(jump->NodeIds(), (std::vector<unsigned int>{CellId(0, 0.5f), CellId(4, 0.5f),
+                                                        CellId(8, 0.5f), CellId(12, 0.5f)}));
   EXPECT_FLOAT_EQ(jump->GetMaxTime(), 12.0f);
   const Vector2 top = jump->GetPosAtTime(6.0f);
   EXPECT_NEAR(top.x, 6.0f, 1e-4f);
@@ -268,8 +271,9 @@ TEST_F(NavFixture, OccludersChangeTheGraphOnlyAtTheNextRemap) {
   EXPECT_NEAR(Graph().GetNode(CellId(4, 0.5f)).data.y, 0.0f, 1e-5f);
 
   Remap();
-  EXPECT_EQ(NodeIds(Graph()), (std::set<unsigned int>{CellId(0, 10.5f), CellId(4, 10.5f), CellId(8, 10.5f),
-                                                      CellId(40.5f, 0.5f), CellId(44, 0.5f)}));
+  EXPECT_EQ(NodeIds(Graph()),
+            (std::set<unsigned int>{CellId(0, 10.5f), CellId(4, 10.5f), CellId(8, 10.5f),
+                                    CellId(40.5f, 0.5f), CellId(44, 0.5f)}));
   EXPECT_NEAR(Graph().GetNode(CellId(4, 10.5f)).data.y, 10.0f, 1e-5f);
 }
 

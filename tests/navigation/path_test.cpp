@@ -26,7 +26,9 @@ struct PathFixture : NavFixture {
   void Jump(unsigned int a, unsigned int b, float h) {
     const GroundNodeC p = Graph().GetNode(a).data;
     const GroundNodeC q = Graph().GetNode(b).data;
-    Graph().AddEdge(a, b, GroundEdgeC{{Curve(3.0, {p.x, p.y}, {(p.x + q.x) / 2, (p.y + q.y) / 2 + h}, {q.x, q.y})}});
+    Graph().AddEdge(
+        a, b,
+        GroundEdgeC{{Curve(3.0, {p.x, p.y}, {(p.x + q.x) / 2, (p.y + q.y) / 2 + h}, {q.x, q.y})}});
   }
   // Nodes 0..n-1 at x = 0, 1, 2, ... joined by walks.
   void Chain(unsigned int n) {
@@ -59,7 +61,8 @@ TEST_F(PathFixture, ARequestAdvancesThirteenNodesPerFrameAndEndsWithTheUnbounded
   ASSERT_TRUE(path->GetFound());
 
   DijkstraStateC whole;
-  ASSERT_TRUE(GraphDijkstras(Graph(), 100, 29, GroundEdgeCostFO{RefC<GroundGraphC>(&Graph())}, whole));
+  ASSERT_TRUE(
+      GraphDijkstras(Graph(), 100, 29, GroundEdgeCostFO{RefC<GroundGraphC>(&Graph())}, whole));
   EXPECT_EQ(path->NodeIds(), whole.path);
   EXPECT_EQ(path->NodeIds()[1], 101u);
 }
@@ -89,7 +92,8 @@ TEST_F(PathFixture, TheGoalIsFoundWhenChosenEvenAtTheCostBound) {
       goal = 501;
     }
     RefC<GroundAgentC> agent = Agent();
-    GroundPathRefC path = agent->CreatePathRequest({0, 0}, {Graph().GetNode(goal).data.x, 0}, nullptr);
+    GroundPathRefC path =
+        agent->CreatePathRequest({0, 0}, {Graph().GetNode(goal).data.x, 0}, nullptr);
     ASSERT_GT(RunUntilProcessed(*path), 1);
     EXPECT_EQ(path->GetFound(), c.found);
     if (c.found) {
@@ -113,8 +117,9 @@ TEST_F(PathFixture, RequestsThatCannotBeRoutedAreProcessedButNotFound) {
     EXPECT_TRUE(path->GetIsProcessed());
     EXPECT_FALSE(path->GetFound());
   }
-  EXPECT_NE(out.Text().find("WARNING: cannot find 2 closest nodes for ground path. Outcome was: a=0 b=-1\n"
-                            "\t\tPoints were: 0 0  200000 0 \n"),
+  EXPECT_NE(out.Text().find(
+                "WARNING: cannot find 2 closest nodes for ground path. Outcome was: a=0 b=-1\n"
+                "\t\tPoints were: 0 0  200000 0 \n"),
             std::string::npos);
   // An empty path has no position to give.
   EXPECT_EQ(far->GetPosAtTime(1.0f), (Vector2{0.0f, 0.0f}));
@@ -123,7 +128,8 @@ TEST_F(PathFixture, RequestsThatCannotBeRoutedAreProcessedButNotFound) {
 TEST_F(PathFixture, ClosestNodeIsTheFirstInIdOrderAmongEquals) {
   vptest::StdoutCapture out;
   EXPECT_EQ(GroundNavC::GetClosestNode(Graph(), {0, 0}), -1);
-  EXPECT_NE(out.Text().find("ERROR: graph had no nodes in GroundNavC::GetClosestNode"), std::string::npos);
+  EXPECT_NE(out.Text().find("ERROR: graph had no nodes in GroundNavC::GetClosestNode"),
+            std::string::npos);
   Node(9, 1.0f, 0.0f);
   Node(4, -1.0f, 0.0f);
   Node(7, 0.0f, 3.0f);
@@ -134,8 +140,8 @@ TEST_F(PathFixture, ClosestNodeIsTheFirstInIdOrderAmongEquals) {
 
 TEST_F(PathFixture, TimeAlongThePathIsDistanceWalkedStraightAndJumpedAlongTheArc) {
   Node(1, 0.0f, 0.0f);
-  Node(2, 3.0f, 4.0f);   // a walk of 5
-  Node(3, 9.0f, 4.0f);   // a jump of 6 through an apex 2 above (6, 4)
+  Node(2, 3.0f, 4.0f);  // a walk of 5
+  Node(3, 9.0f, 4.0f);  // a jump of 6 through an apex 2 above (6, 4)
   Walk(1, 2);
   Jump(2, 3, 2.0f);
   RefC<GroundAgentC> agent = Agent();
@@ -149,11 +155,10 @@ TEST_F(PathFixture, TimeAlongThePathIsDistanceWalkedStraightAndJumpedAlongTheArc
     Vector2 position;
   };
   const SampleC samples[] = {
-      {0.0f, {0.0f, 0.0f}},
-      {2.5f, {1.5f, 2.0f}},    // halfway along the walk
-      {8.0f, {6.0f, 6.0f}},    // halfway along the jump in time is the apex, halfway in x
-      {9.5f, {7.5f, 5.5f}},    // three quarters: y = 6 - 2 * 0.5^2
-      {11.0f, {9.0f, 4.0f}},   // at the end and beyond: the last node
+      {0.0f, {0.0f, 0.0f}},  {2.5f, {1.5f, 2.0f}},  // halfway along the walk
+      {8.0f, {6.0f, 6.0f}},   // halfway along the jump in time is the apex, halfway in x
+      {9.5f, {7.5f, 5.5f}},   // three quarters: y = 6 - 2 * 0.5^2
+      {11.0f, {9.0f, 4.0f}},  // at the end and beyond: the last node
       {50.0f, {9.0f, 4.0f}},
   };
   for (const SampleC& s : samples) {

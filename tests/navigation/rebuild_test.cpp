@@ -21,7 +21,8 @@ using navtest::NavFixture;
 
 int CountOf(const std::string& text, const std::string& what) {
   int count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++count;
   return count;
 }
 
@@ -201,9 +202,10 @@ TEST_F(RebuildFixture, AWalkerKeepsWalkingWhileCratesComeMoveAndGo) {
     last = walker;
   });
   EXPECT_EQ(changes, 3);
-  ASSERT_GT(frames, 0) << "the walker never arrived: t " << t << " max " << path->GetMaxTime() << " at " << walker.x
-                        << " replanning " << path->IsReplanning() << " gen " << path->GetGeneration() << "\n"
-                        << out.Text().substr(0, 3000);
+  ASSERT_GT(frames, 0) << "the walker never arrived: t " << t << " max " << path->GetMaxTime()
+                       << " at " << walker.x << " replanning " << path->IsReplanning() << " gen "
+                       << path->GetGeneration() << "\n"
+                       << out.Text().substr(0, 3000);
   EXPECT_NEAR(walker.x, 28.0f, 0.01f);
   EXPECT_NE(ground->GetGraph(), before);
   EXPECT_GE(path->GetGeneration(), 3u);

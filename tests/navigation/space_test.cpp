@@ -16,7 +16,8 @@ using navtest::NavFixture;
 TEST_F(NavFixture, DuplicateMapNameIsRefusedAndTheFirstMapKept) {
   vptest::StdoutCapture out;
   EXPECT_TRUE(space.CreateBuffer<GroundNavC>("ground").IsNull());
-  EXPECT_NE(out.Text().find("ERROR: NavSpace already had buffer named: ground\n"), std::string::npos);
+  EXPECT_NE(out.Text().find("ERROR: NavSpace already had buffer named: ground\n"),
+            std::string::npos);
   EXPECT_EQ(space.GetBuffer("ground").GetPtr(), ground);
   RefC<NavAgentBaseC> agent = space.CreateAgent("ground", {1, 2});
   ASSERT_FALSE(agent.IsNull());
@@ -30,9 +31,11 @@ TEST_F(NavFixture, UnknownMapNamesAreReportedAndChangeNothing) {
   const std::string text = out.Text();
   EXPECT_EQ(ground->Agents().size(), 0u);
   if (kChecked) {
-    EXPECT_NE(text.find("NavSpaceC::CreateAgent\ncannot create agent of type: air. No buffer of this name exists"),
+    EXPECT_NE(text.find("NavSpaceC::CreateAgent\ncannot create agent of type: air. No buffer of "
+                        "this name exists"),
               std::string::npos);
-    EXPECT_NE(text.find("NavSpaceC::RemapSpace\ncannot create agent of type: air"), std::string::npos);
+    EXPECT_NE(text.find("NavSpaceC::RemapSpace\ncannot create agent of type: air"),
+              std::string::npos);
   }
 }
 
@@ -72,7 +75,8 @@ TEST_F(NavFixture, RequestIdsCountFromOnePerAgentAndAnEmptyIdReferenceStillMakes
   vptest::StdoutCapture out;
   EXPECT_EQ(agent->GetBaseRequestWithId(9), nullptr);
   if (kChecked) {
-    EXPECT_NE(out.Text().find("GroundAgentC::GetBaseRequestWithId\n cannot find path for id: 9"), std::string::npos);
+    EXPECT_NE(out.Text().find("GroundAgentC::GetBaseRequestWithId\n cannot find path for id: 9"),
+              std::string::npos);
   }
 }
 
@@ -105,7 +109,8 @@ TEST_F(NavFixture, DeletingAnAgentFreesItsPendingRequestsAndWarnsOnce) {
   const std::string text = out.Text();
   const auto warning = text.find("WARNING: implement GroundAgentC::Release()");
   EXPECT_NE(warning, std::string::npos);
-  EXPECT_EQ(text.find("WARNING: implement GroundAgentC::Release()", warning + 1), std::string::npos);
+  EXPECT_EQ(text.find("WARNING: implement GroundAgentC::Release()", warning + 1),
+            std::string::npos);
 }
 
 TEST_F(NavFixture, CachedRequestWarningStartsAbove2000) {
@@ -133,7 +138,8 @@ TEST_F(NavFixture, AnEmptyMapWarnsEveryFrameOnlyWhileItHasAgents) {
   NavPathRefC path = agent->PushRequest({0, 0}, {1, 0}, nullptr);
   space.UpdateBuffers();
   space.UpdateBuffers();
-  const std::string warning = "WARNING: nav space \"ground\" has no valid map (less than 2 nodes), but does have agents\n";
+  const std::string warning =
+      "WARNING: nav space \"ground\" has no valid map (less than 2 nodes), but does have agents\n";
   EXPECT_EQ(out.Text(), warning + warning);
   EXPECT_FALSE(path->GetIsProcessed());
 }

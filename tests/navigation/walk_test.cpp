@@ -19,26 +19,31 @@ std::string Text(const Vector2& p);
 
 struct WalkFixture : NavFixture {
   // A path found from start to goal (the test fails when it is not processed).
-  GroundPathRefC Ask(RefC<GroundAgentC>& agent, Vector2 start, Vector2 goal, bool toGround = false) {
+  GroundPathRefC Ask(RefC<GroundAgentC>& agent, Vector2 start, Vector2 goal,
+                     bool toGround = false) {
     GroundPathRefC path = agent->CreatePathRequest(start, goal, nullptr);
     path->Request().toGround = toGround;
     EXPECT_GT(RunUntilProcessed(*path, 400), 0) << "from " << Text(start) << " to " << Text(goal);
     return path;
   }
-  static Vector2 WalkEnd(const GroundPathC& path) { return path.GetWalkPosAtTime(path.GetWalkMaxTime()); }
+  static Vector2 WalkEnd(const GroundPathC& path) {
+    return path.GetWalkPosAtTime(path.GetWalkMaxTime());
+  }
   static Vector2 RouteEnd(const GroundPathC& path) { return path.GetPosAtTime(path.GetMaxTime()); }
 };
 
 float Distance(const Vector2& a, const Vector2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-std::string Text(const Vector2& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+std::string Text(const Vector2& p) {
+  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+}
 
 TEST_F(WalkFixture, StretchesAreWalkableOnlyOverOneFloorWithNothingInTheWay) {
   Box(-20.1f, -2.0f, -0.1f, 0.0f);  // floor, a gap from -0.1 to 1.1, floor again
   Box(1.1f, -2.0f, 20.1f, 0.0f);
-  Box(5.1f, 0.0f, 5.9f, 3.0f);      // a wall
-  Box(-9.1f, 0.0f, -7.9f, 1.0f);    // a step one unit up
-  Box(-4.1f, 0.0f, -3.9f, 0.2f);    // a pebble
+  Box(5.1f, 0.0f, 5.9f, 3.0f);    // a wall
+  Box(-9.1f, 0.0f, -7.9f, 1.0f);  // a step one unit up
+  Box(-4.1f, 0.0f, -3.9f, 0.2f);  // a pebble
   HandleC<NavOccC> ramp = space.CreateOccluder({1, 0});
   ramp->AddTriangle({0.0f, 0.0f}, {4.0f, 1.0f}, {4.0f, 0.0f});
   ramp->SetPosition({10.0f, 0.0f});
@@ -140,7 +145,8 @@ TEST_F(WalkFixture, AFallingStartGetsNoStretchFromTheAir) {
 // as the walk (to the ground under the click). Every walk is found and arrives; the figures are
 // printed for the record.
 TEST_F(WalkFixture, TheDemoLevelClickedAtRandomIsWalkedToEveryTime) {
-  const float solids[4][4] = {{-16, 16, -10, 0}, {-1, 1, 0, 2}, {7, 13, 4.5f, 5.5f}, {4, 5.5f, 0, 1.5f}};
+  const float solids[4][4] = {
+      {-16, 16, -10, 0}, {-1, 1, 0, 2}, {7, 13, 4.5f, 5.5f}, {4, 5.5f, 0, 1.5f}};
   for (const auto& s : solids) Box(s[0], s[2], s[1], s[3]);
   Remap();
   RefC<GroundAgentC> agent = Agent();
@@ -158,8 +164,8 @@ TEST_F(WalkFixture, TheDemoLevelClickedAtRandomIsWalkedToEveryTime) {
   while (clicks < 266) {
     const Vector2 click{across(random), up(random)};
     Vector2 ground;
-    if (inside(click) ||
-        !GroundNavC::GroundBelow(*space.GetOccluderWorld(), click, GroundNavC::kGoalAboveGround, ground))
+    if (inside(click) || !GroundNavC::GroundBelow(*space.GetOccluderWorld(), click,
+                                                  GroundNavC::kGoalAboveGround, ground))
       continue;
     ++clicks;
     SCOPED_TRACE("click " + Text(click) + " from " + Text(at));
@@ -179,10 +185,10 @@ TEST_F(WalkFixture, TheDemoLevelClickedAtRandomIsWalkedToEveryTime) {
     at = end;
   }
   EXPECT_EQ(walkMissing, 0);
-  std::cout << "266 clicks within " << GroundNavC::kGoalAboveGround << " above open ground: route not found "
-            << routeMissing << ", walk not found " << walkMissing
-            << "; farthest end from the ground under a click: route " << routeWorst << ", walk " << walkWorst
-            << "\n";
+  std::cout << "266 clicks within " << GroundNavC::kGoalAboveGround
+            << " above open ground: route not found " << routeMissing << ", walk not found "
+            << walkMissing << "; farthest end from the ground under a click: route " << routeWorst
+            << ", walk " << walkWorst << "\n";
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST_F(CollisionConstraint, PendulumsKeepTheirLengthOnEveryRigidJoint) {
     float lowest = 10.0f;
     for (int step = 0; step < 90; step++) {
       Run(1);
-      EXPECT_NEAR(Distance(hook->GetPosition(), ball->GetPosition()), 3.0f, 0.05f) << "step " << step;
+      EXPECT_NEAR(Distance(hook->GetPosition(), ball->GetPosition()), 3.0f, 0.05f)
+          << "step " << step;
       lowest = std::fmin(lowest, ball->GetPosition().y);
     }
     EXPECT_LT(lowest, 7.5f);  // it really swung down
@@ -67,7 +68,8 @@ TEST_F(CollisionConstraint, PendulumsKeepTheirLengthOnEveryRigidJoint) {
 
 TEST_F(CollisionConstraint, ASpringHangsItsBobAtRestLengthPlusTheStretchOfItsWeight) {
   bob->SetPosition({0.0f, 6.0f});  // stretched by one unit, straight below the hook
-  ASSERT_TRUE(space.CreateSpring(hook, bob, {0, 0}, {0, 0}, 3.0f, 200.0f, 5.0f, indexA, indexB).IsValid());
+  ASSERT_TRUE(
+      space.CreateSpring(hook, bob, {0, 0}, {0, 0}, 3.0f, 200.0f, 5.0f, indexA, indexB).IsValid());
   Run(20);
   EXPECT_GT(bob->GetPosition().y, 6.5f);  // pulled up
   Run(580);
@@ -95,17 +97,22 @@ TEST_F(CollisionConstraint, RefusedPairsGiveAnEmptyHandleAndLeaveTheListsAlone) 
 
   StdoutCapture out;
   EXPECT_FALSE(space.CreatePinJoint(hook, wall, {0, 0}, {0, 0}, indexA, indexB).IsValid());
-  EXPECT_FALSE(space.CreateRotarySpring(fixedA, fixedB, 0.0f, 1.0f, 1.0f, indexA, indexB).IsValid());
+  EXPECT_FALSE(
+      space.CreateRotarySpring(fixedA, fixedB, 0.0f, 1.0f, 1.0f, indexA, indexB).IsValid());
   EXPECT_EQ(out.Text(), "");  // these two are refused silently
   EXPECT_EQ(indexA, -1);
-  EXPECT_FALSE(space.CreateSpring(bob, bob, {0, 0}, {1, 0}, 1.0f, 1.0f, 1.0f, indexA, indexB).IsValid());
+  EXPECT_FALSE(
+      space.CreateSpring(bob, bob, {0, 0}, {1, 0}, 1.0f, 1.0f, 1.0f, indexA, indexB).IsValid());
   EXPECT_FALSE(space.CreatePivotJoint(bob, foreign, {0, 0}, {0, 0}, indexA, indexB).IsValid());
-  EXPECT_FALSE(space.CreatePivotJoint(RefC<CollisionShapeC>(), bob, {0, 0}, {0, 0}, indexA, indexB).IsValid());
-  EXPECT_EQ(out.Text(), ErrorText("RigidCollisionSpaceC::CreateSpring", " cannot join a collision shape to itself") +
-                            ErrorText("RigidCollisionSpaceC::CreatePivotJoint",
-                                      " cannot join collision shapes that do not both belong to this space") +
-                            ErrorText("RigidCollisionSpaceC::CreatePivotJoint",
-                                      " cannot join an empty collision shape reference"));
+  EXPECT_FALSE(space.CreatePivotJoint(RefC<CollisionShapeC>(), bob, {0, 0}, {0, 0}, indexA, indexB)
+                   .IsValid());
+  EXPECT_EQ(
+      out.Text(),
+      ErrorText("RigidCollisionSpaceC::CreateSpring", " cannot join a collision shape to itself") +
+          ErrorText("RigidCollisionSpaceC::CreatePivotJoint",
+                    " cannot join collision shapes that do not both belong to this space") +
+          ErrorText("RigidCollisionSpaceC::CreatePivotJoint",
+                    " cannot join an empty collision shape reference"));
   EXPECT_EQ(indexA, -1);
   EXPECT_EQ(indexB, -1);
   for (const auto* shape : {&R(hook), &R(wall), &R(bob), &R(fixedA), &R(fixedB)})
@@ -121,12 +128,14 @@ TEST_F(CollisionConstraint, RefusedPairsGiveAnEmptyHandleAndLeaveTheListsAlone) 
 }
 
 TEST_F(CollisionConstraint, HandleIndexesNeverShiftAndDeadOnesAreReported) {
-  CollisionConstraintHandleC first = space.CreatePinJoint(hook, bob, {0, 0}, {0, 0}, indexA, indexB);
+  CollisionConstraintHandleC first =
+      space.CreatePinJoint(hook, bob, {0, 0}, {0, 0}, indexA, indexB);
   EXPECT_EQ(indexA, 0);
   EXPECT_EQ(indexB, 0);
   space.DeleteConstraint(first);
   EXPECT_FALSE(first.IsValid());
-  EXPECT_TRUE(space.CreateSpring(hook, bob, {0, 0}, {0, 0}, 3.0f, 1.0f, 1.0f, indexA, indexB).IsValid());
+  EXPECT_TRUE(
+      space.CreateSpring(hook, bob, {0, 0}, {0, 0}, 3.0f, 1.0f, 1.0f, indexA, indexB).IsValid());
   EXPECT_EQ(indexA, 1);
   EXPECT_EQ(indexB, 1);
   EXPECT_EQ(LiveConstraints(), 1u);
@@ -139,15 +148,17 @@ TEST_F(CollisionConstraint, HandleIndexesNeverShiftAndDeadOnesAreReported) {
   EXPECT_TRUE(R(bob).GetConstraintAsPinJoint(1).IsNull());
   const std::string get = "RigidCollisionShapeC::GetConstraintHandle";
   const std::string message = " passed invalid index to RigidCollisionShapeC::GetConstraint(): ";
-  EXPECT_EQ(out.Text(),
-            ErrorText(get, message + "0. Index referred to a dead constraint") +
-                ErrorText(get, message + "2. Max was: 2") +
-                ErrorText("RigidCollisionShapeC::GetConstraint",
-                          " index: 0 passed to function: Lua was referring to a handle that was no longer valid") +
-                ErrorText("RigidCollisionShapeC::GetConstraint", " index: -1 passed to function: Lua was out of range") +
-                ErrorText("GetConstraintAs",
-                          " index: 1 passed to function: RigidCollisionShapeC::GetConstraintAsPinJoint was referring "
-                          "to a constraint that was not correct type: type was: 1"));
+  EXPECT_EQ(out.Text(), ErrorText(get, message + "0. Index referred to a dead constraint") +
+                            ErrorText(get, message + "2. Max was: 2") +
+                            ErrorText("RigidCollisionShapeC::GetConstraint",
+                                      " index: 0 passed to function: Lua was referring to a handle "
+                                      "that was no longer valid") +
+                            ErrorText("RigidCollisionShapeC::GetConstraint",
+                                      " index: -1 passed to function: Lua was out of range") +
+                            ErrorText("GetConstraintAs",
+                                      " index: 1 passed to function: "
+                                      "RigidCollisionShapeC::GetConstraintAsPinJoint was referring "
+                                      "to a constraint that was not correct type: type was: 1"));
   RefC<SpringC> spring = R(hook).GetConstraintAsSpring(1);
   ASSERT_FALSE(spring.IsNull());
   EXPECT_TRUE(spring->IsSpring());
@@ -156,8 +167,10 @@ TEST_F(CollisionConstraint, HandleIndexesNeverShiftAndDeadOnesAreReported) {
 
   out.Clear();
   space.DeleteConstraint(first);  // already gone
-  EXPECT_EQ(out.Text(), ErrorText("RigidCollisionSpaceC::DeleteConstraint",
-                                  " passed handle to RigidCollisionSpaceC::DeleteConstraint() that was invalid"));
+  EXPECT_EQ(
+      out.Text(),
+      ErrorText("RigidCollisionSpaceC::DeleteConstraint",
+                " passed handle to RigidCollisionSpaceC::DeleteConstraint() that was invalid"));
 }
 
 TEST_F(CollisionConstraint, SettersReachTheLibraryAndARotarySpringHasNoImpulse) {
@@ -173,17 +186,21 @@ TEST_F(CollisionConstraint, SettersReachTheLibraryAndARotarySpringHasNoImpulse) 
   EXPECT_EQ(record->stiffness, 7.0);
   EXPECT_EQ(record->anchr2.x, 0.25);
   RefC<PinJointC> pin = R(bob).GetConstraintAsPinJoint(1);
-  EXPECT_EQ(reinterpret_cast<const rbPinJoint*>(pin->Constraint())->dist, 3.0);  // the distance at creation
+  EXPECT_EQ(reinterpret_cast<const rbPinJoint*>(pin->Constraint())->dist,
+            3.0);  // the distance at creation
   pin->SetLength(2.0f);
   EXPECT_EQ(reinterpret_cast<const rbPinJoint*>(pin->Constraint())->dist, 2.0);
 
   StdoutCapture out;
   EXPECT_EQ(R(bob).GetConstraintAsRotarySpring(2)->GetImpulse(), 0.0f);
-  EXPECT_EQ(out.Text(), "WARNING: using RotarySpringC::GetImpulse(), a spring does not work with this function\n");
+  EXPECT_EQ(
+      out.Text(),
+      "WARNING: using RotarySpringC::GetImpulse(), a spring does not work with this function\n");
 }
 
 TEST_F(CollisionConstraint, ThePivotIsDrawnAtTheAnchorsMidpointInBodyASpace) {
-  RefC<CollisionShapeC> turned = space.CreateBody(0.0f, 0.0f, static_cast<float>(M_PI / 2), 1.0f, 1.0f, 7, 70);
+  RefC<CollisionShapeC> turned =
+      space.CreateBody(0.0f, 0.0f, static_cast<float>(M_PI / 2), 1.0f, 1.0f, 7, 70);
   RefC<CollisionShapeC> right = space.CreateBody(4.0f, 0.0f, 0.0f, 1.0f, 1.0f, 8, 80);
   space.CreatePivotJoint(turned, right, {0, 0}, {0, 0}, indexA, indexB);
   RefC<PivotJointC> pivot = R(turned).GetConstraintAsPivotJoint(0);
@@ -224,8 +241,11 @@ TEST(CollisionConstraintWrapper, ReleasingAWrapperWithoutAConstraintReportsAndDo
     joint.Release();
     EXPECT_EQ(joint.GetImpulse(), 0.0f);
   }
-  EXPECT_EQ(out.Text(), ErrorText("CollisionConstraintC::Release",
-                                  " called CollisionConstraintC::Release() on a constraint that was not initialized"));
+  EXPECT_EQ(
+      out.Text(),
+      ErrorText(
+          "CollisionConstraintC::Release",
+          " called CollisionConstraintC::Release() on a constraint that was not initialized"));
 }
 
 }  // namespace

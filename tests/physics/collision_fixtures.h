@@ -20,8 +20,10 @@ struct SpaceFixture : testing::Test {
   static RigidCollisionShapeC* Rigid(const RefC<CollisionShapeC>& ref) {
     return ref.IsNull() ? nullptr : static_cast<RigidCollisionShapeC*>(ref.Get());
   }
-  RigidCollisionShapeC* Dynamic(float x, float y, int32_t host1 = 0, int32_t host2 = 0, float mass = 1.0f) {
-    return Rigid(space.CreateBody(x, y, 0.0f, mass, space.ComputeMomentForBox(mass, 1.0f, 1.0f), host1, host2));
+  RigidCollisionShapeC* Dynamic(float x, float y, int32_t host1 = 0, int32_t host2 = 0,
+                                float mass = 1.0f) {
+    return Rigid(space.CreateBody(x, y, 0.0f, mass, space.ComputeMomentForBox(mass, 1.0f, 1.0f),
+                                  host1, host2));
   }
   // A unit box at (x, y), in the world.
   RigidCollisionShapeC* Box(float x, float y, int32_t host1 = 0, int32_t host2 = 0) {
@@ -32,7 +34,8 @@ struct SpaceFixture : testing::Test {
   }
   // A static slab 40 wide and 2 high, its top at y = 0, in the world.
   RigidCollisionShapeC* Floor(int32_t host1 = 0, int32_t host2 = 0) {
-    RigidCollisionShapeC* floor = Rigid(space.CreateStaticBody(0.0f, -1.0f, 0.0f, 0.0f, 0.0f, host1, host2));
+    RigidCollisionShapeC* floor =
+        Rigid(space.CreateStaticBody(0.0f, -1.0f, 0.0f, 0.0f, 0.0f, host1, host2));
     floor->AddBoxShape(40.0f, 2.0f, 0.0f, 0.7f);
     floor->EnableCollisionDetectionAndResponse();
     return floor;

@@ -79,12 +79,8 @@ TEST_F(CollisionQuery, LayersAndGroupFilterEveryQuery) {
     std::vector<int32_t> box;      // hosts a box around both finds
   };
   const Case cases[] = {
-      {kAll, 0, {1, 2}, {1, 2}},
-      {1u << 3, 0, {1}, {1}},
-      {1u << 4, 0, {2}, {2}},
-      {kAll, 7, {1}, {1}},
-      {1u << 3, 7, {1}, {1}},
-      {1u << 4, 7, {}, {}},
+      {kAll, 0, {1, 2}, {1, 2}}, {1u << 3, 0, {1}, {1}}, {1u << 4, 0, {2}, {2}},
+      {kAll, 7, {1}, {1}},       {1u << 3, 7, {1}, {1}}, {1u << 4, 7, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "layers " << c.layers << " group " << c.group);
@@ -96,7 +92,8 @@ TEST_F(CollisionQuery, LayersAndGroupFilterEveryQuery) {
     EXPECT_EQ(Hosts(), c.box);
     RefC<CollisionShapeC> first;
     Vector2 point, normal;
-    EXPECT_EQ(space.SegmentQueryFirst({0, 5}, {10, 5}, c.layers, c.group, first, point, normal), !c.segment.empty());
+    EXPECT_EQ(space.SegmentQueryFirst({0, 5}, {10, 5}, c.layers, c.group, first, point, normal),
+              !c.segment.empty());
     EXPECT_EQ(Host(first), c.segment.empty() ? -1 : c.segment.front());
   }
 }
@@ -182,10 +179,11 @@ TEST_F(CollisionQuery, ShapeQueriesFindOverlapsOfOneOrAllParts) {
   StdoutCapture out;
   EXPECT_FALSE(space.ShapeQuery(RefC<CollisionShapeC>(), 0, shapes));
   EXPECT_FALSE(space.ContactQuery(RefC<CollisionShapeC>(), shapes));
-  EXPECT_EQ(out.Text(), vptest::CheckedOnly(ErrorText("RefC<class CollisionShapeC>::Get",
-                                                      " attempting to Get() NULL value in ReferenceC!") +
-                                            ErrorText("RefC<class CollisionShapeC>::Get",
-                                                      " attempting to Get() NULL value in ReferenceC!")));
+  EXPECT_EQ(out.Text(),
+            vptest::CheckedOnly(ErrorText("RefC<class CollisionShapeC>::Get",
+                                          " attempting to Get() NULL value in ReferenceC!") +
+                                ErrorText("RefC<class CollisionShapeC>::Get",
+                                          " attempting to Get() NULL value in ReferenceC!")));
 }
 
 TEST_F(CollisionQuery, ContactQueryGivesWhatTouchedTheBodyInTheLastStep) {

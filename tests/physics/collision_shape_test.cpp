@@ -75,7 +75,8 @@ TEST_F(CollisionShape, RefusedCallsReportAndLeaveTheSpaceUnchanged) {
   const std::string kMass = " mass must be a finite number above 0, mass was: ";
   const std::string kMoment =
       " moment of inertia must be a finite number above 0 (or -1 for an infinite moment), was: ";
-  const std::string kLayer = " cannot use value: 32. Only up to layer 31 allowed in call to CallFuncOnLayerSet()";
+  const std::string kLayer =
+      " cannot use value: 32. Only up to layer 31 allowed in call to CallFuncOnLayerSet()";
   auto notFinite = [](const std::string& method) {
     return ErrorText(method, " refused a value that is not a finite number in call to " + method);
   };
@@ -83,9 +84,10 @@ TEST_F(CollisionShape, RefusedCallsReportAndLeaveTheSpaceUnchanged) {
       ErrorText("RigidCollisionShapeC::AddTriangleShape",
                 " unable to allocate new triangle shape from the rigid-body library in "
                 "RigidCollisionShapeC::AddTriangleShape() (check winding order)!");
-  const std::string kSegment = ErrorText("RigidCollisionShapeC::AddSegmentShape",
-                                         " unable to allocate new segment shape from the rigid-body library in "
-                                         "RigidCollisionShapeC::AddSegmentShape()!");
+  const std::string kSegment =
+      ErrorText("RigidCollisionShapeC::AddSegmentShape",
+                " unable to allocate new segment shape from the rigid-body library in "
+                "RigidCollisionShapeC::AddSegmentShape()!");
   auto create = [](float x, float mass, float moment) {
     return [=](RigidCollisionSpaceC& s, RigidCollisionShapeC&) {
       EXPECT_TRUE(s.CreateBody(x, 0, 0, mass, moment, 0, 0).IsNull());
@@ -93,15 +95,21 @@ TEST_F(CollisionShape, RefusedCallsReportAndLeaveTheSpaceUnchanged) {
   };
   const RefusalRow rows[] = {
       {"zero mass", create(0, 0, 1), ErrorText("RigidCollisionSpaceC::CreateBody", kMass + "0")},
-      {"negative mass", create(0, -1, 1), ErrorText("RigidCollisionSpaceC::CreateBody", kMass + "-1")},
-      {"NaN mass", create(0, kNaN, 1), ErrorText("RigidCollisionSpaceC::CreateBody", kMass + "nan")},
-      {"zero moment", create(0, 1, 0), ErrorText("RigidCollisionSpaceC::CreateBody", kMoment + "0")},
-      {"negative moment", create(0, 1, -2), ErrorText("RigidCollisionSpaceC::CreateBody", kMoment + "-2")},
+      {"negative mass", create(0, -1, 1),
+       ErrorText("RigidCollisionSpaceC::CreateBody", kMass + "-1")},
+      {"NaN mass", create(0, kNaN, 1),
+       ErrorText("RigidCollisionSpaceC::CreateBody", kMass + "nan")},
+      {"zero moment", create(0, 1, 0),
+       ErrorText("RigidCollisionSpaceC::CreateBody", kMoment + "0")},
+      {"negative moment", create(0, 1, -2),
+       ErrorText("RigidCollisionSpaceC::CreateBody", kMoment + "-2")},
       {"infinite moment given as a number", create(0, 1, kInf),
        ErrorText("RigidCollisionSpaceC::CreateBody", kMoment + "inf")},
       {"NaN position", create(kNaN, 1, 1),
-       ErrorText("RigidCollisionSpaceC::CreateBody", " position and angle must be finite numbers, were: (nan, 0), 0")},
-      {"default layer 32", [](RigidCollisionSpaceC& s, RigidCollisionShapeC&) { s.EnableDefaultLayer(32); },
+       ErrorText("RigidCollisionSpaceC::CreateBody",
+                 " position and angle must be finite numbers, were: (nan, 0), 0")},
+      {"default layer 32",
+       [](RigidCollisionSpaceC& s, RigidCollisionShapeC&) { s.EnableDefaultLayer(32); },
        ErrorText("CallFuncOnLayerSet", kLayer)},
       {"layer 32", [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.EnableLayer(32); },
        ErrorText("CallFuncOnLayerSet", kLayer)},
@@ -109,23 +117,32 @@ TEST_F(CollisionShape, RefusedCallsReportAndLeaveTheSpaceUnchanged) {
        [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.EnableMaskExceptionLayer(32); },
        ErrorText("CallFuncOnLayerSet", kLayer)},
       {"zero radius",
-       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { EXPECT_EQ(c.AddCircleShape(0, 0, 0, 0, 0), 3); },
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
+         EXPECT_EQ(c.AddCircleShape(0, 0, 0, 0, 0), 3);
+       },
        ErrorText("RigidCollisionShapeC::AddCircleShape",
-                 " radius cannot be negative or 0 in RigidCollisionShapeC::AddCircleShape. Radius was: 0")},
+                 " radius cannot be negative or 0 in RigidCollisionShapeC::AddCircleShape. Radius "
+                 "was: 0")},
       {"NaN circle offset",
-       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { EXPECT_EQ(c.AddCircleShape(kNaN, 0, 1, 0, 0), 3); },
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
+         EXPECT_EQ(c.AddCircleShape(kNaN, 0, 1, 0, 0), 3);
+       },
        notFinite("RigidCollisionShapeC::AddCircleShape")},
       {"box of width 0",
-       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { EXPECT_EQ(c.AddBoxShape(0, 2, 0, 0), 3); },
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
+         EXPECT_EQ(c.AddBoxShape(0, 2, 0, 0), 3);
+       },
        ErrorText("RigidCollisionShapeC::AddBoxShape",
-                 " width or height cannot be negative or 0 in RigidCollisionShapeC::AddBoxShape. Dimensons were: "
+                 " width or height cannot be negative or 0 in RigidCollisionShapeC::AddBoxShape. "
+                 "Dimensons were: "
                  "(0, 2)")},
       {"segment of thickness 0",
        [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
          EXPECT_EQ(c.AddSegmentShape({0, 0}, {1, 0}, 0, 0, 0), 3);
        },
        ErrorText("RigidCollisionShapeC::AddSegmentShape",
-                 " thickness cannot be negative or 0 in RigidCollisionShapeC::AddSegmentShape. Thickness was: (0)")},
+                 " thickness cannot be negative or 0 in RigidCollisionShapeC::AddSegmentShape. "
+                 "Thickness was: (0)")},
       {"segment of length 0",
        [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
          EXPECT_EQ(c.AddSegmentShape({1, 1}, {1, 1}, 0.5f, 0, 0), 3);
@@ -141,8 +158,10 @@ TEST_F(CollisionShape, RefusedCallsReportAndLeaveTheSpaceUnchanged) {
          EXPECT_EQ(c.AddTriangleShape({0, 0}, {1, 1}, {2, 2}, 0, 0), 3);
        },
        kTriangle},
-      {"scaling a segment", [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetComponentScale(2, 2, 2); },
-       ErrorText("RigidCollisionShapeC::SetComponentScale", " cannot scale component with index: 2, it is a segment")},
+      {"scaling a segment",
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetComponentScale(2, 2, 2); },
+       ErrorText("RigidCollisionShapeC::SetComponentScale",
+                 " cannot scale component with index: 2, it is a segment")},
       {"scaling a box to no width",
        [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetComponentScale(0, 0, 1); },
        ErrorText("RigidCollisionShapeC::SetComponentScale",
@@ -150,24 +169,38 @@ TEST_F(CollisionShape, RefusedCallsReportAndLeaveTheSpaceUnchanged) {
       {"negative part index",
        [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetComponentFriction(-1, 1); },
        ErrorText("RigidCollisionShapeC::GetShapeIndexSafe",
-                 " shape index was out of bounds for function: RigidCollisionShapeC::SetComponentFriction. Index "
+                 " shape index was out of bounds for function: "
+                 "RigidCollisionShapeC::SetComponentFriction. Index "
                  "was: -1")},
       {"negative surface-velocity index",
-       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetSurfaceVelocity(-1, {1, 1}); },
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
+         c.SetSurfaceVelocity(-1, {1, 1});
+       },
        ErrorText("RigidCollisionShapeC::SetSurfaceVelocity",
                  " shape index is invalid in call to: SetSurfaceVelocity(): -1")},
       {"zero mass later", [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetMass(0); },
        ErrorText("RigidCollisionShapeC::SetMass", kMass + "0")},
-      {"zero moment later", [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetMomentOfInertia(0); },
+      {"zero moment later",
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetMomentOfInertia(0); },
        ErrorText("RigidCollisionShapeC::SetMomentOfInertia", kMoment + "0")},
-      {"negative moment later", [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetMomentOfInertia(-2); },
-       ErrorText("RigidCollisionShapeC::SetMomentOfInertia", " moment of inertia cannot be set below 0!")},
-      {"infinite position", [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetPosition({kInf, 0}); },
+      {"negative moment later",
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetMomentOfInertia(-2); },
+       ErrorText("RigidCollisionShapeC::SetMomentOfInertia",
+                 " moment of inertia cannot be set below 0!")},
+      {"infinite position",
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
+         c.SetPosition({kInf, 0});
+       },
        notFinite("RigidCollisionShapeC::SetPosition")},
-      {"NaN impulse", [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.ApplyImpulse({kNaN, 0}, {0, 0}); },
+      {"NaN impulse",
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
+         c.ApplyImpulse({kNaN, 0}, {0, 0});
+       },
        notFinite("RigidCollisionShapeC::ApplyImpulse")},
       {"NaN gravity basis",
-       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) { c.SetGravityBasisA({kNaN, 0}, {0, 1}); },
+       [](RigidCollisionSpaceC&, RigidCollisionShapeC& c) {
+         c.SetGravityBasisA({kNaN, 0}, {0, 1});
+       },
        notFinite("RigidCollisionShapeC::SetResponseProxyBasisX")},
   };
   for (const RefusalRow& row : rows) {
@@ -195,7 +228,8 @@ TEST_F(CollisionShape, ScalingStartsFromTheAddedVerticesAndCirclesTakeTheLargerS
   EXPECT_EQ(c->VertexList(0), (std::vector<Vector2>{{-2, 1}, {2, 1}, {2, -1}, {-2, -1}}));
 
   c->SetComponentScale(0, 2, 3);
-  EXPECT_EQ(LocalVerts(c->GetShapeComponent(0).Get()), (std::vector<Vector2>{{-4, 3}, {4, 3}, {4, -3}, {-4, -3}}));
+  EXPECT_EQ(LocalVerts(c->GetShapeComponent(0).Get()),
+            (std::vector<Vector2>{{-4, 3}, {4, 3}, {4, -3}, {-4, -3}}));
   c->SetComponentScale(0, 1, 1);
   EXPECT_EQ(LocalVerts(c->GetShapeComponent(0).Get()), c->VertexList(0));
 
@@ -216,7 +250,8 @@ TEST_F(CollisionShape, AnOffsetMovesOnlyItsOwnPart) {
   const std::vector<Vector2> added = LocalVerts(c->GetShapeComponent(0).Get());
   c->SetComponentOffset(1, 2, 0);
   EXPECT_EQ(LocalVerts(c->GetShapeComponent(0).Get()), added);
-  EXPECT_EQ(LocalVerts(c->GetShapeComponent(1).Get()), (std::vector<Vector2>{{1, 1}, {3, 1}, {3, -1}, {1, -1}}));
+  EXPECT_EQ(LocalVerts(c->GetShapeComponent(1).Get()),
+            (std::vector<Vector2>{{1, 1}, {3, 1}, {3, -1}, {1, -1}}));
 }
 
 TEST_F(CollisionShape, LayersAndGroupReachEveryPart) {
@@ -224,8 +259,11 @@ TEST_F(CollisionShape, LayersAndGroupReachEveryPart) {
   {
     StdoutCapture out;
     c->SetGroup(5);
-    EXPECT_EQ(out.Text(), ErrorText("RigidCollisionShapeC::SetGroup",
-                                    " cannot call to RigidCollisionShapeC::EnableLayer() on a shape with no objects!"));
+    EXPECT_EQ(
+        out.Text(),
+        ErrorText(
+            "RigidCollisionShapeC::SetGroup",
+            " cannot call to RigidCollisionShapeC::EnableLayer() on a shape with no objects!"));
   }
   c->AddBoxShape(1, 1, 0, 0);
   c->AddCircleShape(0, 0, 1, 0, 0);
@@ -239,8 +277,11 @@ TEST_F(CollisionShape, LayersAndGroupReachEveryPart) {
   for (int i = 0; i < 3; i++) EXPECT_EQ(c->GetShapeComponent(i).Get()->layers, 8u);
   StdoutCapture out;
   c->SetLayer(40);
-  EXPECT_EQ(out.Text(), ErrorText("CallFuncOnLayerSet",
-                                  " cannot use value: 40. Only up to layer 31 allowed in call to CallFuncOnLayerSet()"));
+  EXPECT_EQ(
+      out.Text(),
+      ErrorText(
+          "CallFuncOnLayerSet",
+          " cannot use value: 40. Only up to layer 31 allowed in call to CallFuncOnLayerSet()"));
   EXPECT_EQ(c->GetLayers(), 0u);
   for (int i = 0; i < 3; i++) EXPECT_EQ(c->GetShapeComponent(i).Get()->layers, 0u);
 }
@@ -305,10 +346,12 @@ TEST_F(CollisionShape, InsertionAndRemovalFollowTheComponent) {
     c->Release();
     EXPECT_EQ(out.Text(),
               ErrorText("RigidCollisionShapeC::_AddToSpace",
-                        " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when when object is "
+                        " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() "
+                        "when when object is "
                         "enabled!") +
                   ErrorText("RigidCollisionShapeC::Release",
-                            " cannot release a rigid-body collision shape in RigidCollisionShapeC::Release() while "
+                            " cannot release a rigid-body collision shape in "
+                            "RigidCollisionShapeC::Release() while "
                             "physics were enabled on that object!"));
   }
   Run(120);
@@ -320,9 +363,11 @@ TEST_F(CollisionShape, InsertionAndRemovalFollowTheComponent) {
   {
     StdoutCapture out;
     c->RemoveFromSpace();
-    EXPECT_EQ(out.Text(), ErrorText("RigidCollisionShapeC::RemoveFromSpace",
-                                    " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when "
-                                    "when object is not enabled!"));
+    EXPECT_EQ(
+        out.Text(),
+        ErrorText("RigidCollisionShapeC::RemoveFromSpace",
+                  " cannot call RigidCollisionShapeC::DisableCollisionDetectionAndResponse() when "
+                  "when object is not enabled!"));
   }
   c->EnableCollisionDetectionAndResponse();
   RefC<CollisionShapeC> ref = space.GetShapeFromBody(c->Body());

@@ -87,8 +87,10 @@ TEST_F(CollisionSpace, FreedSlotsAreReusedOldestFirstAndBodiesLeadBackToTheirCom
   RefC<CollisionShapeC> empty;
   StdoutCapture out;
   space.DeleteBody(empty);
-  EXPECT_EQ(out.Text(), ErrorText("RigidCollisionSpaceC::DeleteBody",
-                                  " attempted to Delete NULL body in call to: RigidCollisionSpaceC::DeleteBody()"));
+  EXPECT_EQ(
+      out.Text(),
+      ErrorText("RigidCollisionSpaceC::DeleteBody",
+                " attempted to Delete NULL body in call to: RigidCollisionSpaceC::DeleteBody()"));
 }
 
 TEST_F(CollisionSpace, NewComponentsTakeTheDefaultLayersOfTheirTime) {
@@ -188,7 +190,7 @@ struct MaskRow {
   bool boxMasking;
   uint32_t boxLayers;
   uint32_t floorLayers;
-  uint32_t maskLayers;  // 0: no mask shape
+  uint32_t maskLayers;    // 0: no mask shape
   int boxExceptionLayer;  // -1: none
   bool boxSensor;
   bool rests;
@@ -207,38 +209,39 @@ TEST_F(CollisionSpace, PreSolveMaskingRule) {
       {"sensor box", 0, false, ~0u, ~0u, 0, -1, true, false},
   };
   for (const bool hash : {false, true})
-  for (const MaskRow& row : rows) {
-    SCOPED_TRACE(std::string(row.name) + (hash ? ", spatial hash" : ", tree"));
-    RigidCollisionSpaceC local(0);
-    local.Initialize();
-    if (hash) local.UseSpatialHash(10.0);
-    RigidCollisionShapeC* floor = Rigid(local.CreateStaticBody(0, -1, 0, 0, 0, 0, 0));
-    floor->AddBoxShape(40, 2, 0, 0.7f);
-    floor->SetLayers(row.floorLayers);
-    if (row.floorGroup) floor->SetGroup(row.floorGroup);
-    floor->EnableCollisionDetectionAndResponse();
-    if (row.maskLayers) {
-      RigidCollisionShapeC* mask = Rigid(local.CreateStaticBody(0, 0, 0, 0, 0, 0, 0));
-      mask->AddBoxShape(4, 4, 0, 0);
-      mask->SetGroup(kMaskGroup);
-      mask->SetLayers(row.maskLayers);
-      mask->EnableCollisionDetectionAndResponse();
+    for (const MaskRow& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (hash ? ", spatial hash" : ", tree"));
+      RigidCollisionSpaceC local(0);
+      local.Initialize();
+      if (hash) local.UseSpatialHash(10.0);
+      RigidCollisionShapeC* floor = Rigid(local.CreateStaticBody(0, -1, 0, 0, 0, 0, 0));
+      floor->AddBoxShape(40, 2, 0, 0.7f);
+      floor->SetLayers(row.floorLayers);
+      if (row.floorGroup) floor->SetGroup(row.floorGroup);
+      floor->EnableCollisionDetectionAndResponse();
+      if (row.maskLayers) {
+        RigidCollisionShapeC* mask = Rigid(local.CreateStaticBody(0, 0, 0, 0, 0, 0, 0));
+        mask->AddBoxShape(4, 4, 0, 0);
+        mask->SetGroup(kMaskGroup);
+        mask->SetLayers(row.maskLayers);
+        mask->EnableCollisionDetectionAndResponse();
+      }
+      RigidCollisionShapeC* box =
+          Rigid(local.CreateBody(0, 0.45f, 0, 1, local.ComputeMomentForBox(1, 1, 1), 0, 0));
+      box->AddBoxShape(1, 1, 0, 0.7f);
+      box->SetLayers(row.boxLayers);
+      box->SetMaskingEnabled(row.boxMasking);
+      box->SetIsSensorShape(row.boxSensor);
+      if (row.boxExceptionLayer >= 0) box->EnableMaskExceptionLayer(row.boxExceptionLayer);
+      box->EnableCollisionDetectionAndResponse();
+      for (int i = 0; i < 60; i++) local.Step(1.0 / 60.0);
+      if (row.rests) {
+        EXPECT_GT(box->GetPosition().y, 0.2f);
+      } else {
+        EXPECT_LT(box->GetPosition().y, -0.5f);
+      }
+      local.Release();
     }
-    RigidCollisionShapeC* box = Rigid(local.CreateBody(0, 0.45f, 0, 1, local.ComputeMomentForBox(1, 1, 1), 0, 0));
-    box->AddBoxShape(1, 1, 0, 0.7f);
-    box->SetLayers(row.boxLayers);
-    box->SetMaskingEnabled(row.boxMasking);
-    box->SetIsSensorShape(row.boxSensor);
-    if (row.boxExceptionLayer >= 0) box->EnableMaskExceptionLayer(row.boxExceptionLayer);
-    box->EnableCollisionDetectionAndResponse();
-    for (int i = 0; i < 60; i++) local.Step(1.0 / 60.0);
-    if (row.rests) {
-      EXPECT_GT(box->GetPosition().y, 0.2f);
-    } else {
-      EXPECT_LT(box->GetPosition().y, -0.5f);
-    }
-    local.Release();
-  }
 }
 
 // The most records any box got from one other component in one step, over a pile of
@@ -248,7 +251,8 @@ size_t MostRecordsFromOnePair() {
   local.Initialize();
   local.UseSpatialHash(10.0);  // as areas run
   local.debugDraw = false;
-  RigidCollisionShapeC* floor = SpaceFixture::Rigid(local.CreateStaticBody(0, -1, 0, 0, 0, 1000, 0));
+  RigidCollisionShapeC* floor =
+      SpaceFixture::Rigid(local.CreateStaticBody(0, -1, 0, 0, 0, 1000, 0));
   floor->AddBoxShape(200, 2, 0, 0.7f);
   floor->EnableCollisionDetectionAndResponse();
   RigidCollisionShapeC* mask = SpaceFixture::Rigid(local.CreateStaticBody(500, 500, 0, 0, 0, 0, 0));
@@ -270,7 +274,8 @@ size_t MostRecordsFromOnePair() {
     local.Step(1.0 / 60.0);
     for (const RigidCollisionShapeC* box : boxes) {
       std::map<int32_t, size_t> perOther;
-      for (const CollisionRecordC& record : box->Records()) most = std::max(most, ++perOther[record.hostId1]);
+      for (const CollisionRecordC& record : box->Records())
+        most = std::max(most, ++perOther[record.hostId1]);
     }
   }
   local.Release();
@@ -324,8 +329,9 @@ TEST_F(CollisionSpace, AResponseProxyReceivesThePairImpulseUntilItIsDeleted) {
   {
     StdoutCapture out;
     box->SetResponseProxy(*stranger);
-    EXPECT_EQ(out.Text(), ErrorText("RigidCollisionShapeC::SetResponseProxy",
-                                    " cannot use a shape of another collision space as a response proxy"));
+    EXPECT_EQ(out.Text(),
+              ErrorText("RigidCollisionShapeC::SetResponseProxy",
+                        " cannot use a shape of another collision space as a response proxy"));
   }
   EXPECT_EQ(box->Body()->responseProxy, nullptr);
   other.Release();
@@ -340,18 +346,22 @@ LineCount CountLines(const DebugShapeQueueC& queue) {
   for (const RefC<DebugShapeC>& shape : queue) {
     if (shape.Get()->kind != kDebugLine) continue;
     const DebugShapeC& s = *shape.Get();
-    if (s.r == 1 && s.g == 0 && s.b == 0 && s.a == 0.5f) count.red++;
-    else if (s.r == 0 && s.g == 0 && s.b == 1 && s.a == 0.5f) count.blue++;
-    else if (s.r == 1 && s.g == 1 && s.b == 0 && s.a == 0.5f) count.yellow++;
-    else count.other++;
+    if (s.r == 1 && s.g == 0 && s.b == 0 && s.a == 0.5f)
+      count.red++;
+    else if (s.r == 0 && s.g == 0 && s.b == 1 && s.a == 0.5f)
+      count.blue++;
+    else if (s.r == 1 && s.g == 1 && s.b == 0 && s.a == 0.5f)
+      count.yellow++;
+    else
+      count.other++;
   }
   return count;
 }
 
 int CountCircles(const DebugShapeQueueC& queue) {
-  return static_cast<int>(std::count_if(queue.begin(), queue.end(), [](const RefC<DebugShapeC>& shape) {
-    return shape.Get()->kind == kDebugCircle;
-  }));
+  return static_cast<int>(std::count_if(
+      queue.begin(), queue.end(),
+      [](const RefC<DebugShapeC>& shape) { return shape.Get()->kind == kDebugCircle; }));
 }
 
 // Outlines coloured by state (red awake, blue asleep, yellow after a refused scale), and one

@@ -30,7 +30,8 @@ struct Projectiles : SpaceFixture {
   }
   // A static box centred at (x, 5).
   void Wall(float x, float width, int32_t host) {
-    RigidCollisionShapeC* wall = Rigid(space.CreateStaticBody(x, 5.0f, 0.0f, 0.0f, 0.0f, host, host * 10));
+    RigidCollisionShapeC* wall =
+        Rigid(space.CreateStaticBody(x, 5.0f, 0.0f, 0.0f, 0.0f, host, host * 10));
     wall->AddBoxShape(width, 1.0f, 0.0f, 0.5f);
     wall->EnableCollisionDetectionAndResponse();
   }
@@ -83,10 +84,11 @@ TEST_F(Projectiles, AProjectileReportsTheFirstShapeOnItsPathOnceAndDiesAfterItsT
 }
 
 TEST_F(Projectiles, GatherAllReportsEntriesAndExitsInPathOrder) {
-  Wall(5.0f, 2.0f, 1);   // x 4..6
-  Wall(8.0f, 1.0f, 2);   // x 7.5..8.5
+  Wall(5.0f, 2.0f, 1);  // x 4..6
+  Wall(8.0f, 1.0f, 2);  // x 7.5..8.5
   const ProjectileIdC first = Fire(600.0f, true);
-  const ProjectileIdC second = pool->SpawnProjectile({0, 5}, {0, 30}, 600.0f, 0, kAll, true);  // misses
+  const ProjectileIdC second =
+      pool->SpawnProjectile({0, 5}, {0, 30}, 600.0f, 0, kAll, true);  // misses
   const ProjectileIdC third = Fire(600.0f, true);
   Run(1);
   struct Expected {
@@ -95,7 +97,8 @@ TEST_F(Projectiles, GatherAllReportsEntriesAndExitsInPathOrder) {
     int32_t host;
     float normalX;
   };
-  const Expected expected[] = {{4.0f, 1, 1, -1.0f}, {6.0f, 0, 1, 1.0f}, {7.5f, 1, 2, -1.0f}, {8.5f, 0, 2, 1.0f}};
+  const Expected expected[] = {
+      {4.0f, 1, 1, -1.0f}, {6.0f, 0, 1, 1.0f}, {7.5f, 1, 2, -1.0f}, {8.5f, 0, 2, 1.0f}};
   ASSERT_EQ(Hits().size(), 8u);
   for (size_t i = 0; i < 8; i++) {
     SCOPED_TRACE(i);
@@ -132,13 +135,16 @@ TEST_F(Projectiles, ReleasingChecksIndexIdAndLife) {
   EXPECT_FALSE(pool->ReleaseProjectile(id.uniqueId, -1));
   EXPECT_EQ(pool->GetProjectile(7, id.uniqueId), nullptr);
   const std::string method = "ProjectileSpaceC::ReleaseProjectile";
-  EXPECT_EQ(out.Text(),
-            ErrorText(method,
-                      "  attempted to release already projectile in slot that did not match unique id in "
-                      "ProjectileSpaceC::ReleaseProjectile() (particle may be a copy that already died)") +
-                ErrorText(method, "  attempted to release particle at out of range index: 5") +
-                ErrorText(method, "  attempted to release particle at out of range index: -1") +
-                ErrorText("ProjectileSpaceC::GetProjectile", " index passed to GetProjectile() is out of range"));
+  EXPECT_EQ(
+      out.Text(),
+      ErrorText(
+          method,
+          "  attempted to release already projectile in slot that did not match unique id in "
+          "ProjectileSpaceC::ReleaseProjectile() (particle may be a copy that already died)") +
+          ErrorText(method, "  attempted to release particle at out of range index: 5") +
+          ErrorText(method, "  attempted to release particle at out of range index: -1") +
+          ErrorText("ProjectileSpaceC::GetProjectile",
+                    " index passed to GetProjectile() is out of range"));
 
   // The slot is reused with a new id; the old pair no longer finds it.
   const ProjectileIdC again = Fire(10.0f);

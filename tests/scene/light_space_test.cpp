@@ -101,12 +101,12 @@ TEST_F(LightSpaceTest, InitializeLogsItsSteps) {
 }
 
 TEST_F(LightSpaceTest, VisibleLightsAreTheActiveOnesTheCameraSees) {
-  AddLight(0.0f, 0.0f, 10.0f);                                // 0 in view
-  AddLight(500.0f, 0.0f, 10.0f);                              // 1 far outside
-  AddLight(105.0f, 0.0f, 10.0f);                              // 2 reaching into view
-  AddLight(0.0f, 0.0f, 50.0f, {0.0f, 0.0f, 0.0f, 1.0f});      // 3 black
+  AddLight(0.0f, 0.0f, 10.0f);                            // 0 in view
+  AddLight(500.0f, 0.0f, 10.0f);                          // 1 far outside
+  AddLight(105.0f, 0.0f, 10.0f);                          // 2 reaching into view
+  AddLight(0.0f, 0.0f, 50.0f, {0.0f, 0.0f, 0.0f, 1.0f});  // 3 black
   AddLight(0.0f, 0.0f, 0.0f, {0.0f, 0.0f, 0.0f, 1.0f}).SetVolumetricOpacity(0.1f);  // 4 volume
-  LightC& hidden = AddLight(-400.0f, 0.0f, 10.0f);            // 5 outside, with targets
+  LightC& hidden = AddLight(-400.0f, 0.0f, 10.0f);  // 5 outside, with targets
   hidden.SetShadowOpacity(0.5f);
 
   VorurozezBufferPoolC pool;

@@ -70,7 +70,8 @@ TEST(Light, QuadFitsThePointOrTheCone) {
       {"wide cone",
        0.0f,
        1.6f,
-       {(10.0f + 10.0f * std::cos(1.6f)) * 0.5f, 0.0f, 0.0f, 10.0f - 10.0f * std::cos(1.6f), 20.0f}},
+       {(10.0f + 10.0f * std::cos(1.6f)) * 0.5f, 0.0f, 0.0f, 10.0f - 10.0f * std::cos(1.6f),
+        20.0f}},
       {"cone upwards", kHalfPi, 1.0f, {0.0f, 5.0f, kHalfPi, 10.0f, 20.0f * std::sin(1.0f)}},
   };
   for (const Case& c : cases) {

@@ -312,10 +312,10 @@ TEST(OcclusionSpace, InfluenceListsHoldQueryShapesAndLockUntilUnlocked) {
     std::vector<RefC<ProjectionShapeC>> second;
     space.LockOcclusionInfluence(second, occlusion, intensity);
     EXPECT_TRUE(second.empty());
-    EXPECT_EQ(out.Text(), vptest::CheckedOnly(vptest::ErrorText(
-                              "OcclusionSpaceC::LockOcclusionInfluence",
-                              " cannot lock an already locked space in call to "
-                              "OcclusionSpaceC::LockOcclusionInfluence()")));
+    EXPECT_EQ(out.Text(), vptest::CheckedOnly(
+                              vptest::ErrorText("OcclusionSpaceC::LockOcclusionInfluence",
+                                                " cannot lock an already locked space in call to "
+                                                "OcclusionSpaceC::LockOcclusionInfluence()")));
   }
   space.Unlock(shapes);
   EXPECT_TRUE(shapes.empty());

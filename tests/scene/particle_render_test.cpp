@@ -27,7 +27,8 @@ class ParticleRenderTest : public vptest::GraphicsDeviceTest {
     effect = RefC<EffectC>(new DX10EffectC);
     effect->LoadFromFile(VORPANE_PARTICLE_EFFECT);
     dir = std::make_unique<vptest::TempWorkDir>();
-    dir->WriteFile("white.png", vptest::AsText(vptest::MakePng(2, 2, std::vector<uint8_t>(16, 255))));
+    dir->WriteFile("white.png",
+                   vptest::AsText(vptest::MakePng(2, 2, std::vector<uint8_t>(16, 255))));
     sheet.handle = assets->sheets.GetOrLoadSheetFromImage("white.png", 0.5f, 0.5f, 16.0f);
     assets->sheets.LoadTextures(assets->textures);
   }
@@ -108,7 +109,8 @@ TEST_F(ParticleRenderTest, NothingIsDrawnWithoutProgramOrTexture) {
     RefC<EffectC> empty(new DX10EffectC);
     TestRenderC render(empty, sheet);
     EXPECT_FALSE(render.HasProgram());
-    EXPECT_NE(out.Text().find("ERROR: cannot create CpuParticleRender effect in TestRenderC()"), std::string::npos);
+    EXPECT_NE(out.Text().find("ERROR: cannot create CpuParticleRender effect in TestRenderC()"),
+              std::string::npos);
     render.Render(&particle, &particle + 1);
     EXPECT_EQ(render.GetDrawCount(), 0u);
     empty.Delete();

@@ -153,7 +153,8 @@ TEST_F(ParticleSpaceTest, OccluderBodyAndSpriteAreSetOnceAndNeverMixed) {
   {
     StdoutCapture capture;
     occluder->SetColAndFluidOcc(RefC<CollisionShapeC>(), HandleC<SpriteC>());
-    EXPECT_NE(capture.Text().find("HACK ERROR: cannot yet reset SetColAndFluidOcc after they have been set once"),
+    EXPECT_NE(capture.Text().find(
+                  "HACK ERROR: cannot yet reset SetColAndFluidOcc after they have been set once"),
               std::string::npos);
   }
   EXPECT_EQ(occluder->GetCollisionShape().Get(), body.Get());
@@ -161,8 +162,9 @@ TEST_F(ParticleSpaceTest, OccluderBodyAndSpriteAreSetOnceAndNeverMixed) {
   ParticleOccluderC fresh(1, 1, 99);
   StdoutCapture capture;
   fresh.SetColAndFluidOcc(body, HandleC<SpriteC>());
-  EXPECT_NE(capture.Text().find("ERROR: both colOcc and fluidOcc must be NULL or valid, cannot be mixed"),
-            std::string::npos);
+  EXPECT_NE(
+      capture.Text().find("ERROR: both colOcc and fluidOcc must be NULL or valid, cannot be mixed"),
+      std::string::npos);
   EXPECT_TRUE(fresh.GetCollisionShape().IsNull());
 }
 
@@ -191,20 +193,24 @@ TEST_F(ParticleSpaceTest, FluidEmittersAreSpritesOfTheSecondSpace) {
 TEST_F(ParticleSpaceTest, BufferNamesClashAndReleaseKeepsNames) {
   StdoutCapture capture;
   EXPECT_TRUE(space.CreateCpuBuffer("testCpu", CpuParticleBufferDescC()).IsNull());
-  EXPECT_NE(capture.Text().find("cannot create new CPU buffer, name testCpu was taken"), std::string::npos);
+  EXPECT_NE(capture.Text().find("cannot create new CPU buffer, name testCpu was taken"),
+            std::string::npos);
   EXPECT_EQ(space.GetBuffer("testCpu").Get(), buffer.Get());
 
   // A clash deletes the buffer passed in, never the stored one.
   struct Probe : CpuParticleBufferC {
-    explicit Probe(bool& released) : CpuParticleBufferC(CpuParticleBufferDescC(), "probe"), released(released) {}
+    explicit Probe(bool& released)
+        : CpuParticleBufferC(CpuParticleBufferDescC(), "probe"), released(released) {}
     void Release() override { released = true; }
     bool& released;
   };
   bool released = false;
-  EXPECT_TRUE(space.AddParticleBuffer("testCpu", RefC<ParticleBufferC>(new Probe(released), true)).IsNull());
+  EXPECT_TRUE(space.AddParticleBuffer("testCpu", RefC<ParticleBufferC>(new Probe(released), true))
+                  .IsNull());
   EXPECT_TRUE(released);
   EXPECT_NE(capture.Text().find("buffer by name: testCpu already existed"), std::string::npos);
-  EXPECT_NE(capture.Text().find("WARNING: deleting buffer pointer to prevent memory leaks, do not Delete again"),
+  EXPECT_NE(capture.Text().find(
+                "WARNING: deleting buffer pointer to prevent memory leaks, do not Delete again"),
             std::string::npos);
   EXPECT_EQ(space.GetBuffer("testCpu")->GetConstant("gravity"), 9.8f);
 
@@ -361,10 +367,12 @@ TEST(RecycleBuffer, FreedSlotsComeBackInTheOrderTheyWereFreed) {
   pool.remove(40);
   EXPECT_EQ(pool.FreeIndices().size(), 0u);
   if (kChecked) {
-    EXPECT_NE(capture.Text().find(" attempted to remove element: 2 in recycle buffer that was already dead"),
+    EXPECT_NE(capture.Text().find(
+                  " attempted to remove element: 2 in recycle buffer that was already dead"),
               std::string::npos);
-    EXPECT_NE(capture.Text().find(" attempted to remove element: 40 in recycle buffer with 7 elements"),
-              std::string::npos);
+    EXPECT_NE(
+        capture.Text().find(" attempted to remove element: 40 in recycle buffer with 7 elements"),
+        std::string::npos);
     EXPECT_NE(capture.Text().find("recycleBuffer<class ParticleC>::remove"), std::string::npos);
   }
 }
@@ -385,18 +393,18 @@ TEST(ParticleRender, BatchesHold512AndMatchTheParticlesInOrder) {
   std::vector<uint32_t> counts;
   size_t next = 0;
   bool matches = true;
-  TestRenderC::Batch(particles.data(), particles.data() + particles.size(), batch,
-                     [&](TestRenderC::BatchC& full) {
-                       counts.push_back(full.count);
-                       for (uint32_t k = 0; k < full.count; ++k, ++next) {
-                         const ParticleC& p = particles[next];
-                         const float position[4] = {p.x, p.y, 0.0f, p.instanceValue};
-                         const float life[4] = {p.life, p.initialLife, static_cast<float>(p.tag), 0.0f};
-                         matches = matches && std::equal(position, position + 4, full.block.position[k]) &&
-                                   std::equal(life, life + 4, full.block.life[k]);
-                       }
-                       full.count = 0;
-                     });
+  TestRenderC::Batch(
+      particles.data(), particles.data() + particles.size(), batch, [&](TestRenderC::BatchC& full) {
+        counts.push_back(full.count);
+        for (uint32_t k = 0; k < full.count; ++k, ++next) {
+          const ParticleC& p = particles[next];
+          const float position[4] = {p.x, p.y, 0.0f, p.instanceValue};
+          const float life[4] = {p.life, p.initialLife, static_cast<float>(p.tag), 0.0f};
+          matches = matches && std::equal(position, position + 4, full.block.position[k]) &&
+                    std::equal(life, life + 4, full.block.life[k]);
+        }
+        full.count = 0;
+      });
   EXPECT_EQ(counts, (std::vector<uint32_t>{512, 1}));
   EXPECT_EQ(next, particles.size());
   EXPECT_TRUE(matches);
@@ -410,10 +418,8 @@ TEST(BatchParticle, ExpiresOnlyStrictlyAfterItsLifetime) {
     bool expired;
   } cases[] = {
       {1.0f, 2.0f, 3.0, false},  // equal is not expired
-      {1.0f, 2.0f, 3.5, true},
-      {1.0f, 2.0f, 0.0, false},
-      {1.0f, nan, 5.0, false},
-      {1.0f, 2.0f, std::nan(""), false},
+      {1.0f, 2.0f, 3.5, true},  {1.0f, 2.0f, 0.0, false},
+      {1.0f, nan, 5.0, false},  {1.0f, 2.0f, std::nan(""), false},
   };
   for (const Case& c : cases) {
     BatchParticleC batch;

@@ -53,7 +53,9 @@ std::vector<uint8_t> ReadBackBuffer() {
 std::vector<uint8_t> FrameBytes() {
   ReadBackC frame(R().frameTarget);
   std::vector<uint8_t> bytes;
-  auto to8 = [](float v) { return uint8_t(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); };
+  auto to8 = [](float v) {
+    return uint8_t(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255));
+  };
   for (int row = 0; row < int(vptest::kScreen); ++row)
     for (int column = 0; column < int(vptest::kScreen); ++column) {
       const Rgba c = frame.At(column, row);
@@ -90,8 +92,8 @@ class PipelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VP_REQUIRE_DEVICE();
-    static const std::string white = vptest::WriteImage(
-        "white4.png", 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+    static const std::string white =
+        vptest::WriteImage("white4.png", 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
     sheet_ = area_.sheets.GetOrLoadSheetFromImage(white, 0.5f, 0.5f, 16.0f);
     area_.sheets.LoadBlankNormalSheet();
     area_.sheets.LoadTextures(*gTextureDatabase);
@@ -162,7 +164,7 @@ class PipelineTest : public ::testing::Test {
 TEST_F(PipelineTest, AmbientOnlySceneShowsLitSpritesOverTheSky) {
   area_.ambient[0] = 0.25f, area_.ambient[1] = 0.5f, area_.ambient[2] = 0.75f;
   area_.post.skyColorTop[2] = area_.post.skyColorBottom[2] = 1.0f;  // blue sky
-  AddSprite(-16, 0, 32, 64);  // the left half
+  AddSprite(-16, 0, 32, 64);                                        // the left half
   Render();
   EXPECT_TRUE(vptest::Near(Frame(-16, 0), {0.25f, 0.5f, 0.75f, 1}));
   EXPECT_TRUE(vptest::Near(Frame(16, 0), {0, 0, 1, 1}));
@@ -214,7 +216,7 @@ TEST_F(PipelineTest, WaterIsLitByAShadowCastingLight) {
   AddLight(16, 0, 30, 1.0f);
   Render();
   EXPECT_GT(Brightness(Frame(16, 0)), 0.6f) << "water near the light";
-  EXPECT_LT(Brightness(Frame(16, 0) ), 2.0f);
+  EXPECT_LT(Brightness(Frame(16, 0)), 2.0f);
   // Without water nothing of the water passes runs: the right half keeps the (black) sky.
   area_.drawList.pop_back();
   Render();

@@ -65,9 +65,10 @@ TEST(ProjectionShape, OpacityOutsideUnitIsRefused) {
   StdoutCapture out;
   shape.SetOpacity(1.5f);
   EXPECT_EQ(shape.GetOpacity(), 0.25f);
-  EXPECT_EQ(out.Text(), vptest::CheckedOnly(vptest::ErrorText(
-                            "ProjectionShapeC::SetOpacity",
-                            " opacity in ProjectionShapeC must be between 0 and 1. Value was: 1.5")));
+  EXPECT_EQ(out.Text(),
+            vptest::CheckedOnly(vptest::ErrorText(
+                "ProjectionShapeC::SetOpacity",
+                " opacity in ProjectionShapeC must be between 0 and 1. Value was: 1.5")));
 }
 
 TEST(ProjectionShape, LayerBitsPastTheSetAreRangeErrors) {

@@ -86,14 +86,22 @@ TEST(RenderResources, StatesAreDescribedAndCommitted) {
   using gpu::Comparison;
   using gpu::StencilOp;
   const StateCaseC cases[] = {
-      {"depthWriteState", &RenderResourcesC::depthWriteState, true, true, false, Comparison::kAlways, StencilOp::kKeep},
-      {"stencilKeepState", &RenderResourcesC::stencilKeepState, false, true, true, Comparison::kAlways, StencilOp::kKeep},
-      {"depthReadState", &RenderResourcesC::depthReadState, true, false, false, Comparison::kAlways, StencilOp::kKeep},
-      {"stencilReplaceState", &RenderResourcesC::stencilReplaceState, false, true, true, Comparison::kAlways, StencilOp::kReplace},
-      {"stencilEqualState", &RenderResourcesC::stencilEqualState, false, true, true, Comparison::kEqual, StencilOp::kKeep},
-      {"stencilNotEqualReplaceState", &RenderResourcesC::stencilNotEqualReplaceState, false, false, true, Comparison::kNotEqual, StencilOp::kReplace},
-      {"stencilEqualNoDepthState", &RenderResourcesC::stencilEqualNoDepthState, false, true, true, Comparison::kEqual, StencilOp::kKeep},
-      {"noDepthState", &RenderResourcesC::noDepthState, false, true, false, Comparison::kAlways, StencilOp::kKeep},
+      {"depthWriteState", &RenderResourcesC::depthWriteState, true, true, false,
+       Comparison::kAlways, StencilOp::kKeep},
+      {"stencilKeepState", &RenderResourcesC::stencilKeepState, false, true, true,
+       Comparison::kAlways, StencilOp::kKeep},
+      {"depthReadState", &RenderResourcesC::depthReadState, true, false, false, Comparison::kAlways,
+       StencilOp::kKeep},
+      {"stencilReplaceState", &RenderResourcesC::stencilReplaceState, false, true, true,
+       Comparison::kAlways, StencilOp::kReplace},
+      {"stencilEqualState", &RenderResourcesC::stencilEqualState, false, true, true,
+       Comparison::kEqual, StencilOp::kKeep},
+      {"stencilNotEqualReplaceState", &RenderResourcesC::stencilNotEqualReplaceState, false, false,
+       true, Comparison::kNotEqual, StencilOp::kReplace},
+      {"stencilEqualNoDepthState", &RenderResourcesC::stencilEqualNoDepthState, false, true, true,
+       Comparison::kEqual, StencilOp::kKeep},
+      {"noDepthState", &RenderResourcesC::noDepthState, false, true, false, Comparison::kAlways,
+       StencilOp::kKeep},
   };
   const RenderResourcesC& r = GetRenderResources();
   for (const StateCaseC& c : cases) {
@@ -125,15 +133,20 @@ TEST(RenderResources, StencilDatabasesDeriveFromTheirPrototypes) {
     Comparison func;
     StencilOp pass;
   } const cases[] = {
-      {"write", &RenderResourcesC::writeStencilDatabase, false, false, Comparison::kAlways, StencilOp::kReplace},
-      {"equal-test", &RenderResourcesC::equalStencilDatabase, false, false, Comparison::kEqual, StencilOp::kKeep},
-      {"depth-write", &RenderResourcesC::depthWriteStencilDatabase, true, true, Comparison::kEqual, StencilOp::kKeep},
-      {"depth-read", &RenderResourcesC::depthReadStencilDatabase, true, false, Comparison::kEqual, StencilOp::kKeep},
+      {"write", &RenderResourcesC::writeStencilDatabase, false, false, Comparison::kAlways,
+       StencilOp::kReplace},
+      {"equal-test", &RenderResourcesC::equalStencilDatabase, false, false, Comparison::kEqual,
+       StencilOp::kKeep},
+      {"depth-write", &RenderResourcesC::depthWriteStencilDatabase, true, true, Comparison::kEqual,
+       StencilOp::kKeep},
+      {"depth-read", &RenderResourcesC::depthReadStencilDatabase, true, false, Comparison::kEqual,
+       StencilOp::kKeep},
   };
   vptest::StdoutCapture quiet;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    HandleC<DX10DepthStencilStateC> state = (GetRenderResources().*c.member)->GetStateForLayerBits(0x24);
+    HandleC<DX10DepthStencilStateC> state =
+        (GetRenderResources().*c.member)->GetStateForLayerBits(0x24);
     ASSERT_TRUE(state.IsValid());
     const gpu::DepthStencilDesc& d = state->GetApiState()->Desc();
     EXPECT_EQ(d.depthEnable, c.depth);
@@ -219,10 +232,9 @@ TEST_F(FullScreenPassTest, FilterSamplesTheSourceAtItsOwnSize) {
                    MakeBufferSourceTexInput(source.GetPtr()));
   EXPECT_TRUE(Near(ReadBackC(target_).At(32, 32), {1, 1, 1, 1}));
 
-  RenderFullScreenPass(Device(), GetRenderResources().quadMesh, camera,
-                       effect_.GetGpuProgram("Source", 0),
-                       {MakeBufferSourceTexInput(source.GetPtr())}, {{"extra", 2.0f}}, 1, 1,
-                       kScreen, kScreen);
+  RenderFullScreenPass(
+      Device(), GetRenderResources().quadMesh, camera, effect_.GetGpuProgram("Source", 0),
+      {MakeBufferSourceTexInput(source.GetPtr())}, {{"extra", 2.0f}}, 1, 1, kScreen, kScreen);
   EXPECT_TRUE(Near(ReadBackC(target_).At(10, 50), {2.25f, 0.5f, 0.75f, 1}));
 }
 
@@ -234,10 +246,16 @@ TEST_F(FullScreenPassTest, UnknownInputsAreReportedAndSkipped) {
                        {{"nosuchScalar", 1.0f}}, 1, 1, 1, 1);
   const std::string text = out.Text();
   if (kChecked) {
-    EXPECT_NE(text.find("RefC<class GpuSamplerHandleC>::Get\n attempting to Get() NULL value in ReferenceC!"),
-              std::string::npos) << text;
-    EXPECT_NE(text.find("RefC<class GpuScalarHandleC>::Get\n attempting to Get() NULL value in ReferenceC!"),
-              std::string::npos) << text;
+    EXPECT_NE(
+        text.find(
+            "RefC<class GpuSamplerHandleC>::Get\n attempting to Get() NULL value in ReferenceC!"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find(
+            "RefC<class GpuScalarHandleC>::Get\n attempting to Get() NULL value in ReferenceC!"),
+        std::string::npos)
+        << text;
   }
 }
 

@@ -25,7 +25,8 @@ using vptest::Row;
 constexpr float kPi = 3.14159265f;
 const Rgba kClear{0, 0, 0, 0};
 // The test image's quadrants times the tone (1, 0.5, 0.25, 1).
-const Rgba kRed{1, 0, 0, 1}, kGreen{0, 0.5f, 0, 1}, kBlue{0, 0, 0.25f, 1}, kWhite{1, 0.5f, 0.25f, 1};
+const Rgba kRed{1, 0, 0, 1}, kGreen{0, 0.5f, 0, 1}, kBlue{0, 0, 0.25f, 1},
+    kWhite{1, 0.5f, 0.25f, 1};
 
 // A pair of techniques that draw the same sprites, one by one and 16 at a time.
 struct PathC {
@@ -39,11 +40,11 @@ class SpriteRenderTest : public ::testing::Test {
   void SetUp() override {
     VP_REQUIRE_DEVICE();
     // 4 x 4 pixels: top-left red, top-right green, bottom-left blue, bottom-right white.
-    static const std::string image = vptest::WriteImage(
-        "quadrants.png", 4, 4,
-        {0xFF0000FF, 0xFF0000FF, 0x00FF00FF, 0x00FF00FF, 0xFF0000FF, 0xFF0000FF, 0x00FF00FF,
-         0x00FF00FF, 0x0000FFFF, 0x0000FFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0x0000FFFF, 0x0000FFFF,
-         0xFFFFFFFF, 0xFFFFFFFF});
+    static const std::string image =
+        vptest::WriteImage("quadrants.png", 4, 4,
+                           {0xFF0000FF, 0xFF0000FF, 0x00FF00FF, 0x00FF00FF, 0xFF0000FF, 0xFF0000FF,
+                            0x00FF00FF, 0x00FF00FF, 0x0000FFFF, 0x0000FFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                            0x0000FFFF, 0x0000FFFF, 0xFFFFFFFF, 0xFFFFFFFF});
     sheet_ = sheets_.GetOrLoadSheetFromImage(image, 0.5f, 0.5f, 16.0f);
     sheets_.LoadBlankNormalSheet();
     sheets_.LoadTextures(*gTextureDatabase);
@@ -80,8 +81,10 @@ class SpriteRenderTest : public ::testing::Test {
   static void MakeCustom(SpriteC& sprite) {
     const Vector2 p = sprite.GetPosition();
     const Vector2 half{sprite.GetScaledFrameSize().x / 2, sprite.GetScaledFrameSize().y / 2};
-    sprite.SetCustomCorners({{p.x - half.x, p.y + half.y}, {p.x + half.x, p.y + half.y},
-                             {p.x + half.x, p.y - half.y}, {p.x - half.x, p.y - half.y}});
+    sprite.SetCustomCorners({{p.x - half.x, p.y + half.y},
+                             {p.x + half.x, p.y + half.y},
+                             {p.x + half.x, p.y - half.y},
+                             {p.x - half.x, p.y - half.y}});
   }
 
   static SpriteDrawEntryC Entry(SpriteC& sprite, bool instanced, bool inWindow = true) {
@@ -130,7 +133,8 @@ class SpriteRenderTest : public ::testing::Test {
     }
     BindScene();
     const char* custom = path.custom ? (instanced ? path.instanced : path.oneByOne) : "Custom";
-    return instanced ? DrawInstanced(list, path.instanced, custom) : DrawOneByOne(list, path.oneByOne, custom);
+    return instanced ? DrawInstanced(list, path.instanced, custom)
+                     : DrawOneByOne(list, path.oneByOne, custom);
   }
 
   SpriteSheetDatabaseC sheets_;
@@ -191,7 +195,7 @@ TEST_F(SpriteRenderTest, AdditivePairAddsOntoTheTarget) {
     EXPECT_EQ(draws, 1);
     ReadBackC frame(R().frameTarget);
     // The frame holds half floats: nothing clamps the sum.
-    EXPECT_TRUE(Near(frame.At(Column(4), Row(-4)), {1.25f, 0.75f, 0.5f, 2}));  // white + grey
+    EXPECT_TRUE(Near(frame.At(Column(4), Row(-4)), {1.25f, 0.75f, 0.5f, 2}));   // white + grey
     EXPECT_TRUE(Near(frame.At(Column(-4), Row(4)), {1.25f, 0.25f, 0.25f, 2}));  // red + grey
   }
 }
@@ -212,7 +216,18 @@ const PlacementCaseC kPlacements[] = {
     {"rotation", 4, 2, kPi / 2, 0, 0, false, {-2, -4}, {-2, 4}, {2, -4}, {2, 4}, {6, 0}},
     {"pivot", 4, 4, 0, 0.5f, 0, false, {4, 4}, {12, 4}, {4, -4}, {12, -4}, {-4, 0}},
     // The pivot shifts first, then the quad turns about the position.
-    {"pivot and half turn", 4, 4, kPi, 0.5f, 0, false, {-4, -4}, {-12, -4}, {-4, 4}, {-12, 4}, {4, 0}},
+    {"pivot and half turn",
+     4,
+     4,
+     kPi,
+     0.5f,
+     0,
+     false,
+     {-4, -4},
+     {-12, -4},
+     {-4, 4},
+     {-12, 4},
+     {4, 0}},
     {"horizontal flip", 4, 4, 0, 0, 0, true, {4, 4}, {-4, 4}, {4, -4}, {-4, -4}, {9, 0}},
 };
 
@@ -249,9 +264,10 @@ TEST_F(SpriteRenderTest, MaskKeyWritesOnlyStencilAndLayeredSpritesRespectIt) {
     mask.EnableStencilLayer(1);
     Device().SetTargets({}, R().sceneDepthStencil);
     SpriteDrawListC masks = {Entry(mask, instanced)};
-    EXPECT_EQ(instanced ? DrawInstanced(masks, "DefaultInstance", "CustomInstance", 5,
-                                        R().writeStencilDatabase, 255)
-                        : DrawOneByOne(masks, "Default5", "Custom", 5, R().writeStencilDatabase, 255),
+    EXPECT_EQ(instanced
+                  ? DrawInstanced(masks, "DefaultInstance", "CustomInstance", 5,
+                                  R().writeStencilDatabase, 255)
+                  : DrawOneByOne(masks, "Default5", "Custom", 5, R().writeStencilDatabase, 255),
               1);
     ReadBackC stencil(R().sceneDepthStencil);
     EXPECT_EQ(stencil.Stencil(Column(-8), Row(0)), 0x02);
@@ -267,7 +283,8 @@ TEST_F(SpriteRenderTest, MaskKeyWritesOnlyStencilAndLayeredSpritesRespectIt) {
     SpriteDrawListC mains = {Entry(layered, instanced), Entry(plain, instanced)};
     if (instanced) {
       EXPECT_EQ(DrawInstanced(mains, "DefaultInstance", "CustomInstance", 0,
-                              R().depthWriteStencilDatabase, 0), 2);
+                              R().depthWriteStencilDatabase, 0),
+                2);
     } else {
       EXPECT_EQ(DrawOneByOne(mains, "Default5", "Custom", 0, R().depthWriteStencilDatabase, 0), 2);
     }
@@ -283,9 +300,9 @@ TEST_F(SpriteRenderTest, MaskKeyWritesOnlyStencilAndLayeredSpritesRespectIt) {
 struct BatchCaseC {
   const char* name;
   int sprites;
-  int otherLayerAt;     // index of a sprite on stencil layer 1, -1 for none
-  int otherPassFrom;    // sprites from here on have pass key 3, -1 for none
-  int deepAt;           // index of a sprite with depth 75, -1 for none
+  int otherLayerAt;   // index of a sprite on stencil layer 1, -1 for none
+  int otherPassFrom;  // sprites from here on have pass key 3, -1 for none
+  int deepAt;         // index of a sprite with depth 75, -1 for none
   int draws;
 };
 
@@ -370,9 +387,17 @@ TEST_F(SpriteRenderTest, ShaderPacksAndOpacityDecideWhatIsDrawn) {
       {"no pack", "", {}, 1, 1, ""},
       {"opacity 0 is skipped", "", {}, 0, 0, ""},
       {"pack without technique keeps the program", "", {{"offsetRefrac", 0.5f}}, 1, 1, ""},
-      {"unknown scalar is reported, the sprite drawn", "", {{"nope", 1}}, 1, 1,
+      {"unknown scalar is reported, the sprite drawn",
+       "",
+       {{"nope", 1}},
+       1,
+       1,
        "ERROR: cannot find shader scalar constant: nope\n"},
-      {"unknown technique is reported, not drawn", "Nope", {}, 1, 0,
+      {"unknown technique is reported, not drawn",
+       "Nope",
+       {},
+       1,
+       0,
        "ERROR: cannot get technique Nope/pass 0\n"},
       {"pack technique is used", "WaterDefault", {}, 1, 1, ""},
   };

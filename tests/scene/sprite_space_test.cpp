@@ -111,8 +111,8 @@ TEST_F(SpriteSpaceTest, DrawListOrder) {
 // Near sprites come from the hash and the frustum; sprites beyond z = 5 are always taken.
 TEST_F(SpriteSpaceTest, GatherCullsAgainstTheView) {
   const uint32_t inside = Make("a.png", 9, -9)->GetUniqueId();
-  Make("a.png", 40, 0);                          // outside the query circle
-  Make("a.png", 12, 0);                          // in the circle, outside the frustum
+  Make("a.png", 40, 0);  // outside the query circle
+  Make("a.png", 12, 0);  // in the circle, outside the frustum
   const uint32_t straddling = Make("a.png", 10.5f, 0)->GetUniqueId();  // radius sqrt 2 reaches in
   HandleC<SpriteC>& far = Make("a.png", 500, 0);
   far->SetZ(6.0f);
@@ -127,8 +127,8 @@ TEST_F(SpriteSpaceTest, GatherCullsAgainstTheView) {
   SpriteDrawListC list = Build();
   std::vector<uint32_t> ids = Ids(list);
   std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(ids, (std::vector<uint32_t>{inside, straddling, far->GetUniqueId(),
-                                        faded->GetUniqueId()}));
+  EXPECT_EQ(ids,
+            (std::vector<uint32_t>{inside, straddling, far->GetUniqueId(), faded->GetUniqueId()}));
   for (const SpriteDrawEntryC& e : list) {
     EXPECT_EQ(e.inDepthWindow, e.sprite->GetUniqueId() != faded->GetUniqueId());
   }
@@ -239,10 +239,11 @@ TEST_F(SpriteSpaceTest, LockedCacheRefusesCreationButStillDeletes) {
                                   "locked in: GraphicalSpaceC::DeleteSprite")));
   if (refused.IsValid()) space.DeleteSprite(refused);
   EXPECT_EQ(space.GetNumSprites(), 1);
-  EXPECT_EQ(space.GetHash().GetEntities().size() - std::count_if(
-                space.GetHash().GetEntities().begin(), space.GetHash().GetEntities().end(),
-                [](const SpatialEntityC& e) { return !e.alive; }),
-            1u);
+  EXPECT_EQ(
+      space.GetHash().GetEntities().size() -
+          std::count_if(space.GetHash().GetEntities().begin(), space.GetHash().GetEntities().end(),
+                        [](const SpatialEntityC& e) { return !e.alive; }),
+      1u);
   space.DeleteSprite(kept);
 }
 
@@ -366,7 +367,7 @@ TEST(SpriteSpace, InitializeLaysTheGridOrRefuses) {
   SpriteSpaceC refused(0);
   vptest::StdoutCapture capture;
   refused.Initialize({-10.0f, -10.0f}, {10.0f, 10.0f}, 0.0f);
-  EXPECT_EQ(capture.Text(), ErrorText("GraphicalSpaceC::Initialize",
-                                      "ERROR: spriteSize passed was negative or 0"));
+  EXPECT_EQ(capture.Text(),
+            ErrorText("GraphicalSpaceC::Initialize", "ERROR: spriteSize passed was negative or 0"));
   EXPECT_EQ(refused.GetHash().GetGrid().totalCells, 0);
 }

@@ -213,13 +213,18 @@ TEST(Sprite, RefusedValuesKeepTheSprite) {
        ErrorText("SpriteC::SetPosition",
                  " value passed to SpriteC::SetPosition()" + notFinite + "(inf, 1)")},
       {"scale", [nan](SpriteC& s) { s.SetScale(1.0f, nan); },
-       ErrorText("SpriteC::SetScale", " value passed to SpriteC::SetScale()" + notFinite + "(1, nan)")},
+       ErrorText("SpriteC::SetScale",
+                 " value passed to SpriteC::SetScale()" + notFinite + "(1, nan)")},
       {"rotation", [inf](SpriteC& s) { s.SetRotation(-inf); },
-       ErrorText("SpriteC::SetRotation", " value passed to SpriteC::SetRotation()" + notFinite + "-inf")},
+       ErrorText("SpriteC::SetRotation",
+                 " value passed to SpriteC::SetRotation()" + notFinite + "-inf")},
       {"time", [nan](SpriteC& s) { s.UpdateAnimation(nan); },
        ErrorText("SpriteC::UpdateAnimation",
                  " value passed to SpriteC::UpdateAnimation()" + notFinite + "nan")},
-      {"corners", [](SpriteC& s) { s.SetCustomCorners({{1, 1}}); },
+      {"corners",
+       [](SpriteC& s) {
+         s.SetCustomCorners({{1, 1}});
+       },
        ErrorText("SpriteC::SetCustomCorners",
                  " vector passed to SetCustomCorners() must have 4 members, vector had: 1")},
       {"tangent", [](SpriteC& s) { s.GetCustomTangent(); },
@@ -261,9 +266,9 @@ TEST(Sprite, BadClipKeepsThePreviousOne) {
   HandleC<SpriteClipC> outside(5, 0, good.counts, good.slots);  // past the sheet's one clip
   vptest::StdoutCapture capture;
   sprite.SetClip(outside);
-  EXPECT_EQ(capture.Text(),
-            ErrorText("SpriteC::SetClip", " clip passed to SpriteC::SetClip() was not a clip with "
-                                          "frames of its sheet; the sprite keeps its clip"));
+  EXPECT_EQ(capture.Text(), ErrorText("SpriteC::SetClip",
+                                      " clip passed to SpriteC::SetClip() was not a clip with "
+                                      "frames of its sheet; the sprite keeps its clip"));
   EXPECT_EQ(sprite.GetClip().index, good.index);
   EXPECT_TRUE(sprite.IsReadyToDraw());
   sprite.SetClip(HandleC<SpriteClipC>());  // null clears
@@ -337,7 +342,7 @@ TEST(Sprite, FrustumSphereTest) {
   sprite.SetClip(fixture.ImageClip("unit.png", 48, 64));  // 3 x 4 units: radius 5
   FrustumPlanes planes;
   for (Plane& plane : planes) plane = {0.0f, 0.0f, 1.0f, 1000.0f};  // everything is inside
-  planes[0] = {1.0f, 0.0f, 0.0f, 0.0f};                            // x >= 0 is inside
+  planes[0] = {1.0f, 0.0f, 0.0f, 0.0f};                             // x >= 0 is inside
   sprite.SetPosition(-5.0f, 0.0f);
   EXPECT_FALSE(sprite.IsOutsideFrustum(planes));
   sprite.SetPosition(-5.01f, 0.0f);

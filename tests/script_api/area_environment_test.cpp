@@ -29,8 +29,9 @@ TEST_F(AreaEnvironmentTest, HelperFunctions) {
   EXPECT_EQ(Number("GetNumElements({1, 2, 3, a = 1, b = 2})"), 5.0f);
   EXPECT_EQ(Number("distance(0, 0, 3, 4)"), 5.0f);
   EXPECT_EQ(Number("distance({x = 0, y = 0}, {x = 3, y = 4})"), 5.0f);
-  vm_.DoString("t = {}; t.self = t; t.meta = setmetatable({}, {k = 1}); t.shared = {}; "
-               "t.again = t.shared; c = deepcopy(t)");
+  vm_.DoString(
+      "t = {}; t.self = t; t.meta = setmetatable({}, {k = 1}); t.shared = {}; "
+      "t.again = t.shared; c = deepcopy(t)");
   EXPECT_EQ(Number("(c.self == c and c ~= t) and 1 or 0"), 1.0f);
   EXPECT_EQ(Number("(c.shared == c.again and c.shared ~= t.shared) and 1 or 0"), 1.0f);
   EXPECT_EQ(Number("getmetatable(c.meta) == getmetatable(t.meta) and 1 or 0"), 1.0f);

@@ -100,14 +100,16 @@ TEST_F(AreaScriptTest, MissingAreaIsReportedTwiceAndGivesTheFamilyFailure) {
       kChecked ? "ERROR: WorldC::GetArea\n areaId was out of range in call to "
                  "WorldC::GetArea(). Index was: 7\n"
                : "ERROR: \n areaId was out of range in call to WorldC::GetArea(). Index was: 7\n";
-  EXPECT_EQ(TakeConsole(), world + "ERROR: GetAreaSafe\n area accessed was not valid in call to: "
-                                   "LuaGetAreaDirectory envIndex: 7\n");
+  EXPECT_EQ(TakeConsole(), world +
+                               "ERROR: GetAreaSafe\n area accessed was not valid in call to: "
+                               "LuaGetAreaDirectory envIndex: 7\n");
   EXPECT_EQ(Run(first_, "return CppEnvironmentKill(7), CppSetEnvironmentRenderEnable(7, true)"),
             "0\n0\n");
   TakeConsole();
   EXPECT_EQ(Run(first_, "return CppSetEnvironmentDependenceDrawEnable(7, true)"), "0\n");
-  EXPECT_EQ(TakeConsole(), world + "ERROR: GetAreaSafe\n area accessed was not valid in call to: "
-                                   "LuaSetEnvironmentDependenceDrawEnable envIndex: 7\n");
+  EXPECT_EQ(TakeConsole(), world +
+                               "ERROR: GetAreaSafe\n area accessed was not valid in call to: "
+                               "LuaSetEnvironmentDependenceDrawEnable envIndex: 7\n");
 }
 
 TEST_F(AreaScriptTest, KillWithoutIndexKillsAreaZeroAndShutdownEndsTheLoop) {

@@ -56,8 +56,8 @@ std::vector<StepC> ReadCatalogue() {
     const bool known = (f[0] == "step" || f[0] == "fn" || f[0] == "wrapper") && f.size() == 4;
     const bool inStep =
         known && f[0] != "step" && !steps.empty() && f[1] == std::to_string(steps.size());
-    const bool isCount = known && !f[3].empty() &&
-                         f[3].find_first_not_of("0123456789") == std::string::npos;
+    const bool isCount =
+        known && !f[3].empty() && f[3].find_first_not_of("0123456789") == std::string::npos;
     if (isCount && f[0] == "step" && f[1] == std::to_string(steps.size() + 1)) {
       steps.push_back({f[2], {}, {}});
       counts.push_back(std::stoul(f[3]));

@@ -54,9 +54,9 @@ class CollisionLibraryTest : public vptest::AreaWorldTest {
 
   // A dynamic body with one box, in the world.
   void MakeBox(int ob, float x = 0.0f, float y = 0.0f) {
-    Run(first_, "CppCreateCollisionZorvel(" + Id(ob) + ", " + std::to_string(x) + ", " + std::to_string(y) +
-                    ", 0, 1, 1) CppAddBoxToCollision(" + Id(ob) + ", 1, 1, 0, 0.5) CppEnableCollision(" + Id(ob) +
-                    ")");
+    Run(first_, "CppCreateCollisionZorvel(" + Id(ob) + ", " + std::to_string(x) + ", " +
+                    std::to_string(y) + ", 0, 1, 1) CppAddBoxToCollision(" + Id(ob) +
+                    ", 1, 1, 0, 0.5) CppEnableCollision(" + Id(ob) + ")");
     TakeConsole();
   }
 };
@@ -65,31 +65,77 @@ class CollisionLibraryTest : public vptest::AreaWorldTest {
 TEST(CollisionManifest, RegistrationOrderAndLabels) {
   EXPECT_EQ(AreaBuildOrder()[1].library, &kCollisionLibrary);
   const std::vector<std::string> order = {
-      "CppSetCollisionDebugDraw", "CppGetCollisionDebugDraw", "CppReindexBodyCollision",
-      "CppSetEnabledDebugDrawPhysics", "CppEnableLayerCollision", "CppDisableLayerCollision",
-      "CppSetLayerCollision", "CppEnableAllLayersCollision", "CppDisableAllLayersCollision",
-      "CppReIndexCollisionZorvels", "CppGetCollisionEventsFromZorvel", "CppCreateCollisionZorvel",
-      "CppCreateStaticCollisionZorvel", "CppAddBoxToCollision", "CppAddCircleToCollision",
-      "CppAddTriangleToCollision", "CppEnableCollision", "CppEnableCollisionAsRouge", "CppDisableCollision",
-      "CppSetPositionCollision", "CppSetSurfaceVelocityCollision", "CppSetVelocityCollision",
-      "CppGetVelocityCollision", "CppGetPositionCollision", "CppGetPrevPositionCollision",
-      "CppGetRotationCollision", "CppGetPrevRotationCollision", "CppGetMassCollision",
-      "CppApplyImpulseCollision", "CppApplyForceCollision", "CppResetForceCollision",
-      "CppSetEnablePhysicsSimulation", "CppSetComponentScaleCollision", "CppSetRotationCollision",
-      "CppSetComponentOffsetCollision", "CppAddSpringCollisionConstraint",
-      "CppAddPinJointCollisionConstraint", "CppLuaSetGroupCollision", "CppAddPivotJointCollisionConstraint",
-      "CppAddRotarySpringCollisionConstraint", "CppSetMomentCollision", "CppLuaSetMaterialIndex",
-      "CppSetMassCollision", "CppComputeMomentForBox", "CppRemoveCollisionConstraint",
-      "CppSetCollisionIsSensorShape", "CppGetCollisionConstraintImpulse", "CppWakeUpCollision",
-      "CppSetForceEventThreshold", "CppGetIsStaticCollision", "CppBodyToWorldSpaceCollision",
-      "CppWorldToBodySpaceCollision", "CppSetComponentElasticityCollision",
-      "CppSetComponentFrictionCollision", "CppGetCollisionQueueHasEventsCollision",
-      "CppGetPointQueryCollision", "CppApplyRadialDirectionalForceCollision", "CppEnableDefaultPhysicsLayer",
-      "CppDisableDefaultPhysicsLayer", "CppEnableMaskExceptionLayerCollision",
-      "CppDisableMaskExceptionLayerCollision", "CppSetMaskingEnabledCollision", "CppSetResponseProxy",
-      "CppSetResponseProxyBasisA", "CppSetResponseProxyBasisB", "CppSetCollisionIsProxy",
-      "CppSetCollisionGravityBasisA", "CppSetCollisionGravityBasisB", "CppSetCollisionAngVelcoity",
-      "CppGetCollisionAngVelcoity", "CppRemoveCollisionProxy",
+      "CppSetCollisionDebugDraw",
+      "CppGetCollisionDebugDraw",
+      "CppReindexBodyCollision",
+      "CppSetEnabledDebugDrawPhysics",
+      "CppEnableLayerCollision",
+      "CppDisableLayerCollision",
+      "CppSetLayerCollision",
+      "CppEnableAllLayersCollision",
+      "CppDisableAllLayersCollision",
+      "CppReIndexCollisionZorvels",
+      "CppGetCollisionEventsFromZorvel",
+      "CppCreateCollisionZorvel",
+      "CppCreateStaticCollisionZorvel",
+      "CppAddBoxToCollision",
+      "CppAddCircleToCollision",
+      "CppAddTriangleToCollision",
+      "CppEnableCollision",
+      "CppEnableCollisionAsRouge",
+      "CppDisableCollision",
+      "CppSetPositionCollision",
+      "CppSetSurfaceVelocityCollision",
+      "CppSetVelocityCollision",
+      "CppGetVelocityCollision",
+      "CppGetPositionCollision",
+      "CppGetPrevPositionCollision",
+      "CppGetRotationCollision",
+      "CppGetPrevRotationCollision",
+      "CppGetMassCollision",
+      "CppApplyImpulseCollision",
+      "CppApplyForceCollision",
+      "CppResetForceCollision",
+      "CppSetEnablePhysicsSimulation",
+      "CppSetComponentScaleCollision",
+      "CppSetRotationCollision",
+      "CppSetComponentOffsetCollision",
+      "CppAddSpringCollisionConstraint",
+      "CppAddPinJointCollisionConstraint",
+      "CppLuaSetGroupCollision",
+      "CppAddPivotJointCollisionConstraint",
+      "CppAddRotarySpringCollisionConstraint",
+      "CppSetMomentCollision",
+      "CppLuaSetMaterialIndex",
+      "CppSetMassCollision",
+      "CppComputeMomentForBox",
+      "CppRemoveCollisionConstraint",
+      "CppSetCollisionIsSensorShape",
+      "CppGetCollisionConstraintImpulse",
+      "CppWakeUpCollision",
+      "CppSetForceEventThreshold",
+      "CppGetIsStaticCollision",
+      "CppBodyToWorldSpaceCollision",
+      "CppWorldToBodySpaceCollision",
+      "CppSetComponentElasticityCollision",
+      "CppSetComponentFrictionCollision",
+      "CppGetCollisionQueueHasEventsCollision",
+      "CppGetPointQueryCollision",
+      "CppApplyRadialDirectionalForceCollision",
+      "CppEnableDefaultPhysicsLayer",
+      "CppDisableDefaultPhysicsLayer",
+      "CppEnableMaskExceptionLayerCollision",
+      "CppDisableMaskExceptionLayerCollision",
+      "CppSetMaskingEnabledCollision",
+      "CppSetResponseProxy",
+      "CppSetResponseProxyBasisA",
+      "CppSetResponseProxyBasisB",
+      "CppSetCollisionIsProxy",
+      "CppSetCollisionGravityBasisA",
+      "CppSetCollisionGravityBasisB",
+      "CppSetCollisionAngVelcoity",
+      "CppGetCollisionAngVelcoity",
+      "CppRemoveCollisionProxy",
   };
   std::vector<std::string> names;
   for (const ScriptFunctionRowC& row : kCollisionLibrary.functions) names.push_back(row.name);
@@ -116,7 +162,9 @@ TEST(CollisionManifest, RegistrationOrderAndLabels) {
   }
 }
 
-TEST_F(CollisionLibraryTest, ScriptBuildsAndStepsALevel) { EXPECT_EQ(RunScript("collision_level.lua"), ""); }
+TEST_F(CollisionLibraryTest, ScriptBuildsAndStepsALevel) {
+  EXPECT_EQ(RunScript("collision_level.lua"), "");
+}
 
 TEST_F(CollisionLibraryTest, ScriptMovesBodiesByImpulsesAndForces) {
   EXPECT_EQ(RunScript("collision_forces.lua"), "");
@@ -137,8 +185,9 @@ TEST_F(CollisionLibraryTest, TheLookupReportsTwiceForAMissingObjectAndOnceForAnE
   EXPECT_EQ(Run(first_, "return CppGetPositionCollision(" + Id(1) + ")"), "");
   EXPECT_EQ(TakeConsole(),
             (ErrorText("GetCollisionSafeSpc",
-                                  " object accessed did not have a valid collision object in call to: "
-                                  "LuaGetPositionCollision envIndex: " + E() + " actIndex: 0 obIndex: 1")));
+                       " object accessed did not have a valid collision object in call to: "
+                       "LuaGetPositionCollision envIndex: " +
+                           E() + " actIndex: 0 obIndex: 1")));
   EXPECT_EQ(Run(first_, "return CppSetVelocityCollision(" + Id(1) + ", 1, 2)"), "0\n");
   EXPECT_EQ(Run(first_, "return CppApplyImpulseCollision(" + Id(1) + ", 1, 2, 0, 0)"), "true\n");
   EXPECT_EQ(Run(first_, "return CppApplyForceCollision(" + Id(1) + ", 1, 2, 0, 0)"), "true\n");
@@ -148,9 +197,10 @@ TEST_F(CollisionLibraryTest, TheLookupReportsTwiceForAMissingObjectAndOnceForAnE
   const std::string console = TakeConsole();
   if (kChecked) {
     EXPECT_NE(console.find("GetObjectSafe"), std::string::npos) << console;
-    EXPECT_NE(console.find(ErrorText("GetCollisionSafeSpc", " attempted to access invalid object in call to: "
-                                                            "LuaGetMassCollision envIndex: " + E() +
-                                                                " actIndex: 0 obIndex: 99")),
+    EXPECT_NE(console.find(ErrorText("GetCollisionSafeSpc",
+                                     " attempted to access invalid object in call to: "
+                                     "LuaGetMassCollision envIndex: " +
+                                         E() + " actIndex: 0 obIndex: 99")),
               std::string::npos)
         << console;
   }
@@ -168,20 +218,23 @@ TEST_F(CollisionLibraryTest, CreationRefusesATakenSlotAndWhatTheSpaceRefuses) {
 
   // The second creation makes no body, so nothing is left behind.
   EXPECT_EQ(Run(first_, "return CppCreateCollisionZorvel(" + Id(0) + ", 1, 2, 0, 1, 1)"), "0\n");
-  const uint32_t uniqueId = Area(first_).GetActorSet()->GetActor(0, "test")->GetObjectA(0)->uniqueId;
-  EXPECT_EQ(TakeConsole(), (ErrorText("ObjectC::CheckSetRedundancy",
-                                                 " Object already had an instance of this zorvel! " +
-                                                     std::to_string(uniqueId)) +
-                                       ErrorText("LuaCreateCollisionZorvel",
-                                                 " zorvel allocation failed for object. Object was:" + E() +
-                                                     " actIndex: 0 obIndex: 0")));
+  const uint32_t uniqueId =
+      Area(first_).GetActorSet()->GetActor(0, "test")->GetObjectA(0)->uniqueId;
+  EXPECT_EQ(
+      TakeConsole(),
+      (ErrorText("ObjectC::CheckSetRedundancy",
+                 " Object already had an instance of this zorvel! " + std::to_string(uniqueId)) +
+       ErrorText("LuaCreateCollisionZorvel", " zorvel allocation failed for object. Object was:" +
+                                                 E() + " actIndex: 0 obIndex: 0")));
   EXPECT_EQ(Zorvel(first_, 0).Get(), first.Get());
   EXPECT_EQ(Area(first_).GetCollisionSpace()->GetNumBodySlots(), slots);
 
   // A mass or moment the physics cannot take: reported by the space, 0, and the slot stays empty.
   for (const char* numbers : {"1, 0", "-1, 1", "1, 0", "0/0, 1", "1, 1/0"}) {
     SCOPED_TRACE(numbers);
-    EXPECT_EQ(Run(first_, "return CppCreateCollisionZorvel(" + Id(1) + ", 0, 0, 0, " + numbers + ")"), "0\n");
+    EXPECT_EQ(
+        Run(first_, "return CppCreateCollisionZorvel(" + Id(1) + ", 0, 0, 0, " + numbers + ")"),
+        "0\n");
     EXPECT_TRUE(Zorvel(first_, 1).IsNull());
     EXPECT_NE(TakeConsole(), "");
   }
@@ -189,12 +242,15 @@ TEST_F(CollisionLibraryTest, CreationRefusesATakenSlotAndWhatTheSpaceRefuses) {
   EXPECT_EQ(Run(first_, "return CppCreateStaticCollisionZorvel(" + Id(1) + ", 0, 0, 0, 0, 0)"), "");
   EXPECT_TRUE(Zorvel(first_, 1)->IsStatic());
 
-  EXPECT_EQ(Run(first_, "return CppCreateStaticCollisionZorvel(" + E() + ", 0, 99, 0, 0, 0, 0, 0)"), "0\n");
+  EXPECT_EQ(Run(first_, "return CppCreateStaticCollisionZorvel(" + E() + ", 0, 99, 0, 0, 0, 0, 0)"),
+            "0\n");
   const std::string console = TakeConsole();
   if (kChecked) {
-    EXPECT_NE(console.find(ErrorText("LuaCreateStaticCollisionZorvel",
-                                     " object accessed was not valid in call to: LuaCreateStaticCollisionZorvel() "
-                                     "envIndex: " + E() + " actIndex: 0 obIndex: 99")),
+    EXPECT_NE(console.find(ErrorText(
+                  "LuaCreateStaticCollisionZorvel",
+                  " object accessed was not valid in call to: LuaCreateStaticCollisionZorvel() "
+                  "envIndex: " +
+                      E() + " actIndex: 0 obIndex: 99")),
               std::string::npos)
         << console;
   }
@@ -205,11 +261,13 @@ TEST_F(CollisionLibraryTest, PartsAreCountedAndRefusedPartsAreNotAdded) {
   EXPECT_EQ(Run(first_, "return CppAddBoxToCollision(" + Id(0) + ", 1, 1, 0, 0.5)"), "0\n");
   EXPECT_EQ(Run(first_, "return CppAddBoxToCollision(" + Id(0) + ", 1, 1, 0, 0.5)"), "1\n");
   EXPECT_EQ(Run(first_, "return CppAddCircleToCollision(" + Id(0) + ", 1, 0.5, 0.3, 2, 0)"), "2\n");
-  EXPECT_EQ(Run(first_, "return CppAddTriangleToCollision(" + Id(0) + ", 0, 0, 0, 1, 1, 0, 0, 0)"), "3\n");
+  EXPECT_EQ(Run(first_, "return CppAddTriangleToCollision(" + Id(0) + ", 0, 0, 0, 1, 1, 0, 0, 0)"),
+            "3\n");
   TakeConsole();
   // Refused sizes and degenerate corners: the part's report, nothing returned, nothing added.
   for (const std::string& call :
-       {"CppAddBoxToCollision(" + Id(0) + ", 0, 1, 0, 0.5)", "CppAddBoxToCollision(" + Id(0) + ", 1, 0/0, 0, 0.5)",
+       {"CppAddBoxToCollision(" + Id(0) + ", 0, 1, 0, 0.5)",
+        "CppAddBoxToCollision(" + Id(0) + ", 1, 0/0, 0, 0.5)",
         "CppAddCircleToCollision(" + Id(0) + ", -1, 0, 0, 0, 0)",
         "CppAddTriangleToCollision(" + Id(0) + ", 0, 0, 1, 1, 2, 2, 0, 0)"}) {
     SCOPED_TRACE(call);
@@ -226,12 +284,14 @@ TEST_F(CollisionLibraryTest, PartsAreCountedAndRefusedPartsAreNotAdded) {
 TEST_F(CollisionLibraryTest, LayersPast31AreRefusedAndTheSetIsKept) {
   MakeBox(0);
   const std::string refused =
-      (ErrorText("CallFuncOnLayerSet", " cannot use value: 32. Only up to layer 31 allowed in call to "
-                                                  "CallFuncOnLayerSet()"));
+      (ErrorText("CallFuncOnLayerSet",
+                 " cannot use value: 32. Only up to layer 31 allowed in call to "
+                 "CallFuncOnLayerSet()"));
   EXPECT_EQ(Run(first_, "return CppSetLayerCollision(" + Id(0) + ", 3)"), "");
   EXPECT_EQ(Zorvel(first_, 0)->GetLayers(), 1u << 3);
-  for (const char* name : {"CppSetLayerCollision", "CppEnableLayerCollision", "CppDisableLayerCollision",
-                           "CppEnableMaskExceptionLayerCollision", "CppDisableMaskExceptionLayerCollision"}) {
+  for (const char* name :
+       {"CppSetLayerCollision", "CppEnableLayerCollision", "CppDisableLayerCollision",
+        "CppEnableMaskExceptionLayerCollision", "CppDisableMaskExceptionLayerCollision"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Run(first_, "return " + std::string(name) + "(" + Id(0) + ", 32)"), "0\n");
     EXPECT_EQ(TakeConsole(), refused);
@@ -243,8 +303,9 @@ TEST_F(CollisionLibraryTest, LayersPast31AreRefusedAndTheSetIsKept) {
   EXPECT_TRUE(Zorvel(first_, 0)->GetMaskingEnabled());
   // The default set of the area: a layer past 31 is refused there too.
   Run(first_, "CppDisableDefaultPhysicsLayer(" + E() + ", 40)");
-  EXPECT_EQ(TakeConsole(), (ErrorText("CallFuncOnLayerSet", " cannot use value: 40. Only up to layer 31 "
-                                                                       "allowed in call to CallFuncOnLayerSet()")));
+  EXPECT_EQ(TakeConsole(), (ErrorText("CallFuncOnLayerSet",
+                                      " cannot use value: 40. Only up to layer 31 "
+                                      "allowed in call to CallFuncOnLayerSet()")));
   EXPECT_EQ(Area(first_).GetCollisionSpace()->GetDefaultLayers(), 0xFFFFFFFFu);
   // A group needs parts.
   Run(first_, "CppCreateCollisionZorvel(" + Id(1) + ", 0, 0, 0, 1, 1)");
@@ -290,8 +351,10 @@ TEST_F(CollisionLibraryTest, RefusedValuesReturnTheFailureResult) {
 TEST_F(CollisionLibraryTest, RemovingANamelessJointReportsTheIndexAndTheEmptyHandle) {
   MakeBox(0);
   MakeBox(1, 5.0f);
-  Run(first_, "CppAddPinJointCollisionConstraint(" + Id(0) + ", " + Id(1) + ", 0, 0, 0, 0)"
-              "CppAddPinJointCollisionConstraint(" + Id(0) + ", " + Id(1) + ", 0, 0, 0, 0)");
+  Run(first_, "CppAddPinJointCollisionConstraint(" + Id(0) + ", " + Id(1) +
+                  ", 0, 0, 0, 0)"
+                  "CppAddPinJointCollisionConstraint(" +
+                  Id(0) + ", " + Id(1) + ", 0, 0, 0, 0)");
   EXPECT_EQ(Run(first_, "return CppRemoveCollisionConstraint(" + Id(0) + ", 0)"), "");
   EXPECT_EQ(TakeConsole(), "");
   const std::string emptyHandle =
@@ -302,18 +365,24 @@ TEST_F(CollisionLibraryTest, RemovingANamelessJointReportsTheIndexAndTheEmptyHan
     std::string indexReport;
   };
   const Row rows[] = {
-      {0, " passed invalid index to RigidCollisionShapeC::GetConstraint(): 0. Index referred to a dead "
-          "constraint"},
+      {0,
+       " passed invalid index to RigidCollisionShapeC::GetConstraint(): 0. Index referred to a "
+       "dead "
+       "constraint"},
       {2, " passed invalid index to RigidCollisionShapeC::GetConstraint(): 2. Max was: 2"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.index);
-    EXPECT_EQ(Run(first_, "return CppRemoveCollisionConstraint(" + Id(0) + ", " + std::to_string(row.index) + ")"),
+    EXPECT_EQ(Run(first_, "return CppRemoveCollisionConstraint(" + Id(0) + ", " +
+                              std::to_string(row.index) + ")"),
               "0\n");
-    EXPECT_EQ(TakeConsole(), ErrorText("RigidCollisionShapeC::GetConstraintHandle", row.indexReport) + emptyHandle);
+    EXPECT_EQ(
+        TakeConsole(),
+        ErrorText("RigidCollisionShapeC::GetConstraintHandle", row.indexReport) + emptyHandle);
   }
   // The live joint is still there.
-  EXPECT_EQ(Run(first_, "return type(CppGetCollisionConstraintImpulse(" + Id(0) + ", 1))"), "number\n");
+  EXPECT_EQ(Run(first_, "return type(CppGetCollisionConstraintImpulse(" + Id(0) + ", 1))"),
+            "number\n");
 }
 
 // The impulse's four reads report under labels of their own; the impulse is still applied with 0
@@ -327,11 +396,16 @@ TEST_F(CollisionLibraryTest, TheImpulseReadsUnderItsOwnLabelsAndGoesOn) {
 
 TEST_F(CollisionLibraryTest, ScaleAndOffsetReportUnderOneLabelAndReindexTheNamedArea) {
   MakeBox(0);
-  EXPECT_EQ(Run(first_, "return CppSetComponentScaleCollision(" + E() + ", " + Id(0) + ", 0, 2, 3)"), "");
-  EXPECT_EQ(Run(first_, "return CppSetComponentOffsetCollision(" + E() + ", " + Id(0) + ", 0, 1, 1)"), "");
+  EXPECT_EQ(
+      Run(first_, "return CppSetComponentScaleCollision(" + E() + ", " + Id(0) + ", 0, 2, 3)"), "");
+  EXPECT_EQ(
+      Run(first_, "return CppSetComponentOffsetCollision(" + E() + ", " + Id(0) + ", 0, 1, 1)"),
+      "");
   EXPECT_EQ(TakeConsole(), "");
   // A missing body reports under the shared label; the area index is read under the call's own.
-  EXPECT_EQ(Run(first_, "return CppSetComponentScaleCollision(" + E() + ", " + Id(5) + ", 0, 2, 3)"), "0\n");
+  EXPECT_EQ(
+      Run(first_, "return CppSetComponentScaleCollision(" + E() + ", " + Id(5) + ", 0, 2, 3)"),
+      "0\n");
   EXPECT_NE(TakeConsole().find("in call to: LuaSetComponentOffsetCollision envIndex"),
             std::string::npos);
 }
@@ -360,22 +434,26 @@ TEST_F(CollisionLibraryTest, TheEventsTableHoldsOneTablePerRecord) {
   zorvel->QueueCollisionRecord(touch);
   zorvel->QueueCollisionRecord(ground);
   const std::string read =
-      "local t = CppGetCollisionEventsFromZorvel(" + Id(0) + ") local a, b = t[1], t[2] "
+      "local t = CppGetCollisionEventsFromZorvel(" + Id(0) +
+      ") local a, b = t[1], t[2] "
       "return t.numEvents, #t, a.pointX, a.pointY, a.colNormX, a.colNormY, a.friction, a.depth, "
       "a.isFirstContact, a.surfaceVelX, a.surfaceVelY, a.forceVecX, a.forceVecY, a.materialIndex, "
       "a.actIndex, a.obIndex, b.isFirstContact, b.actIndex, b.obIndex, a.elasticity";
-  EXPECT_EQ(Run(first_, read), "2\n2\n1\n2\n0\n1\n0.5\n-0.25\ntrue\n3\n4\n5\n6\n7\n0\n3\nfalse\nnil\nnil\nnil\n");
+  EXPECT_EQ(Run(first_, read),
+            "2\n2\n1\n2\n0\n1\n0.5\n-0.25\ntrue\n3\n4\n5\n6\n7\n0\n3\nfalse\nnil\nnil\nnil\n");
   EXPECT_EQ(TakeConsole(), "");
   // An id that names no object any more is reported and leaves the two keys out.
   zorvel->ClearCollisionRecords();
   touch.hostId1 = 123456;
   zorvel->QueueCollisionRecord(touch);
-  EXPECT_EQ(Run(first_, "local t = CppGetCollisionEventsFromZorvel(" + Id(0) + ") return t[1].actIndex, t[1].obIndex"),
+  EXPECT_EQ(Run(first_, "local t = CppGetCollisionEventsFromZorvel(" + Id(0) +
+                            ") return t[1].actIndex, t[1].obIndex"),
             "nil\nnil\n");
-  EXPECT_EQ(TakeConsole(),
-            (ErrorText("ActorSetC::GetActorFromObjectUniqueId",
-                                  " call to ActorSetC::GetActorFromObjectUniqueId(), object not found with unique "
-                                  "object Id: 123456. Called from method: PushCollisionOntoTable")));
+  EXPECT_EQ(
+      TakeConsole(),
+      (ErrorText("ActorSetC::GetActorFromObjectUniqueId",
+                 " call to ActorSetC::GetActorFromObjectUniqueId(), object not found with unique "
+                 "object Id: 123456. Called from method: PushCollisionOntoTable")));
   // An empty queue gives no value; a missing body the number 0.
   zorvel->ClearCollisionRecords();
   EXPECT_EQ(Run(first_, "return CppGetCollisionEventsFromZorvel(" + Id(0) + ")"), "");
@@ -391,13 +469,15 @@ TEST_F(CollisionLibraryTest, JoinsAcrossAreasAndToItselfAreRefused) {
   MakeBox(0);
   MakeBox(1, 5.0f);
   Run(second_, "CppCreateCollisionZorvel(" + std::to_string(second_) +
-                   ", 0, 0, 0, 0, 0, 1, 1) CppAddBoxToCollision(" + std::to_string(second_) + ", 0, 0, 1, 1, 0, 0.5)");
+                   ", 0, 0, 0, 0, 0, 1, 1) CppAddBoxToCollision(" + std::to_string(second_) +
+                   ", 0, 0, 1, 1, 0, 0.5)");
   TakeConsole();
   const std::string other = std::to_string(second_) + ", 0, 0";
-  for (const std::string& call : {"CppAddPinJointCollisionConstraint(" + Id(0) + ", " + other + ", 0, 0, 0, 0)",
-                                  "CppAddPinJointCollisionConstraint(" + other + ", " + Id(0) + ", 0, 0, 0, 0)",
-                                  "CppAddPivotJointCollisionConstraint(" + Id(0) + ", " + Id(0) + ", 0, 0, 0, 0)",
-                                  "CppAddRotarySpringCollisionConstraint(" + Id(0) + ", " + Id(0) + ", 0, 1, 1)"}) {
+  for (const std::string& call :
+       {"CppAddPinJointCollisionConstraint(" + Id(0) + ", " + other + ", 0, 0, 0, 0)",
+        "CppAddPinJointCollisionConstraint(" + other + ", " + Id(0) + ", 0, 0, 0, 0)",
+        "CppAddPivotJointCollisionConstraint(" + Id(0) + ", " + Id(0) + ", 0, 0, 0, 0)",
+        "CppAddRotarySpringCollisionConstraint(" + Id(0) + ", " + Id(0) + ", 0, 1, 1)"}) {
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(first_, "return " + call), "");
     EXPECT_NE(TakeConsole(), "");
@@ -405,12 +485,16 @@ TEST_F(CollisionLibraryTest, JoinsAcrossAreasAndToItselfAreRefused) {
   EXPECT_EQ(Area(first_).GetCollisionSpace()->ConstraintCache().GetNumAlive(), 0u);
   Run(first_, "CppSetResponseProxy(" + Id(0) + ", " + other + ")");
   EXPECT_NE(TakeConsole(), "");
-  EXPECT_EQ(static_cast<RigidCollisionShapeC*>(Zorvel(first_, 0).Get())->Body()->responseProxy, nullptr);
+  EXPECT_EQ(static_cast<RigidCollisionShapeC*>(Zorvel(first_, 0).Get())->Body()->responseProxy,
+            nullptr);
 
-  // A spring between two bodies of one area is joint 0 of the first; a rotary spring has no impulse.
-  EXPECT_EQ(Run(first_, "return CppAddSpringCollisionConstraint(" + Id(0) + ", " + Id(1) + ", 0, 0, 0, 0, 5, 1, 1)"),
+  // A spring between two bodies of one area is joint 0 of the first; a rotary spring has no
+  // impulse.
+  EXPECT_EQ(Run(first_, "return CppAddSpringCollisionConstraint(" + Id(0) + ", " + Id(1) +
+                            ", 0, 0, 0, 0, 5, 1, 1)"),
             "0\n");
-  EXPECT_EQ(Run(first_, "return CppAddRotarySpringCollisionConstraint(" + Id(0) + ", " + Id(1) + ", 0, 1, 1)"),
+  EXPECT_EQ(Run(first_, "return CppAddRotarySpringCollisionConstraint(" + Id(0) + ", " + Id(1) +
+                            ", 0, 1, 1)"),
             "1\n");
   TakeConsole();
   EXPECT_EQ(Run(first_, "return CppGetCollisionConstraintImpulse(" + Id(0) + ", 1)"), "0\n");
@@ -441,8 +525,8 @@ TEST_F(CollisionLibraryTest, SweepEveryFunctionOnALiveBody) {
     std::string prefix = leadsWithArea ? E() + ", " : "";
     prefix += identity ? Id(0) : E();
     const int given = (leadsWithArea ? 1 : 0) + (identity ? 3 : 1);
-    for (const char* value : {"0", "1", "0.5", "-1", "0/0", "1/0", "-1e30", "16777217", "true", "'x'", "{}",
-                              "io.stdout"}) {
+    for (const char* value : {"0", "1", "0.5", "-1", "0/0", "1/0", "-1e30", "16777217", "true",
+                              "'x'", "{}", "io.stdout"}) {
       std::string call = row.name + std::string("(") + prefix;
       for (int i = given; i < count; ++i) call += std::string(", ") + value;
       call += ")";
@@ -452,18 +536,19 @@ TEST_F(CollisionLibraryTest, SweepEveryFunctionOnALiveBody) {
       ASSERT_EQ(lua_pcall(state, 0, LUA_MULTRET, 0), LUA_OK) << lua_tostring(state, -1);
       const int results = lua_gettop(state) - top;
       lua_settop(state, top);
-      const int failure = row.family == ScriptFamilyE::kGetter || row.family == ScriptFamilyE::kNoFailure
-                              ? (row.family == ScriptFamilyE::kNoFailure ? ResultCount(row) : 0)
-                              : 1;
+      const int failure =
+          row.family == ScriptFamilyE::kGetter || row.family == ScriptFamilyE::kNoFailure
+              ? (row.family == ScriptFamilyE::kNoFailure ? ResultCount(row) : 0)
+              : 1;
       // The events row answers nothing for an empty queue as well.
       const bool empty = row.family == ScriptFamilyE::kGetterZero && results == 0;
       EXPECT_TRUE(results == ResultCount(row) || results == failure || empty) << results;
     }
     // Put the live bodies back for the next function.
     lua_settop(state, 0);
-    Run(first_, "if CppGetIsStaticCollision(" + Id(0) + ") == nil then CppCreateCollisionZorvel(" + Id(0) +
-                    ", 0, 0, 0, 1, 1) end CppSetMassCollision(" + Id(0) + ", 1) CppSetPositionCollision(" + Id(0) +
-                    ", 0, 0)");
+    Run(first_, "if CppGetIsStaticCollision(" + Id(0) + ") == nil then CppCreateCollisionZorvel(" +
+                    Id(0) + ", 0, 0, 0, 1, 1) end CppSetMassCollision(" + Id(0) +
+                    ", 1) CppSetPositionCollision(" + Id(0) + ", 0, 0)");
     TakeConsole();
   }
   EXPECT_EQ(functions, 71);

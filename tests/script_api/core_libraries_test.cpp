@@ -33,20 +33,18 @@ class CoreLibraryTest : public vptest::AreaWorldTest {
   ObjectC& Object(int actor, int object) {
     return *Area(first_).GetActorSet()->GetActor(actor, "test")->GetObjectA(object);
   }
-  int Global(const char* name) {
-    return std::stoi(Run(first_, std::string("return ") + name));
-  }
+  int Global(const char* name) { return std::stoi(Run(first_, std::string("return ") + name)); }
 };
 
 TEST_F(CoreLibraryTest, ObjectsAreCreatedPlacedAndReleasedInIndexOrder) {
   EXPECT_EQ(RunScript(first_, "objects.lua"), "");
   const std::string console = TakeConsole();
-  EXPECT_TRUE(Printed(console, ErrorText("LuaCreateObject",
-                                         " actor index invalid in call to: LuaCreateObject()")));
+  EXPECT_TRUE(Printed(
+      console, ErrorText("LuaCreateObject", " actor index invalid in call to: LuaCreateObject()")));
   EXPECT_TRUE(Printed(console, ErrorText("LuaGetObjectPosition",
                                          " object invalid in call to: LuaGetObjectPosition()")));
-  EXPECT_TRUE(Printed(console, ErrorText("LuaGetObjectScale",
-                                         " LuaGetObjectScale() was not implemented!")));
+  EXPECT_TRUE(Printed(console,
+                      ErrorText("LuaGetObjectScale", " LuaGetObjectScale() was not implemented!")));
   EXPECT_TRUE(Printed(console, ErrorText("LuaReleaseObject",
                                          " could not retrieve area in call to "
                                          "LuaReleaseObject(). envIndex: 49")));
@@ -58,7 +56,8 @@ TEST_F(CoreLibraryTest, ActorsCarryTheirClipsSoundsAndSwitches) {
   EXPECT_TRUE(Printed(console, "actor creation failed because type: NoSuchType was not found"));
   EXPECT_TRUE(Printed(console, ErrorText("LuaGetActorId",
                                          " could not retrieve actor in call to LuaGetActorId()."
-                                         " envIndex: " + std::to_string(first_))));
+                                         " envIndex: " +
+                                             std::to_string(first_))));
   Run(first_, "CppActorAddZorvelEventListener(env, CppCreateActor(env, ''), 7)");
   EXPECT_EQ(TakeConsole(), "KEY: 7not found!\n");
 }
@@ -82,16 +81,18 @@ TEST_F(CoreLibraryTest, AutomaticSyncMovesComponentsOnlyForActorsThatAskedForIt)
 
 TEST_F(CoreLibraryTest, EventsReachOtherComponentsInTheNextScriptPhase) {
   EXPECT_EQ(RunScript(first_, "events.lua"), "");
-  EXPECT_TRUE(Printed(TakeConsole(), ErrorText("LuaCreateEventZorvel",
-                                               " zorvel allocation failed for object. Object "
-                                               "was:" + std::to_string(first_) +
-                                                   " actIndex: 0 obIndex: 0")));
+  EXPECT_TRUE(
+      Printed(TakeConsole(), ErrorText("LuaCreateEventZorvel",
+                                       " zorvel allocation failed for object. Object "
+                                       "was:" +
+                                           std::to_string(first_) + " actIndex: 0 obIndex: 0")));
   // The worker phase routes, the next script phase hands the events to the actors' scripts.
   EXPECT_EQ(Run(first_, "return #received"), "0\n");
   Area(first_).GetObjectSpaces().events->Update();
   Area(first_).GetActorSet()->PassReceivedEvents(Area(first_).GetVm());
   EXPECT_EQ(RunScript(first_, "events_after.lua"), "");
-  const EventSpaceObjectC& far = *Object(Global("eventActor"), Global("far")).eventObject.operator->();
+  const EventSpaceObjectC& far =
+      *Object(Global("eventActor"), Global("far")).eventObject.operator->();
   EXPECT_EQ(far.GetPosition().y, 50.0f);
   EXPECT_EQ(far.GetRadius(), 60.0f);
   TakeConsole();
@@ -133,28 +134,35 @@ TEST_F(CoreLibraryTest, AProxyNeverPassesForAnotherKindOfUserdata) {
   for (const auto& [name, use] : reproductions) {
     SCOPED_TRACE(name + ": " + use);
     TakeConsole();
-    EXPECT_EQ(Run(first_, "p = CppCreateSimProxy(env, b, env, a, '" + name + "') return p"), "nil\n");
-    EXPECT_TRUE(Printed(TakeConsole(), "ERROR: metatable " + name +
-                                           " belongs to the engine and cannot be given to a proxy in "
-                                           "call to LuaCreateSimProxy\n"));
+    EXPECT_EQ(Run(first_, "p = CppCreateSimProxy(env, b, env, a, '" + name + "') return p"),
+              "nil\n");
+    EXPECT_TRUE(
+        Printed(TakeConsole(), "ERROR: metatable " + name +
+                                   " belongs to the engine and cannot be given to a proxy in "
+                                   "call to LuaCreateSimProxy\n"));
     Run(first_, use);
   }
   TakeConsole();
   EXPECT_EQ(RunScript(first_, "proxy_kinds.lua"), "");
   const std::string console = TakeConsole();
-  EXPECT_TRUE(Printed(console, "ERROR: __PopUserData\n userdata was not a GraphMt made by the engine in "
-                               "call to: LuaAddGraphNode\nERROR: failed to get user graph in: "
-                               "LuaAddGraphNode\n"))
+  EXPECT_TRUE(Printed(console,
+                      "ERROR: __PopUserData\n userdata was not a GraphMt made by the engine in "
+                      "call to: LuaAddGraphNode\nERROR: failed to get user graph in: "
+                      "LuaAddGraphNode\n"))
       << console;
-  EXPECT_TRUE(Printed(console, "ERROR: failed to get navigation path in: LuaGetNavPathMaxTime\n")) << console;
-  EXPECT_TRUE(Printed(console, "ERROR: simproxy was not valid in call to LuaKillSimProxy\n")) << console;
+  EXPECT_TRUE(Printed(console, "ERROR: failed to get navigation path in: LuaGetNavPathMaxTime\n"))
+      << console;
+  EXPECT_TRUE(Printed(console, "ERROR: simproxy was not valid in call to LuaKillSimProxy\n"))
+      << console;
 }
 
 TEST_F(CoreLibraryTest, AProxyOfOneAreaIsRefusedInAnother) {
   const std::string other = std::to_string(second_);
-  Run(first_, "a = CppCreateActor(env, '') b = CppCreateActor(env, '')"
-              "p = CppCreateSimProxy(env, b, env, a, 'ProxyMt')"
-              "c = CppCreateActor(" + other + ", '')");
+  Run(first_,
+      "a = CppCreateActor(env, '') b = CppCreateActor(env, '')"
+      "p = CppCreateSimProxy(env, b, env, a, 'ProxyMt')"
+      "c = CppCreateActor(" +
+          other + ", '')");
   TakeConsole();
   EXPECT_EQ(Run(first_, "return CppKillSimProxy(" + other + ", p)"), "0\n");
   EXPECT_EQ(Run(first_, "return select('#', CppCreateSimProxy(env, b, " + other + ", c, 'P'))"),

@@ -108,8 +108,8 @@ TEST_F(DebugLibraryTest, ShapesAreQueuedOnTheirAreaWithTheirKindsAndColours) {
 
   const auto& quad = static_cast<const DebugQuadC&>(*shapes[16]);
   ASSERT_EQ(quad.kind, kDebugQuad);
-  EXPECT_EQ(std::vector<float>({quad.x, quad.y, quad.rotation, quad.width, quad.height,
-                                quad.pivotX, quad.pivotY}),
+  EXPECT_EQ(std::vector<float>(
+                {quad.x, quad.y, quad.rotation, quad.width, quad.height, quad.pivotX, quad.pivotY}),
             std::vector<float>({1, 2, 0.5f, 3, 4, 0.25f, 0.75f}));
   ExpectColour(quad, {0.5f, 0.25f, 0.125f, 1});
   EXPECT_EQ(TakeConsole(), "");
@@ -129,8 +129,9 @@ TEST_F(DebugLibraryTest, MissingValuesKeepTheirDefaultsAndAMissingAreaQueuesNoth
   }
 
   EXPECT_EQ(Run(0, "return select('#', CppDebugDrawPushCircle(7, 0, 0, 1, 1, 1, 1, 1))"), "0\n");
-  EXPECT_NE(TakeConsole().find(" areaId was out of range in call to WorldC::GetArea(). Index was: 7"),
-            std::string::npos);
+  EXPECT_NE(
+      TakeConsole().find(" areaId was out of range in call to WorldC::GetArea(). Index was: 7"),
+      std::string::npos);
   EXPECT_EQ(Area(0).GetDebugShapes().size(), 1u);
 }
 
@@ -149,8 +150,8 @@ TEST_F(DebugLibraryTest, TextsAreQueuedWithTheirCountRectangleColourAndFont) {
   EXPECT_EQ(texts[0].fontName, "default");
   EXPECT_NE(texts[0].font, nullptr);
   EXPECT_EQ(texts[0].count, 2) << "5 characters times 0.5, truncated";
-  EXPECT_EQ(std::vector<int32_t>({texts[0].rect.left, texts[0].rect.top, texts[0].rect.right,
-                                  texts[0].rect.bottom}),
+  EXPECT_EQ(std::vector<int32_t>(
+                {texts[0].rect.left, texts[0].rect.top, texts[0].rect.right, texts[0].rect.bottom}),
             std::vector<int32_t>({1, -2, 100, 50}));
   EXPECT_EQ(std::vector<float>(texts[0].colour, texts[0].colour + 4),
             std::vector<float>({0.5f, 0.25f, 0.125f, 1}));
@@ -162,8 +163,8 @@ TEST_F(DebugLibraryTest, TextsAreQueuedWithTheirCountRectangleColourAndFont) {
   EXPECT_EQ(texts[3].count, 0) << "empty text";
   // Values no integer holds stay defined: NaN is 0, the rest the nearest end of the range.
   EXPECT_EQ(texts[4].count, 0);
-  EXPECT_EQ(std::vector<int32_t>({texts[4].rect.left, texts[4].rect.top, texts[4].rect.right,
-                                  texts[4].rect.bottom}),
+  EXPECT_EQ(std::vector<int32_t>(
+                {texts[4].rect.left, texts[4].rect.top, texts[4].rect.right, texts[4].rect.bottom}),
             std::vector<int32_t>({0, std::numeric_limits<int32_t>::max(),
                                   std::numeric_limits<int32_t>::min(),
                                   std::numeric_limits<int32_t>::max()}));
@@ -193,10 +194,10 @@ TEST_F(DebugLibraryTest, ConsolePrintingAndColours) {
     const char* escape;
   };
   const Case cases[] = {
-      {"false, false, false, false, true, false, false, true", "\x1b[0;91;40m"},  // bright red
-      {"true, true, true, false, false, true, true, true", "\x1b[0;37;47m"},      // white on white
+      {"false, false, false, false, true, false, false, true", "\x1b[0;91;40m"},   // bright red
+      {"true, true, true, false, false, true, true, true", "\x1b[0;37;47m"},       // white on white
       {"true, false, false, true, false, false, false, false", "\x1b[0;30;104m"},  // on bright blue
-      {"false, false, false, false, false, true, true, true", "\x1b[0m"},         // the normal white
+      {"false, false, false, false, false, true, true, true", "\x1b[0m"},  // the normal white
   };
   os::ForceStdoutTerminal(true);
   for (const Case& c : cases) {
@@ -217,8 +218,9 @@ TEST_F(DebugLibraryTest, ConsolePrintingAndColours) {
 TEST_F(DebugLibraryTest, CountersAndTheClock) {
   ResetFrameCounter();
   AddToFrameCounter(3);
-  EXPECT_EQ(Run(0, "return CppGetNumDrawCalls(0), CppGetNumActorDependencies(0), "
-                   "CppGetNumActorDependencies('x')"),
+  EXPECT_EQ(Run(0,
+                "return CppGetNumDrawCalls(0), CppGetNumActorDependencies(0), "
+                "CppGetNumActorDependencies('x')"),
             "3\n-100\n-100\n");
   EXPECT_EQ(Run(0, "return math.abs(CppGetVmMemoryUse(0) - collectgarbage('count')) < 64"),
             "true\n");
@@ -246,7 +248,8 @@ TEST_F(DebugLibraryTest, AQueuedShapeIsDrawnByTheFramePipeline) {
   std::filesystem::current_path(here);
   const vptest::ReadBackC frame(GetRenderResources().frameTarget);
   EXPECT_TRUE(vptest::Near(frame.At(vptest::Column(10), vptest::Row(10)), {1, 0, 0, 1}));
-  EXPECT_TRUE(vptest::Near(frame.At(vptest::Column(-10), vptest::Row(10)), {0.09f, 0.09f, 0.2f, 1}));
+  EXPECT_TRUE(
+      vptest::Near(frame.At(vptest::Column(-10), vptest::Row(10)), {0.09f, 0.09f, 0.2f, 1}));
   EXPECT_TRUE(view.shapes.empty()) << "drawn and released";
   view.sheets.Release();
   ReleaseFramePipeline();

@@ -60,17 +60,22 @@ TEST_F(FluidEmitterTest, EmitterIsTheObjectsSecondSpriteDrivenByTheSpriteBodies)
 
   if (kChecked) {
     EXPECT_TRUE(Contains(console, "ERROR: WorldC::GetArea\n")) << console;
-    EXPECT_TRUE(Contains(console, "ERROR: GetFluidEmitterSafeSpc\n object accessed did not have a "
-                                  "valid sprite in call to: LuaSetFluidEmitOpacity envIndex: "))
+    EXPECT_TRUE(Contains(console,
+                         "ERROR: GetFluidEmitterSafeSpc\n object accessed did not have a "
+                         "valid sprite in call to: LuaSetFluidEmitOpacity envIndex: "))
         << console;
-    EXPECT_TRUE(Contains(console, "did not have a valid sprite in call to: "
-                                  "LuaGetSecondsOfClipPlayed envIndex: "));
-    EXPECT_TRUE(Contains(console, "ERROR: LuaCreateFluidEmitZorvel\n zorvel allocation failed "
-                                  "for object. Object was:"));
-    EXPECT_TRUE(Contains(console, " object accessed was not valid in call to: "
-                                  "LuaCreateFluidEmitZorvel() envIndex: "));
-    EXPECT_TRUE(Contains(console, "ERROR: LuaGetClipImageDimensionsFluidEmit\n sprite zorvel did "
-                                  "not have valid clip"));
+    EXPECT_TRUE(Contains(console,
+                         "did not have a valid sprite in call to: "
+                         "LuaGetSecondsOfClipPlayed envIndex: "));
+    EXPECT_TRUE(Contains(console,
+                         "ERROR: LuaCreateFluidEmitZorvel\n zorvel allocation failed "
+                         "for object. Object was:"));
+    EXPECT_TRUE(Contains(console,
+                         " object accessed was not valid in call to: "
+                         "LuaCreateFluidEmitZorvel() envIndex: "));
+    EXPECT_TRUE(Contains(console,
+                         "ERROR: LuaGetClipImageDimensionsFluidEmit\n sprite zorvel did "
+                         "not have valid clip"));
   }
 }
 
@@ -96,8 +101,7 @@ TEST_F(FluidEmitterTest, ParticlesFromTheEmitterStopOnAnOccluderPlacedFromLua) {
   const auto& pool = buffer.CastPtr<CpuParticleBufferC>()->GetParticles().Pool();
 
   auto emitFrom = [&](float dx, uint32_t count) {
-    const SpriteC& emitter =
-        *Object(Global("a"), Global("source")).fluidEmitter.operator->();
+    const SpriteC& emitter = *Object(Global("a"), Global("source")).fluidEmitter.operator->();
     BatchParticleC batch;
     batch.minX = batch.maxX = emitter.GetPosition().x + dx;
     batch.minY = batch.maxY = emitter.GetPosition().y;

@@ -70,8 +70,9 @@ TEST_F(GuiLibraryTest, ControlsBuiltFromLuaDeliverTheirEventsToSafeGuiCall) {
                 "'kind'), GetComponentExists('Tools', 'note'), GetComponentExists('Tools', "
                 "'missing'), GetComponentExists('Nowhere', 'save')"),
             "true\ntrue\ntrue\ntrue\ntrue\nfalse\nfalse\n");
-  EXPECT_EQ(Run(0, "return GetComponentText('Tools', 'speedLabel'), GetComponentText('Tools', "
-                   "'save')"),
+  EXPECT_EQ(Run(0,
+                "return GetComponentText('Tools', 'speedLabel'), GetComponentText('Tools', "
+                "'save')"),
             "Speed\nSave\n");
   EXPECT_EQ(TakeConsole(), "") << "no report, no bitmap for a button made without an icon";
 
@@ -101,8 +102,8 @@ TEST_F(GuiLibraryTest, ControlsBuiltFromLuaDeliverTheirEventsToSafeGuiCall) {
   Run(0, "EnableComponent('Tools', 'note')");
   EXPECT_TRUE(gui::IsVisible(note));
 
-  const gui::Handle window =
-      gui::ToolWindowOf(EditorManagerC::Instance()->GetWindow("Tools", "test")->GetWindowRecord().handle);
+  const gui::Handle window = gui::ToolWindowOf(
+      EditorManagerC::Instance()->GetWindow("Tools", "test")->GetWindowRecord().handle);
   Run(0, "DisableWindow('Tools')");
   EXPECT_FALSE(gui::IsVisible(window));
   Run(0, "EnableWindow('Tools')");
@@ -150,8 +151,7 @@ TEST_F(GuiLibraryTest, DialogsAreAnsweredByThePerson) {
   std::filesystem::create_directories("maps");
   for (const char* name : {"maps/a.lua", "maps/b.lua"}) std::ofstream(name) << "x";
   person.choices = {vptest::ScriptedPerson::Paths{home + "/maps/a.lua", home + "/maps/b.lua"},
-                    std::nullopt,
-                    vptest::ScriptedPerson::Paths{home + "/maps/new.lua"},
+                    std::nullopt, vptest::ScriptedPerson::Paths{home + "/maps/new.lua"},
                     std::nullopt};
   EXPECT_EQ(Run(0, "local t = CppGetFileFromOpenBrowser() return #t, t[1], t[2]"),
             "2\n" + home + "/maps/a.lua\n" + home + "/maps/b.lua\n");
@@ -161,8 +161,10 @@ TEST_F(GuiLibraryTest, DialogsAreAnsweredByThePerson) {
   EXPECT_EQ(Run(0, "return CppGetFileFromSaveBrowser()"), "\n") << "cancelled";
   EXPECT_EQ(std::filesystem::current_path().string(), home);
 
-  for (const auto& [answer, word] : {std::pair{gui::kAnswerYes, "yes"}, {gui::kAnswerNo, "no"},
-                                     {gui::kAnswerCancel, "cancel"}, {0, "cancel"}}) {
+  for (const auto& [answer, word] : {std::pair{gui::kAnswerYes, "yes"},
+                                     {gui::kAnswerNo, "no"},
+                                     {gui::kAnswerCancel, "cancel"},
+                                     {0, "cancel"}}) {
     person.boxAnswer = answer;
     EXPECT_EQ(Run(0, "return CppGetYesNoCancelFromDialogue('Quit', 'Save first?')"),
               std::string(word) + "\n");

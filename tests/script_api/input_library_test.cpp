@@ -100,8 +100,8 @@ TEST_F(InputLibraryTest, KeyHeldIsDownEveryPassAndClickedOncePerPress) {
   Now() += 1000;
   SdlEvents::PushKey(SDL_SCANCODE_W, true);
   Pass();
-  EXPECT_EQ(Run(0, "return CppGetKeyDown(0, " + std::to_string(kKeyW) +
-                       "), CppGetKeyClicked(0, " + std::to_string(kKeyW) + ")"),
+  EXPECT_EQ(Run(0, "return CppGetKeyDown(0, " + std::to_string(kKeyW) + "), CppGetKeyClicked(0, " +
+                       std::to_string(kKeyW) + ")"),
             "true\nfalse\n");
   EXPECT_EQ(TakeConsole(), "");
 }
@@ -162,8 +162,9 @@ TEST_F(InputLibraryTest, InputFlagOffAndLostFocus) {
   EXPECT_EQ(Run(1, "return CppGetMouseWorldCoords(1)"), "0\n0\n");
   EXPECT_EQ(Run(1, "return CppGetMouseScreenCoords(1)"), "0\n0\n");
   EXPECT_EQ(Run(1, "return CppGetMouseWorldVelocity(1)"), "0\n0\n");
-  EXPECT_EQ(Run(1, "return CppGetMouseLeftClick(1), CppGetMouseRightClick(1), "
-                   "CppGetMouseRightDown(1), CppGetConsoleInput(1)"),
+  EXPECT_EQ(Run(1,
+                "return CppGetMouseLeftClick(1), CppGetMouseRightClick(1), "
+                "CppGetMouseRightDown(1), CppGetConsoleInput(1)"),
             "false\nfalse\nfalse\n\n");
   EXPECT_EQ(Run(1, "return CppGetInputEnabled()"), "true\n") << "not the area's";
   EXPECT_EQ(Run(0, "return CppGetMouseWorldCoords(0)"), "4\n5\n") << "area 0 keeps its flag";
@@ -189,12 +190,17 @@ TEST_F(InputLibraryTest, MissingAreasAndKeyCodesOutsideTheTableAnswerNothing) {
     const char* report;
   };
   const Case cases[] = {
-      {"CppGetMouseWorldCoords(3)", " areaId was out of range in call to WorldC::GetArea(). Index was: 3"},
-      {"CppGetKeyDown(3, 65)", " areaId was out of range in call to WorldC::GetArea(). Index was: 3"},
-      {"CppGetConsoleInput(49)", " areaId was out of range in call to WorldC::GetArea(). Index was: 49"},
+      {"CppGetMouseWorldCoords(3)",
+       " areaId was out of range in call to WorldC::GetArea(). Index was: 3"},
+      {"CppGetKeyDown(3, 65)",
+       " areaId was out of range in call to WorldC::GetArea(). Index was: 3"},
+      {"CppGetConsoleInput(49)",
+       " areaId was out of range in call to WorldC::GetArea(). Index was: 49"},
       {"CppGetKeyDown(0, 512)", " key code outside 0 to 511 in call to: LuaGetKeyDown key: 512"},
-      {"CppGetKeyClicked(0, -1)", " key code outside 0 to 511 in call to: LuaGetKeyClicked key: -1"},
-      {"CppGetKeyDown(0, 1e9)", " key code outside 0 to 511 in call to: LuaGetKeyDown key: 1000000000"},
+      {"CppGetKeyClicked(0, -1)",
+       " key code outside 0 to 511 in call to: LuaGetKeyClicked key: -1"},
+      {"CppGetKeyDown(0, 1e9)",
+       " key code outside 0 to 511 in call to: LuaGetKeyDown key: 1000000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -212,7 +218,8 @@ TEST_F(InputLibraryTest, ConsoleInputReadsOneWordAtATimeAndAnswersEmptyAtTheEnd)
   os::SetConsoleInput(&input);
   EXPECT_EQ(Run(0, "return CppGetConsoleInput(0)"), "first\n");
   EXPECT_EQ(Run(0, "return CppGetConsoleInput(0)"), "second\n");
-  EXPECT_EQ(Run(0, "local w = CppGetConsoleInput(0) return #w"), std::to_string(longWord.size()) + "\n");
+  EXPECT_EQ(Run(0, "local w = CppGetConsoleInput(0) return #w"),
+            std::to_string(longWord.size()) + "\n");
   EXPECT_EQ(Run(0, "return CppGetConsoleInput(0), CppGetConsoleInput(0)"), "\n\n")
       << "the end of input answers at once, every time";
   os::SetConsoleInput(nullptr);

@@ -32,8 +32,8 @@ TEST(ScriptKit, EveryRowUsesTheArgumentVocabulary) {
       {"", true},
       {VP_SCRIPT_IDENTITY ", x number", true},
       {"curve CurveMt, t number", true},
-      {"x float", false},         // not a word of the vocabulary
-      {"x", false},               // no type
+      {"x float", false},  // not a word of the vocabulary
+      {"x", false},        // no type
       {"x number,y number", false},
       {"x number, ", false},
   };
@@ -92,15 +92,15 @@ TEST_F(KitStateTest, ListAndRecordTables) {
   PushStringList(L(), strings);
   PushStringList(L(), none);
   PushRecord(L(), "pointX", 1.0f, "isEntry", true, "name", "n", "index", 3u);
-  EXPECT_EQ(Dump(4), "{{1.5, -2}, {\"a\", \"b\"}, {}, {index=3, isEntry=true, name=\"n\", pointX=1}}");
+  EXPECT_EQ(Dump(4),
+            "{{1.5, -2}, {\"a\", \"b\"}, {}, {index=3, isEntry=true, name=\"n\", pointX=1}}");
 }
 
 TEST_F(KitStateTest, PairTableStartsAtKeyZeroAndCountsItsHits) {
   const std::vector<ScriptHitPairC> pairs = {{3, 1}, {5, 0}};
   PushPairTable(L(), pairs);
   lua_setglobal(L(), "hits");
-  EXPECT_EQ(Eval("{hits[0], hits[1], hits[2], hits[3], hits[4], hits.numHits}"),
-            "{3, 1, 5, 0, 2}");
+  EXPECT_EQ(Eval("{hits[0], hits[1], hits[2], hits[3], hits[4], hits.numHits}"), "{3, 1, 5, 0, 2}");
   PushPairTable(L(), {});
   lua_setglobal(L(), "empty");
   EXPECT_EQ(Eval("empty"), "{numHits=0}");
@@ -198,13 +198,15 @@ TEST_F(KitObjectTest, LookupMakesBothReportsOfAnInvalidObjectAndOneOfAMissingCom
       {"found", sprite, "0, 0, 0", ""},
       {"invalid object", sprite, "0, 0, 5",
        noObject +
-           ErrorText("GetObjectSafe",
-                     " object accessed was not valid in call to: LuaTest" + Quoted("0 actIndex: 0 obIndex: 5")) +
-           ErrorText("GetSpriteSafeSpc",
-                     " object accessed was not valid in call to: LuaTest" + Quoted("0 actIndex: 0 obIndex: 5"))},
+           ErrorText("GetObjectSafe", " object accessed was not valid in call to: LuaTest" +
+                                          Quoted("0 actIndex: 0 obIndex: 5")) +
+           ErrorText("GetSpriteSafeSpc", " object accessed was not valid in call to: LuaTest" +
+                                             Quoted("0 actIndex: 0 obIndex: 5"))},
       {"no sprite", sprite, "0, 0, 1",
-       ErrorText("GetSpriteSafeSpc", " object accessed did not have a valid sprite in call to: "
-                                     "LuaTest" + Quoted("0 actIndex: 0 obIndex: 1"))},
+       ErrorText("GetSpriteSafeSpc",
+                 " object accessed did not have a valid sprite in call to: "
+                 "LuaTest" +
+                     Quoted("0 actIndex: 0 obIndex: 1"))},
       {"the fluid emitter slot", fluid, "0, 0, 0",
        ErrorText("GetFluidEmitterSafeSpc",
                  " object accessed did not have a valid sprite in call to: LuaTest" +
@@ -233,9 +235,9 @@ TEST_F(KitObjectTest, ALookupUnderItsOwnNameQuotesWhatItsKindSays) {
                                    " object accessed was not valid in call to: GetEventObjectSafe" +
                                        Quoted("0 actIndex: 0 obIndex: 5"))),
             std::string::npos);
-  EXPECT_NE(console.find(ErrorText("GetEventObjectSafe",
-                                   " object accessed was not valid in call to: LuaTest" +
-                                       Quoted("0 actIndex: 0"))),
+  EXPECT_NE(console.find(ErrorText(
+                "GetEventObjectSafe",
+                " object accessed was not valid in call to: LuaTest" + Quoted("0 actIndex: 0"))),
             std::string::npos);
   ScriptAddressC address;
   for (int v : {0, 0, 0}) lua_pushnumber(state, v);
@@ -303,8 +305,7 @@ TEST_F(KitObjectTest, NoResultBodiesReadPairsAndReportLeftovers) {
 TEST_F(KitObjectTest, LookupsBetweenCreationsAlwaysReachTheLiveComponent) {
   constexpr ScriptBodyFn opacity = ComponentAction<kSpriteKind, &SpriteC::SetOpacity, float>;
   for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(Call(opacity, ScriptFamilyE::kAction, "", "0, 0, 0, " + std::to_string(i % 2)),
-              "");
+    EXPECT_EQ(Call(opacity, ScriptFamilyE::kAction, "", "0, 0, 0, " + std::to_string(i % 2)), "");
     ActorSetC& actors = *Area(first_).GetActorSet();
     actors.CreateObject(actors.GetActor(0, "test"));
     EXPECT_FLOAT_EQ(Sprite().GetOpacity(), static_cast<float>(i % 2));

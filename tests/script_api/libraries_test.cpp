@@ -16,7 +16,8 @@ namespace {
 
 using vptest::ScriptApiTest;
 
-class ScriptLibraryTest : public ScriptApiTest, public ::testing::WithParamInterface<const char*> {};
+class ScriptLibraryTest : public ScriptApiTest,
+                          public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ScriptLibraryTest, ScriptPasses) { EXPECT_EQ(RunScript(GetParam()), ""); }
 

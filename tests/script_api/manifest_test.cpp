@@ -26,9 +26,9 @@ TEST(ScriptManifest, BuildOrderPlacesEachLibraryAtItsStep) {
   const auto order = AreaBuildOrder();
   ASSERT_EQ(order.size(), 35u);
   const std::vector<std::pair<std::size_t, const ScriptLibraryC*>> placed = {
-      {14, &kUtilityLibrary}, {20, &kGridLibrary}, {30, &kCurveLibrary},
-      {32, &kNumericLibrary}, {34, &kGraphLibrary}, {26, &kSystemLibrary},
-      {31, &kEnvironmentLibrary}, {6, &kEventLibrary}, {13, &kObjectLibrary},
+      {14, &kUtilityLibrary},     {20, &kGridLibrary},     {30, &kCurveLibrary},
+      {32, &kNumericLibrary},     {34, &kGraphLibrary},    {26, &kSystemLibrary},
+      {31, &kEnvironmentLibrary}, {6, &kEventLibrary},     {13, &kObjectLibrary},
       {15, &kActorLibrary},       {33, &kSimProxyLibrary}, {17, &kInputLibrary},
       {18, &kDebugLibrary},       {21, &kGuiLibrary}};
   for (const auto& [index, library] : placed) {
@@ -65,8 +65,8 @@ TEST_F(ScriptApiTest, RegisteringALibraryTwiceReportsEachNameOnceAndKeepsItWorki
   RegisterScriptLibrary(vm_, kNumericLibrary);
   const std::string console = TakeConsole();
   for (const ScriptFunctionRowC& row : kNumericLibrary.functions) {
-    const std::string line = std::string("ERROR: already registered function by name: ") +
-                             row.name + "\n";
+    const std::string line =
+        std::string("ERROR: already registered function by name: ") + row.name + "\n";
     const std::size_t at = console.find(line);
     EXPECT_NE(at, std::string::npos) << row.name;
     EXPECT_EQ(console.find(line, at + 1), std::string::npos) << row.name;
@@ -104,7 +104,8 @@ std::string SummaryFault(const char* summary) {
   if (summary == nullptr || *summary == '\0') return "has no summary";
   const std::string text(summary);
   if (text.find(' ') == std::string::npos || text.front() == ' ')
-    return "has \"" + text + "\" as its summary, which reads as a report label (the summary comes "
+    return "has \"" + text +
+           "\" as its summary, which reads as a report label (the summary comes "
            "after the results, the label after the summary)";
   if (text.back() != '.') return "has a summary that does not end in a full stop: " + text;
   return "";
@@ -119,7 +120,8 @@ TEST(ScriptManifest, EveryRowCarriesItsSummary) {
   auto checkLinks = [&](const char* name, const char* summary, const char* results) {
     const std::vector<std::string> links = LinkedResultTables(summary);
     for (const std::string& link : links) {
-      EXPECT_TRUE(tables.count(link)) << name << " links {" << link << "}, which no table describes";
+      EXPECT_TRUE(tables.count(link))
+          << name << " links {" << link << "}, which no table describes";
       linked.insert(link);
     }
     if (results != nullptr && std::string(results).find(" table") != std::string::npos) {
@@ -145,7 +147,8 @@ TEST(ScriptManifest, EveryRowCarriesItsSummary) {
       checkLinks(wrapper.name, wrapper.summary, nullptr);
     }
   }
-  for (const std::string& table : tables) EXPECT_TRUE(linked.count(table)) << "no row links {" << table << "}";
+  for (const std::string& table : tables)
+    EXPECT_TRUE(linked.count(table)) << "no row links {" << table << "}";
 }
 
 TEST(ScriptManifest, SummaryLinksBecomeLinksToTheTableDescriptions) {

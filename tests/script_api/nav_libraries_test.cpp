@@ -64,10 +64,11 @@ namespace {
 
 TEST_F(NavLibrariesTest, AWatcherSeesATargetAheadButNotBehindAWallAndNeverItself) {
   ASSERT_EQ(Script("ai_vision.lua"), "");
-  EXPECT_NE(TakeConsole().find(vptest::ErrorText(
-                "GetAgentVisionSafe",
-                " agent accessed did not have a valid vision zorvel in call to: LuaSetVisionRangeAi")),
-            std::string::npos);
+  EXPECT_NE(
+      TakeConsole().find(vptest::ErrorText(
+          "GetAgentVisionSafe",
+          " agent accessed did not have a valid vision zorvel in call to: LuaSetVisionRangeAi")),
+      std::string::npos);
   Frame();
   ASSERT_EQ(Script("ai_vision_after.lua"), "");
   Frame();
@@ -83,8 +84,9 @@ class NavComponentsTest : public NavLibrariesTest {
  protected:
   NavComponentsTest() {
     // Actor 0 stays empty, so that an address shifted by one place names nothing.
-    Run(first_, "CppCreateActor(env, '') a = CppCreateActor(env, '') o = CppCreateObject(env, a) "
-                "bare = CppCreateObject(env, a)");
+    Run(first_,
+        "CppCreateActor(env, '') a = CppCreateActor(env, '') o = CppCreateObject(env, a) "
+        "bare = CppCreateObject(env, a)");
     TakeConsole();
   }
   ObjectC& Object() { return *Area(first_).GetActorSet()->GetActor(1, "test")->GetObjectA(0); }
@@ -115,9 +117,11 @@ class NavComponentsTest : public NavLibrariesTest {
 TEST_F(NavComponentsTest, OccludersAndZonesTakeTheirShapesAndRefuseWhatTheyCannotRead) {
   Run(first_, "CppCreateNavOccZorvel(env, a, o) CppCreateNavZoneZorvel(env, a, o)");
   TakeConsole();
-  const std::string wrongKind = vptest::ErrorText(
-      "GetNavZoneSafe", " object accessed did not have a valid navigation zone in call to: "
-                        "LuaFuncNoRet envIndex: " + std::to_string(first_) + " actIndex: 1");
+  const std::string wrongKind =
+      vptest::ErrorText("GetNavZoneSafe",
+                        " object accessed did not have a valid navigation zone in call to: "
+                        "LuaFuncNoRet envIndex: " +
+                            std::to_string(first_) + " actIndex: 1");
   const CallRowC rows[] = {
       // One value more in front: applied, with the stack line.
       {"CppSetNavOccPosition(99, env, a, o, 5, 6)", "", "STOP: top not equal to \n"},
@@ -154,10 +158,11 @@ TEST_F(NavComponentsTest, VisionRowsReachTheConeAndOccluderThroughTheAgent) {
   const std::string noOccluder = vptest::ErrorText(
       "GetAgentVisionOccSafe",
       " agent accessed did not have a valid vision zorvel in call to: LuaAddBoxToAiOcc");
-  const std::string noAgent = vptest::ErrorText(
-      "GetAgentSafeSPC", " object accessed did not have a valid Character in call to: "
-                         "LuaSetVisionAngleAi envIndex: " + std::to_string(first_) +
-                         " actIndex: 1 obIndex: 1");
+  const std::string noAgent =
+      vptest::ErrorText("GetAgentSafeSPC",
+                        " object accessed did not have a valid Character in call to: "
+                        "LuaSetVisionAngleAi envIndex: " +
+                            std::to_string(first_) + " actIndex: 1 obIndex: 1");
   const std::string alreadyHeld =
       "ERROR: ObjectC::CheckSetRedundancy\n Object already had an instance of this zorvel! ";
   Run(first_, "CppCreateAgentZorvel(env, a, o)");

@@ -36,20 +36,25 @@ struct LibraryOrderC {
 
 TEST(PhysicsLibrariesManifest, EachLibraryRegistersItsNamesInOrderAtItsStep) {
   const std::vector<LibraryOrderC> libraries = {
-      {&kPhysicsQueryLibrary, 2,
+      {&kPhysicsQueryLibrary,
+       2,
        {"CppGetContactQuery", "CppGetShapeQueryAllComponents", "CppGetShapeQuery",
-        "CppGetSegmentQueryIntersections", "CppGetSegmentQueryIntersectionFirst", "CppGetPointQuery",
-        "CppGetAABBQuery"}},
-      {&kProjectileLibrary, 5,
-       {"CppSpawnProjectile", "CppGetProjectileIntersections", "CppKillProjectile", "CppGetProjectileAlive",
-        "CppSetProjectileSpeed", "CppSetProjectileDistanceTraveled", "CppSetProjectileInitialPath",
-        "CppSetProjectileTerminalPath"}},
-      {&kConstraintLibrary, 11,
+        "CppGetSegmentQueryIntersections", "CppGetSegmentQueryIntersectionFirst",
+        "CppGetPointQuery", "CppGetAABBQuery"}},
+      {&kProjectileLibrary,
+       5,
+       {"CppSpawnProjectile", "CppGetProjectileIntersections", "CppKillProjectile",
+        "CppGetProjectileAlive", "CppSetProjectileSpeed", "CppSetProjectileDistanceTraveled",
+        "CppSetProjectileInitialPath", "CppSetProjectileTerminalPath"}},
+      {&kConstraintLibrary,
+       11,
        {"CppSetStiffnessRotarySpringConstraint", "CppSetRestAngleRotarySpringConstraint",
-        "CppSetDampingRotarySpringConstraint", "CppSetAnchor1PinJointConstraint", "CppSetAnchor2PinJointConstraint",
-        "CppSetLengthPinJointConstraint", "CppSetAnchor1PivotJointConstraint", "CppSetAnchor2PivotJointConstraint",
-        "CppSetRestDistanceSpringConstraint", "CppSetStiffnessSpringConstraint", "CppSetDampingSpringConstraint",
-        "CppSetAnchor1SpringConstraint", "CppSetAnchor2SpringConstraint"}},
+        "CppSetDampingRotarySpringConstraint", "CppSetAnchor1PinJointConstraint",
+        "CppSetAnchor2PinJointConstraint", "CppSetLengthPinJointConstraint",
+        "CppSetAnchor1PivotJointConstraint", "CppSetAnchor2PivotJointConstraint",
+        "CppSetRestDistanceSpringConstraint", "CppSetStiffnessSpringConstraint",
+        "CppSetDampingSpringConstraint", "CppSetAnchor1SpringConstraint",
+        "CppSetAnchor2SpringConstraint"}},
   };
   for (const LibraryOrderC& expected : libraries) {
     SCOPED_TRACE(expected.library->routine);
@@ -62,7 +67,8 @@ TEST(PhysicsLibrariesManifest, EachLibraryRegistersItsNamesInOrderAtItsStep) {
   for (const ScriptFunctionC& function : ScriptFunctions())
     if (function.library == &kConstraintLibrary && function.row->label != nullptr)
       relabelled.push_back(std::string(function.row->name) + " " + function.label);
-  EXPECT_EQ(relabelled, std::vector<std::string>{"CppSetDampingSpringConstraint LuaSetStiffnessDampingConstraint"});
+  EXPECT_EQ(relabelled, std::vector<std::string>{
+                            "CppSetDampingSpringConstraint LuaSetStiffnessDampingConstraint"});
 }
 
 // The first area holds actor 0 with kObjects objects and no components; `env` names it in Lua.
@@ -93,7 +99,9 @@ TEST_F(PhysicsLibrariesTest, JointsKeepTheirLengthsReachTheirRestAndRefuseWhatTh
   EXPECT_EQ(RunScript("constraints.lua"), "");
 }
 
-TEST_F(PhysicsLibrariesTest, QueriesHandBackTheirTables) { EXPECT_EQ(RunScript("physics_queries.lua"), ""); }
+TEST_F(PhysicsLibrariesTest, QueriesHandBackTheirTables) {
+  EXPECT_EQ(RunScript("physics_queries.lua"), "");
+}
 
 TEST_F(PhysicsLibrariesTest, ProjectilesReportTheirCrossingsInTheStepThatMadeThem) {
   EXPECT_EQ(RunScript("projectiles.lua"), "");
@@ -101,22 +109,27 @@ TEST_F(PhysicsLibrariesTest, ProjectilesReportTheirCrossingsInTheStepThatMadeThe
 
 // Object 0 holds a pin joint to object 1 (its joint 0); object 2 has no collision body.
 TEST_F(PhysicsLibrariesTest, JointRefusalsNameTheirCause) {
-  Run(first_, "ball(0, 0, 0) ball(1, 5, 0) CppAddPinJointCollisionConstraint(" + Id(0) + ", " + Id(1) +
-                  ", 0, 0, 0, 0)");
+  Run(first_, "ball(0, 0, 0) ball(1, 5, 0) CppAddPinJointCollisionConstraint(" + Id(0) + ", " +
+                  Id(1) + ", 0, 0, 0, 0)");
   TakeConsole();
   const std::string pin = "RigidCollisionShapeC::GetConstraintAsPinJoint";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"CppSetStiffnessSpringConstraint(" + Id(0) + ", 0, 1)",
-       ErrorText("GetConstraintAs", " index: 0 passed to function: RigidCollisionShapeC::GetConstraintAsSpring was "
-                                    "referring to a constraint that was not correct type: type was: 4")},
+       ErrorText("GetConstraintAs",
+                 " index: 0 passed to function: RigidCollisionShapeC::GetConstraintAsSpring was "
+                 "referring to a constraint that was not correct type: type was: 4")},
       {"CppSetLengthPinJointConstraint(" + Id(0) + ", 1, 2)",
-       ErrorText("RigidCollisionShapeC::GetConstraint", " index: 1 passed to function: " + pin + " was out of range")},
+       ErrorText("RigidCollisionShapeC::GetConstraint",
+                 " index: 1 passed to function: " + pin + " was out of range")},
       {"CppSetLengthPinJointConstraint(" + Id(0) + ", 0, 1 / 0)",
        ErrorText("LuaSetLengthPinJointConstraint",
-                 " refused a value that is not a finite number in call to: LuaSetLengthPinJointConstraint")},
+                 " refused a value that is not a finite number in call to: "
+                 "LuaSetLengthPinJointConstraint")},
       {"CppSetLengthPinJointConstraint(" + Id(2) + ", 0, 1)",
-       ErrorText("GetCollisionSafeSpc", " object accessed did not have a valid collision object in call to: "
-                                        "LuaSetLengthPinJointConstraint envIndex: " + E() + " actIndex: 0 obIndex: 2")},
+       ErrorText("GetCollisionSafeSpc",
+                 " object accessed did not have a valid collision object in call to: "
+                 "LuaSetLengthPinJointConstraint envIndex: " +
+                     E() + " actIndex: 0 obIndex: 2")},
   };
   for (const auto& [call, report] : cases) {
     EXPECT_EQ(Results(call), "0\n") << call;
@@ -135,8 +148,9 @@ TEST_F(PhysicsLibrariesTest, JointRefusalsNameTheirCause) {
 
 // Two balls joined by a pin fall asleep on a floor; changing the joint wakes both.
 TEST_F(PhysicsLibrariesTest, ChangingAJointWakesItsSleepingBodies) {
-  Run(first_, "wall(0, 0, -1, 40, 2) ball(1, 0, 0.5) ball(2, 3, 0.5) CppAddPinJointCollisionConstraint(" + Id(1) +
-                  ", " + Id(2) + ", 0, 0, 0, 0) StepPhysics(env, 600)");
+  Run(first_,
+      "wall(0, 0, -1, 40, 2) ball(1, 0, 0.5) ball(2, 3, 0.5) CppAddPinJointCollisionConstraint(" +
+          Id(1) + ", " + Id(2) + ", 0, 0, 0, 0) StepPhysics(env, 600)");
   const HandleC<ActorC> actor = Area(first_).GetActorSet()->GetActor(0, "test");
   const RefC<CollisionShapeC> one = actor->GetObjectA(1)->collisionShape;
   const RefC<CollisionShapeC> two = actor->GetObjectA(2)->collisionShape;
@@ -150,9 +164,11 @@ TEST_F(PhysicsLibrariesTest, ChangingAJointWakesItsSleepingBodies) {
 // The set-up names no function: its reads and lookups report with an empty name.
 TEST_F(PhysicsLibrariesTest, QueriesThatCannotBeSetUpAnswerNothing) {
   EXPECT_EQ(Results("CppGetAABBQuery(" + Id(2) + ", 0, 0, 1, 1)"), "");
-  EXPECT_EQ(TakeConsole(), ErrorText("GetCollisionSafeSpc",
-                                     " object accessed did not have a valid collision object in call to:  envIndex: " +
-                                         E() + " actIndex: 0 obIndex: 2"));
+  EXPECT_EQ(
+      TakeConsole(),
+      ErrorText("GetCollisionSafeSpc",
+                " object accessed did not have a valid collision object in call to:  envIndex: " +
+                    E() + " actIndex: 0 obIndex: 2"));
   Run(first_, "wall(0, 0, 0, 1, 1)");
   TakeConsole();
   EXPECT_EQ(Results("CppGetSegmentQueryIntersections(" + Id(0) + ", 0, 0, 1 / 0, 0)"), "");
@@ -161,7 +177,8 @@ TEST_F(PhysicsLibrariesTest, QueriesThatCannotBeSetUpAnswerNothing) {
   // A missing area: the lookups' reports, then the set-up's own.
   EXPECT_EQ(Results("CppGetContactQuery(45, 0, 0)"), "");
   const std::string console = TakeConsole();
-  EXPECT_NE(console.find(ErrorText("GetQueryParametersAndIdentityInfo", " could not find area in call to: ")),
+  EXPECT_NE(console.find(ErrorText("GetQueryParametersAndIdentityInfo",
+                                   " could not find area in call to: ")),
             std::string::npos)
       << console;
 }
@@ -173,7 +190,8 @@ TEST_F(PhysicsLibrariesTest, HitsOnShapesOfNoObjectCarryNoAddress) {
   bare->AddBoxShape(2.0f, 2.0f, 0.0f, 0.5f);
   bare->EnableCollisionDetectionAndResponse();
   TakeConsole();
-  EXPECT_EQ(Results("CppGetSegmentQueryIntersectionFirst(" + Id(0) + ", 0, 0, 40, 0)"), "9\n0\n-1\n0\n");
+  EXPECT_EQ(Results("CppGetSegmentQueryIntersectionFirst(" + Id(0) + ", 0, 0, 40, 0)"),
+            "9\n0\n-1\n0\n");
   EXPECT_EQ(Results("dump(CppGetAABBQuery(" + Id(0) + ", 8, -1, 12, 1))"), "{numHits=0}\n");
   EXPECT_EQ(Results("dump(CppGetAABBQuery(" + Id(0) + ", 8, -1, 22, 1))"), "{0, 1, numHits=1}\n");
   EXPECT_EQ(TakeConsole(), "");
@@ -205,12 +223,14 @@ TEST_F(PhysicsLibrariesTest, TheProjectilePoolIsMadeByTheFirstSpawnOnly) {
   EXPECT_EQ(TakeConsole(), "");
 
   EXPECT_EQ(Results("CppGetProjectileAlive(" + Id(2) + ", 1, 0)"), "");
-  EXPECT_EQ(TakeConsole(), ErrorText("GetProjectileSafe",
-                                     " object accessed did not have a valid collision zorvel in call to: "
-                                     "LuaGetProjectileAlive envIndex: " + E() + " actIndex: 0 obIndex: 2"));
-  EXPECT_EQ(Results("CppGetProjectileAlive(" + Id(0) + ", 1, 7)"), "false\n");
   EXPECT_EQ(TakeConsole(),
-            ErrorText("ProjectileSpaceC::GetProjectile", " index passed to GetProjectile() is out of range"));
+            ErrorText("GetProjectileSafe",
+                      " object accessed did not have a valid collision zorvel in call to: "
+                      "LuaGetProjectileAlive envIndex: " +
+                          E() + " actIndex: 0 obIndex: 2"));
+  EXPECT_EQ(Results("CppGetProjectileAlive(" + Id(0) + ", 1, 7)"), "false\n");
+  EXPECT_EQ(TakeConsole(), ErrorText("ProjectileSpaceC::GetProjectile",
+                                     " index passed to GetProjectile() is out of range"));
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ std::string NotIntegerReport() {
 // The resolver's own report: `what` is "area", "actor" or "object".
 std::string ResolverReport(const std::string& resolver, const std::string& what,
                            const std::string& indices) {
-  return ErrorText(resolver, " " + what + " accessed was not valid in call to: " + kCaller +
-                                 indices);
+  return ErrorText(resolver,
+                   " " + what + " accessed was not valid in call to: " + kCaller + indices);
 }
 
 TEST_F(ResolverTest, ResolvesAddressesAndReportsEveryStepThatFindsNothing) {
@@ -89,50 +89,103 @@ TEST_F(ResolverTest, ResolvesAddressesAndReportsEveryStepThatFindsNothing) {
       {"actor", ResolverE::kActor, "1, 0", true, {1, 0, 0}, ""},
       {"object", ResolverE::kObject, "1, 0, 1", true, {1, 0, 1}, ""},
       {"pair", ResolverE::kPair, "0, 0, 1", true, {0, 0, 1}, ""},
-      {"no area", ResolverE::kActor, "7, 0", false, {7, 0, 0},
-       WorldReport("7") +
-           ResolverReport("GetActorSafe", "area", " envIndex: 7 actIndex: 0")},
-      {"no area, object", ResolverE::kObject, "7, 0, 1", false, {7, 0, 1},
+      {"no area",
+       ResolverE::kActor,
+       "7, 0",
+       false,
+       {7, 0, 0},
+       WorldReport("7") + ResolverReport("GetActorSafe", "area", " envIndex: 7 actIndex: 0")},
+      {"no area, object",
+       ResolverE::kObject,
+       "7, 0, 1",
+       false,
+       {7, 0, 1},
        WorldReport("7") +
            ResolverReport("GetObjectSafe", "area", " envIndex: 7 actIndex: 0 obIndex: 1")},
-      {"actor out of range", ResolverE::kActor, "1, 5", false, {1, 5, 0},
-       ActorRangeReport() +
-           ResolverReport("GetActorSafe", "actor", " envIndex: 1 actIndex: 5")},
+      {"actor out of range",
+       ResolverE::kActor,
+       "1, 5",
+       false,
+       {1, 5, 0},
+       ActorRangeReport() + ResolverReport("GetActorSafe", "actor", " envIndex: 1 actIndex: 5")},
       // The actor set names the resolver that asked.
-      {"released actor", ResolverE::kActor, "1, 1", false, {1, 1, 0},
+      {"released actor",
+       ResolverE::kActor,
+       "1, 1",
+       false,
+       {1, 1, 0},
        ActorGoneReport("1", "GetActorSafe") +
            ResolverReport("GetActorSafe", "actor", " envIndex: 1 actIndex: 1")},
-      {"released actor, pair", ResolverE::kPair, "1, 1, 0", false, {1, 1, 0},
+      {"released actor, pair",
+       ResolverE::kPair,
+       "1, 1, 0",
+       false,
+       {1, 1, 0},
        ActorGoneReport("1", "GetObjectActorPairSafe") +
            ResolverReport("GetObjectActorPairSafe", "actor",
                           " envIndex: 1 actIndex: 1 obIndex: 0")},
-      {"object 99", ResolverE::kObject, "1, 0, 99", false, {1, 0, 99},
+      {"object 99",
+       ResolverE::kObject,
+       "1, 0, 99",
+       false,
+       {1, 0, 99},
        ObjectReport("99") +
            ResolverReport("GetObjectSafe", "object", actorIndices + " obIndex: 99")},
-      {"object 99, pair", ResolverE::kPair, "1, 0, 99", false, {1, 0, 99},
+      {"object 99, pair",
+       ResolverE::kPair,
+       "1, 0, 99",
+       false,
+       {1, 0, 99},
        ObjectReport("99") +
            ResolverReport("GetObjectActorPairSafe", "object", actorIndices + " obIndex: 99")},
       // Negative indices reach the lookups, which find nothing; the world reads ids unsigned.
-      {"negative area", ResolverE::kActor, "-1, 0", false, {-1, 0, 0},
+      {"negative area",
+       ResolverE::kActor,
+       "-1, 0",
+       false,
+       {-1, 0, 0},
        WorldReport("4294967295") +
            ResolverReport("GetActorSafe", "area", " envIndex: -1 actIndex: 0")},
-      {"negative actor", ResolverE::kObject, "1, -2, 0", false, {1, -2, 0},
+      {"negative actor",
+       ResolverE::kObject,
+       "1, -2, 0",
+       false,
+       {1, -2, 0},
        ActorRangeReport() +
            ResolverReport("GetObjectSafe", "actor", " envIndex: 1 actIndex: -2 obIndex: 0")},
-      {"negative object", ResolverE::kObject, "1, 0, -3", false, {1, 0, -3},
+      {"negative object",
+       ResolverE::kObject,
+       "1, 0, -3",
+       false,
+       {1, 0, -3},
        ObjectReport("-3") +
            ResolverReport("GetObjectSafe", "object", actorIndices + " obIndex: -3")},
       // A number without an integer value names nothing, although the index it leaves (0)
       // would name a real area, actor or object.
-      {"NaN area", ResolverE::kActor, "0/0, 0", false, {0, 0, 0},
-       NotIntegerReport() +
-           ResolverReport("GetActorSafe", "area", " envIndex: 0 actIndex: 0")},
-      {"huge actor", ResolverE::kActor, "1, 1e30", false, {1, 0, 0},
+      {"NaN area",
+       ResolverE::kActor,
+       "0/0, 0",
+       false,
+       {0, 0, 0},
+       NotIntegerReport() + ResolverReport("GetActorSafe", "area", " envIndex: 0 actIndex: 0")},
+      {"huge actor",
+       ResolverE::kActor,
+       "1, 1e30",
+       false,
+       {1, 0, 0},
        NotIntegerReport() + ResolverReport("GetActorSafe", "actor", actorIndices)},
-      {"2^31 actor", ResolverE::kPair, "1, 2^31, 1", false, {1, 0, 1},
+      {"2^31 actor",
+       ResolverE::kPair,
+       "1, 2^31, 1",
+       false,
+       {1, 0, 1},
        NotIntegerReport() +
            ResolverReport("GetObjectActorPairSafe", "actor", actorIndices + " obIndex: 1")},
-      {"infinite object", ResolverE::kObject, "1, 0, -math.huge", false, {1, 0, 0},
+      {"infinite object",
+       ResolverE::kObject,
+       "1, 0, -math.huge",
+       false,
+       {1, 0, 0},
        NotIntegerReport() +
            ResolverReport("GetObjectSafe", "object", actorIndices + " obIndex: 0")},
   };
@@ -188,8 +241,8 @@ TEST_F(ResolverTest, MissingIndicesKeepTheirStartValues) {
   EXPECT_FALSE(object.IsNull());
   EXPECT_EQ(address.envIndex, 1);
   EXPECT_EQ(address.obIndex, 0);
-  const std::string empty = std::string(" called PopInteger() on an empty lua stack from call to: ") +
-                            kCaller;
+  const std::string empty =
+      std::string(" called PopInteger() on an empty lua stack from call to: ") + kCaller;
   EXPECT_EQ(TakeConsole(), CheckedOnly(ErrorText("PopInteger", empty)) +
                                CheckedOnly(ErrorText("PopInteger", empty)));
 }

@@ -34,7 +34,8 @@ class SceneLibrariesTest : public vptest::AreaWorldTest {
   ObjectC& Object() {
     const double act = Number("act");
     const double ob = Number("ob");
-    ActorC& actor = *Area(first_).GetActorSet()->GetActor(static_cast<int>(act), "test").operator->();
+    ActorC& actor =
+        *Area(first_).GetActorSet()->GetActor(static_cast<int>(act), "test").operator->();
     return *actor.GetObjectA(static_cast<int64_t>(ob));
   }
   double Number(const std::string& global) { return std::stod(Run(first_, "return " + global)); }
@@ -89,8 +90,8 @@ TEST_F(SceneLibrariesTest, SpritesAreMadePlacedAndRefusedAsTheirRowsSay) {
   EXPECT_EQ(sprite.GetStencilLayers(), 8u);
 
   // The shader pack is made by the first parameter, which alone announces it.
-  Run(first_, "CppSpriteSetCustomShaderScalar(" + Id() + ", 'glow', 1) CppSpriteSetCustomShaderScalar(" +
-                  Id() + ", 'glow', 2)");
+  Run(first_, "CppSpriteSetCustomShaderScalar(" + Id() +
+                  ", 'glow', 1) CppSpriteSetCustomShaderScalar(" + Id() + ", 'glow', 2)");
   const std::string shader = TakeConsole();
   if (kChecked) {
     EXPECT_TRUE(Contains(shader, "adding shader param: glow 1"));
@@ -99,15 +100,18 @@ TEST_F(SceneLibrariesTest, SpritesAreMadePlacedAndRefusedAsTheirRowsSay) {
   EXPECT_EQ(sprite.FindShaderPack()->parameters.at("glow"), 2.0f);
 
   // The uv offset checks the stack: nothing left over, nothing printed.
-  EXPECT_EQ(Call("CppSpriteSetUvOffset(" + Id() + ", 0.5, 0.25)"), std::make_pair(std::string(), std::string()));
+  EXPECT_EQ(Call("CppSpriteSetUvOffset(" + Id() + ", 0.5, 0.25)"),
+            std::make_pair(std::string(), std::string()));
   EXPECT_EQ(sprite.GetTexCoordOffset(), (Vector2{0.5f, 0.25f}));
 }
 
 TEST_F(SceneLibrariesTest, CornersJointsAndTheTrueOnFailureRows) {
   // Without a sprite the corner rows answer true, not 0.
   EXPECT_EQ(Call("CppGetStandardCornersSprite(" + Bare() + ")").first, "true\n");
-  EXPECT_EQ(Call("CppSetCustomCornersSprite(" + Bare() + ", 0, 0, 1, 0, 1, 1, 0, 1)").first, "true\n");
-  EXPECT_EQ(Call("CppSetCustomTexCoordsSprite(" + Bare() + ", 0, 0, 1, 0, 1, 1, 0, 1)").first, "true\n");
+  EXPECT_EQ(Call("CppSetCustomCornersSprite(" + Bare() + ", 0, 0, 1, 0, 1, 1, 0, 1)").first,
+            "true\n");
+  EXPECT_EQ(Call("CppSetCustomTexCoordsSprite(" + Bare() + ", 0, 0, 1, 0, 1, 1, 0, 1)").first,
+            "true\n");
 
   Run(first_, "CppCreateSpriteZorvel(" + Id() + ") CppCreateSpriteZorvel(" + Bare() + ")");
   TakeConsole();
@@ -151,7 +155,8 @@ TEST_F(SceneLibrariesTest, LightsTakeTheirSettingsAndGuardTheirLayers) {
   const auto [quad, warning] = Call("CppSetLightQuadPosition(" + Id() + ", 4, 5)");
   EXPECT_EQ(quad, "");
   if (kChecked) {
-    EXPECT_TRUE(Contains(warning, "WARNING: setting position of light quad when auto quad sync is active"));
+    EXPECT_TRUE(
+        Contains(warning, "WARNING: setting position of light quad when auto quad sync is active"));
   }
   EXPECT_EQ(light.GetQuad().centreX, 4.0f);
 
@@ -177,10 +182,12 @@ TEST_F(SceneLibrariesTest, LightObjectIlluminationFollowsTheLightsColourAndFallo
   if (kChecked) {
     EXPECT_TRUE(Contains(warning, "WARNING: offset for collision geometry is not yet implemented"));
   }
-  const auto [line, lineReport] = Call("CppSetLightObjectQueryGeometryToLine(" + lit + ", 0, 0, 1, 1)");
+  const auto [line, lineReport] =
+      Call("CppSetLightObjectQueryGeometryToLine(" + lit + ", 0, 0, 1, 1)");
   EXPECT_EQ(line, "");
   if (kChecked) {
-    EXPECT_TRUE(Contains(lineReport, " behavior of LuaSetLightObjectQueryGeometryToLine() is not yet defined"));
+    EXPECT_TRUE(Contains(lineReport,
+                         " behavior of LuaSetLightObjectQueryGeometryToLine() is not yet defined"));
   }
   EXPECT_EQ(Call("CppSetLightObjectOpacity(" + lit + ", 2)").first, "");
 
@@ -204,14 +211,16 @@ TEST_F(SceneLibrariesTest, CameraConvertsBothWaysAndGuardsTheMasterSettings) {
   std::snprintf(expected, sizeof(expected), "%.2f %.2f\n", GetScreenWidth() * 0.5,
                 GetScreenHeight() * 0.5);
   EXPECT_EQ(centre, expected);
-  const std::string below = Run(first_, "local x, y = CppCameraWorldToScreenCoordinate(" + env_ +
-                                            ", 5, -10) return y");
+  const std::string below =
+      Run(first_, "local x, y = CppCameraWorldToScreenCoordinate(" + env_ + ", 5, -10) return y");
   EXPECT_GT(std::stod(below), GetScreenHeight() * 0.5);
   // World to screen and back lands where it started.
-  const std::string back = Run(first_,
-      "local sx, sy = CppCameraWorldToScreenCoordinate(" + env_ + ", 8, 1) "
-      "local x, y = CppCameraScreenToWorldCoordinate(" + env_ + ", sx, sy) "
-      "return string.format('%.2f %.2f', x, y)");
+  const std::string back = Run(first_, "local sx, sy = CppCameraWorldToScreenCoordinate(" + env_ +
+                                           ", 8, 1) "
+                                           "local x, y = CppCameraScreenToWorldCoordinate(" +
+                                           env_ +
+                                           ", sx, sy) "
+                                           "return string.format('%.2f %.2f', x, y)");
   EXPECT_EQ(back, "8.00 1.00\n");
 
   Run(first_, "CppCameraSetOpacityDepthRange(" + env_ + ", -50, 200)");
@@ -222,11 +231,15 @@ TEST_F(SceneLibrariesTest, CameraConvertsBothWaysAndGuardsTheMasterSettings) {
   const Vector4 before = WorldC::Instance()->GetScreenColor();
   const auto [refused, report] = Call("CppSetScreenColor(" + other + ", 1, 0, 0)");
   EXPECT_EQ(refused, "");
-  EXPECT_TRUE(Contains(report, "ERROR: cannot set screen color outside of master area due to threading issues"));
+  EXPECT_TRUE(Contains(
+      report, "ERROR: cannot set screen color outside of master area due to threading issues"));
   EXPECT_EQ(WorldC::Instance()->GetScreenColor(), before);
   const auto [sky, skyReport] = Call("CppSetSkyColorTop(" + other + ", 1, 0, 0)");
   if (kChecked) {
-    EXPECT_TRUE(Contains(skyReport, " method LuaSetSkyColorTop cannot be called fro any other environment than 0. Environment was: " + other));
+    EXPECT_TRUE(Contains(skyReport,
+                         " method LuaSetSkyColorTop cannot be called fro any other environment "
+                         "than 0. Environment was: " +
+                             other));
   }
   if (first_ == 0) {
     Run(first_, "CppSetScreenColor(0, 1, 0, 0)");

@@ -35,7 +35,8 @@ TEST_F(ScriptedFramesTest, SpriteClipPlayedFromLuaAdvancesOneFramePerFrameStep) 
   ASSERT_EQ(RunScript(first_, "clip_frames.lua"), "");
   ActorC& actor =
       *Area(first_).GetActorSet()->GetActor(static_cast<int>(Number("act")), "test").operator->();
-  const SpriteC& sprite = *actor.GetObjectA(static_cast<int64_t>(Number("ob")))->sprite.operator->();
+  const SpriteC& sprite =
+      *actor.GetObjectA(static_cast<int64_t>(Number("ob")))->sprite.operator->();
   ASSERT_TRUE(sprite.HasValidClip());
   ASSERT_EQ(sprite.GetClip()->GetNumFrames(), 4u);
   const double frameTime = sprite.GetClip()->GetDuration() / 4;

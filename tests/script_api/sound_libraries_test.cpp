@@ -18,8 +18,8 @@ namespace {
 class SoundLibrariesTest : public vptest::AreaWorldTest {
  protected:
   SoundLibrariesTest() {
-    Run(first_, "env = " + std::to_string(first_) + " tone = '" +
-                    std::string(VORPANE_SOURCE_DIR) + "/tests/platform/sound/data/tone_cues.wav'");
+    Run(first_, "env = " + std::to_string(first_) + " tone = '" + std::string(VORPANE_SOURCE_DIR) +
+                    "/tests/platform/sound/data/tone_cues.wav'");
   }
 
   // Runs an expect script in area first_ and fails with every broken case it collected.

@@ -30,8 +30,8 @@
 namespace {
 
 struct WrongValueC {
-  const char* lua;       // pushed for every argument
-  bool failsEveryRead;   // every reader of the functions here refuses it
+  const char* lua;      // pushed for every argument
+  bool failsEveryRead;  // every reader of the functions here refuses it
 };
 
 // Runs name(value, value, ...) with `count` copies; the results stay on the stack above `top`.
@@ -128,16 +128,16 @@ void SweepEveryFunction(lua_State* state, bool worldIsEmpty, const SweepRecordFn
   } restoreConsole;
   lua_settop(state, 0);
   const std::vector<WrongValueC> values = {
-      {"", true},            // nothing at all
-      {"{}", true},          // a table where anything else belongs
-      {"io.stdout", true},   // a userdata of another library
-      {"'x'", false},        // text: a string argument takes it
-      {"0/0", false},        // NaN
-      {"1/0", false},        // infinity
-      {"-1e30", false},      // far below every range
-      {"16777217", false},   // beyond single precision
-      {"-5", false},         // negative index or id
-      {"true", false},       // a boolean: only booleans take it
+      {"", true},           // nothing at all
+      {"{}", true},         // a table where anything else belongs
+      {"io.stdout", true},  // a userdata of another library
+      {"'x'", false},       // text: a string argument takes it
+      {"0/0", false},       // NaN
+      {"1/0", false},       // infinity
+      {"-1e30", false},     // far below every range
+      {"16777217", false},  // beyond single precision
+      {"-5", false},        // negative index or id
+      {"true", false},      // a boolean: only booleans take it
   };
   for (const ScriptFunctionC& function : ScriptFunctions()) {
     const ScriptFunctionRowC& row = *function.row;
@@ -235,7 +235,8 @@ class LiveSweepTest : public vptest::AreaWorldTest {
     const HandleC<ActorC>& actor = actors.GetActor(actor_, "sweep");
     const uint32_t partner = actors.CreateObject(actor);
     const ObjectSpacesC spaces = Area(first_).GetObjectSpaces();
-    ASSERT_TRUE(actor->GetObjectA(partner)->CreateCollisionShape(*spaces.collision, 1.0f, 1.0f, false));
+    ASSERT_TRUE(
+        actor->GetObjectA(partner)->CreateCollisionShape(*spaces.collision, 1.0f, 1.0f, false));
     const RefC<CollisionShapeC> a = actor->GetObjectA(object_)->collisionShape;
     const RefC<CollisionShapeC> b = actor->GetObjectA(partner)->collisionShape;
     CollisionSpaceC& space = *spaces.collision;
@@ -245,8 +246,9 @@ class LiveSweepTest : public vptest::AreaWorldTest {
     joints_[2] = space.CreatePivotJoint(a, b, {0, 0}, {0, 0}, jointIndex_[2], indexB);
     joints_[3] = space.CreatePinJoint(a, b, {0, 0}, {1, 0}, jointIndex_[3], indexB);
     for (const CollisionConstraintHandleC& joint : joints_) EXPECT_TRUE(joint.IsValid());
-    projectile_ = static_cast<RigidCollisionShapeC*>(a.Get())->GetProjectileSpace()->SpawnProjectile(
-        {0, 0}, {100, 0}, 1, 0, 0xFFFFFFFFu, true);
+    projectile_ =
+        static_cast<RigidCollisionShapeC*>(a.Get())->GetProjectileSpace()->SpawnProjectile(
+            {0, 0}, {100, 0}, 1, 0, 0xFFFFFFFFu, true);
   }
 
   bool LiveJointsAndProjectile(ObjectC& object) {
@@ -254,7 +256,8 @@ class LiveSweepTest : public vptest::AreaWorldTest {
       if (!joint.IsValid()) return false;
     auto* zorvel = static_cast<RigidCollisionShapeC*>(object.collisionShape.Get());
     return zorvel->ProjectilePool() != nullptr &&
-           zorvel->ProjectilePool()->GetProjectile(projectile_.index, projectile_.uniqueId) != nullptr;
+           zorvel->ProjectilePool()->GetProjectile(projectile_.index, projectile_.uniqueId) !=
+               nullptr;
   }
 
   // The live object, made again when a function released it, its actor or a component.
@@ -285,24 +288,36 @@ class LiveSweepTest : public vptest::AreaWorldTest {
       const std::string name = entry.substr(0, entry.find(' '));
       const std::string type = entry.substr(entry.find(' ') + 1);
       std::string value = "1";
-      if (name.rfind("envIndex", 0) == 0) value = std::to_string(first_);
-      else if (name.rfind("actIndex", 0) == 0) value = std::to_string(actor_);
-      else if (name.rfind("obIndex", 0) == 0) value = std::to_string(object_);
-      else if (name == "constraintIndex") value = std::to_string(JointIndexFor(row.name));
-      else if (name == "uid") value = std::to_string(projectile_.uniqueId);
-      else if (name == "index" && HasArgument(row, "uid")) value = std::to_string(projectile_.index);
-      else if (type == "boolean") value = "true";
-      else if (type == "string") value = "'sweep'";
-      else if (type == "table") value = "{1, 2}";
-      else if (type == "GraphMt") value = "CppCreateGraph()";
-      else if (type == "CurveMt") value = "CppCreateCurve(0, 0, 1, 1, 2, 0, 1)";
+      if (name.rfind("envIndex", 0) == 0)
+        value = std::to_string(first_);
+      else if (name.rfind("actIndex", 0) == 0)
+        value = std::to_string(actor_);
+      else if (name.rfind("obIndex", 0) == 0)
+        value = std::to_string(object_);
+      else if (name == "constraintIndex")
+        value = std::to_string(JointIndexFor(row.name));
+      else if (name == "uid")
+        value = std::to_string(projectile_.uniqueId);
+      else if (name == "index" && HasArgument(row, "uid"))
+        value = std::to_string(projectile_.index);
+      else if (type == "boolean")
+        value = "true";
+      else if (type == "string")
+        value = "'sweep'";
+      else if (type == "table")
+        value = "{1, 2}";
+      else if (type == "GraphMt")
+        value = "CppCreateGraph()";
+      else if (type == "CurveMt")
+        value = "CppCreateCurve(0, 0, 1, 1, 2, 0, 1)";
       else if (type == "NavPathRefMeta")
         value = "CppPushNavRequest(" + std::to_string(first_) + ", " + std::to_string(actor_) +
                 ", " + std::to_string(object_) + ", 0, 0, 1, 0)";
       else if (type == "userdata")
         value = "CppCreateSimProxy(" + std::to_string(first_) + ", " + std::to_string(actor_) +
                 ", " + std::to_string(first_) + ", " + std::to_string(actor_) + ", 'P')";
-      else if (type != "number" && type != "integer" && type != "unsigned") value = "nil";
+      else if (type != "number" && type != "integer" && type != "unsigned")
+        value = "nil";
       arguments += (arguments.empty() ? "" : ", ") + value;
     }
     return arguments;
@@ -340,31 +355,32 @@ TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailur
     struct RestoreConsoleC {
       ~RestoreConsoleC() { os::SetConsoleInput(nullptr); }
     } restoreConsole;
-  for (const ScriptFunctionC& function : ScriptFunctions()) {
-    const ScriptFunctionRowC& row = *function.row;
-    // Ending the program or the area would end the sweep's own world.
-    if (std::string(row.name) == "CppEnvironmentKill") continue;
-    KeepLiveObject();
-    const std::string arguments = LiveArguments(row);
-    SCOPED_TRACE(std::string(row.name) + "(" + arguments + ")");
-    lua_settop(state, 0);
-    const int top = lua_gettop(state);
-    ASSERT_EQ(luaL_loadstring(state, ("return " + std::string(row.name) + "(" + arguments + ")")
-                                         .c_str()),
-              LUA_OK);
-    ASSERT_EQ(lua_pcall(state, 0, LUA_MULTRET, 0), LUA_OK) << lua_tostring(state, -1);
-    const int results = lua_gettop(state) - top;
-    if (recorder.On()) {
-      const std::string log = log_.Text();
-      recorder.Add(std::string(row.name) + "(" + arguments + ")", vptest::ResultsText(state, results),
-                   TakeConsole(), log.substr(std::min(logSeen, log.size())));
-      logSeen = log.size();
+    for (const ScriptFunctionC& function : ScriptFunctions()) {
+      const ScriptFunctionRowC& row = *function.row;
+      // Ending the program or the area would end the sweep's own world.
+      if (std::string(row.name) == "CppEnvironmentKill") continue;
+      KeepLiveObject();
+      const std::string arguments = LiveArguments(row);
+      SCOPED_TRACE(std::string(row.name) + "(" + arguments + ")");
+      lua_settop(state, 0);
+      const int top = lua_gettop(state);
+      ASSERT_EQ(luaL_loadstring(
+                    state, ("return " + std::string(row.name) + "(" + arguments + ")").c_str()),
+                LUA_OK);
+      ASSERT_EQ(lua_pcall(state, 0, LUA_MULTRET, 0), LUA_OK) << lua_tostring(state, -1);
+      const int results = lua_gettop(state) - top;
+      if (recorder.On()) {
+        const std::string log = log_.Text();
+        recorder.Add(std::string(row.name) + "(" + arguments + ")",
+                     vptest::ResultsText(state, results), TakeConsole(),
+                     log.substr(std::min(logSeen, log.size())));
+        logSeen = log.size();
+      }
+      const bool failed = IsFailureResult(state, row, results);
+      const bool succeeded = results >= RequiredResultCount(row) && results <= ResultCount(row);
+      EXPECT_TRUE(failed || succeeded) << results << " results";
+      lua_settop(state, 0);
     }
-    const bool failed = IsFailureResult(state, row, results);
-    const bool succeeded = results >= RequiredResultCount(row) && results <= ResultCount(row);
-    EXPECT_TRUE(failed || succeeded) << results << " results";
-    lua_settop(state, 0);
-  }
   }
   KeepLiveObject();
   // Values no reader takes, with the live object at hand for the readers' defaults.

@@ -36,8 +36,9 @@ class TiledLibraryTest : public vptest::AreaWorldTest {
 };
 
 TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
-  ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" + kSandbox + "', -10, 20, 32)\n"
-                        "return map ~= nil"),
+  ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" + kSandbox +
+                            "', -10, 20, 32)\n"
+                            "return map ~= nil"),
             "true\n");
   EXPECT_EQ(ErrorLines(), "");
   // Counts by shape, as the file has them: every object of the sandbox is a picture (a tile
@@ -68,9 +69,11 @@ TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
             "shading:objects game:objects above:objects bounds:objects\n");
   // The eighteen objects whose bodyType is "static" (sixteen ground pieces, the two bounds) are
   // bodies; nothing asks for occluders.
-  EXPECT_EQ(Run(first_, "local info = VpGetTiledMapInfo(map)\n"
-                        "return info.width, info.height, info.bodies, info.lightOccluders, info.navOccluders"),
-            "79\n45\n18\n0\n0\n");
+  EXPECT_EQ(
+      Run(first_,
+          "local info = VpGetTiledMapInfo(map)\n"
+          "return info.width, info.height, info.bodies, info.lightOccluders, info.navOccluders"),
+      "79\n45\n18\n0\n0\n");
   // One sprite per visible picture (the bounds layer is hidden), bodies on objects of their own,
   // and three pads for each of the 19 images drawn (they keep its texture runs batched).
   AreaC& area = Area(first_);
@@ -91,8 +94,10 @@ TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
 }
 
 TEST_F(TiledLibraryTest, ShapesBecomeBodiesAndOccluders) {
-  const std::filesystem::path map = std::filesystem::temp_directory_path() / ("tiled_shapes_" + Env() + ".tmx");
-  std::ofstream(map) << R"(<map orientation="orthogonal" width="4" height="4" tilewidth="16" tileheight="16">
+  const std::filesystem::path map =
+      std::filesystem::temp_directory_path() / ("tiled_shapes_" + Env() + ".tmx");
+  std::ofstream(map)
+      << R"(<map orientation="orthogonal" width="4" height="4" tilewidth="16" tileheight="16">
  <objectgroup name="solid">
   <properties><property name="bodyType" value="static"/><property name="nav" type="bool" value="true"/></properties>
   <object id="1" x="0" y="0" width="32" height="16"/>
@@ -103,14 +108,16 @@ TEST_F(TiledLibraryTest, ShapesBecomeBodiesAndOccluders) {
  </objectgroup>
  <objectgroup name="decor"><object id="6" x="10" y="10" width="4" height="4"><properties><property name="light" type="bool" value="true"/></properties></object></objectgroup>
 </map>)";
-  ASSERT_EQ(Run(first_, "map = VpLoadTiledMap(" + Env() + ", '" + map.string() + "', 0, 0, 16)\n"
-                        "local info = VpGetTiledMapInfo(map)\n"
-                        "return info.bodies, info.lightOccluders, info.navOccluders"),
+  ASSERT_EQ(Run(first_, "map = VpLoadTiledMap(" + Env() + ", '" + map.string() +
+                            "', 0, 0, 16)\n"
+                            "local info = VpGetTiledMapInfo(map)\n"
+                            "return info.bodies, info.lightOccluders, info.navOccluders"),
             "4\n1\n3\n");
   EXPECT_EQ(ErrorLines(), "");
   // A polygon's points come back in world units, y up, relative to its point.
-  EXPECT_EQ(Run(first_, "local o = VpGetTiledMapObjects(map)[3]\n"
-                        "return o.shape, o.x, o.y, #o.points, o.points[4][1], o.points[4][2]"),
+  EXPECT_EQ(Run(first_,
+                "local o = VpGetTiledMapObjects(map)[3]\n"
+                "return o.shape, o.x, o.y, #o.points, o.points[4][1], o.points[4][2]"),
             "polygon\n2\n-2\n5\n0.5\n-0.25\n");
   std::filesystem::remove(map);
 }
@@ -118,9 +125,11 @@ TEST_F(TiledLibraryTest, ShapesBecomeBodiesAndOccluders) {
 // A tile's collision shape turns with the tile: the diagonal flip exchanges x and y before the
 // horizontal and vertical flips. The tile's shape is a strip along its top edge.
 TEST_F(TiledLibraryTest, TileCollisionShapesFollowTheTilesFlips) {
-  const std::filesystem::path map = std::filesystem::temp_directory_path() / ("tiled_flips_" + Env() + ".tmx");
+  const std::filesystem::path map =
+      std::filesystem::temp_directory_path() / ("tiled_flips_" + Env() + ".tmx");
   // plain, diagonal, diagonal + horizontal, vertical
-  std::ofstream(map) << R"(<map orientation="orthogonal" width="4" height="1" tilewidth="16" tileheight="16">
+  std::ofstream(map)
+      << R"(<map orientation="orthogonal" width="4" height="1" tilewidth="16" tileheight="16">
  <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="1" columns="0">
   <tile id="0"><objectgroup draworder="index"><object id="1" x="0" y="0" width="16" height="4"/></objectgroup></tile>
  </tileset>
@@ -129,8 +138,9 @@ TEST_F(TiledLibraryTest, TileCollisionShapesFollowTheTilesFlips) {
   <data encoding="csv">1,536870913,2684354561,1073741825</data>
  </layer>
 </map>)";
-  ASSERT_EQ(Run(first_, "map = VpLoadTiledMap(" + Env() + ", '" + map.string() + "', 0, 0, 16)\n"
-                        "return VpGetTiledMapInfo(map).bodies"),
+  ASSERT_EQ(Run(first_, "map = VpLoadTiledMap(" + Env() + ", '" + map.string() +
+                            "', 0, 0, 16)\n"
+                            "return VpGetTiledMapInfo(map).bodies"),
             "1\n");
   EXPECT_EQ(ErrorLines(), "");
   // Probes inside each tile (map pixels from its top-left): which of its edges has the strip.
@@ -143,7 +153,8 @@ TEST_F(TiledLibraryTest, TileCollisionShapesFollowTheTilesFlips) {
   for (int tile = 0; tile < 4; ++tile) {
     std::string found;
     for (const auto& probe : probes) {
-      if (space.NearestPointQueryAny({(tile * 16 + probe.x) / 16, -probe.y / 16}, 0.01f)) found += probe.edge;
+      if (space.NearestPointQueryAny({(tile * 16 + probe.x) / 16, -probe.y / 16}, 0.01f))
+        found += probe.edge;
     }
     EXPECT_EQ(found, expected[tile]) << "tile " << tile;
   }
@@ -157,11 +168,14 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
   } cases[] = {
       {"VpLoadTiledMap(ENV, '/nonexistent/level.tmx', 0, 0, 32)",
        "ERROR: VpLoadTiledMap: /nonexistent/level.tmx: no such file\n"},
-      {"VpLoadTiledMap(ENV, '" + std::string("/usr/share/doc/tiled/examples/desert.tsx") + "', 0, 0, 32)",
-       "ERROR: VpLoadTiledMap: /usr/share/doc/tiled/examples/desert.tsx: the root element is <tileset>, not <map>\n"},
+      {"VpLoadTiledMap(ENV, '" + std::string("/usr/share/doc/tiled/examples/desert.tsx") +
+           "', 0, 0, 32)",
+       "ERROR: VpLoadTiledMap: /usr/share/doc/tiled/examples/desert.tsx: the root element is "
+       "<tileset>, not <map>\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 0)",
        "ERROR: VpLoadTiledMap: the position must be finite and pixelsPerUnit above 0\n"},
-      {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, 7)", "ERROR: VpLoadTiledMap: options must be a table\n"},
+      {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, 7)",
+       "ERROR: VpLoadTiledMap: options must be a table\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, {depth = 'deep'})",
        "ERROR: VpLoadTiledMap: option depth must be a number from -1e+06 to 1e+06\n"},
       {"VpLoadTiledMap(ENV, '" + kSandbox + "', 0, 0, 32, {nav = true})",
@@ -170,11 +184,13 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
       {"VpLoadTiledMap(49, '" + kSandbox + "', 0, 0, 32)",
        std::string("ERROR: ") + (kChecked ? "WorldC::GetArea" : "") +
            "\nERROR: VpLoadTiledMap: no area with envIndex 49\n"},
-      {"VpGetTiledMapObjects(12345)", "ERROR: VpGetTiledMapObjects: no map is loaded with handle 12345\n"},
+      {"VpGetTiledMapObjects(12345)",
+       "ERROR: VpGetTiledMapObjects: no map is loaded with handle 12345\n"},
   };
   for (const auto& c : cases) {
     std::string call = c.call;
-    if (const std::size_t at = call.find("ENV"); at != std::string::npos) call.replace(at, 3, Env());
+    if (const std::size_t at = call.find("ENV"); at != std::string::npos)
+      call.replace(at, 3, Env());
     SCOPED_TRACE(call);
     TakeConsole();
     EXPECT_EQ(Run(first_, "return " + call + " == nil"), "true\n");

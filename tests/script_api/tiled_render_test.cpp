@@ -49,7 +49,8 @@ bool Rasterize(const fs::path& map, const fs::path& png, const std::string& hide
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const int spawned = posix_spawnp(&child, "tmxrasterizer", &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawnp(&child, "tmxrasterizer", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
@@ -89,7 +90,7 @@ void GunzipFolder(const fs::path& from, const fs::path& to) {
 }
 
 struct DifferenceC {
-  double mean = 0;      // over all pixels and channels
+  double mean = 0;  // over all pixels and channels
   double worstBlock = 0;
   int worstX = 0, worstY = 0;  // the worst block's top-left pixel
   int blocks = 0, blocksOver10 = 0;
@@ -128,16 +129,18 @@ void WritePng(const fs::path& path, const ImageC& image) {
     if (bytes.size() % 4 == 3) bytes.push_back(255);
   }
   const std::vector<uint8_t> png = vptest::MakePng(image.width, image.height, bytes);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
 class TiledRenderTest : public vptest::AreaRenderTest {
  protected:
   // The engine's frame of the whole map, one map pixel a world unit, top-left at (0, 0).
   ImageC DrawMap(const fs::path& map, const std::string& hide, int width, int height) {
-    EXPECT_EQ(Run(first_, "local map = VpLoadTiledMap(" + std::to_string(first_) + ", '" + map.string() +
-                              "', 0, 0, 1, {hide = {'" + hide + "'}}); return map ~= nil"),
-              "true\n");
+    EXPECT_EQ(
+        Run(first_, "local map = VpLoadTiledMap(" + std::to_string(first_) + ", '" + map.string() +
+                        "', 0, 0, 1, {hide = {'" + hide + "'}}); return map ~= nil"),
+        "true\n");
     AreaC& area = Area(first_);
     vptest::AreaSheetsViewC view(area);
     view.ambient[0] = view.ambient[1] = view.ambient[2] = view.ambient[3] = 1.0f;
@@ -201,26 +204,35 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
       {"desert", kExamples / "desert.tmx", kExamples / "desert.tmx", "", 0.10, 0},
       {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx", "Objects", 0.10, 0},
       {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", "", 0.10, 0},
-      {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx", "game", 0.40, 290},
-      {"isometric", kExamples / "isometric_grass_and_water.tmx", kExamples / "isometric_grass_and_water.tmx", "", 0.10, 0},
+      {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx",
+       "game", 0.40, 290},
+      {"isometric", kExamples / "isometric_grass_and_water.tmx",
+       kExamples / "isometric_grass_and_water.tmx", "", 0.10, 0},
       // Staggered along y, and along x with hexagons' flat sides and tiles turned by 60 and 120
       // degrees. Their tiles stand taller than their rows and overlap; the tiles of one layer
       // share a z, and where two overlap the first drawn stays, which need not be the editor's
       // later row: about ten blocks at the overlapping edges (at most 17 % off).
-      {"hexagonal-mini", kExamples / "hexagonal-mini.tmx", kExamples / "hexagonal-mini.tmx", "", 0.20, 12},
-      {"hexagonal-60", kExamples / "test_hexagonal_tile_60x60x30.tmx", kExamples / "test_hexagonal_tile_60x60x30.tmx", "", 0.20, 12},
+      {"hexagonal-mini", kExamples / "hexagonal-mini.tmx", kExamples / "hexagonal-mini.tmx", "",
+       0.20, 12},
+      {"hexagonal-60", kExamples / "test_hexagonal_tile_60x60x30.tmx",
+       kExamples / "test_hexagonal_tile_60x60x30.tmx", "", 0.20, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ImageC reference;
-    ASSERT_TRUE(Rasterize(c.rasterizerMap, scratch / (std::string(c.name) + "_reference.png"), c.hide, reference));
+    ASSERT_TRUE(Rasterize(c.rasterizerMap, scratch / (std::string(c.name) + "_reference.png"),
+                          c.hide, reference));
     const ImageC frame = DrawMap(c.engineMap, c.hide, reference.width, reference.height);
-    if (const char* keep = std::getenv("VORPANE_TILED_FRAMES")) WritePng(fs::path(keep) / (std::string(c.name) + "_reference.png"), reference);
-    if (const char* keep = std::getenv("VORPANE_TILED_FRAMES")) WritePng(fs::path(keep) / (std::string(c.name) + ".png"), frame);
+    if (const char* keep = std::getenv("VORPANE_TILED_FRAMES"))
+      WritePng(fs::path(keep) / (std::string(c.name) + "_reference.png"), reference);
+    if (const char* keep = std::getenv("VORPANE_TILED_FRAMES"))
+      WritePng(fs::path(keep) / (std::string(c.name) + ".png"), frame);
     const DifferenceC d = Compare(frame, reference);
-    std::printf("%s: %d x %d, mean difference %.2f %%, worst 8 x 8 block %.2f %% at (%d, %d), %d of %d blocks over 10 %%\n",
-                c.name, reference.width, reference.height, d.mean * 100, d.worstBlock * 100, d.worstX, d.worstY,
-                d.blocksOver10, d.blocks);
+    std::printf(
+        "%s: %d x %d, mean difference %.2f %%, worst 8 x 8 block %.2f %% at (%d, %d), %d of %d "
+        "blocks over 10 %%\n",
+        c.name, reference.width, reference.height, d.mean * 100, d.worstBlock * 100, d.worstX,
+        d.worstY, d.blocksOver10, d.blocks);
     EXPECT_LT(d.mean, 0.02);
     EXPECT_LT(d.worstBlock, c.worstBlock);
     EXPECT_LE(d.blocksOver10, c.blocksOver10);

@@ -168,11 +168,10 @@ TEST(TextDrawTest, QueueFillsAndDrainsInPushOrderWithCountsKeptInsideTheText) {
     int32_t count;
     const char* face;
   };
-  const Expected expected[] = {
-      {"first", 5, "Consolas"},
-      {"second", 6, "Arial"},
-      {"third", 5, "Arial"},
-      {"fourth", 0, "Arial"}};
+  const Expected expected[] = {{"first", 5, "Consolas"},
+                               {"second", 6, "Arial"},
+                               {"third", 5, "Arial"},
+                               {"fourth", 0, "Arial"}};
   ASSERT_EQ(texts.Size(), 4u);
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.text);

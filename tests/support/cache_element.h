@@ -23,7 +23,10 @@ class TestElementC : public CheckableC {
     if (stats) ++stats->live;
   }
   TestElementC(const TestElementC& other)
-      : CheckableC(other), id(other.id), alive(other.alive), staysAlive(other.staysAlive),
+      : CheckableC(other),
+        id(other.id),
+        alive(other.alive),
+        staysAlive(other.staysAlive),
         stats(other.stats) {
     if (stats) ++stats->live;
   }

@@ -46,7 +46,8 @@ bool EngineProcessC::Start(const std::vector<std::string>& extraEnvironment,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "run_output.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, "run_output.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::string program = VORPANE_EXECUTABLE;
@@ -74,7 +75,8 @@ bool EngineProcessC::WaitForOutput(const std::string& text, std::chrono::seconds
     if (Contains(Output(), text)) return true;
     // Ended (left unreaped for Wait): what it wrote is all there is.
     siginfo_t info{};
-    if (pid_ <= 0 || waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+    if (pid_ <= 0 ||
+        waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
         info.si_pid != 0)
       return Contains(Output(), text);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -70,8 +70,8 @@ class QuadsMeshC : public DX10MeshC {
     std::vector<float> vertices;
     for (uint32_t i = 0; i < quads.size(); ++i) {
       const Quad& q = quads[i];
-      const float corners[4][2] = {{q.left, q.top}, {q.right, q.top}, {q.left, q.bottom},
-                                   {q.right, q.bottom}};
+      const float corners[4][2] = {
+          {q.left, q.top}, {q.right, q.top}, {q.left, q.bottom}, {q.right, q.bottom}};
       for (const auto& c : corners) vertices.insert(vertices.end(), {c[0], c[1], 0.5f, 1.0f});
       for (uint32_t k : {0u, 1u, 2u, 1u, 3u, 2u}) indices.push_back(4 * i + k);
     }
@@ -140,7 +140,8 @@ class GraphicsDeviceTest : public ::testing::Test {
     gpu::MappedTexture mapped;
     EXPECT_EQ(GetDx10Device()->Map(buffer.GetCpuBuffer(), &mapped), gpu::Result::kOk);
     const gpu::TextureDesc& desc = buffer.GetCpuBuffer()->Desc();
-    std::vector<uint32_t> words(size_t(desc.width) * desc.height * gpu::FormatSize(desc.format) / 4);
+    std::vector<uint32_t> words(size_t(desc.width) * desc.height * gpu::FormatSize(desc.format) /
+                                4);
     std::memcpy(words.data(), mapped.data, words.size() * 4);
     GetDx10Device()->Unmap(buffer.GetCpuBuffer());
     return words;

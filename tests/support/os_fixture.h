@@ -56,9 +56,7 @@ class OsTest : public ::testing::Test {
     return window;
   }
 
-  static Uint32 SdlId(os::WindowHandle window) {
-    return SDL_GetWindowID(os::SdlWindowOf(window));
-  }
+  static Uint32 SdlId(os::WindowHandle window) { return SDL_GetWindowID(os::SdlWindowOf(window)); }
 
   static void PushWindowEvent(os::WindowHandle window, SDL_WindowEventID kind) {
     SDL_Event event{};

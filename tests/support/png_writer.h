@@ -19,7 +19,8 @@ inline std::uint32_t PngCrc(const std::uint8_t* data, std::size_t size, std::uin
 }
 
 inline void PngPut32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 inline void PngChunk(std::vector<std::uint8_t>& out, const char* type,
@@ -33,7 +34,8 @@ inline void PngChunk(std::vector<std::uint8_t>& out, const char* type,
 
 // An 8-bit RGBA PNG of the given pixels (width x height x 4 bytes, rows top to bottom). With
 // headerOnly, the file stops after its header chunk: its size can be read, its pixels cannot.
-inline std::vector<std::uint8_t> MakePng(int width, int height, const std::vector<std::uint8_t>& rgba,
+inline std::vector<std::uint8_t> MakePng(int width, int height,
+                                         const std::vector<std::uint8_t>& rgba,
                                          bool headerOnly = false) {
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;

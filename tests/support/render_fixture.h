@@ -51,8 +51,8 @@ class RenderEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     RenderWorldC& w = RenderWorld();
-    w.scratch = std::filesystem::temp_directory_path() /
-                ("vorpane_render_" + std::to_string(getpid()));
+    w.scratch =
+        std::filesystem::temp_directory_path() / ("vorpane_render_" + std::to_string(getpid()));
     std::filesystem::create_directories(w.scratch);
     OpenRenderDevice("RenderTest", kScreen, kScreen, /*show=*/true, w.window, w.device);
   }
@@ -77,8 +77,8 @@ inline ::testing::Environment* const kRenderEnvironment =
 inline float HalfToFloat(uint16_t h) {
   const int exponent = (h >> 10) & 0x1F;
   const float mantissa = static_cast<float>(h & 0x3FF);
-  float value = exponent == 0 ? std::ldexp(mantissa, -24)
-                              : std::ldexp(mantissa + 1024.0f, exponent - 25);
+  float value =
+      exponent == 0 ? std::ldexp(mantissa, -24) : std::ldexp(mantissa + 1024.0f, exponent - 25);
   if (exponent == 31) value = INFINITY;
   return (h & 0x8000) ? -value : value;
 }
@@ -105,10 +105,13 @@ class ReadBackC {
   }
 
   Rgba At(int column, int row) const {
-    const uint8_t* p = bytes_.data() + size_t(row) * pitch_ + size_t(column) * gpu::FormatSize(desc_.format);
+    const uint8_t* p =
+        bytes_.data() + size_t(row) * pitch_ + size_t(column) * gpu::FormatSize(desc_.format);
     Rgba c;
     switch (desc_.format) {
-      case gpu::Format::kRGBA8UNorm: c = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f}; break;
+      case gpu::Format::kRGBA8UNorm:
+        c = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+        break;
       case gpu::Format::kR8UNorm: c = {p[0] / 255.0f, 0, 0, 1}; break;
       case gpu::Format::kRGBA16Float: {
         uint16_t h[4];
@@ -126,7 +129,9 @@ class ReadBackC {
     std::memcpy(&word, bytes_.data() + size_t(row) * pitch_ + size_t(column) * 4, 4);
     return word;
   }
-  uint8_t Stencil(int column, int row) const { return static_cast<uint8_t>(Word(column, row) >> 24); }
+  uint8_t Stencil(int column, int row) const {
+    return static_cast<uint8_t>(Word(column, row) >> 24);
+  }
   float Depth(int column, int row) const { return (Word(column, row) & 0xFFFFFF) / 16777215.0f; }
 
  private:
@@ -158,9 +163,9 @@ inline ::testing::AssertionResult Near(const Rgba& got, const Rgba& want, float 
   if (std::fabs(got.r - want.r) <= tolerance && std::fabs(got.g - want.g) <= tolerance &&
       std::fabs(got.b - want.b) <= tolerance && std::fabs(got.a - want.a) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ", "
-                                       << got.a << "), want (" << want.r << ", " << want.g << ", "
-                                       << want.b << ", " << want.a << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "), want ("
+         << want.r << ", " << want.g << ", " << want.b << ", " << want.a << ")";
 }
 
 // A camera looking along +z from z = -10, one world unit per pixel.
@@ -184,8 +189,8 @@ inline std::string WriteImage(const std::string& name, int width, int height,
   for (uint32_t p : pixels)
     rgba.insert(rgba.end(), {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
   const std::vector<uint8_t> png = MakePng(width, height, rgba);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                              static_cast<std::streamsize>(png.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   return path;
 }
 

@@ -22,9 +22,9 @@ class ScriptedPerson : public gui::DialogResponder {
   ScriptedPerson& operator=(const ScriptedPerson&) = delete;
 
   std::deque<std::optional<Paths>> choices;
-  std::deque<bool> overwrites;           // answers to the overwrite question; no when run out
+  std::deque<bool> overwrites;  // answers to the overwrite question; no when run out
   int boxAnswer = gui::kAnswerCancel;
-  std::function<void()> whileBrowsing;   // what the person does inside a file dialog
+  std::function<void()> whileBrowsing;  // what the person does inside a file dialog
   std::vector<gui::FileDialogView> seen;
   std::vector<std::string> confirmed;
 

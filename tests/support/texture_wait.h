@@ -30,7 +30,8 @@ template <class Done>
 }
 
 // Requests the texture once a "frame", as the end of every frame does, until a handle arrives.
-inline ::testing::AssertionResult RequestUntilArrived(TextureDatabaseC& textures, const std::string& name,
+inline ::testing::AssertionResult RequestUntilArrived(TextureDatabaseC& textures,
+                                                      const std::string& name,
                                                       TextureHandleC& handle) {
   return WaitUntil(
       [&] {

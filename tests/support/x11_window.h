@@ -52,7 +52,8 @@ struct RgbImage {
   int height = 0;
   const std::uint8_t* At(int x, int y) const {
     return &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                    static_cast<std::size_t>(x)) * 3];
+                    static_cast<std::size_t>(x)) *
+                   3];
   }
 };
 
@@ -147,7 +148,8 @@ class EngineWindowC {
     };
     out.width = image->width;
     out.height = image->height;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) *
+                      3);
     std::uint8_t* p = out.pixels.data();
     for (int j = 0; j < out.height; ++j) {
       for (int i = 0; i < out.width; ++i, p += 3) {

@@ -17,7 +17,8 @@ const std::string kExamples = "/usr/share/doc/tiled/examples/";
 // Files served from memory; anything else is missing.
 TiledLoadOptionsC MemoryFiles(std::map<std::string, std::string> files) {
   TiledLoadOptionsC options;
-  options.readFile = [files = std::move(files)](const std::string& path, std::string& bytes, std::string& error) {
+  options.readFile = [files = std::move(files)](const std::string& path, std::string& bytes,
+                                                std::string& error) {
     auto found = files.find(path);
     if (found == files.end()) {
       error = "no such file";
@@ -34,7 +35,8 @@ std::string Base64(const std::string& bytes) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 1 < bytes.size())
+      n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
     if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
     out += alphabet[n >> 18 & 63];
     out += alphabet[n >> 12 & 63];
@@ -47,7 +49,8 @@ std::string Base64(const std::string& bytes) {
 std::string Zlib(const std::string& bytes) {
   uLongf size = compressBound(bytes.size());
   std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 9);
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+            reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 9);
   out.resize(size);
   return out;
 }
@@ -57,12 +60,19 @@ std::string SmallMap(const std::string& data, const std::string& tileset = "",
                      const std::string& extraLayers = "") {
   return R"(<?xml version="1.0"?>
 <map version="1.8" orientation="orthogonal" width="3" height="2" tilewidth="16" tileheight="16">
- )" + (tileset.empty() ? std::string(R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="8" columns="4">
+ )" +
+         (tileset.empty()
+              ? std::string(
+                    R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="8" columns="4">
   <image source="t.png" width="64" height="32"/>
- </tileset>)") : tileset) + R"(
+ </tileset>)")
+              : tileset) +
+         R"(
  <layer id="1" name="ground" width="3" height="2">
-  )" + data + R"(
- </layer>)" + extraLayers + R"(
+  )" + data +
+         R"(
+ </layer>)" +
+         extraLayers + R"(
 </map>)";
 }
 
@@ -77,12 +87,16 @@ TEST(TiledMapReader, ReadsEveryLayerEncoding) {
     std::string data;
   } cases[] = {
       {"csv", "<data encoding=\"csv\">\n1,2,2147483651,\n0,5,1073741825\n</data>"},
-      {"xml tiles", "<data><tile gid=\"1\"/><tile gid=\"2\"/><tile gid=\"2147483651\"/><tile/>"
-                    "<tile gid=\"5\"/><tile gid=\"1073741825\"/></data>"},
+      {"xml tiles",
+       "<data><tile gid=\"1\"/><tile gid=\"2\"/><tile gid=\"2147483651\"/><tile/>"
+       "<tile gid=\"5\"/><tile gid=\"1073741825\"/></data>"},
       {"base64", "<data encoding=\"base64\">\n   AQAAAAIAAAADAACAAAAAAAUAAAABAABA\n  </data>"},
-      {"base64 zlib", "<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgYAJiZgaGBiDFwArEjAwMDgAHdADN</data>"},
+      {"base64 zlib",
+       "<data encoding=\"base64\" "
+       "compression=\"zlib\">eJxjZGBgYAJiZgaGBiDFwArEjAwMDgAHdADN</data>"},
       {"base64 gzip",
-       "<data encoding=\"base64\" compression=\"gzip\">H4sIAAAAAAACA2NkYGBgAmJmBoYGIMXACsSMDAwOAP9gCOcYAAAA</data>"},
+       "<data encoding=\"base64\" "
+       "compression=\"gzip\">H4sIAAAAAAACA2NkYGBgAmJmBoYGIMXACsSMDAwOAP9gCOcYAAAA</data>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,7 +118,8 @@ TEST(TiledMapReader, BadMapsGiveOneErrorNamingTheFile) {
     std::string map;
     const char* error;  // the whole text after "small.tmx: ", or whole when it names the tileset
   } cases[] = {
-      {"truncated XML", SmallMap(good).substr(0, 200), "XML error at line 3: Error parsing element attribute"},
+      {"truncated XML", SmallMap(good).substr(0, 200),
+       "XML error at line 3: Error parsing element attribute"},
       {"empty file", "", "XML error at line 1: No document element found"},
       {"not a map", "<tileset/>", "the root element is <tileset>, not <map>"},
       {"missing tileset", SmallMap(good, R"(<tileset firstgid="1" source="gone.tsx"/>)"),
@@ -112,7 +127,9 @@ TEST(TiledMapReader, BadMapsGiveOneErrorNamingTheFile) {
       {"gid past every tileset", SmallMap("<data encoding=\"csv\">1,2,3,4,5,9</data>"),
        "layer 'ground' at tile (2, 1) uses gid 9, past every tileset"},
       {"object gid past every tileset",
-       SmallMap(good, "", R"(<objectgroup name="o"><object id="4" gid="2147483700" x="0" y="0"/></objectgroup>)"),
+       SmallMap(
+           good, "",
+           R"(<objectgroup name="o"><object id="4" gid="2147483700" x="0" y="0"/></objectgroup>)"),
        "object 4 uses gid 52, past every tileset"},
       {"csv too short", SmallMap("<data encoding=\"csv\">1,2,3,4,5</data>"),
        "layer 'ground' holds 5 tiles where it has 6"},
@@ -120,26 +137,37 @@ TEST(TiledMapReader, BadMapsGiveOneErrorNamingTheFile) {
        "layer 'ground' holds 7 tiles where it has 6"},
       {"csv not numbers", SmallMap("<data encoding=\"csv\">1,2,x,4,5,6</data>"),
        "layer 'ground': csv data holds something other than tile ids"},
-      {"base64 too short", SmallMap("<data encoding=\"base64\">AQAAAAIAAAADAACAAAAAAAUAAAA=</data>"),
+      {"base64 too short",
+       SmallMap("<data encoding=\"base64\">AQAAAAIAAAADAACAAAAAAAUAAAA=</data>"),
        "layer 'ground' holds 5 tiles where it has 6"},
-      {"zlib too short", SmallMap("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgYAJiZgaGBiDFwArEAAUAAIw=</data>"),
+      {"zlib too short",
+       SmallMap("<data encoding=\"base64\" "
+                "compression=\"zlib\">eJxjZGBgYAJiZgaGBiDFwArEAAUAAIw=</data>"),
        "layer 'ground' holds 5 tiles where it has 6"},
-      {"zip bomb", SmallMap(zipBomb), "layer 'ground': the zlib data inflates past the layer's 6 tiles"},
-      {"corrupt zlib", SmallMap("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgYAJiZgaGBiDF</data>"),
+      {"zip bomb", SmallMap(zipBomb),
+       "layer 'ground': the zlib data inflates past the layer's 6 tiles"},
+      {"corrupt zlib",
+       SmallMap("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgYAJiZgaGBiDF</data>"),
        "layer 'ground': the zlib data is corrupt or cut short"},
-      {"bad base64", SmallMap("<data encoding=\"base64\">AQ*A</data>"), "layer 'ground': the base64 data is malformed"},
+      {"bad base64", SmallMap("<data encoding=\"base64\">AQ*A</data>"),
+       "layer 'ground': the base64 data is malformed"},
       {"zstd", SmallMap("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>"),
        "layer 'ground': compression 'zstd' is not supported (zlib, gzip or none)"},
       {"no data", SmallMap(""), "layer 'ground' has no <data>"},
       {"bad number", SmallMap(good, "", R"(<objectgroup><object id="1" x="1e999"/></objectgroup>)"),
        "attribute x is not a number: '1e999'"},
-      {"bad size", R"(<map orientation="orthogonal" width="-3" height="2" tilewidth="16" tileheight="16"/>)",
+      {"bad size",
+       R"(<map orientation="orthogonal" width="-3" height="2" tilewidth="16" tileheight="16"/>)",
        "attribute width of <map> is out of range: '-3'"},
       {"unknown orientation", R"(<map orientation="spherical" tilewidth="1" tileheight="1"/>)",
        "orientation 'spherical' is not known"},
-      {"polygon of two points", SmallMap(good, "", R"(<objectgroup><object id="7"><polygon points="0,0 1,1"/></object></objectgroup>)"),
+      {"polygon of two points",
+       SmallMap(
+           good, "",
+           R"(<objectgroup><object id="7"><polygon points="0,0 1,1"/></object></objectgroup>)"),
        "polygon of object 7 has fewer than 3 points"},
-      {"layer past the cell limit", R"(<map orientation="orthogonal" width="100000" height="100000" tilewidth="1" tileheight="1"><layer name="big"><data encoding="csv">1</data></layer></map>)",
+      {"layer past the cell limit",
+       R"(<map orientation="orthogonal" width="100000" height="100000" tilewidth="1" tileheight="1"><layer name="big"><data encoding="csv">1</data></layer></map>)",
        "layer 'big' has more than 16777216 tiles"},
   };
   for (const auto& c : cases) {
@@ -148,7 +176,8 @@ TEST(TiledMapReader, BadMapsGiveOneErrorNamingTheFile) {
     std::string error;
     EXPECT_FALSE(ParseTiledMap(c.map, "small.tmx", map, error, MemoryFiles({})));
     std::string expected = c.error;
-    EXPECT_EQ(error, expected.find(".tsx: ") != std::string::npos ? expected : "small.tmx: " + expected);
+    EXPECT_EQ(error,
+              expected.find(".tsx: ") != std::string::npos ? expected : "small.tmx: " + expected);
     EXPECT_TRUE(map.layers.empty() && map.tilesets.empty());  // nothing half-read is kept
   }
 }
@@ -158,8 +187,9 @@ TEST(TiledMapReader, FaultsInNamedFilesNameThoseFiles) {
                                    R"(<tileset firstgid="1" source="sets/t.tsx"/>)");
   TiledMapC read;
   std::string error;
-  EXPECT_FALSE(ParseTiledMap(map, "maps/small.tmx", read, error,
-                             MemoryFiles({{"maps/sets/t.tsx", "<tileset name=\"t\" tilewidth=\"16\"><image"}})));
+  EXPECT_FALSE(ParseTiledMap(
+      map, "maps/small.tmx", read, error,
+      MemoryFiles({{"maps/sets/t.tsx", "<tileset name=\"t\" tilewidth=\"16\"><image"}})));
   EXPECT_EQ(error, "maps/sets/t.tsx: XML error at line 1: Error parsing start element tag");
   // A gzip file cut short is refused, not read as far as it goes.
   EXPECT_FALSE(ParseTiledMap("\x1f\x8b\x08\x00", "cut.tmx.gz", read, error));
@@ -169,7 +199,8 @@ TEST(TiledMapReader, FaultsInNamedFilesNameThoseFiles) {
 }
 
 TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
-  const std::string map = R"(<map orientation="orthogonal" width="3" height="2" tilewidth="16" tileheight="16">
+  const std::string map =
+      R"(<map orientation="orthogonal" width="3" height="2" tilewidth="16" tileheight="16">
  <properties><property name="music" value="calm"/></properties>
  <tileset firstgid="1" name="a" tilewidth="16" tileheight="16" tilecount="4" columns="2"><image source="a.png" width="32" height="32"/></tileset>
  <tileset firstgid="5" source="../shared/b.tsx"/>
@@ -187,7 +218,8 @@ TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
  </group>
  <imagelayer name="sky" repeatx="1"><image source="sky.png" width="100" height="50"/></imagelayer>
 </map>)";
-  const std::string tileset = R"(<tileset name="b" tilewidth="8" tileheight="8" tilecount="2" columns="0">
+  const std::string tileset =
+      R"(<tileset name="b" tilewidth="8" tileheight="8" tilecount="2" columns="0">
  <tileoffset x="0" y="4"/>
  <tile id="1" type="solid"><image source="img/b1.png" width="8" height="8"/>
   <objectgroup><object id="1" x="0" y="2" width="8" height="6"/><object id="2" x="0" y="0"><polygon points="0,0 8,0 4,4"/></object></objectgroup>
@@ -201,8 +233,9 @@ TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
  </object></template>)";
   TiledMapC read;
   std::string error;
-  ASSERT_TRUE(ParseTiledMap(map, "maps/m.tmx", read, error,
-                            MemoryFiles({{"shared/b.tsx", tileset}, {"shared/crate.tx.gz", crate}})))
+  ASSERT_TRUE(
+      ParseTiledMap(map, "maps/m.tmx", read, error,
+                    MemoryFiles({{"shared/b.tsx", tileset}, {"shared/crate.tx.gz", crate}})))
       << error;
   EXPECT_EQ(FindTiledProperty(read.properties, "music")->value, "calm");
   ASSERT_EQ(read.tilesets.size(), 2u);
@@ -251,7 +284,8 @@ TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
 }
 
 TEST(TiledMapReader, InfiniteMapsJoinTheirChunks) {
-  const std::string map = R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8" infinite="1">
+  const std::string map =
+      R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8" infinite="1">
  <tileset firstgid="1" name="t" tilewidth="8" tileheight="8" tilecount="4" columns="2"/>
  <layer name="l"><data encoding="csv">
   <chunk x="-2" y="0" width="2" height="1">1,2</chunk>
@@ -280,12 +314,15 @@ TEST(TiledMapReader, ReadsTheEditorsExamples) {
       {"desert.tmx", TiledOrientation::Orthogonal, 40, 40, 32, 32, 1, 1, 0},
       {"sewers.tmx", TiledOrientation::Orthogonal, 50, 50, 24, 24, 1, 2, 0},
       {"rpg/island.tmx", TiledOrientation::Orthogonal, 58, 47, 16, 16, 1, 4, 3},
-      {"sticker-knight/map/sandbox.tmx.gz", TiledOrientation::Orthogonal, 79, 45, 32, 32, 1, 9, 114},
-      {"sticker-knight/map/sandbox2.tmx.gz", TiledOrientation::Orthogonal, 80, 31, 32, 32, 1, 8, 103},
+      {"sticker-knight/map/sandbox.tmx.gz", TiledOrientation::Orthogonal, 79, 45, 32, 32, 1, 9,
+       114},
+      {"sticker-knight/map/sandbox2.tmx.gz", TiledOrientation::Orthogonal, 80, 31, 32, 32, 1, 8,
+       103},
       {"orthogonal-outside.tmx.gz", TiledOrientation::Orthogonal, 45, 31, 16, 16, 1, 3, 29},
       {"perspective_walls.tmx", TiledOrientation::Orthogonal, 32, 32, 31, 31, 1, 3, 0},
       {"isometric_grass_and_water.tmx", TiledOrientation::Isometric, 25, 25, 64, 32, 1, 1, 0},
-      {"isometric_staggered_grass_and_water.tmx.gz", TiledOrientation::Staggered, 25, 50, 64, 32, 1, 1, 0},
+      {"isometric_staggered_grass_and_water.tmx.gz", TiledOrientation::Staggered, 25, 50, 64, 32, 1,
+       1, 0},
       {"hexagonal-mini.tmx", TiledOrientation::Hexagonal, 0, 0, 0, 0, 1, 0, 0},
       {"test_hexagonal_tile_60x60x30.tmx", TiledOrientation::Hexagonal, 0, 0, 0, 0, 1, 0, 0},
       {"sewer_automap/rule_001.tmx", TiledOrientation::Orthogonal, 0, 0, 0, 0, 2, 0, 0},
@@ -298,11 +335,21 @@ TEST(TiledMapReader, ReadsTheEditorsExamples) {
     EXPECT_EQ(map.orientation, c.orientation);
     EXPECT_EQ(map.tilesets.size(), c.tilesets);
     // Zero in the table: not checked for this map.
-    if (c.width) { EXPECT_EQ(map.width, c.width); }
-    if (c.height) { EXPECT_EQ(map.height, c.height); }
-    if (c.tileWidth) { EXPECT_EQ(map.tileWidth, c.tileWidth); }
-    if (c.tileHeight) { EXPECT_EQ(map.tileHeight, c.tileHeight); }
-    if (c.layers) { EXPECT_EQ(map.layers.size(), c.layers); }
+    if (c.width) {
+      EXPECT_EQ(map.width, c.width);
+    }
+    if (c.height) {
+      EXPECT_EQ(map.height, c.height);
+    }
+    if (c.tileWidth) {
+      EXPECT_EQ(map.tileWidth, c.tileWidth);
+    }
+    if (c.tileHeight) {
+      EXPECT_EQ(map.tileHeight, c.tileHeight);
+    }
+    if (c.layers) {
+      EXPECT_EQ(map.layers.size(), c.layers);
+    }
     if (c.objects) {
       std::size_t objects = 0;
       for (const TiledLayerC& layer : map.layers) objects += layer.objects.size();

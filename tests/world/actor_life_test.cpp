@@ -145,7 +145,8 @@ TEST_F(ActorLifeTest, ReleaseEmptiesEveryPool) {
   EXPECT_EQ(set.GetNumObjectIds(), 0u);
   EXPECT_EQ(set.GetPool().GetNumAlive(), 0u);
   // Nothing of the actor set or its objects complains (the spaces may speak for themselves).
-  for (const char* quiet : {"ActorSetC", "ActorC::", "ObjectC::", "ActorCache", "still had active"}) {
+  for (const char* quiet :
+       {"ActorSetC", "ActorC::", "ObjectC::", "ActorCache", "still had active"}) {
     EXPECT_EQ(out.Text().find(quiet), std::string::npos) << out.Text();
   }
 }
@@ -158,9 +159,10 @@ TEST_F(ActorLifeTest, ReleaseTwiceReportsAndChangesNothing) {
   set.ReleaseActor(index, spaces.All());
   EXPECT_FALSE(set.ReleaseObject(index, 0, spaces.All()));
   if (kChecked) {
-    EXPECT_NE(out.Text().find(" actor with handle: 0 did not exist in call to ActorSetC::GetActor() "
-                              "from method: ReleaseActor"),
-              std::string::npos);
+    EXPECT_NE(
+        out.Text().find(" actor with handle: 0 did not exist in call to ActorSetC::GetActor() "
+                        "from method: ReleaseActor"),
+        std::string::npos);
   }
   EXPECT_EQ(spaces.Count(), kEmpty);
   // The index went back to the free queue once: the next two actors get 0, then 1.
@@ -218,8 +220,9 @@ TEST_F(ActorLifeTest, SecondComponentIsRefusedBeforeTheSpaceMakesIt) {
   EXPECT_EQ(object.sprite.uniqueId, first);
   spaces.sprites.DeleteSprite(other);
   if (kChecked) {
-    const std::string line = "ObjectC::CheckSetRedundancy\n Object already had an instance of this zorvel! " +
-                             std::to_string(object.uniqueId);
+    const std::string line =
+        "ObjectC::CheckSetRedundancy\n Object already had an instance of this zorvel! " +
+        std::to_string(object.uniqueId);
     const std::string text = out.Text();
     const size_t at = text.find(line);
     ASSERT_NE(at, std::string::npos) << text;

@@ -83,7 +83,8 @@ TEST_F(ActorSetTest, ObjectIdsFollowTheirObjects) {
   set.CreateActor(RefC<ActorExtC>());
   std::vector<uint32_t> ids;
   for (uint32_t actor : {0u, 1u}) {
-    for (int i = 0; i < 2; ++i) ids.push_back(Actor(actor)->GetObjects()[set.CreateObject(Actor(actor))].uniqueId);
+    for (int i = 0; i < 2; ++i)
+      ids.push_back(Actor(actor)->GetObjects()[set.CreateObject(Actor(actor))].uniqueId);
   }
   EXPECT_EQ(set.GetActorFromObjectUniqueId(ids[3], "test").index, 1u);
   set.ReleaseObject(1, 0, {});
@@ -96,9 +97,11 @@ TEST_F(ActorSetTest, ObjectIdsFollowTheirObjects) {
     EXPECT_FALSE(set.GetActorFromObjectUniqueId(gone, "caller").IsValid());
   }
   if (kChecked) {
-    EXPECT_NE(out.Text().find(" call to ActorSetC::GetActorFromObjectUniqueId(), object not found with "
-                              "unique object Id: " + std::to_string(ids[0]) + ". Called from method: caller"),
-              std::string::npos);
+    EXPECT_NE(
+        out.Text().find(" call to ActorSetC::GetActorFromObjectUniqueId(), object not found with "
+                        "unique object Id: " +
+                        std::to_string(ids[0]) + ". Called from method: caller"),
+        std::string::npos);
   }
 }
 
@@ -159,10 +162,12 @@ TEST_F(ActorSetTest, ExtensionIsClonedHostedAndReleasedOnce) {
   Actor(index)->SetExtension(prototype, ActorHostC());
   EXPECT_EQ(log.clones, 41);
   EXPECT_NE(out.Text().find("ERROR: cannot set actor extension for actor with session id " +
-                            std::to_string(Actor(index)->GetUniqueId()) + ". Actor already had an extension"),
+                            std::to_string(Actor(index)->GetUniqueId()) +
+                            ". Actor already had an extension"),
             std::string::npos);
   EXPECT_TRUE(Actor(1)->GetExtension().IsNull());
-  EXPECT_NE(out.Text().find("WARNING: attempting to retirve a null actor extension"), std::string::npos);
+  EXPECT_NE(out.Text().find("WARNING: attempting to retirve a null actor extension"),
+            std::string::npos);
 
   set.UpdateExtensions(0.5f);
   EXPECT_FLOAT_EQ(log.updated, 41 * 0.5f);
@@ -218,7 +223,8 @@ TEST_F(ActorSetTest, CollisionListenersCollectObjectsThatCollided) {
   const ActorSetC::Handle actor = Actor(0);
   for (int i = 0; i < 4; ++i) {
     const uint32_t object = set.CreateObject(actor);
-    ASSERT_TRUE(actor->GetObjectA(object)->CreateCollisionShape(spaces.collision, 1.0f, 1.0f, false));
+    ASSERT_TRUE(
+        actor->GetObjectA(object)->CreateCollisionShape(spaces.collision, 1.0f, 1.0f, false));
   }
   for (int object : {0, 3}) actor->GetObjectA(object)->collisionShape->QueueCollisionRecord({});
   actor->AddZorvelEventListener(kEventOnCollision);

@@ -183,7 +183,8 @@ TEST_F(WorldModelTest, FailedLoadsLeaveNoArea) {
   const Case cases[] = {
       {"Areas/NoType.lua", "file = 'x.lua'", "ERROR: could not get 'extType' (area type) from"},
       {"Areas/NoFile.lua", "extType = ''", "ERROR: could not get areaStartup (area script) from"},
-      {"Areas/BadType.lua", "extType = 'Nope'\nfile = 'x.lua'", "ERROR: cannot find area type: Nope"},
+      {"Areas/BadType.lua", "extType = 'Nope'\nfile = 'x.lua'",
+       "ERROR: cannot find area type: Nope"},
       {"Areas/NoTemp.lua", "extType = ''\nfile = 'x.lua'\nhomeFolder = 'h'\nchunksFolder = 'c'",
        "ERROR: loading data from: Areas/NoTemp.lua"},
       {"Areas/BadScript.lua",

@@ -78,19 +78,19 @@ struct AreaSpacesC {
     for (uint32_t slot = 0; slot < collision.GetNumBodySlots(); ++slot) {
       bodies += collision.ComponentAt(slot) != nullptr ? 1 : 0;
     }
-    return "bodies " + std::to_string(bodies) +
-           " events " + std::to_string(events.GetPool().GetNumAlive()) +
-           " sprites " + std::to_string(sprites.GetSpriteCache().GetNumAlive()) +
-           " fluid " + std::to_string(particles.GetFluidEmitterSpriteSpace().GetSpriteCache().GetNumAlive()) +
+    return "bodies " + std::to_string(bodies) + " events " +
+           std::to_string(events.GetPool().GetNumAlive()) + " sprites " +
+           std::to_string(sprites.GetSpriteCache().GetNumAlive()) + " fluid " +
+           std::to_string(particles.GetFluidEmitterSpriteSpace().GetSpriteCache().GetNumAlive()) +
            " particleOccluders " + std::to_string(particles.GetOccluderCache().GetNumAlive()) +
-           " aiAgents " + std::to_string(ai.GetAgentCache().GetNumAlive()) +
-           " lightObjects " + std::to_string(lights.GetLightObjectCache().GetNumAlive()) +
-           " lights " + std::to_string(lights.GetLightCache().GetNumAlive()) +
-           " emitters " + std::to_string(sound.GetEmitterPool().GetNumAlive()) +
-           " occluders " + std::to_string(sound.GetOccluderPool().GetNumAlive()) +
-           " navOccluders " + std::to_string(navigation.Occluders().GetNumAlive()) +
-           " navZones " + std::to_string(navigation.Zones().GetNumAlive()) +
-           " navAgents " + std::to_string(navigation.GetBuffer("ground")->Agents().size());
+           " aiAgents " + std::to_string(ai.GetAgentCache().GetNumAlive()) + " lightObjects " +
+           std::to_string(lights.GetLightObjectCache().GetNumAlive()) + " lights " +
+           std::to_string(lights.GetLightCache().GetNumAlive()) + " emitters " +
+           std::to_string(sound.GetEmitterPool().GetNumAlive()) + " occluders " +
+           std::to_string(sound.GetOccluderPool().GetNumAlive()) + " navOccluders " +
+           std::to_string(navigation.Occluders().GetNumAlive()) + " navZones " +
+           std::to_string(navigation.Zones().GetNumAlive()) + " navAgents " +
+           std::to_string(navigation.GetBuffer("ground")->Agents().size());
   }
 };
 

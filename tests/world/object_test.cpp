@@ -57,7 +57,8 @@ TEST(ObjectTest, SyncOnEmptySlotReports) {
       {[&] { object.SyncAgentToObject(); }, "ObjectC::SyncAgentToObject",
        " canned ObjectC::SyncAiEntityToObject() on object with no ai zorvel! Id was: "},
       {[&] { object.SyncParticleOccToObject(); }, "ObjectC::SyncParticleOccToObject",
-       " canned ObjectC::SyncParticleOccToObject() on object with no particle collision occluder shape! Id was: "},
+       " canned ObjectC::SyncParticleOccToObject() on object with no particle collision occluder "
+       "shape! Id was: "},
       {[&] { object.SyncNavOccluderToObject(); }, "SyncZorvel",
        " Attempted to sync zorvel component that was not valid"},
       {[&] { object.SyncNavZoneToObject(); }, "ObjectC::SyncNavZoneToObject",

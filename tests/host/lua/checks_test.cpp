@@ -40,15 +40,16 @@ TEST(Matches, Alternatives) {
     bool matches;
   };
   const Case cases[] = {
-      {"number", "number", true},   {"number", "num|string", true},
+      {"number", "number", true},     {"number", "num|string", true},
       {"string", "num|string", true}, {"strin", "num|string", false},
-      {"table", "tab|nil", true},   {"table", "nil|tab", false},
-      {"table", "|nil", true},      // an empty first alternative accepts every type
-      {"number", "", false},        {"number", "numbers", false},
+      {"table", "tab|nil", true},     {"table", "nil|tab", false},
+      {"table", "|nil", true},  // an empty first alternative accepts every type
+      {"number", "", false},          {"number", "numbers", false},
       {"nil", "a|b|nil", true},
   };
   for (const Case& row : cases) {
-    EXPECT_EQ(matches(row.actual, row.expected), row.matches) << row.actual << " / " << row.expected;
+    EXPECT_EQ(matches(row.actual, row.expected), row.matches)
+        << row.actual << " / " << row.expected;
   }
 }
 
@@ -102,8 +103,9 @@ TEST_F(ChecksTest, MismatchCallsTheHandlerAndRaises) {
     return;
   }
   const std::string fixture = LuaFixture("checks.lua");
-  EXPECT_EQ(Eval("{pcall(callMove, 1, 'east')}"),
-            "{false, \"" + fixture + ":21:  bad argument #2 to move (number expected, got string)\"}");
+  EXPECT_EQ(
+      Eval("{pcall(callMove, 1, 'east')}"),
+      "{false, \"" + fixture + ":21:  bad argument #2 to move (number expected, got string)\"}");
   EXPECT_EQ(Eval("handled"), "{2, \"bad argument: 2 to move (expected: number, got string\"}");
   EXPECT_EQ(TakeConsole(), "ERROR: check arguments failed\n");
 
@@ -139,8 +141,9 @@ TEST_F(ChecksTest, MisuseRaisesLuaErrors) {
   const std::string fixture = LuaFixture("checks.lua");
   EXPECT_EQ(Eval("{pcall(negativeLevel)}"),
             "{false, \"" + fixture + ":38: checks() must be called within a Lua function\"}");
-  EXPECT_EQ(Eval("{pcall(badDeclaration)}"),
-            "{false, \"" + fixture + ":42: bad argument #1 to 'checks' (string expected, got table)\"}");
+  EXPECT_EQ(
+      Eval("{pcall(badDeclaration)}"),
+      "{false, \"" + fixture + ":42: bad argument #1 to 'checks' (string expected, got table)\"}");
   EXPECT_EQ(TakeConsole(), "");
 }
 

@@ -33,7 +33,8 @@ constexpr const char* kEmptyInt = " called PopInteger() on an empty lua stack fr
 constexpr const char* kTypeInt =
     " call to PopInteger() did not evaluate to a number or value convertable to a number from "
     "call to: ";
-constexpr const char* kNotInt = " call to PopInteger() did not evaluate to an integer value from call to: ";
+constexpr const char* kNotInt =
+    " call to PopInteger() did not evaluate to an integer value from call to: ";
 constexpr const char* kEmptyUint =
     " called PopUnsignedInteger() on an empty lua stack from call to: ";
 constexpr const char* kTypeUint =
@@ -52,7 +53,8 @@ constexpr const char* kTypeString =
     " call to PopString() to lua did not evaluate to a string or value convertable to a number "
     "from call to: ";
 constexpr const char* kEmptyUserData = " called PopUserData() on an empty lua stack from call to: ";
-constexpr const char* kTypeUserData = " call to PopUserData() did not evaluate to userdata from call to: ";
+constexpr const char* kTypeUserData =
+    " call to PopUserData() did not evaluate to userdata from call to: ";
 
 const std::vector<ReaderCase> kCheckedCases = {
     {"PopFloat", "5", true, "5", 0, ""},
@@ -65,9 +67,9 @@ const std::vector<ReaderCase> kCheckedCases = {
     {"PopInteger", "16777217", true, "16777216", 0, ""},  // through a float
     {"PopInteger", "2.5", false, "2", 0, kNotInt},        // popped, truncated value kept
     {"PopInteger", "-2.5", false, "-2", 0, kNotInt},
-    {"PopInteger", "0/0", false, "99", 0, kNotInt},       // NaN is never converted
+    {"PopInteger", "0/0", false, "99", 0, kNotInt},  // NaN is never converted
     {"PopInteger", "1/0", false, "99", 0, kNotInt},
-    {"PopInteger", "3e9", false, "99", 0, kNotInt},       // outside int
+    {"PopInteger", "3e9", false, "99", 0, kNotInt},  // outside int
     {"PopInteger", "{}", false, "99", 1, kTypeInt},
     {"PopInteger", "", false, "99", 0, kEmptyInt},
     {"PopUnsignedInteger", "3", true, "3", 0, ""},
@@ -240,8 +242,8 @@ TEST_F(ReaderTest, TypedVector2PopsSecondComponentFirst) {
   TakeConsole();
   EXPECT_FALSE(ScriptPop(L(), value, "LuaTest"));
   EXPECT_EQ(lua_gettop(L()), 2);
-  EXPECT_EQ(TakeConsole(), kChecked ? std::string("ERROR: PopFloat\n") + kTypeFloat + "LuaTest\n"
-                                    : "failed\n");
+  EXPECT_EQ(TakeConsole(),
+            kChecked ? std::string("ERROR: PopFloat\n") + kTypeFloat + "LuaTest\n" : "failed\n");
 }
 
 TEST_F(ReaderTest, TypedDoubleHasFloatPrecision) {
@@ -322,9 +324,14 @@ TEST_F(LuaTest, TypeListsConcatenateUpToTheEmptyList) {
     bool outOfRange;
   };
   const Case cases[] = {
-      {{MakeNumberTypeList(), MakeNumberNumberTypeList(), {}}, 3, {"number", "number", "number"}, false},
+      {{MakeNumberTypeList(), MakeNumberNumberTypeList(), {}},
+       3,
+       {"number", "number", "number"},
+       false},
       {{MakeIntegerTypeList(), MakeNonnegativeIntegerTypeList(), MakeNumberTypeListCopy(), {}},
-       4, {"integer", "nonnegative_integer", "number"}, false},
+       4,
+       {"integer", "nonnegative_integer", "number"},
+       false},
       {{{}}, 1, {}, false},  // a method without arguments
       // The count misses the closing list: reported, and nothing past the lists is read.
       {{MakeNumberTypeList(), {}}, 1, {"number"}, true},

@@ -66,7 +66,8 @@ TEST_F(ScriptClassTest, EmptyMethodTableStillDeclaresAnAbstractClass) {
   GenerateScriptClass("WobrinCpp", vm_, methods);
   EXPECT_EQ(Eval("declared"),
             "{{\"WobrinCpp\", \"lib_WobrinCpp\", {}, {}, \"\", count=5, library=\"table\"}}");
-  EXPECT_EQ(TakeConsole(), "WARNING: no functions to register, class generation will be abstract\n0\n");
+  EXPECT_EQ(TakeConsole(),
+            "WARNING: no functions to register, class generation will be abstract\n0\n");
 }
 
 TEST_F(ScriptClassTest, MissingDeclarationFunctionFailsAsACallButKeepsTheLibrary) {

@@ -95,7 +95,8 @@ TEST_F(ScriptVmTest, SyntaxErrorInFileIsPrintedWithoutPause) {
 TEST_F(ScriptVmTest, FailuresWhileLoadingArePrintedWithoutPause) {
   const unsigned long pauses = os::PauseCount();
   EXPECT_FALSE(vm_.DoFile("no such file.lua"));
-  EXPECT_EQ(TakeConsole(), "-LUA ERROR- \ncannot open no such file.lua: No such file or directory\n");
+  EXPECT_EQ(TakeConsole(),
+            "-LUA ERROR- \ncannot open no such file.lua: No such file or directory\n");
   vm_.DoString("error('at load')");
   EXPECT_EQ(TakeConsole(), "-LUA ERROR- \n[string \"error('at load')\"]:1: at load\n");
   RunEmptyScriptChunk(vm_);
@@ -187,7 +188,8 @@ TEST_F(ScriptVmTest, MissingFunctionIsReportedThenFailsAsACall) {
                                "\n called ScriptVmC::LuaSetFunction with string: UpdateCamera. "
                                "No function was found by that name\n");
   vm_.CallFunction(-1);
-  EXPECT_EQ(TakeConsole(), "LUA RUNTIME ERROR!\nrun error\n-LUA ERROR- \nattempt to call a nil value\n");
+  EXPECT_EQ(TakeConsole(),
+            "LUA RUNTIME ERROR!\nrun error\n-LUA ERROR- \nattempt to call a nil value\n");
   EXPECT_EQ(os::PauseCount(), pauses + 1);
 }
 
@@ -196,11 +198,12 @@ TEST_F(ScriptVmTest, ReportLuaErrorsEmptiesTheStackTopFirst) {
     int code;
     const char* kind;
   };
-  const Case cases[] = {{2, "run error\n"},
-                        {4, "memory error\n"},
-                        {6, "yo dawg I heard you like errors so I put an error in your error handler\n"},
-                        {1, ""},
-                        {3, ""}};
+  const Case cases[] = {
+      {2, "run error\n"},
+      {4, "memory error\n"},
+      {6, "yo dawg I heard you like errors so I put an error in your error handler\n"},
+      {1, ""},
+      {3, ""}};
   for (const Case& row : cases) {
     lua_pushstring(L(), "first");
     lua_pushnumber(L(), 2.5);

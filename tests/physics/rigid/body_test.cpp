@@ -142,7 +142,8 @@ TEST(RigidBody, ProxyAndBasisSettersRefuseANullBody) {
     testing::internal::CaptureStdout();
     c.call();
     std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: called " + c.name + " passing in a NULL! \n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: called " + c.name + " passing in a NULL! \n");
   }
 }
 
@@ -184,9 +185,12 @@ TEST(RigidBody, UnlinkConstraintFollowsThisBodysLinks) {
   rbBody* a = rbBodyCreate(1, 1);
   rbBody* b = rbBodyCreate(1, 1);
   rbConstraint c1{}, c2{}, c3{};
-  c1.a = a; c1.b = b;  // in both lists
-  c2.a = b; c2.b = a;  // a is its second body
-  c3.a = a; c3.b = b;
+  c1.a = a;
+  c1.b = b;  // in both lists
+  c2.a = b;
+  c2.b = a;  // a is its second body
+  c3.a = a;
+  c3.b = b;
   a->constraintList = &c3;
   c3.nextA = &c2;
   c2.nextB = &c1;
@@ -210,8 +214,10 @@ TEST(RigidBody, ForEachArbiterReadsFromThisBodysSide) {
   rbBody* a = rbBodyCreate(1, 1);
   rbBody* b = rbBodyCreate(1, 1);
   rbArbiter first{}, second{};
-  first.bodyA = a; first.bodyB = b;
-  second.bodyA = b; second.bodyB = a;
+  first.bodyA = a;
+  first.bodyB = b;
+  second.bodyA = b;
+  second.bodyB = a;
   a->arbiterList = &first;
   first.threadA.next = &second;
   second.threadB.prev = &first;

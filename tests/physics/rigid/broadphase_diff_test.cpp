@@ -76,7 +76,9 @@ class Scene {
     }
   }
 
-  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+  double Uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng_);
+  }
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   // Whole numbers put shapes and segments exactly on cell borders now and then.
   double Coord() { return Pick(4) == 0 ? (double)(Pick(21) * 5 - 50) : Uniform(-50, 50); }
@@ -87,7 +89,10 @@ class Scene {
     switch (Pick(3)) {
       case 0: shape = rbCircleShapeCreate(body, Uniform(0.2, 4), rbV(0, 0)); break;
       case 1: shape = rbBoxShapeCreate(body, Uniform(0.5, 8), Uniform(0.5, 8)); break;
-      default: shape = rbSegShapeCreate(body, rbV(0, 0), rbV(Uniform(-6, 6), Uniform(-6, 6)), Uniform(0, 1)); break;
+      default:
+        shape =
+            rbSegShapeCreate(body, rbV(0, 0), rbV(Uniform(-6, 6), Uniform(-6, 6)), Uniform(0, 1));
+        break;
     }
     items_.push_back({body, shape, isStatic});
     Place(items_.back(), rbV(Coord(), Coord()));
@@ -101,7 +106,9 @@ class Scene {
     rbShapeRefresh(item.shape, item.body->p, item.body->rot);
   }
 
-  rbBroadphase* IndexOf(const Item& item) { return item.isStatic ? idx_.staticIndex : idx_.dynamicIndex; }
+  rbBroadphase* IndexOf(const Item& item) {
+    return item.isStatic ? idx_.staticIndex : idx_.dynamicIndex;
+  }
   void Insert(Item& item) {
     rbBroadphaseInsert(IndexOf(item), item.shape, item.shape->id);
     item.indexed = true;
@@ -117,12 +124,17 @@ class Scene {
     for (Item& item : items_) {
       if (item.isStatic || !item.indexed) continue;
       int roll = Pick(10);
-      if (roll < 5) Place(item, rbVecAdd(item.body->p, rbV(Uniform(-0.4, 0.4), Uniform(-0.4, 0.4))));
-      else if (roll == 5) Place(item, rbV(Coord(), Coord()));
+      if (roll < 5)
+        Place(item, rbVecAdd(item.body->p, rbV(Uniform(-0.4, 0.4), Uniform(-0.4, 0.4))));
+      else if (roll == 5)
+        Place(item, rbV(Coord(), Coord()));
     }
     for (int k = 0; k < 4; k++) {
       Item& item = items_[Pick((int)items_.size())];
-      if (item.indexed) Remove(item); else Insert(item);
+      if (item.indexed)
+        Remove(item);
+      else
+        Insert(item);
     }
     if (Pick(3) == 0) {
       for (Item& item : items_)
@@ -144,7 +156,8 @@ class Scene {
         const Item& a = items_[i];
         const Item& b = items_[j];
         if (!a.indexed || !b.indexed || (a.isStatic && b.isStatic)) continue;
-        if (rbBoundsIntersects(a.shape->bounds, b.shape->bounds)) pairs.insert(Ordered(a.shape, b.shape));
+        if (rbBoundsIntersects(a.shape->bounds, b.shape->bounds))
+          pairs.insert(Ordered(a.shape, b.shape));
       }
     return pairs;
   }
@@ -167,7 +180,8 @@ class Scene {
     EXPECT_EQ(reported.touching, BrutePairs());
     for (const IdPair& pair : reported.all) {
       EXPECT_NE(pair.first, pair.second);
-      EXPECT_EQ(reported.all.count(pair), 1u) << pair.first << "-" << pair.second << " offered twice";
+      EXPECT_EQ(reported.all.count(pair), 1u)
+          << pair.first << "-" << pair.second << " offered twice";
       EXPECT_TRUE(IsIndexed(pair.first) && IsIndexed(pair.second)) << "a removed shape was offered";
     }
   }
@@ -213,7 +227,8 @@ class Scene {
         if (!item.indexed) continue;
         if (rbBoundsIntersects(item.shape->bounds, found.box)) inBox.insert(item.shape->id);
         rbSegmentHit hit;
-        if (rbShapeCastSegment(item.shape, found.a, found.b, &hit)) onSegment.insert(item.shape->id);
+        if (rbShapeCastSegment(item.shape, found.a, found.b, &hit))
+          onSegment.insert(item.shape->id);
       }
       EXPECT_EQ(found.kept, inBox);
       for (uint32_t id : found.offered) EXPECT_EQ(found.offered.count(id), 1u);
@@ -221,8 +236,10 @@ class Scene {
       Found along;
       along.a = found.a;
       along.b = found.b;
-      rbBroadphaseQuerySegment(idx_.staticIndex, nullptr, along.a, along.b, 1.0, CollectOnSegment, &along);
-      rbBroadphaseQuerySegment(idx_.dynamicIndex, nullptr, along.a, along.b, 1.0, CollectOnSegment, &along);
+      rbBroadphaseQuerySegment(idx_.staticIndex, nullptr, along.a, along.b, 1.0, CollectOnSegment,
+                               &along);
+      rbBroadphaseQuerySegment(idx_.dynamicIndex, nullptr, along.a, along.b, 1.0, CollectOnSegment,
+                               &along);
       EXPECT_EQ(along.kept, onSegment) << along.a << " to " << along.b;
       for (uint32_t id : along.offered) EXPECT_EQ(along.offered.count(id), 1u);
     }

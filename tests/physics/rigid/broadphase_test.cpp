@@ -16,15 +16,18 @@ rbShape* Box10(rbBody* body) { return rbBoxShapeCreate(body, 10, 10); }
 rbShape* Box8(rbBody* body) { return rbBoxShapeCreate(body, 8, 8); }
 rbShape* Box22(rbBody* body) { return rbBoxShapeCreate(body, 22, 2); }
 
-void Insert(rbBroadphase* index, Placed& placed) { rbBroadphaseInsert(index, placed.shape, placed.shape->id); }
+void Insert(rbBroadphase* index, Placed& placed) {
+  rbBroadphaseInsert(index, placed.shape, placed.shape->id);
+}
 
 TEST(RigidBroadphase, AStaticIndexServesOneDynamicIndex) {
   rbBroadphase* shared = rbBoundsTreeCreate(nullptr);
   rbBroadphase* first = rbGridHashCreate(10, 100, shared);
   EXPECT_EQ(shared->dynamicIndex, first);
-  EXPECT_DEATH(rbBoundsTreeCreate(shared),
-               rigidtest::AbortReport("This static index is already associated with a dynamic index.",
-                                      "!staticIndex->dynamicIndex", "broadphase.cpp"));
+  EXPECT_DEATH(
+      rbBoundsTreeCreate(shared),
+      rigidtest::AbortReport("This static index is already associated with a dynamic index.",
+                             "!staticIndex->dynamicIndex", "broadphase.cpp"));
   rbBroadphaseDelete(first);
   rbBroadphaseDelete(shared);
   rbBroadphaseDelete(nullptr);
@@ -104,7 +107,7 @@ TEST(RigidBoundsTree, OnlyLeavingTheLeafBoxReinserts) {
   a.MoveTo(rbV(-30, 0));
   rbBroadphaseRefreshEntry(index, a.shape, a.shape->id);
   EXPECT_EQ(tree->root->children.a, leafA);  // reinserted as the new A
-  EXPECT_EQ(leafA->leaf.pairs, nullptr);      // apart now: no pairs left
+  EXPECT_EQ(leafA->leaf.pairs, nullptr);     // apart now: no pairs left
   EXPECT_EQ(tree->root->children.b->leaf.pairs, nullptr);
 
   PairLog log;
@@ -155,7 +158,9 @@ TEST(RigidGridHash, BoxesCoverTheirCells) {
   rbBroadphaseDelete(index);
 }
 
-void LogQuery(void* probe, void* entry, void* data) { ((PairLog*)data)->pairs.push_back({probe, entry}); }
+void LogQuery(void* probe, void* entry, void* data) {
+  ((PairLog*)data)->pairs.push_back({probe, entry});
+}
 
 rbShape* HugeBox(rbBody* body) { return rbBoxShapeCreate(body, 1e8, 1e8); }
 
@@ -169,7 +174,8 @@ TEST(RigidGridHash, AHugeBoxTakesEveryBinOnce) {
   Insert(index, huge);
   EXPECT_EQ(CellsHolding(hash, huge.shape).size(), (size_t)hash->numCells);
   PairLog log;
-  rbBroadphaseQueryBounds(index, probe.shape, rbBoundsMake(-1e30, -1e30, 1e30, 1e30), LogQuery, &log);
+  rbBroadphaseQueryBounds(index, probe.shape, rbBoundsMake(-1e30, -1e30, 1e30, 1e30), LogQuery,
+                          &log);
   ASSERT_EQ(log.pairs.size(), 1u);
   EXPECT_EQ(log.pairs[0].second, (void*)huge.shape);
   rbBroadphaseDelete(index);
@@ -209,10 +215,10 @@ TEST(RigidGridHash, QueriesReportOnceAndPurgeRemovedEntries) {
 // included, and none of the entries that merely share a cell.
 TEST(RigidGridHash, CollidingReportsTheBoxesThatMeet) {
   rbBroadphase* index = rbGridHashCreate(10, 1000, nullptr);
-  Placed a(Box2, rbV(2, 2));  // (1, 1, 3, 3)
-  Placed edge(Box2, rbV(4, 2));  // shares a's right edge
+  Placed a(Box2, rbV(2, 2));       // (1, 1, 3, 3)
+  Placed edge(Box2, rbV(4, 2));    // shares a's right edge
   Placed corner(Box2, rbV(6, 4));  // meets edge's top right corner only
-  Placed apart(Box2, rbV(8, 8));  // the same cell, touching nothing
+  Placed apart(Box2, rbV(8, 8));   // the same cell, touching nothing
   for (Placed* placed : {&a, &edge, &corner, &apart}) Insert(index, *placed);
   using Pair = std::set<void*>;
   auto collide = [&] {
@@ -225,7 +231,9 @@ TEST(RigidGridHash, CollidingReportsTheBoxesThatMeet) {
   EXPECT_EQ(collide(), (std::set<Pair>{{a.shape, edge.shape}, {edge.shape, corner.shape}}));
 
   apart.MoveTo(rbV(6, 6));  // (5, 5, 7, 7): on corner's top edge
-  EXPECT_EQ(collide(), (std::set<Pair>{{a.shape, edge.shape}, {edge.shape, corner.shape}, {corner.shape, apart.shape}}));
+  EXPECT_EQ(collide(),
+            (std::set<Pair>{
+                {a.shape, edge.shape}, {edge.shape, corner.shape}, {corner.shape, apart.shape}}));
   apart.MoveTo(rbV(6, 10.5));  // (5, 9.5, 7, 11.5): two cells, meets nothing
   EXPECT_EQ(collide(), (std::set<Pair>{{a.shape, edge.shape}, {edge.shape, corner.shape}}));
   rbBroadphaseDelete(index);
@@ -245,7 +253,8 @@ TEST(RigidGridHash, ClearingEmptiesRefilledSlots) {
     PairLog log;
     for (int i = 0; i < rounds; i++) {
       rbBroadphaseRemove(index, wide.shape, wide.shape->id);
-      rbBroadphaseQueryBounds(index, probe.shape, rbBoundsMake(-1e30, -1e30, 1e30, 1e30), LogQuery, &log);
+      rbBroadphaseQueryBounds(index, probe.shape, rbBoundsMake(-1e30, -1e30, 1e30, 1e30), LogQuery,
+                              &log);
       Insert(index, wide);
     }
     EXPECT_TRUE(log.pairs.empty());
@@ -283,7 +292,8 @@ TEST(RigidBroadphase, MovedStaticShapesMeetUnmovedDynamicOnes) {
     rbBroadphase* (*makeDynamic)(rbBroadphase*);
   };
   const Kind kinds[] = {
-      {"trees", [] { return rbBoundsTreeCreate(nullptr); }, [](rbBroadphase* s) { return rbBoundsTreeCreate(s); }},
+      {"trees", [] { return rbBoundsTreeCreate(nullptr); },
+       [](rbBroadphase* s) { return rbBoundsTreeCreate(s); }},
       {"hashes", [] { return rbGridHashCreate(10, 10000, nullptr); },
        [](rbBroadphase* s) { return rbGridHashCreate(10, 10000, s); }},
   };

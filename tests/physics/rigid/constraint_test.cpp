@@ -137,7 +137,7 @@ TEST_F(RigidPivotJoint, BiasCoefficientFollowsErrorBiasAndStep) {
     double errorBias;
     double dt;
   } cases[] = {{tuned, kDt}, {tuned, kDt}, {tuned, kDt / 2}, {0.5, kDt / 2}, {tuned, kDt},
-               {0.0, -1.0}, {-0.0, -1.0}, {NAN, kDt}, {NAN, kDt}, {0.5, NAN}};
+               {0.0, -1.0},  {-0.0, -1.0}, {NAN, kDt},       {NAN, kDt},     {0.5, NAN}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.errorBias << " " << k.dt);
     c->errorBias = k.errorBias;
@@ -217,8 +217,8 @@ using RigidDampedSpring = TwoBodies;
 // The spring impulse is given in the preparation, so it acts with no iterations at all.
 TEST_F(RigidDampedSpring, SpringActsWithoutIterations) {
   struct Case {
-    double x;         // b's distance from a along x, rest length 1
-    double expectedJ; // signed spring impulse: negative pulls together
+    double x;          // b's distance from a along x, rest length 1
+    double expectedJ;  // signed spring impulse: negative pulls together
   };
   const Case cases[] = {{2.0, -10.0 * kDt}, {0.5, 5.0 * kDt}, {1.0, 0.0}};
   for (const Case& k : cases) {
@@ -285,11 +285,19 @@ TEST_F(RigidJointProxy, ReceivesPointJointImpulsesOnly) {
     bool reachesProxy;
   };
   const Case cases[] = {
-      {"pin", [](rbBody* x, rbBody* y) { return rbPinJointCreate(x, y, rbV(0, 0), rbV(0.5, 0.25)); }, true},
-      {"pivot", [](rbBody* x, rbBody* y) { return rbPivotJointCreate(x, y, rbV(0, 0), rbV(0.5, 0.25)); }, true},
+      {"pin",
+       [](rbBody* x, rbBody* y) { return rbPinJointCreate(x, y, rbV(0, 0), rbV(0.5, 0.25)); },
+       true},
+      {"pivot",
+       [](rbBody* x, rbBody* y) { return rbPivotJointCreate(x, y, rbV(0, 0), rbV(0.5, 0.25)); },
+       true},
       {"spring",
-       [](rbBody* x, rbBody* y) { return rbDampedSpringCreate(x, y, rbV(0, 0), rbV(0.5, 0.25), 1, 10, 2); }, true},
-      {"rotary", [](rbBody* x, rbBody* y) { return rbDampedRotarySpringCreate(x, y, 0, 10, 2); }, false},
+       [](rbBody* x, rbBody* y) {
+         return rbDampedSpringCreate(x, y, rbV(0, 0), rbV(0.5, 0.25), 1, 10, 2);
+       },
+       true},
+      {"rotary", [](rbBody* x, rbBody* y) { return rbDampedRotarySpringCreate(x, y, 0, 10, 2); },
+       false},
   };
   const rbBasis quarter = {rbV(0, 1), rbV(-1, 0)};  // (x, y) reaches the proxy as (y, -x)
   rbBody* proxy = rbBodyCreate(4.0, 2.0);

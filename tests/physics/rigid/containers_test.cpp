@@ -45,7 +45,9 @@ TEST(RigidPtrArray, RemoveMovesTheLastItemIntoTheHole) {
 }
 
 // Elements are ints; the key is a pointer to the int looked for.
-bool IntEqual(const void* key, const void* element) { return *(const int*)key == *(const int*)element; }
+bool IntEqual(const void* key, const void* element) {
+  return *(const int*)key == *(const int*)element;
+}
 int gTransforms = 0;
 void* CountingTransform(const void*, void* data) {
   gTransforms++;
@@ -93,7 +95,8 @@ TEST(RigidKeyedSet, ResizesThroughThePrimeTable) {
     EXPECT_LT(set->entries, set->size);
   }
   EXPECT_EQ(set->size, 389);
-  for (int i = 0; i < 200; i++) EXPECT_EQ(rbKeyedSetFind(set, (rbHashValue)(i * 7919), &values[i]), &values[i]);
+  for (int i = 0; i < 200; i++)
+    EXPECT_EQ(rbKeyedSetFind(set, (rbHashValue)(i * 7919), &values[i]), &values[i]);
   rbKeyedSetDelete(set);
 }
 

@@ -39,7 +39,8 @@ TEST(RigidJointStep, PinPendulumKeepsItsLength) {
   JointScene scene;
   scene.space->gravity = rbV(0, -19.6);
   rbBody* bob = scene.Body(1.0, 0.1, rbV(3, 0));
-  rbConstraint* pin = scene.Join(rbPinJointCreate(scene.space->staticBody, bob, rbV(0, 0), rbV(0, 0)));
+  rbConstraint* pin =
+      scene.Join(rbPinJointCreate(scene.space->staticBody, bob, rbV(0, 0), rbV(0, 0)));
   double lowest = 0.0;
   for (int i = 0; i < 600; i++) {
     rbSpaceStep(scene.space, 1.0 / 60.0);
@@ -116,7 +117,8 @@ TEST(RigidJointStep, GoldenHashOfAChainOverBalls) {
     for (int i = 0; i < 12; i++) {
       rbBody* link = scene.Box(rbV(0.5 + i, 4.0), 1.0, 0.25, 0.7);
       link->shapeList->group = 1;  // links pass through each other
-      scene.Join(rbPivotJointCreate(previous, link, i == 0 ? rbV(0, 4) : rbV(0.5, 0), rbV(-0.5, 0)));
+      scene.Join(
+          rbPivotJointCreate(previous, link, i == 0 ? rbV(0, 4) : rbV(0.5, 0), rbV(-0.5, 0)));
       links.push_back(link);
       previous = link;
     }

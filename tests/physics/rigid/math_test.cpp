@@ -13,7 +13,8 @@ TEST(RigidMath, FloorToInteger) {
     int expected;
   };
   const Case cases[] = {
-      {2.7, 2}, {-2.7, -3}, {-3.0, -3}, {0.0, 0}, {-0.5, -1}, {1e30, INT_MAX}, {-1e30, INT_MIN}, {NAN, INT_MIN},
+      {2.7, 2},   {-2.7, -3},      {-3.0, -3},       {0.0, 0},
+      {-0.5, -1}, {1e30, INT_MAX}, {-1e30, INT_MIN}, {NAN, INT_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(rbFloorInt(c.f), c.expected) << c.f;
 }

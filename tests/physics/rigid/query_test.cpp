@@ -51,7 +51,8 @@ Names NearPoints(rbSpace* space, rbVec2 p, double maxDistance, uint32_t layers, 
   Names names;
   rbSpaceFindNearPoints(
       space, p, maxDistance, layers, group,
-      [](rbShape* shape, double, rbVec2, void* data) { ((Names*)data)->push_back(NameOf(shape)); }, &names);
+      [](rbShape* shape, double, rbVec2, void* data) { ((Names*)data)->push_back(NameOf(shape)); },
+      &names);
   return names;
 }
 
@@ -59,15 +60,16 @@ Names Segment(rbSpace* space, rbVec2 a, rbVec2 b, uint32_t layers, uint32_t grou
   Names names;
   rbSpaceCastSegment(
       space, a, b, layers, group,
-      [](rbShape* shape, double, rbVec2, void* data) { ((Names*)data)->push_back(NameOf(shape)); }, &names);
+      [](rbShape* shape, double, rbVec2, void* data) { ((Names*)data)->push_back(NameOf(shape)); },
+      &names);
   return names;
 }
 
 Names InBounds(rbSpace* space, rbBounds box, uint32_t layers, uint32_t group) {
   Names names;
   rbSpaceFindInBounds(
-      space, box, layers, group, [](rbShape* shape, void* data) { ((Names*)data)->push_back(NameOf(shape)); },
-      &names);
+      space, box, layers, group,
+      [](rbShape* shape, void* data) { ((Names*)data)->push_back(NameOf(shape)); }, &names);
   return names;
 }
 
@@ -84,14 +86,16 @@ TEST_P(RigidQuery, FiltersByLayersGroupsAndSensors) {
   QueryScene scene(GetParam());
   rbSpace* space = scene.space;
   const rbVec2 origin = rbV(0, 0);
-  EXPECT_THAT(NearPoints(space, origin, 100, kAll, 0), UnorderedElementsAre("circle", "box", "sensor", "ground"));
+  EXPECT_THAT(NearPoints(space, origin, 100, kAll, 0),
+              UnorderedElementsAre("circle", "box", "sensor", "ground"));
   EXPECT_THAT(NearPoints(space, origin, 100, 1, 0), UnorderedElementsAre("circle", "sensor"));
   EXPECT_THAT(NearPoints(space, origin, 100, 2, 7), ElementsAre("sensor"));
   EXPECT_THAT(NearPoints(space, origin, 100, 0, 0), ElementsAre());
   EXPECT_THAT(NearPoints(space, origin, 3.5, kAll, 0), ElementsAre("circle"));  // the box is 4 away
 
   const rbVec2 left = rbV(-5, 0), right = rbV(15, 0);
-  EXPECT_THAT(Segment(space, left, right, kAll, 0), UnorderedElementsAre("circle", "box", "sensor"));
+  EXPECT_THAT(Segment(space, left, right, kAll, 0),
+              UnorderedElementsAre("circle", "box", "sensor"));
   EXPECT_THAT(Segment(space, left, right, 2, 0), UnorderedElementsAre("box", "sensor"));
   EXPECT_THAT(Segment(space, left, right, kAll, 7), UnorderedElementsAre("circle", "sensor"));
   EXPECT_THAT(Segment(space, left, right, 0, 0), ElementsAre());
@@ -148,11 +152,14 @@ TEST_P(RigidQuery, NegativeNearPointLimit) {
   EXPECT_NEAR(hits[0].distance, -0.75, 1e-12);
   EXPECT_THAT(hits[0].point, VecNear(rbV(5, 1), 1e-12));
   EXPECT_THAT(NearPoints(scene.space, rbV(5, 0.25), -0.8, kAll, 0), ElementsAre());
-  EXPECT_THAT(NearPoints(scene.space, rbV(5, 3), -0.5, kAll, 0), ElementsAre());  // outside entirely
+  EXPECT_THAT(NearPoints(scene.space, rbV(5, 3), -0.5, kAll, 0),
+              ElementsAre());  // outside entirely
 }
 
 INSTANTIATE_TEST_SUITE_P(BroadPhases, RigidQuery, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Hash" : "Tree"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Hash" : "Tree";
+                         });
 
 struct Overlap {
   std::string name;
@@ -245,12 +252,14 @@ TEST(RigidOverlapQuery, MemberProbeSkipsItself) {
 TEST(RigidQueryDeathTest, CallbacksCannotChangeTheSpace) {
   QueryScene scene(false);
   rbSpace* space = scene.space;
-  EXPECT_DEATH(rbSpaceFindInBounds(
-                   space, rbBoundsMake(-1, -1, 1, 1), kAll, 0,
-                   [](rbShape* shape, void*) { rbSpaceDetachShape(shape->space, shape); }, nullptr),
-               AbortReport("This addition/removal cannot be done safely during a call to rbSpaceStep() or during a "
-                           "query. Put these calls into a post-step callback.",
-                           "!space->locked", "space.cpp"));
+  EXPECT_DEATH(
+      rbSpaceFindInBounds(
+          space, rbBoundsMake(-1, -1, 1, 1), kAll, 0,
+          [](rbShape* shape, void*) { rbSpaceDetachShape(shape->space, shape); }, nullptr),
+      AbortReport(
+          "This addition/removal cannot be done safely during a call to rbSpaceStep() or during a "
+          "query. Put these calls into a post-step callback.",
+          "!space->locked", "space.cpp"));
   EXPECT_EQ(space->locked, 0);
 }
 

@@ -37,17 +37,22 @@ struct Placed {
 
 // Shape makers shared by the tables.
 inline rbShape* UnitCircle(rbBody* body) { return rbCircleShapeCreate(body, 1.0, rbV(0, 0)); }
-inline rbShape* ThinSegment(rbBody* body) { return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.0); }
-inline rbShape* ThickSegment(rbBody* body) { return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.5); }
+inline rbShape* ThinSegment(rbBody* body) {
+  return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.0);
+}
+inline rbShape* ThickSegment(rbBody* body) {
+  return rbSegShapeCreate(body, rbV(-2, 0), rbV(2, 0), 0.5);
+}
 inline rbShape* Box2(rbBody* body) { return rbBoxShapeCreate(body, 2, 2); }
 inline rbShape* Box2x4(rbBody* body) { return rbBoxShapeCreate(body, 2, 4); }
 
 // The sink's report up to the source line, which names the given file.
-inline testing::Matcher<const std::string&> AbortReport(const std::string& message, const std::string& condition,
-                                                       const std::string& file) {
+inline testing::Matcher<const std::string&> AbortReport(const std::string& message,
+                                                        const std::string& condition,
+                                                        const std::string& file) {
   return testing::AllOf(
-      testing::HasSubstr("Aborting due to rigid-body error: " + message + "\n\tFailed condition: " + condition +
-                         "\n\tSource:"),
+      testing::HasSubstr("Aborting due to rigid-body error: " + message +
+                         "\n\tFailed condition: " + condition + "\n\tSource:"),
       testing::ContainsRegex("\tSource:[^\n]*physics/rigid/" + file + ":[0-9]+\n"));
 }
 
@@ -81,7 +86,9 @@ inline void StartShapeIdsAt(uint32_t first) {
 
 }  // namespace rigidtest
 
-inline std::ostream& operator<<(std::ostream& os, rbVec2 v) { return os << "(" << v.x << ", " << v.y << ")"; }
+inline std::ostream& operator<<(std::ostream& os, rbVec2 v) {
+  return os << "(" << v.x << ", " << v.y << ")";
+}
 inline bool operator==(rbVec2 a, rbVec2 b) { return a.x == b.x && a.y == b.y; }
 
 MATCHER_P2(VecNear, expected, tolerance, "") {

@@ -33,8 +33,9 @@ struct SleepingScene {
     scene.space->iterations = 25;
     ground = scene.Ground(0.0, 10.0);
     ledge = scene.Ground(0.0, 4.0);
-    rbPolyShapeReplaceVerts(ledge, 4, std::array<rbVec2, 4>{rbV(8, -2), rbV(8, 0), rbV(12, 0), rbV(12, -2)}.data(),
-                            rbV(0, 0));
+    rbPolyShapeReplaceVerts(
+        ledge, 4, std::array<rbVec2, 4>{rbV(8, -2), rbV(8, 0), rbV(12, 0), rbV(12, -2)}.data(),
+        rbV(0, 0));
     rbSpaceRefreshStatic(scene.space);
     single = scene.Box(rbV(-3, 0.5), 1, 1);
     lower = scene.Box(rbV(10, 0.5), 1, 1);
@@ -107,7 +108,8 @@ TEST(RigidSleeping, OneMovingBodyKeepsItsWholeGroupAwakeInEveryListOrder) {
   do {
     for (int spinning = 0; spinning < 4; spinning++) {
       SCOPED_TRACE("insertion order " + std::to_string(order[0]) + std::to_string(order[1]) +
-                   std::to_string(order[2]) + std::to_string(order[3]) + ", spinning " + std::to_string(spinning));
+                   std::to_string(order[2]) + std::to_string(order[3]) + ", spinning " +
+                   std::to_string(spinning));
       Scene scene;
       scene.space->sleepTimeThreshold = 0.1;
       scene.space->idleSpeedThreshold = 0.5;
@@ -142,7 +144,9 @@ TEST(RigidSleeping, AGroupWokenWhenThePassCountComesRoundSleepsOnTime) {
     scene.Run(30);
     EXPECT_TRUE(rbBodyIsAsleep(a));
     const uint16_t mark = a->groupPass;
-    auto nextPass = [&] { return (uint16_t)(scene.space->sleepPass == 65535 ? 1 : scene.space->sleepPass + 1); };
+    auto nextPass = [&] {
+      return (uint16_t)(scene.space->sleepPass == 65535 ? 1 : scene.space->sleepPass + 1);
+    };
     if (atItsOwnMark) {
       while (nextPass() != mark) scene.Run(1);
     } else {
@@ -170,7 +174,11 @@ TEST(RigidSleeping, WakingBringsTheWholeGroupBack) {
       {"mass changed", [](SleepingScene& s) { rbBodyChangeMass(s.upper, 2.0); }},
       {"pushed", [](SleepingScene& s) { rbBodyAddImpulse(s.upper, rbV(1, 0), rbV(0, 0)); }},
       {"ledge removed", [](SleepingScene& s) { rbSpaceDetachShape(s.scene.space, s.ledge); }},
-      {"hit by a falling ball", [](SleepingScene& s) { s.scene.Ball(rbV(10, 3.5), 0.5); s.scene.Run(40); }},
+      {"hit by a falling ball",
+       [](SleepingScene& s) {
+         s.scene.Ball(rbV(10, 3.5), 0.5);
+         s.scene.Run(40);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,19 +256,22 @@ TEST(RigidBodyInput, NonFiniteValuesAreRefused) {
   } cases[] = {
       {"position", [](rbBody* b) { rbBodyMoveTo(b, rbV(NAN, 0)); }, "Position must be finite.",
        "rbVecIsFinite(p)"},
-      {"angle", [](rbBody* b) { rbBodyTurnTo(b, INFINITY); }, "Angle must be finite.", "std::isfinite(angle)"},
+      {"angle", [](rbBody* b) { rbBodyTurnTo(b, INFINITY); }, "Angle must be finite.",
+       "std::isfinite(angle)"},
       {"impulse", [](rbBody* b) { rbBodyAddImpulse(b, rbV(0, -INFINITY), rbV(0, 0)); },
        "Impulse and offset must be finite.", "rbVecIsFinite(j) && rbVecIsFinite(r)"},
       {"force offset", [](rbBody* b) { rbBodyAddForce(b, rbV(0, 1), rbV(NAN, 0)); },
        "Force and offset must be finite.", "rbVecIsFinite(f) && rbVecIsFinite(r)"},
       {"gravity basis", [](rbBody* b) { rbBodySetGravityBasisA(b, rbV(1, 0), rbV(0, NAN)); },
        "Basis vectors must be finite.", "rbVecIsFinite(u) && rbVecIsFinite(v)"},
-      {"proxy basis", [](rbBody* b) { rbBodySetResponseProxyBasisB(b, rbV(INFINITY, 0), rbV(0, 1)); },
+      {"proxy basis",
+       [](rbBody* b) { rbBodySetResponseProxyBasisB(b, rbV(INFINITY, 0), rbV(0, 1)); },
        "Basis vectors must be finite.", "rbVecIsFinite(u) && rbVecIsFinite(v)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_DEATH(c.set(rbBodyCreate(1, 1)), rigidtest::AbortReport(c.message, c.condition, "body.cpp"));
+    EXPECT_DEATH(c.set(rbBodyCreate(1, 1)),
+                 rigidtest::AbortReport(c.message, c.condition, "body.cpp"));
   }
 }
 

@@ -156,14 +156,21 @@ TEST(RigidSpace, FailedPreconditionsEndTheProcess) {
          rbSpaceInsertConstraint(space, &c);
          rbSpaceInsertConstraint(space, &c);
        },
-       "This constraint is already added to a space and cannot be added to another.", "!constraint->space"},
+       "This constraint is already added to a space and cannot be added to another.",
+       "!constraint->space"},
       {"shape removed twice",
-       [] { rbSpaceDetachShape(rbSpaceCreate(), rbCircleShapeCreate(rbBodyCreate(1, 1), 1, rbV(0, 0))); },
+       [] {
+         rbSpaceDetachShape(rbSpaceCreate(), rbCircleShapeCreate(rbBodyCreate(1, 1), 1, rbV(0, 0)));
+       },
        "Cannot remove a shape that was not added to the space. (Removed twice maybe?)",
        "rbSpaceContainsShape(space, shape)"},
       {"static shape removed twice",
-       [] { rbSpaceDetachShape(rbSpaceCreate(), rbCircleShapeCreate(rbBodyCreateStatic(), 1, rbV(0, 0))); },
-       "Cannot remove a static or sleeping shape that was not added to the space. (Removed twice maybe?)",
+       [] {
+         rbSpaceDetachShape(rbSpaceCreate(),
+                            rbCircleShapeCreate(rbBodyCreateStatic(), 1, rbV(0, 0)));
+       },
+       "Cannot remove a static or sleeping shape that was not added to the space. (Removed twice "
+       "maybe?)",
        "rbSpaceContainsShape(space, shape)"},
       {"body removed twice", [] { rbSpaceDetachBody(rbSpaceCreate(), rbBodyCreate(1, 1)); },
        "Cannot remove a body that was not added to the space. (Removed twice maybe?)",
@@ -181,7 +188,8 @@ TEST(RigidSpace, FailedPreconditionsEndTheProcess) {
          rbSpaceLockBegin(space);
          rbSpaceInsertBody(space, rbBodyCreate(1, 1));
        },
-       "This addition/removal cannot be done safely during a call to rbSpaceStep() or during a query. Put these "
+       "This addition/removal cannot be done safely during a call to rbSpaceStep() or during a "
+       "query. Put these "
        "calls into a post-step callback.",
        "!space->locked"},
       {"reindex under the lock",
@@ -190,12 +198,14 @@ TEST(RigidSpace, FailedPreconditionsEndTheProcess) {
          rbSpaceLockBegin(space);
          rbSpaceRefreshStatic(space);
        },
-       "You cannot manually reindex objects while the space is locked. Wait until the current query or step is "
+       "You cannot manually reindex objects while the space is locked. Wait until the current "
+       "query or step is "
        "complete.",
        "!space->locked"},
-      {"lock underflow", [] { rbSpaceLockEnd(rbSpaceCreate(), true); }, "Internal Error: Space lock underflow.",
-       "space->locked >= 0"},
-      {"activate static on a dynamic body", [] { rbBodyActivateStatic(rbBodyCreate(1, 1), nullptr); },
+      {"lock underflow", [] { rbSpaceLockEnd(rbSpaceCreate(), true); },
+       "Internal Error: Space lock underflow.", "space->locked >= 0"},
+      {"activate static on a dynamic body",
+       [] { rbBodyActivateStatic(rbBodyCreate(1, 1), nullptr); },
        "rbBodyActivateStatic() called on a non-static body.", "rbBodyIsStatic(body)"},
       {"wake a rogue body", [] { rbSpaceWakeBody(rbSpaceCreate(), rbBodyCreate(1, 1)); },
        "Internal error: Attempting to activate a rouge body.", "!rbBodyIsRogue(body)"},
@@ -204,8 +214,9 @@ TEST(RigidSpace, FailedPreconditionsEndTheProcess) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_DEATH(c.action(), testing::HasSubstr("Aborting due to rigid-body error: " + c.message +
-                                                "\n\tFailed condition: " + c.condition + "\n\tSource:"));
+    EXPECT_DEATH(c.action(),
+                 testing::HasSubstr("Aborting due to rigid-body error: " + c.message +
+                                    "\n\tFailed condition: " + c.condition + "\n\tSource:"));
   }
 }
 

@@ -79,7 +79,8 @@ TEST(RigidStep, RestingBoxCarriesItsWeightWithinTheSlop) {
   EXPECT_EQ(arb->contacts[0].id, ids[0]);
   EXPECT_EQ(arb->contacts[1].id, ids[1]);
   EXPECT_NEAR(SumNormalImpulse(arb), box->m * 19.6 * kDt, 1e-3 * box->m * 19.6 * kDt);
-  for (int i = 0; i < arb->count; i++) EXPECT_GE(arb->contacts[i].dist, -scene.space->collisionSlop - 1e-3);
+  for (int i = 0; i < arb->count; i++)
+    EXPECT_GE(arb->contacts[i].dist, -scene.space->collisionSlop - 1e-3);
   EXPECT_NEAR(box->p.y, 0.5, 0.11);
   EXPECT_NEAR(box->p.x, 0.0, 1e-6);
 }
@@ -88,7 +89,7 @@ TEST(RigidStep, RestingBoxCarriesItsWeightWithinTheSlop) {
 TEST(RigidStep, TowerAndPyramidStandForTenSeconds) {
   struct Case {
     const char* what;
-    int rows;       // the pyramid's base width, or the tower's height
+    int rows;  // the pyramid's base width, or the tower's height
     bool pyramid;
   } cases[] = {{"10-box tower", 10, false}, {"5-row pyramid", 5, true}};
   for (const Case& c : cases) {
@@ -129,7 +130,9 @@ struct Recorder {
   }
   static void PostSolve(rbArbiter*, rbSpace*, void* data) { Of(data)->events.push_back("post"); }
   static void Separate(rbArbiter*, rbSpace*, void* data) { Of(data)->events.push_back("separate"); }
-  void Install(rbSpace* space) { rbSpaceSetDefaultPairHandler(space, Begin, PreSolve, PostSolve, Separate, this); }
+  void Install(rbSpace* space) {
+    rbSpaceSetDefaultPairHandler(space, Begin, PreSolve, PostSolve, Separate, this);
+  }
   std::string Take() {
     std::string all;
     for (const std::string& e : events) all += e + " ";
@@ -276,9 +279,11 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
       shape->id = id++;
       return shape;
     };
-    for (rbBounds box : {rbBoundsMake(-14, -1, 14, 0), rbBoundsMake(-14, 0, -13, 120), rbBoundsMake(13, 0, 14, 120)}) {
+    for (rbBounds box : {rbBoundsMake(-14, -1, 14, 0), rbBoundsMake(-14, 0, -13, 120),
+                         rbBoundsMake(13, 0, 14, 120)}) {
       rbPolyShape* poly = (rbPolyShape*)rbCalloc(1, sizeof(rbPolyShape));
-      scene.Add(withId(&rbBoxShapeConstructBounds(poly, scene.space->staticBody, box)->shape), 0.0, 0.7);
+      scene.Add(withId(&rbBoxShapeConstructBounds(poly, scene.space->staticBody, box)->shape), 0.0,
+                0.7);
     }
     for (int n = 0; n < 2400; n++) {
       const double r = 0.5, mass = 3.141592653589793 * r * r;
@@ -303,7 +308,8 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
     Outcome out;
     rbPtrArray* arbiters = scene.space->arbiters;
     auto index = [&](rbBody* body) {
-      return (size_t)(std::find(scene.bodies.begin(), scene.bodies.end(), body) - scene.bodies.begin());
+      return (size_t)(std::find(scene.bodies.begin(), scene.bodies.end(), body) -
+                      scene.bodies.begin());
     };
     for (int i = 0; i < arbiters->count; i++) {
       rbArbiter* arb = (rbArbiter*)arbiters->items[i];
@@ -331,7 +337,7 @@ TEST(RigidStep, WaitingPairsAreFinishedInTheOrderTheyCame) {
     Outcome builtIn = run(grid, true);
     Outcome user = run(grid, false);
     EXPECT_GT(builtIn.arbiters, 4096);  // pairs wait only beside many arbiters
-    EXPECT_GT(builtIn.ignored, 10);  // refused in the last step
+    EXPECT_GT(builtIn.ignored, 10);     // refused in the last step
     EXPECT_EQ(builtIn.ignored, user.ignored);
     EXPECT_EQ(builtIn.order, user.order);
     EXPECT_EQ(builtIn.hash, user.hash);
@@ -348,7 +354,8 @@ TEST(RigidArbiter, ReadsFromTheSideOfTheSwappedFlag) {
   rbVec2 n = arb->contacts[0].n;
   arb->swapped = 0;
   EXPECT_EQ(rbArbiterReadNormal(arb, 0), n);
-  EXPECT_EQ(rbArbiterSumImpulses(arb), rbVecScale(rbVecRotate(n, rbV(arb->contacts[0].jnAcc, arb->contacts[0].jtAcc)), -1));
+  EXPECT_EQ(rbArbiterSumImpulses(arb),
+            rbVecScale(rbVecRotate(n, rbV(arb->contacts[0].jnAcc, arb->contacts[0].jtAcc)), -1));
   arb->swapped = 1;
   EXPECT_EQ(rbArbiterReadNormal(arb, 0), rbVecNeg(n));
   rbContactSet set = rbArbiterReadContacts(arb);
@@ -356,9 +363,10 @@ TEST(RigidArbiter, ReadsFromTheSideOfTheSwappedFlag) {
   EXPECT_EQ(set.points[0].normal, n);
   EXPECT_EQ(set.points[0].depth, arb->contacts[0].dist);
   EXPECT_EQ(rbArbiterReadPoint(arb, 0), arb->contacts[0].p);
-  EXPECT_DEATH(rbArbiterReadDepth(arb, 1),
-               rigidtest::AbortReport("Index error: The specified contact index is invalid for this arbiter",
-                                      "0 <= i && i < rbArbiterGetCount(arb)", "arbiter.cpp"));
+  EXPECT_DEATH(
+      rbArbiterReadDepth(arb, 1),
+      rigidtest::AbortReport("Index error: The specified contact index is invalid for this arbiter",
+                             "0 <= i && i < rbArbiterGetCount(arb)", "arbiter.cpp"));
 }
 
 // ---- Response proxies --------------------------------------------------------------------------
@@ -422,7 +430,8 @@ TEST(RigidStep, GoldenHashOfASmallScene) {
     if (grid) rbSpaceSelectSpatialHash(scene.space, 2.0, 1000);
     scene.Ground(0.0, 40.0, 0.7);
     for (int i = 0; i < 3; i++)
-      for (int k = 0; k < 3 - i; k++) scene.Box(rbV((k - (2 - i) / 2.0) * 1.05, 0.5 + i), 1, 1, 0.7);
+      for (int k = 0; k < 3 - i; k++)
+        scene.Box(rbV((k - (2 - i) / 2.0) * 1.05, 0.5 + i), 1, 1, 0.7);
     for (int k = 0; k < 4; k++) scene.Ball(rbV(-3.0 + 2.0 * k + 0.1 * k, 6.0 + k), 0.4, 0.3, 0.5);
     scene.Run(240);
     EXPECT_EQ(HashBodies(scene.bodies), c.golden);

@@ -63,7 +63,8 @@ TEST_F(EffectFileTest, FormatFaultsNameTheirLine) {
        "t.fx(5): error: expected 'sampler TEXTURE point|linear clamp|wrap'\n"
        "t.fx(3): error: sampler for 'b', which is no texture\n"},
       {"technique T\npass 0\ninput vec4 POSITION1\ninput vec4 TEXTURE8\ninput mat4 NORMAL0\n"
-       "input vec2 TEXTURE3\ninput vec2 TEXTURE3\n" + kStages,
+       "input vec2 TEXTURE3\ninput vec2 TEXTURE3\n" +
+           kStages,
        "t.fx(3): error: 'POSITION1' is not a known semantic with its index\n"
        "t.fx(4): error: 'TEXTURE8' is not a known semantic with its index\n"
        "t.fx(5): error: input type must be float, vec2, vec3 or vec4\n"
@@ -97,8 +98,11 @@ TEST_F(EffectFileTest, NothingToCompileLeavesNoText) {
 TEST_F(EffectFileTest, BothPathsGiveTechniquesPassesAndSignatures) {
   const std::string text =
       "vector3 tint\ntexture image\ncbuffer Block\n  vec4 rows[2];\nend\n"
-      "technique One\npass 0\n" + kStages + "pass 1\nblend additive\ninput vec4 POSITION0\n"
-      "input vec2 TEXTURE3\n" + kStages + "technique Two\npass 0\n" + kStages;
+      "technique One\npass 0\n" +
+      kStages +
+      "pass 1\nblend additive\ninput vec4 POSITION0\n"
+      "input vec2 TEXTURE3\n" +
+      kStages + "technique Two\npass 0\n" + kStages;
   GpuRef<fx::Effect> fromFile, fromMemory;
   std::string errors;
   ASSERT_EQ(Compile(text, fromFile, &errors), Result::kOk) << errors;
@@ -175,7 +179,8 @@ TEST_F(EffectFileTest, PassesSampleWithTheirOwnSamplerStates) {
       GpuRef<fx::Effect> effect;
       std::string errors;
       const std::string text = "texture other\nvector4 tint\ntexture image\ntechnique T\npass 0\n" +
-                               c.sampler + "input vec2 POSITION0\ninput vec2 TEXTURE0\n"
+                               c.sampler +
+                               "input vec2 POSITION0\ninput vec2 TEXTURE0\n"
                                "vertex\nout vec2 uv;\nvoid main() { gl_Position = vec4(POSITION0,"
                                " 0.5, 1.0); uv = TEXTURE0; }\nend\nfragment\nin vec2 uv;\n"
                                "out vec4 r;\nvoid main() { r = texture(image, uv) * tint; }\nend\n";
@@ -241,8 +246,8 @@ TEST(EffectSemanticsTest, EverySemanticHasItsOwnLocation) {
     const char* semantic;
     unsigned index;
     int location;
-  } cases[] = {{"POSITION", 0, 0}, {"NORMAL", 0, 1},  {"TANGENT", 0, 2},    {"COLOR", 0, 3},
-               {"POSITIONT", 0, 4}, {"PSIZE", 0, 5},  {"TEXTURE", 0, 6},   {"TEXTURE", 7, 13},
+  } cases[] = {{"POSITION", 0, 0},  {"NORMAL", 0, 1},    {"TANGENT", 0, 2},  {"COLOR", 0, 3},
+               {"POSITIONT", 0, 4}, {"PSIZE", 0, 5},     {"TEXTURE", 0, 6},  {"TEXTURE", 7, 13},
                {"TEXTURE", 8, -1},  {"POSITION", 1, -1}, {"TEXCOORD", 0, -1}};
   for (const Case& c : cases)
     EXPECT_EQ(fx::AttributeLocation(c.semantic, c.index), c.location) << c.semantic << c.index;
@@ -261,10 +266,14 @@ TEST_F(EffectFileTest, ValuesAreWrittenOnlyWithinTheirKindAndSize) {
     size_t offset, size;
     Result result;
   } cases[] = {
-      {"m", 0, 64, Result::kOk},          {"m", 4, 64, Result::kInvalidArg},
-      {"v4", 0, 16, Result::kOk},         {"v3", 0, 16, Result::kInvalidArg},
-      {"v3", 8, 4, Result::kOk},          {"v3", 12, 4, Result::kInvalidArg},
-      {"s", 0, 4, Result::kOk},           {"s", 0, 8, Result::kInvalidArg},
+      {"m", 0, 64, Result::kOk},
+      {"m", 4, 64, Result::kInvalidArg},
+      {"v4", 0, 16, Result::kOk},
+      {"v3", 0, 16, Result::kInvalidArg},
+      {"v3", 8, 4, Result::kOk},
+      {"v3", 12, 4, Result::kInvalidArg},
+      {"s", 0, 4, Result::kOk},
+      {"s", 0, 8, Result::kInvalidArg},
       {"s", size_t(-1), 2, Result::kInvalidArg},
       {"t", 0, 4, Result::kInvalidCall},
   };

@@ -14,9 +14,9 @@ namespace {
 // A 2 x 2 24-bit BMP: stored bottom row first, as BGR, rows padded to four bytes.
 Bytes MakeBmp() {
   Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-             40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const Bytes bottom = {255, 0, 0, 0, 255, 0, 0, 0};  // blue, green, padding
+             40,  0,   0,  0, 2, 0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,
+             16,  0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0};
+  const Bytes bottom = {255, 0, 0, 0, 255, 0, 0, 0};   // blue, green, padding
   const Bytes top = {0, 0, 255, 255, 255, 255, 0, 0};  // red, white, padding
   b.insert(b.end(), bottom.begin(), bottom.end());
   b.insert(b.end(), top.begin(), top.end());

@@ -45,7 +45,7 @@ struct Target {
 
 // Axis-aligned quad in clip space, two clockwise triangles.
 std::vector<Vec4> Quad(float left, float top, float right, float bottom, float z = 0.5f) {
-  return {{left, top, z, 1}, {right, top, z, 1}, {left, bottom, z, 1},
+  return {{left, top, z, 1},  {right, top, z, 1},    {left, bottom, z, 1},
           {right, top, z, 1}, {right, bottom, z, 1}, {left, bottom, z, 1}};
 }
 
@@ -63,8 +63,8 @@ class GpuTest : public ::testing::TestWithParam<bool> {
     program_->BindConstantBlock("Constants", 0);
     gpu::BufferDesc desc{sizeof(Constants), gpu::Usage::kDynamic, gpu::kBindConstantBuffer};
     ASSERT_EQ(Dev()->CreateBuffer(desc, nullptr, constants_.Out()), Result::kOk);
-    ASSERT_EQ(Dev()->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat4, 0}},
-                                       program_, layout_.Out()),
+    ASSERT_EQ(Dev()->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat4, 0}}, program_,
+                                       layout_.Out()),
               Result::kOk);
     Dev()->SetViewport({0, 0, kSize, kSize, 0.0f, 1.0f});
     // The engine's own default: no culling, depth clip off.
@@ -264,9 +264,9 @@ TEST_P(GpuTest, ClockwiseTrianglesFaceFront) {
     bool frontCounterClockwise;
     bool drawn;
   } cases[] = {
-      {true, gpu::CullMode::kBack, false, true},  {false, gpu::CullMode::kBack, false, false},
+      {true, gpu::CullMode::kBack, false, true},   {false, gpu::CullMode::kBack, false, false},
       {true, gpu::CullMode::kFront, false, false}, {false, gpu::CullMode::kFront, false, true},
-      {true, gpu::CullMode::kBack, true, false},  {false, gpu::CullMode::kBack, true, true},
+      {true, gpu::CullMode::kBack, true, false},   {false, gpu::CullMode::kBack, true, true},
   };
   Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
   for (const Case& c : cases) {
@@ -274,9 +274,8 @@ TEST_P(GpuTest, ClockwiseTrianglesFaceFront) {
     gpu::RenderTargetView* views[] = {t.view};
     Dev()->SetRenderTargets(1, views, nullptr);
     GpuRef<gpu::RasterizerState> state;
-    ASSERT_EQ(Dev()->CreateRasterizerState({gpu::FillMode::kSolid, c.cull,
-                                            c.frontCounterClockwise, false},
-                                           state.Out()),
+    ASSERT_EQ(Dev()->CreateRasterizerState(
+                  {gpu::FillMode::kSolid, c.cull, c.frontCounterClockwise, false}, state.Out()),
               Result::kOk);
     Dev()->SetRasterizerState(state);
     Draw(c.clockwiseTriangle ? clockwise : counter);
@@ -395,7 +394,8 @@ TEST_P(GpuTest, EightTargetsOrDepthAlone) {
     fragment += "layout(location = " + std::to_string(i) + ") out vec4 o" + std::to_string(i) + ";";
   fragment = "layout(location = 0) " + fragment + "\nvoid main() {";
   for (int i = 0; i < gpu::kMaxRenderTargets; ++i)
-    fragment += " o" + std::to_string(i) + " = vec4(" + std::to_string(i * 30) + ".0 / 255.0, 0, 0, 1);";
+    fragment +=
+        " o" + std::to_string(i) + " = vec4(" + std::to_string(i * 30) + ".0 / 255.0, 0, 0, 1);";
   fragment += " }\n";
   GpuRef<gpu::Program> eight;
   std::string log;
@@ -432,12 +432,15 @@ TEST_P(GpuTest, TopologiesDrawTrianglesLinesAndPoints) {
     std::vector<Vec4> vertices;
     std::vector<int> lit;  // pixel indices expected red; all others black
   } cases[] = {
-      {gpu::Topology::kPointList, {{x(2), y(1), 0.5f, 1}, {x(6), y(5), 0.5f, 1}},
+      {gpu::Topology::kPointList,
+       {{x(2), y(1), 0.5f, 1}, {x(6), y(5), 0.5f, 1}},
        {1 * kSize + 2, 5 * kSize + 6}},
-      {gpu::Topology::kLineList, {{x(1), y(3), 0.5f, 1}, {x(5), y(3), 0.5f, 1}},
+      {gpu::Topology::kLineList,
+       {{x(1), y(3), 0.5f, 1}, {x(5), y(3), 0.5f, 1}},
        {3 * kSize + 1, 3 * kSize + 2, 3 * kSize + 3, 3 * kSize + 4}},
-      {gpu::Topology::kTriangleList, Quad(-1, 1, 0, 0), {0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18,
-                                                         19, 24, 25, 26, 27}},
+      {gpu::Topology::kTriangleList,
+       Quad(-1, 1, 0, 0),
+       {0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27}},
   };
   Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
   for (const Case& c : cases) {
@@ -518,8 +521,7 @@ TEST_P(GpuTest, CopiesMoveTexelsAndStayInsideBothTextures) {
   std::vector<uint32_t> px = Pixels(c.texture);
   for (int row = 0; row < kSize; ++row)
     for (int col = 0; col < kSize; ++col)
-      EXPECT_EQ(px[row * kSize + col], row >= 5 && col >= 6 ? kRed : kBlack)
-          << row << "," << col;
+      EXPECT_EQ(px[row * kSize + col], row >= 5 && col >= 6 ? kRed : kBlack) << row << "," << col;
 
   // An image written on the CPU reaches a target with row 0 on top.
   std::vector<uint32_t> image(kSize * kSize, kGreen);
@@ -613,10 +615,11 @@ TEST_P(GpuTest, ClearsBeforeFirstUseAreMadeAtFirstUse) {
   } kCases[] = {
       {"depth only", {{gpu::kClearDepth, {1.0f, 9}}}, 0x00FFFFFF},
       {"stencil only", {{gpu::kClearStencil, {1.0f, 9}}}, 0x09000000},
-      {"depth then stencil", {{gpu::kClearDepth, {1.0f, 0}}, {gpu::kClearStencil, {0.0f, 5}}},
+      {"depth then stencil",
+       {{gpu::kClearDepth, {1.0f, 0}}, {gpu::kClearStencil, {0.0f, 5}}},
        0x05FFFFFF},
-      {"both, then depth", {{gpu::kClearDepth | gpu::kClearStencil, {1.0f, 7}},
-                            {gpu::kClearDepth, {0.0f, 0}}},
+      {"both, then depth",
+       {{gpu::kClearDepth | gpu::kClearStencil, {1.0f, 7}}, {gpu::kClearDepth, {0.0f, 0}}},
        0x07000000},
   };
   for (const auto& c : kCases) {
@@ -689,14 +692,15 @@ TEST_P(GpuTest, SamplingATextureWithoutStorageReadsItsClear) {
     std::string log;
     ASSERT_EQ(Dev()->CreateProgram("in vec4 POSITION0; void main() { gl_Position = POSITION0; }\n",
                                    std::string("uniform sampler2D image; out vec4 result;\n"
-                                               "void main() { ") + body + " }\n",
+                                               "void main() { ") +
+                                       body + " }\n",
                                    program.Out(), &log),
               Result::kOk)
         << log;
     program->BindTextureSlot("image", 2);
     GpuRef<gpu::InputLayout> layout;
-    ASSERT_EQ(Dev()->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat4, 0}},
-                                       program, layout.Out()),
+    ASSERT_EQ(Dev()->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat4, 0}}, program,
+                                       layout.Out()),
               Result::kOk);
     gpu::RenderTargetView* views[] = {into.view};
     Dev()->SetRenderTargets(1, views, nullptr);
@@ -711,8 +715,8 @@ TEST_P(GpuTest, SamplingATextureWithoutStorageReadsItsClear) {
 
   struct Case {
     const char* what;
-    const float* clear;        // made before binding; null: none
-    const float* clearBound;   // made after binding; null: none
+    const float* clear;       // made before binding; null: none
+    const float* clearBound;  // made after binding; null: none
     const char* body;
     uint32_t expected;
     bool storage;
@@ -778,9 +782,9 @@ TEST_P(GpuTest, WriteDiscardMappingReplacesTheWholeBuffer) {
                                 still.Out()),
             Result::kOk);
   EXPECT_EQ(Dev()->MapDiscard(still, &data), Result::kInvalidCall);
-  EXPECT_EQ(Dev()->CreateBuffer({16, gpu::Usage::kDefault,
-                                 gpu::kBindConstantBuffer | gpu::kBindVertexBuffer},
-                                nullptr, still.Out()),
+  EXPECT_EQ(Dev()->CreateBuffer(
+                {16, gpu::Usage::kDefault, gpu::kBindConstantBuffer | gpu::kBindVertexBuffer},
+                nullptr, still.Out()),
             Result::kInvalidArg);
 }
 
@@ -823,7 +827,7 @@ TEST_P(GpuTest, RefusedProgramsGiveTheDriversLog) {
   const struct {
     std::string vertex, fragment;
   } cases[] = {
-      {"void main() { this is not glsl; }\n", kFlatFragment},  // compile
+      {"void main() { this is not glsl; }\n", kFlatFragment},     // compile
       {vertex, "out vec4 c; void paint() { c = vec4(1.0); }\n"},  // link: no main
   };
   for (const auto& c : cases) {

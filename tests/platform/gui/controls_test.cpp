@@ -28,7 +28,8 @@ struct Recorder {
     gui::WindowListener listener;
     listener.context = this;
     listener.command = [](void* self, std::uint64_t param, gui::Handle control) {
-      static_cast<Recorder*>(self)->commands.push_back({gui::CommandId(param), gui::CommandCode(param), control});
+      static_cast<Recorder*>(self)->commands.push_back(
+          {gui::CommandId(param), gui::CommandCode(param), control});
     };
     if (handleClose) listener.close = [](void* self) { ++static_cast<Recorder*>(self)->closes; };
     listener.destroyed = [](void* self) { ++static_cast<Recorder*>(self)->destroys; };
@@ -53,8 +54,8 @@ class ControlsTest : public ::testing::Test {
   }
 
   Recorder recorder;
-  gui::Handle window = gui::kNoHandle, button = gui::kNoHandle, label = gui::kNoHandle, edit = gui::kNoHandle,
-              combo = gui::kNoHandle;
+  gui::Handle window = gui::kNoHandle, button = gui::kNoHandle, label = gui::kNoHandle,
+              edit = gui::kNoHandle, combo = gui::kNoHandle;
 };
 
 TEST_F(ControlsTest, TextRoundTripsThroughEveryKind) {
@@ -73,7 +74,8 @@ TEST_F(ControlsTest, ControlsAreFoundByIdWithinTheirWindow) {
   EXPECT_EQ(gui::GetDlgItem(window, 99), gui::kNoHandle);
   EXPECT_EQ(gui::GetDlgItem(edit, 3), gui::kNoHandle);
   const gui::Rect rect = gui::GetControlRect(edit);
-  EXPECT_EQ((std::vector<int>{rect.x, rect.y, rect.width, rect.height}), (std::vector<int>{60, 40, 100, 20}));
+  EXPECT_EQ((std::vector<int>{rect.x, rect.y, rect.width, rect.height}),
+            (std::vector<int>{60, 40, 100, 20}));
 }
 
 // Each user action and the commands it must post, in order. Nothing for a button losing the
@@ -86,14 +88,43 @@ TEST_F(ControlsTest, UserActionsPostTheirNotificationCodes) {
   };
   const std::vector<Row> rows = {
       {"click", [&] { gui::ClickButton(button); }, {{1, gui::kButtonClicked, button}}},
-      {"edit loses focus", [&] { gui::FocusControl(edit); gui::FocusControl(button); }, {{3, gui::kEditLostFocus, edit}}},
-      {"combo loses focus", [&] { gui::FocusControl(combo); gui::FocusControl(edit); }, {{4, gui::kComboLostFocus, combo}}},
-      {"button loses focus", [&] { gui::FocusControl(button); gui::FocusControl(combo); }, {}},
-      {"focus moves back to the same control", [&] { gui::FocusControl(edit); gui::FocusControl(edit); }, {}},
-      {"combo choice", [&] { gui::AddComboItem(combo, "one"); gui::SelectComboItem(combo, 0); },
+      {"edit loses focus",
+       [&] {
+         gui::FocusControl(edit);
+         gui::FocusControl(button);
+       },
+       {{3, gui::kEditLostFocus, edit}}},
+      {"combo loses focus",
+       [&] {
+         gui::FocusControl(combo);
+         gui::FocusControl(edit);
+       },
+       {{4, gui::kComboLostFocus, combo}}},
+      {"button loses focus",
+       [&] {
+         gui::FocusControl(button);
+         gui::FocusControl(combo);
+       },
+       {}},
+      {"focus moves back to the same control",
+       [&] {
+         gui::FocusControl(edit);
+         gui::FocusControl(edit);
+       },
+       {}},
+      {"combo choice",
+       [&] {
+         gui::AddComboItem(combo, "one");
+         gui::SelectComboItem(combo, 0);
+       },
        {{4, gui::kComboSelectionChanged, combo}}},
       {"typing into the combo", [&] { gui::SetWindowText(combo, "typed"); }, {}},
-      {"label", [&] { gui::FocusControl(label); gui::ClickButton(label); }, {}},
+      {"label",
+       [&] {
+         gui::FocusControl(label);
+         gui::ClickButton(label);
+       },
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.action);
@@ -120,8 +151,10 @@ TEST(CommandParam, IdInTheLowWordCodeInTheHighWord) {
 }
 
 TEST_F(ControlsTest, ComboItemsKeepCaseInsensitiveOrder) {
-  for (const char* item : {"pear", "Apple", "banana", "apple", "Cherry"}) gui::AddComboItem(combo, item);
-  EXPECT_EQ(gui::ComboItems(combo), (std::vector<std::string>{"Apple", "apple", "banana", "Cherry", "pear"}));
+  for (const char* item : {"pear", "Apple", "banana", "apple", "Cherry"})
+    gui::AddComboItem(combo, item);
+  EXPECT_EQ(gui::ComboItems(combo),
+            (std::vector<std::string>{"Apple", "apple", "banana", "Cherry", "pear"}));
   gui::ResetComboItems(combo);
   EXPECT_TRUE(gui::ComboItems(combo).empty());
   EXPECT_EQ(gui::AddComboItem(edit, "x"), -1);  // only combo boxes have a list
@@ -157,7 +190,8 @@ TEST_F(ControlsTest, HandlesOfADestroyedWindowAreInert) {
     gui::ClickButton(handle);
     gui::FocusControl(handle);
   }
-  EXPECT_EQ(gui::CreateControl(gui::ControlKind::kEdit, window, "", 0, 0, 10, 10, 9), gui::kNoHandle);
+  EXPECT_EQ(gui::CreateControl(gui::ControlKind::kEdit, window, "", 0, 0, 10, 10, 9),
+            gui::kNoHandle);
   EXPECT_TRUE(recorder.commands.empty());
 }
 
@@ -173,9 +207,10 @@ TEST(ToolWindow, CloseBoxWithoutAListenerDestroysTheWindow) {
 
 // A 1x1 24-bit bitmap.
 std::string TinyBitmap() {
-  const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                                 0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 4,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0,   0,   0,  0, 0,  0, 0, 0, 255, 0};
+  const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0,   0, 0,  40,
+                                 0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1,   0, 24, 0,
+                                 0,   0,   0,  0, 4, 0, 0, 0, 0, 0, 0,  0,   0, 0,  0,
+                                 0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  255, 0};
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -193,7 +228,8 @@ TEST(ToolWindow, BitmapsLoadOncePerPathAndBitmapButtonsKeepTheirText) {
   Recorder recorder;
   const gui::Handle window = gui::CreateWindow("Icons", 100, 100, recorder.Listener(true));
   for (gui::Handle face : {image, gui::kNoHandle}) {
-    const gui::Handle button = gui::CreateControl(gui::ControlKind::kButton, window, "Save", 0, 0, 32, 32, 1, true, face);
+    const gui::Handle button =
+        gui::CreateControl(gui::ControlKind::kButton, window, "Save", 0, 0, 32, 32, 1, true, face);
     EXPECT_EQ(gui::GetWindowText(button), "Save");
     gui::SetWindowText(button, "Store");
     EXPECT_EQ(gui::GetWindowText(button), "Store");

@@ -22,12 +22,15 @@ using vptest::ScriptedPerson;
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"a.txt", "b.txt", "c"}) dir.WriteFile(std::string("maps/") + name, "x");
+    for (const char* name : {"a.txt", "b.txt", "c"})
+      dir.WriteFile(std::string("maps/") + name, "x");
     maps = (dir.Path() / "maps").string();
   }
   static gui::FileDialogRecord Record(unsigned flags) { return vptest::EveryFileRecord(flags); }
-  static constexpr unsigned kOpen = gui::kExplorerStyle | gui::kFileMustExist | gui::kAllowMultiSelect | gui::kHideReadOnly;
-  static constexpr unsigned kSave = gui::kExplorerStyle | gui::kFileMustExist | gui::kHideReadOnly | gui::kOverwritePrompt;
+  static constexpr unsigned kOpen =
+      gui::kExplorerStyle | gui::kFileMustExist | gui::kAllowMultiSelect | gui::kHideReadOnly;
+  static constexpr unsigned kSave =
+      gui::kExplorerStyle | gui::kFileMustExist | gui::kHideReadOnly | gui::kOverwritePrompt;
 
   vptest::TempWorkDir dir;
   std::string maps;

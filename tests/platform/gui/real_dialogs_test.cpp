@@ -99,7 +99,8 @@ Step Pick(const std::string& path, bool save, ChooserAct afterClick = nullptr) {
             GtkFileChooser* chooser = GTK_FILE_CHOOSER(window);
             if (save) {
               gtk_file_chooser_set_filename(chooser, path.c_str());
-              gtk_file_chooser_set_current_name(chooser, std::filesystem::path(path).filename().c_str());
+              gtk_file_chooser_set_current_name(chooser,
+                                                std::filesystem::path(path).filename().c_str());
             } else {
               gtk_file_chooser_select_filename(chooser, path.c_str());
             }
@@ -109,24 +110,28 @@ Step Pick(const std::string& path, bool save, ChooserAct afterClick = nullptr) {
               gint64 giveUp;
               ChooserAct afterClick;
             };
-            g_timeout_add(30, [](gpointer data) -> gboolean {
-              auto* wait = static_cast<Wait*>(data);
-              gchar* picked = gtk_file_chooser_get_filename(wait->chooser);
-              const bool ready = picked && wait->path == picked;
-              g_free(picked);
-              if (!ready && g_get_monotonic_time() < wait->giveUp) {
-                gtk_file_chooser_select_filename(wait->chooser, wait->path.c_str());
-                return G_SOURCE_CONTINUE;
-              }
-              if (!ready)
-                ADD_FAILURE() << "the chooser did not show " << wait->path << " as picked within "
-                              << kPickDeadlineUs / G_USEC_PER_SEC << " s";
-              gtk_dialog_response(GTK_DIALOG(wait->chooser),
-                                  ready ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
-              if (wait->afterClick) wait->afterClick(wait->chooser);
-              delete wait;
-              return G_SOURCE_REMOVE;
-            }, new Wait{chooser, path, g_get_monotonic_time() + kPickDeadlineUs, afterClick});
+            g_timeout_add(
+                30,
+                [](gpointer data) -> gboolean {
+                  auto* wait = static_cast<Wait*>(data);
+                  gchar* picked = gtk_file_chooser_get_filename(wait->chooser);
+                  const bool ready = picked && wait->path == picked;
+                  g_free(picked);
+                  if (!ready && g_get_monotonic_time() < wait->giveUp) {
+                    gtk_file_chooser_select_filename(wait->chooser, wait->path.c_str());
+                    return G_SOURCE_CONTINUE;
+                  }
+                  if (!ready)
+                    ADD_FAILURE() << "the chooser did not show " << wait->path
+                                  << " as picked within " << kPickDeadlineUs / G_USEC_PER_SEC
+                                  << " s";
+                  gtk_dialog_response(GTK_DIALOG(wait->chooser),
+                                      ready ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+                  if (wait->afterClick) wait->afterClick(wait->chooser);
+                  delete wait;
+                  return G_SOURCE_REMOVE;
+                },
+                new Wait{chooser, path, g_get_monotonic_time() + kPickDeadlineUs, afterClick});
           }};
 }
 
@@ -161,11 +166,14 @@ TEST_F(RealDialogsTest, MessageBoxAnswersAndItsCloseBoxIsCancel) {
 // settling its folder then, and its late setting of the folder clears the selection before the
 // dialog has returned: the second row clears it on purpose.
 TEST_F(RealDialogsTest, OpenChooserGivesThePickedFileOrNothingWhenClosed) {
-  const ChooserAct unselect = [](GtkFileChooser* chooser) { gtk_file_chooser_unselect_all(chooser); };
+  const ChooserAct unselect = [](GtkFileChooser* chooser) {
+    gtk_file_chooser_unselect_all(chooser);
+  };
   for (const ChooserAct& afterClick : {ChooserAct(), unselect}) {
     SCOPED_TRACE(afterClick ? "selection redone after the click" : "selection kept");
     Person person({Pick(file, false, afterClick)});
-    gui::FileDialogRecord record = Record(gui::kExplorerStyle | gui::kFileMustExist | gui::kAllowMultiSelect);
+    gui::FileDialogRecord record =
+        Record(gui::kExplorerStyle | gui::kFileMustExist | gui::kAllowMultiSelect);
     ASSERT_TRUE(gui::GetOpenFileName(record));
     EXPECT_EQ(record.file, file);
   }
@@ -177,8 +185,10 @@ TEST_F(RealDialogsTest, OpenChooserGivesThePickedFileOrNothingWhenClosed) {
 
 // Saving over a file asks; No goes back to the chooser, which is then asked again.
 TEST_F(RealDialogsTest, SaveChooserAsksBeforeOverwriting) {
-  Person person({Pick(file, true), Answer(GTK_RESPONSE_NO), Pick(file, true), Answer(GTK_RESPONSE_YES)});
-  gui::FileDialogRecord record = Record(gui::kExplorerStyle | gui::kFileMustExist | gui::kOverwritePrompt);
+  Person person(
+      {Pick(file, true), Answer(GTK_RESPONSE_NO), Pick(file, true), Answer(GTK_RESPONSE_YES)});
+  gui::FileDialogRecord record =
+      Record(gui::kExplorerStyle | gui::kFileMustExist | gui::kOverwritePrompt);
   ASSERT_TRUE(gui::GetSaveFileName(record));
   EXPECT_EQ(record.file, file);
   EXPECT_TRUE(person.Done());

@@ -137,9 +137,9 @@ TEST_F(InputTest, TransitionsKeepEveryPressAndReleaseInOrder) {
   PushKey(SDL_SCANCODE_A, false);
   PushButton(SDL_BUTTON_LEFT, false);
   TakeKeyTransitions(taken);
-  const std::vector<std::pair<int, bool>> expected = {
-      {vk::kA, true}, {vk::kA, false}, {vk::kA, true}, {vk::kLeftButton, true},
-      {vk::kA, false}, {vk::kLeftButton, false}};
+  const std::vector<std::pair<int, bool>> expected = {{vk::kA, true},  {vk::kA, false},
+                                                      {vk::kA, true},  {vk::kLeftButton, true},
+                                                      {vk::kA, false}, {vk::kLeftButton, false}};
   ASSERT_EQ(taken.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(taken[i].key, expected[i].first) << i;
@@ -161,7 +161,7 @@ TEST_F(InputTest, SidedModifierRecordsTheGenericCodeWhenItChanges) {
   std::vector<std::pair<int, bool>> got;
   for (const KeyTransitionC& change : taken) got.push_back({change.key, change.down});
   const std::vector<std::pair<int, bool>> expected = {
-      {vk::kLeftShift, true}, {vk::kShift, true}, {vk::kRightShift, true},
+      {vk::kLeftShift, true},  {vk::kShift, true},       {vk::kRightShift, true},
       {vk::kLeftShift, false}, {vk::kRightShift, false}, {vk::kShift, false}};
   EXPECT_EQ(got, expected);
 }

@@ -97,8 +97,7 @@ TEST_P(CloseTest, CloseDestroysThenQuits) {
   EXPECT_FALSE(IsWindow(window));
 }
 
-INSTANTIATE_TEST_SUITE_P(CloseButtonAndSignals, CloseTest,
-                         ::testing::Values(0, SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(CloseButtonAndSignals, CloseTest, ::testing::Values(0, SIGINT, SIGTERM));
 
 TEST_F(MessagesTest, WindowEventsBecomeMessages) {
   WindowHandle window = MakeWindow();

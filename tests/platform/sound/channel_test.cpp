@@ -32,8 +32,10 @@ Result Record(Channel channel, ChannelCallbackType type, std::intptr_t data1, st
   SyncPoint* point = nullptr;
   char name[256] = {};
   EXPECT_EQ(recorder->sound->getSyncPoint(static_cast<int>(data1), &point), kOk);
-  EXPECT_EQ(recorder->sound->getSyncPointInfo(point, name, sizeof name, nullptr, TimeUnit::kMs), kOk);
-  recorder->hits.push_back({static_cast<int>(data1), name, recorder->seconds, std::this_thread::get_id()});
+  EXPECT_EQ(recorder->sound->getSyncPointInfo(point, name, sizeof name, nullptr, TimeUnit::kMs),
+            kOk);
+  recorder->hits.push_back(
+      {static_cast<int>(data1), name, recorder->seconds, std::this_thread::get_id()});
   return kOk;
 }
 
@@ -112,7 +114,9 @@ TEST(SoundChannel, TheOldestChannelIsStolenAndStaleHandlesSaySo) {
   int marker = 0;
   for (int i = 0; i < 3; ++i) ASSERT_EQ(system->playSound(tone, false, &c[i]), kOk);
   ASSERT_EQ(c[0].setUserData(&marker), kOk);
-  ASSERT_EQ(c[0].setCallback(+[](Channel, ChannelCallbackType, std::intptr_t, std::intptr_t) { return kOk; }), kOk);
+  ASSERT_EQ(c[0].setCallback(
+                +[](Channel, ChannelCallbackType, std::intptr_t, std::intptr_t) { return kOk; }),
+            kOk);
   ASSERT_EQ(system->playSound(tone, false, &c[3]), kOk);
 
   bool playing = false;

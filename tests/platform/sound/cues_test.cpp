@@ -82,18 +82,21 @@ TEST(WaveCues, ReadsCuesInTimeOrderNamedByTheirLabels) {
     Bytes file;
     std::string want;
   } rows[] = {
-      {"cues out of order, labels by id", Riff({Cues({{7, 300}, {2, 100}, {5, 200}}),
-                                                Adtl({Label(5, "mid"), Label(7, "late"), Label(2, "early")})}),
+      {"cues out of order, labels by id",
+       Riff({Cues({{7, 300}, {2, 100}, {5, 200}}),
+             Adtl({Label(5, "mid"), Label(7, "late"), Label(2, "early")})}),
        "early@100 mid@200 late@300 "},
-      {"a cue without a label has no name", Riff({Cues({{1, 5}, {2, 9}}), Adtl({Label(2, "named")})}),
-       "@5 named@9 "},
+      {"a cue without a label has no name",
+       Riff({Cues({{1, 5}, {2, 9}}), Adtl({Label(2, "named")})}), "@5 named@9 "},
       {"a label for no cue is ignored", Riff({Adtl({Label(4, "x")}), Cues({{1, 5}})}), "@5 "},
       {"odd-sized chunks are padded", Riff({Chunk("junk", Bytes(3, 1)), Cues({{1, 5}})}), "@5 "},
-      {"a count larger than the chunk", [] {
+      {"a count larger than the chunk",
+       [] {
          Bytes b = Riff({Cues({{1, 5}})});
          b[20] = 200;  // the cue count
          return b;
-       }(), "@5 "},
+       }(),
+       "@5 "},
       {"a chunk cut short", tail, ""},
       {"a label longer than its list", overlong, "@10 "},
       {"not RIFF", Bytes{'f', 'L', 'a', 'C', 0, 0, 0, 0, 0, 0, 0, 0}, ""},

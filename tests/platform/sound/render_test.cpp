@@ -57,7 +57,8 @@ TEST(SoundRender, LoudnessFallsAlongTheCustomRolloff) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.distance);
     scene.Move({0, row.distance, 0});
-    EXPECT_NEAR(scene.Level() / reference, row.curve / referenceCurve, 0.1 * row.curve / referenceCurve);
+    EXPECT_NEAR(scene.Level() / reference, row.curve / referenceCurve,
+                0.1 * row.curve / referenceCurve);
   }
   scene.Move({0, 100, 0});
   EXPECT_LT(scene.Level(), 1e-4) << "silent from the curve's last point on";

@@ -26,8 +26,8 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr unsigned kMode3dLooped = kModeLoopNormal | kMode3d | kModeSoftware | kMode3dCustomRolloff;
 
 // Ordinary values first, then the ends of what a float holds.
-const float kValues[] = {1, 0, 0.5f, 100, -1, 1e-3f, 1e6f, -1e6f, FLT_MIN, 1e-40f, FLT_MAX,
-                         -FLT_MAX, kInf, -kInf, kNan};
+const float kValues[] = {1,       0,      0.5f,    100,      -1,   1e-3f, 1e6f, -1e6f,
+                         FLT_MIN, 1e-40f, FLT_MAX, -FLT_MAX, kInf, -kInf, kNan};
 
 // The presets, then each field of the generic room pushed to each value.
 std::vector<ReverbProperties> ReverbCases() {
@@ -154,8 +154,8 @@ TEST(SoundSettings, ListenerSettingsAndReverbWithAnyValuesReachOpenALInRange) {
       scene.near3d.setFrequency(values[r % count]);
       const Vector curve[] = {{0, v, 0}, {std::fabs(v), -v, 0}};
       scene.tone3d->set3DCustomRolloff(curve, 2);
-      scene.Frame("settings " + Text(setting) + ", reverb case " + std::to_string(r) +
-                  ", value " + Text(v));
+      scene.Frame("settings " + Text(setting) + ", reverb case " + std::to_string(r) + ", value " +
+                  Text(v));
       if (HasFatalFailure()) return;
       ++frame;
     }

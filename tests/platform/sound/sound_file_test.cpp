@@ -153,7 +153,8 @@ TEST(SoundFile, SyncPointRecordsComeFromTheCueAndLabelChunks) {
   Sound* other = system.Load("tone_cues.wav", kMode2d);
   ASSERT_EQ(other->getSyncPoint(0, &point), kOk);
   char name[3];
-  EXPECT_EQ(tone->getSyncPointInfo(point, name, sizeof name, nullptr, TimeUnit::kMs), kInvalidSyncPoint)
+  EXPECT_EQ(tone->getSyncPointInfo(point, name, sizeof name, nullptr, TimeUnit::kMs),
+            kInvalidSyncPoint)
       << "a point of another sound";
   EXPECT_EQ(other->getSyncPointInfo(point, name, sizeof name, nullptr, TimeUnit::kMs), kOk);
   EXPECT_STREQ(name, "al");

@@ -16,7 +16,9 @@ namespace soundtest {
 // reads its settings, at the first call.
 inline const bool kNullDriver = (setenv("ALSOFT_DRIVERS", "null", 0), true);
 
-inline std::string Fixture(const std::string& name) { return std::string(SOUND_FIXTURE_DIR) + "/" + name; }
+inline std::string Fixture(const std::string& name) {
+  return std::string(SOUND_FIXTURE_DIR) + "/" + name;
+}
 
 constexpr int kRate = 44100;
 
@@ -45,7 +47,8 @@ class LoopbackSystem {
   // Renders `seconds` of output in frame-sized steps with an update before each, as a game
   // does; answers the RMS over every sample of the last `measured` seconds.
   double Run(double seconds, double measured = 0, int step = 512) {
-    int total = static_cast<int>(seconds * kRate), skip = total - static_cast<int>(measured * kRate);
+    int total = static_cast<int>(seconds * kRate),
+        skip = total - static_cast<int>(measured * kRate);
     double sum = 0;
     long count = 0;
     std::vector<float> out;
@@ -56,7 +59,8 @@ class LoopbackSystem {
       EXPECT_EQ(system_->renderLoopback(frames, &out, &channels), sound::kOk);
       for (int f = 0; f < frames; ++f) {
         if (done + f < skip) continue;
-        for (int c = 0; c < channels; ++c) sum += double(out[f * channels + c]) * out[f * channels + c];
+        for (int c = 0; c < channels; ++c)
+          sum += double(out[f * channels + c]) * out[f * channels + c];
         count += channels;
       }
     }

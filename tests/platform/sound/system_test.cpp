@@ -39,7 +39,8 @@ TEST(SoundSystem, StartUpAnswersWhatTheDriverIs) {
   EXPECT_STREQ(name, "Sigm") << "cut to the buffer, terminator included";
   EXPECT_EQ(system->getDriverInfo(1, name, sizeof name), kInvalidParam);
 
-  EXPECT_EQ(system->setSoftwareFormat(48000, SoundFormat::kPcmFloat, 0, 0, Resampler::kLinear), kOk);
+  EXPECT_EQ(system->setSoftwareFormat(48000, SoundFormat::kPcmFloat, 0, 0, Resampler::kLinear),
+            kOk);
   EXPECT_EQ(system->setDSPBufferSize(1024, 10), kOk);
   EXPECT_EQ(system->init(100, kInitNormal, nullptr), kOk);
   EXPECT_EQ(system->init(100, kInitNormal, nullptr), kInitialized);
@@ -90,7 +91,9 @@ TEST(SoundSystem, WithoutADeviceEveryCallSucceedsAndTimeStillPasses) {
     EXPECT_EQ(system->init(100, kInitNormal, nullptr), kOk);
 
     Sound* tone = nullptr;
-    ASSERT_EQ(system->createSound(Fixture("tone_cues.wav").c_str(), kMode3d | kMode3dCustomRolloff, &tone), kOk);
+    ASSERT_EQ(system->createSound(Fixture("tone_cues.wav").c_str(), kMode3d | kMode3dCustomRolloff,
+                                  &tone),
+              kOk);
     const Vector curve[] = {{0, 1, 0}, {100, 0, 0}};
     Vector at{5, 5, 0}, zero{}, forward{0, 0, 1}, up{0, 1, 0};
     EXPECT_EQ(tone->set3DCustomRolloff(curve, 2), kOk);
@@ -105,7 +108,8 @@ TEST(SoundSystem, WithoutADeviceEveryCallSucceedsAndTimeStillPasses) {
     EXPECT_EQ(channel.setCallback(+[](Channel, ChannelCallbackType, std::intptr_t, std::intptr_t) {
       ++hits;
       return kOk;
-    }), kOk);
+    }),
+              kOk);
     EXPECT_EQ(channel.setPaused(false), kOk);
     Geometry* wall = nullptr;
     const Vector quad[] = {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}};
