@@ -6,22 +6,15 @@
 // engine's own.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/startup.h"
-#include "game/wobrin_world.h"
+#include "bench/demo_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kFrames = 600;
 // Frames at the start left out of the figures: the first ones load every texture.
@@ -44,37 +37,10 @@ double Percentile(std::vector<double> values, double fraction) {
 }
 
 void BM_DemoLevelFrames(benchmark::State& state) {
-  const fs::path saved = fs::current_path();
-  const fs::path dir =
-      fs::temp_directory_path() / ("vorpane_demo_bench_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::copy(VORPANE_DEMO_DIR, dir, fs::copy_options::recursive);
-  fs::current_path(dir);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  setenv("VORPANE_SAMPLE_FRAMES", std::to_string(kFrames).c_str(), 1);
   gFrames.reserve(kFrames + 16);
-  SetFramePhaseObserver(&RecordFrame);
-
   int result = -1;
-  for (auto _ : state) {
-    // The engine's own lines would bury the figures.
-    fflush(stdout);
-    const int out = dup(1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 1);
-    close(quiet);
-    GameRegistrationC game;
-    game.addAreaTypes = &AddGameAreaTypes;
-    result = RunEngine(ModuleInstance(), os::ShowCommand::kShowNormal, game);
-    fflush(stdout);
-    dup2(out, 1);
-    close(out);
-  }
-  SetFramePhaseObserver(nullptr);
-  fs::current_path(saved);
-  fs::remove_all(dir);
+  for (auto _ : state)
+    result = vpbench::RunDemoQuietly("vorpane_demo_bench", kFrames, &RecordFrame);
   if (result != 0 || gFrames.size() <= kWarmUp) {
     state.SkipWithError("the demo did not run to its end");
     return;

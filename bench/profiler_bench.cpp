@@ -8,24 +8,17 @@
 // run each demo case in its own, e.g. --benchmark_filter='Hook|DemoFrames/0'.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "app/frame_profiler.h"
 #include "app/main_loop.h"
-#include "app/startup.h"
+#include "bench/demo_run.h"
 #include "foundation/frame_phases.h"
-#include "game/wobrin_world.h"
 #include "host/input_driver.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kFrames = 600;
 constexpr std::size_t kWarmUp = 30;
@@ -69,35 +62,10 @@ void RecordFrame(const FramePhaseCpuC&) {
 
 void BM_DemoFrames(benchmark::State& state) {
   gShow = state.range(0) != 0;
-  const fs::path saved = fs::current_path();
-  const fs::path dir =
-      fs::temp_directory_path() / ("vorpane_profiler_bench_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::copy(VORPANE_DEMO_DIR, dir, fs::copy_options::recursive);
-  fs::current_path(dir);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  setenv("VORPANE_SAMPLE_FRAMES", std::to_string(kFrames).c_str(), 1);
   gFrameEnds.reserve(kFrames + 16);
-  SetFramePhaseObserver(&RecordFrame);
   int result = -1;
-  for (auto _ : state) {
-    fflush(stdout);
-    const int out = dup(1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 1);
-    close(quiet);
-    GameRegistrationC game;
-    game.addAreaTypes = &AddGameAreaTypes;
-    result = RunEngine(ModuleInstance(), os::ShowCommand::kShowNormal, game);
-    fflush(stdout);
-    dup2(out, 1);
-    close(out);
-  }
-  SetFramePhaseObserver(nullptr);
-  fs::current_path(saved);
-  fs::remove_all(dir);
+  for (auto _ : state)
+    result = vpbench::RunDemoQuietly("vorpane_profiler_bench", kFrames, &RecordFrame);
   if (result != 0 || gFrameEnds.size() <= kWarmUp + 1) {
     state.SkipWithError("the demo did not run to its end");
     return;

@@ -2,15 +2,12 @@
 // its key closes it; without "showErrorsOnScreen" nothing is drawn, and the console carries the
 // same lines either way.
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -38,50 +35,11 @@ end
 )";
 
 // Pixels of the overlay's reddish text in the box where its first lines stand.
-int OverlayPixels(Display* display, Window window) {
-  XImage* image = XGetImage(display, window, 0, 0, 400, 100, AllPlanes, ZPixmap);
-  if (image == nullptr) return -1;
-  int count = 0;
-  for (int y = 0; y < 100; ++y) {
-    for (int x = 0; x < 400; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      const unsigned long r = (pixel & image->red_mask) >> 16, g = (pixel & image->green_mask) >> 8,
-                          b = pixel & image->blue_mask;
-      if (r > 160 && g < 120 && b < 120) ++count;
-    }
-  }
-  XDestroyImage(image);
-  return count;
+int OverlayPixels(vptest::EngineWindowC& window) {
+  return vptest::CountPixels(window.Capture(0, 0, 400, 100), [](const std::uint8_t* p) {
+    return p[0] > 160 && p[1] < 120 && p[2] < 120;
+  });
 }
-
-class OnScreen {
- public:
-  OnScreen() : display_(XOpenDisplay(nullptr)) {}
-  ~OnScreen() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  bool Find(pid_t pid) {
-    if (display_ == nullptr) return false;
-    window_ = vptest::FindWindowOf(display_, DefaultRootWindow(display_), pid);
-    return window_ != 0;
-  }
-  int Pixels() { return OverlayPixels(display_, window_); }
-  void TapF6() {
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(100ms);
-    const KeyCode key = XKeysymToKeycode(display_, XK_F6);
-    XTestFakeKeyEvent(display_, key, True, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(200ms);
-    XTestFakeKeyEvent(display_, key, False, CurrentTime);
-    XSync(display_, False);
-  }
-
- private:
-  Display* display_;
-  Window window_ = 0;
-};
 
 TEST_F(EngineRunTest, LuaErrorsShowOverTheFrameUntilTheirKey) {
   const std::string config = vptest::ReadFile(dir_.Path() / "Config.lua");
@@ -93,14 +51,14 @@ TEST_F(EngineRunTest, LuaErrorsShowOverTheFrameUntilTheirKey) {
     ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
     ASSERT_TRUE(engine.WaitForOutput("the area script went wrong", 60s)) << engine.Output();
     std::this_thread::sleep_for(700ms);
-    OnScreen screen;
+    vptest::EngineWindowC screen;
     ASSERT_TRUE(screen.Find(engine.Pid()));
-    const int shown = screen.Pixels();
+    const int shown = OverlayPixels(screen);
     if (on) {
       EXPECT_GT(shown, 50);
-      screen.TapF6();
+      screen.Press(XK_F6);
       std::this_thread::sleep_for(500ms);
-      EXPECT_EQ(screen.Pixels(), 0);
+      EXPECT_EQ(OverlayPixels(screen), 0);
     } else {
       EXPECT_EQ(shown, 0);
     }
@@ -121,16 +79,16 @@ TEST_F(EngineRunTest, ASyntaxErrorStaysOnScreenUntilTheNextGoodSave) {
   ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
   ASSERT_TRUE(engine.WaitForOutput("Area_Sample.lua:1:", 60s)) << engine.Output();
   std::this_thread::sleep_for(700ms);
-  OnScreen screen;
+  vptest::EngineWindowC screen;
   ASSERT_TRUE(screen.Find(engine.Pid()));
-  EXPECT_GT(screen.Pixels(), 50) << engine.Output();
+  EXPECT_GT(OverlayPixels(screen), 50) << engine.Output();
 
   std::ofstream(dir_.Path() / "Scripts/Area_Sample.lua", std::ios::trunc)
       << "function OnLoad() PrintLn('the good script') end\n"
          "function UpdateCamera(dt) end\nfunction UpdateArea(dt) end\n";
   ASSERT_TRUE(engine.WaitForOutput("the good script", 30s)) << engine.Output();
   std::this_thread::sleep_for(700ms);
-  EXPECT_EQ(screen.Pixels(), 0);
+  EXPECT_EQ(OverlayPixels(screen), 0);
   kill(engine.Pid(), SIGTERM);
   EXPECT_EQ(engine.Wait(60s).exitCode, 0);
 }

@@ -2,8 +2,6 @@
 // level that takes 150 ms a frame: the module's callbacks see each press and each release
 // exactly once, where a "down now" reading would see nothing.
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -29,48 +27,6 @@ std::size_t CountOf(const std::string& text, const std::string& line) {
   return count;
 }
 
-class Keyboard {
- public:
-  Keyboard() : display_(XOpenDisplay(nullptr)) {}
-  ~Keyboard() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  Keyboard(const Keyboard&) = delete;
-  Keyboard& operator=(const Keyboard&) = delete;
-
-  bool Find(pid_t pid) {
-    if (display_ == nullptr) return false;
-    window_ = vptest::FindWindowOf(display_, DefaultRootWindow(display_), pid);
-    return window_ != 0;
-  }
-  void Focus() {
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XWarpPointer(display_, None, window_, 0, 0, 0, 0, 100, 100);
-    XSync(display_, False);
-    std::this_thread::sleep_for(100ms);
-  }
-  // Down and up again a few milliseconds later.
-  void TapKey(KeySym symbol, std::chrono::milliseconds held = 5ms) {
-    const KeyCode key = XKeysymToKeycode(display_, symbol);
-    XTestFakeKeyEvent(display_, key, True, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(held);
-    XTestFakeKeyEvent(display_, key, False, CurrentTime);
-    XSync(display_, False);
-  }
-  void TapButton() {
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(5ms);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
-  }
-
- private:
-  Display* display_;
-  Window window_ = 0;
-};
-
 class ModuleInputTest : public vptest::EngineRunTest {
  protected:
   void SetUp() override {
@@ -87,14 +43,14 @@ TEST_F(ModuleInputTest, TapShorterThanAFrameIsSeenOnce) {
   EngineProcessC engine;
   ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11", "VORPANE_SAMPLE_FRAMES=20000"}));
   ASSERT_TRUE(engine.WaitForOutput("vp input ready", 240s)) << engine.Output();
-  Keyboard keyboard;
+  vptest::EngineWindowC keyboard;
   ASSERT_TRUE(keyboard.Find(engine.Pid()));
   // A tap the server delivers before the window has the focus is lost: tap again until the
   // level hears one.
   bool heard = false;
   for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
-    keyboard.Focus();
-    keyboard.TapKey(XK_a);
+    keyboard.Focus(100, 100);
+    keyboard.TapKey(XK_a, 5ms);
     heard = engine.WaitForOutput("vp key released a\n", 3s);
   }
   ASSERT_TRUE(heard) << engine.Output();

@@ -60,6 +60,8 @@ class ModuleMapTest : public vptest::EngineRunTest {
     fs::remove_all(dir_.Path() / "lua");
     dir_.WriteFile("Scripts/Area_Sample.lua",
                    vptest::ReadFile(std::string(VORPANE_MODULE_TEST_LUA) + "/module_map.lua"));
+    dir_.WriteFile("Scripts/module_check.lua",
+                   vptest::ReadFile(std::string(VORPANE_MODULE_TEST_LUA) + "/module_check.lua"));
     dir_.WriteFile("Maps/small.tmx", SmallMap());
   }
 };

@@ -25,21 +25,32 @@ class ModuleRunTest : public EngineRunTest {
     // The module must come from the engine, not from a copy beside the project.
     fs::remove_all(dir_.Path() / "lua");
   }
+  // Runs the area script with the demo's media to its end: it exits cleanly, prints `done` and
+  // no failed check or Lua error.
+  vptest::RunResult RunChecked(const char* script, const char* done) {
+    UseAreaScript(script);
+    EngineProcessC engine;
+    if (!engine.Start({std::string("VORPANE_TEST_MEDIA=") + VORPANE_DEMO_MEDIA})) {
+      ADD_FAILURE() << "the engine did not start";
+      return {};
+    }
+    vptest::RunResult run = engine.Wait(300s);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, done)) << run.output;
+    EXPECT_FALSE(Contains(run.output, "vp check failed")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+    return run;
+  }
   void UseAreaScript(const char* name) {
     dir_.WriteFile("Scripts/Area_Sample.lua",
                    vptest::ReadFile(std::string(VORPANE_MODULE_TEST_LUA) + "/" + name));
+    dir_.WriteFile("Scripts/module_check.lua",
+                   vptest::ReadFile(std::string(VORPANE_MODULE_TEST_LUA) + "/module_check.lua"));
   }
 };
 
 TEST_F(ModuleRunTest, EntityFollowsItsBodyTouchesOnceAndLeavesNothingBehind) {
-  UseAreaScript("module_world.lua");
-  EngineProcessC engine;
-  ASSERT_TRUE(engine.Start({std::string("VORPANE_TEST_MEDIA=") + VORPANE_DEMO_MEDIA}));
-  const vptest::RunResult run = engine.Wait(300s);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(Contains(run.output, "vp world done, 0 failed")) << run.output;
-  EXPECT_FALSE(Contains(run.output, "vp check failed")) << run.output;
-  EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+  const vptest::RunResult run = RunChecked("module_world.lua", "vp world done, 0 failed");
   // Shut-down's report of the engine's shared constant buffers, which it never frees one by
   // one, is the expected report (its method line is empty in the release build).
   std::string output = run.output;
@@ -53,14 +64,7 @@ TEST_F(ModuleRunTest, EntityFollowsItsBodyTouchesOnceAndLeavesNothingBehind) {
 
 // Objects made one by one on a game's actor, as the demo makes its native classes' objects.
 TEST_F(ModuleRunTest, ObjectsOnAnActorShareItAndLeaveWithIt) {
-  UseAreaScript("module_actor.lua");
-  EngineProcessC engine;
-  ASSERT_TRUE(engine.Start({std::string("VORPANE_TEST_MEDIA=") + VORPANE_DEMO_MEDIA}));
-  const vptest::RunResult run = engine.Wait(300s);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(Contains(run.output, "vp actor done, 0 failed")) << run.output;
-  EXPECT_FALSE(Contains(run.output, "vp check failed")) << run.output;
-  EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+  RunChecked("module_actor.lua", "vp actor done, 0 failed");
 }
 
 }  // namespace

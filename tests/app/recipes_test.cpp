@@ -15,15 +15,14 @@
 // Those need the X display the suite runs under; without one, such a recipe is skipped.
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
-#include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -79,24 +78,18 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 // The engine's window on the test's X server: read back, typed on and clicked.
 class RecipeWindow {
  public:
-  RecipeWindow() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreXError); }
-  ~RecipeWindow() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  RecipeWindow(const RecipeWindow&) = delete;
-  RecipeWindow& operator=(const RecipeWindow&) = delete;
+  RecipeWindow() { XSetErrorHandler(IgnoreXError); }
 
   // Once found, the window is drawn into a picture of its own, which windows of tests running
   // beside it on the same screen cannot cover.
   bool Find(pid_t pid) {
-    if (display_ == nullptr) return false;
-    if (window_ != 0) return true;
-    window_ = vptest::FindWindowOf(display_, DefaultRootWindow(display_), pid);
-    if (window_ == 0) return false;
+    if (window_.GetWindow() != 0) return true;
+    if (!window_.Find(pid)) return false;
+    Display* display = window_.GetDisplay();
     int event = 0, error = 0;
-    if (XCompositeQueryExtension(display_, &event, &error)) {
-      XCompositeRedirectWindow(display_, window_, CompositeRedirectAutomatic);
-      XSync(display_, False);
+    if (XCompositeQueryExtension(display, &event, &error)) {
+      XCompositeRedirectWindow(display, window_.GetWindow(), CompositeRedirectAutomatic);
+      XSync(display, False);
       redirected_ = std::chrono::steady_clock::now();
     }
     return true;
@@ -105,44 +98,29 @@ class RecipeWindow {
   // One line a box: its name, mean colour and brightest pixel, each 0-255. The whole window is
   // written as a PNG to `keep` when that is not empty.
   std::string ReadBack(const std::vector<Box>& boxes, const fs::path& keep) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return "";
     // The engine draws every frame: a few frames after the redirection, its picture is whole.
     std::this_thread::sleep_until(redirected_ + 500ms);
-    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return "";
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-      int shift = 0;
-      while (mask != 0 && (mask & 1) == 0) {
-        mask >>= 1;
-        ++shift;
-      }
-      return static_cast<int>(((pixel >> shift) & mask) * 255 / (mask == 0 ? 1 : mask));
-    };
+    const vptest::RgbImage image = window_.Capture();
+    if (image.pixels.empty()) return "";
     if (!keep.empty()) {
       std::vector<std::uint8_t> rgba;
-      for (int y = 0; y < attributes.height; ++y) {
-        for (int x = 0; x < attributes.width; ++x) {
-          const unsigned long pixel = XGetPixel(image, x, y);
-          rgba.push_back(static_cast<std::uint8_t>(channel(pixel, image->red_mask)));
-          rgba.push_back(static_cast<std::uint8_t>(channel(pixel, image->green_mask)));
-          rgba.push_back(static_cast<std::uint8_t>(channel(pixel, image->blue_mask)));
-          rgba.push_back(255);
-        }
+      rgba.reserve(image.pixels.size() / 3 * 4);
+      for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
+        rgba.insert(rgba.end(), image.pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                    image.pixels.begin() + static_cast<std::ptrdiff_t>(i + 3));
+        rgba.push_back(255);
       }
       std::ofstream(keep, std::ios::binary)
-          << vptest::AsText(vptest::MakePng(attributes.width, attributes.height, rgba));
+          << vptest::AsText(vptest::MakePng(image.width, image.height, rgba));
     }
     std::ostringstream out;
     for (const Box& box : boxes) {
       long sum[3] = {0, 0, 0};
       int bright[3] = {0, 0, 0}, brightest = -1, count = 0;
-      for (int y = std::max(0, box.y1); y <= std::min(attributes.height - 1, box.y2); ++y) {
-        for (int x = std::max(0, box.x1); x <= std::min(attributes.width - 1, box.x2); ++x) {
-          const unsigned long pixel = XGetPixel(image, x, y);
-          const int c[3] = {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
-                            channel(pixel, image->blue_mask)};
+      for (int y = std::max(0, box.y1); y <= std::min(image.height - 1, box.y2); ++y) {
+        for (int x = std::max(0, box.x1); x <= std::min(image.width - 1, box.x2); ++x) {
+          const std::uint8_t* p = image.At(x, y);
+          const int c[3] = {p[0], p[1], p[2]};
           for (int k = 0; k < 3; ++k) sum[k] += c[k];
           if (c[0] + c[1] + c[2] > brightest) {
             brightest = c[0] + c[1] + c[2];
@@ -156,45 +134,24 @@ class RecipeWindow {
       for (int b : bright) out << ' ' << b;
       out << '\n';
     }
-    XDestroyImage(image);
     return out.str();
   }
 
-  void Focus() {
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(100ms);
-  }
-
   void TapKeys(const std::vector<std::string>& names) {
-    Focus();
+    window_.Focus();
     for (const std::string& name : names) {
-      const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
-      XTestFakeKeyEvent(display_, key, True, CurrentTime);
-      XSync(display_, False);
-      std::this_thread::sleep_for(50ms);
-      XTestFakeKeyEvent(display_, key, False, CurrentTime);
-      XSync(display_, False);
+      window_.TapKey(XStringToKeysym(name.c_str()), 50ms);
       std::this_thread::sleep_for(50ms);
     }
   }
 
   void Click(int x, int y, bool onScreen) {
-    if (!onScreen) Focus();
-    XWarpPointer(display_, None, onScreen ? DefaultRootWindow(display_) : window_, 0, 0, 0, 0, x,
-                 y);
-    XSync(display_, False);
-    std::this_thread::sleep_for(50ms);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(50ms);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
+    window_.Focus(x, y, onScreen);
+    window_.TapButton(50ms);
   }
 
  private:
-  Display* display_;
-  Window window_ = 0;
+  vptest::EngineWindowC window_;
   std::chrono::steady_clock::time_point redirected_;
 };
 

@@ -3,9 +3,6 @@
 // stops in is read back from the window and compared with the checked-in picture of the lit
 // level, and a patch of ground in a light object's shadow must be darker than an open one.
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -15,13 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/fx/image.h"
 #include "tests/support/engine_process.h"
+#include "tests/support/output_lines.h"
 #include "tests/support/x11_window.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
@@ -32,6 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vptest::Contains;
 using vptest::EngineProcessC;
+using vptest::LineStarting;
 
 // The picture is compared in blocks of this many pixels a side, which absorbs a sprite's frame
 // or a pixel's shift without hiding a missing light or shadow.
@@ -39,109 +37,22 @@ constexpr int kBlock = 8;
 // The test script clicks and the frame limit is only a backstop for a run the test lost.
 constexpr const char* kFrameLimit = "VORPANE_SAMPLE_FRAMES=20000";
 
-struct Rgb {
-  std::vector<std::uint8_t> pixels;  // 3 bytes a pixel, rows top first
-  int width = 0;
-  int height = 0;
-  float Luma(int x, int y, int radius) const {
-    float sum = 0.0f;
-    int count = 0;
-    for (int j = y - radius; j <= y + radius; ++j) {
-      for (int i = x - radius; i <= x + radius; ++i) {
-        if (i < 0 || j < 0 || i >= width || j >= height) continue;
-        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(j) * width + i) * 3];
-        sum += 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
-        ++count;
-      }
-    }
-    return count == 0 ? 0.0f : sum / static_cast<float>(count);
-  }
-};
+using Rgb = vptest::RgbImage;
 
-// The last line of `output` that starts with `prefix`, or "".
-std::string LineStarting(const std::string& output, const std::string& prefix) {
-  std::istringstream in(output);
-  std::string line, found;
-  while (std::getline(in, line)) {
-    if (line.rfind(prefix, 0) == 0) found = line;
+// The mean luma of the pixels within `radius` of (x, y).
+float Luma(const Rgb& picture, int x, int y, int radius) {
+  float sum = 0.0f;
+  int count = 0;
+  for (int j = y - radius; j <= y + radius; ++j) {
+    for (int i = x - radius; i <= x + radius; ++i) {
+      if (i < 0 || j < 0 || i >= picture.width || j >= picture.height) continue;
+      const std::uint8_t* p = picture.At(i, j);
+      sum += 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+      ++count;
+    }
   }
-  return found;
+  return count == 0 ? 0.0f : sum / static_cast<float>(count);
 }
-
-// The X display with the engine's window, closed with the test.
-class EngineWindow {
- public:
-  EngineWindow() : display_(XOpenDisplay(nullptr)) {}
-  ~EngineWindow() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  EngineWindow(const EngineWindow&) = delete;
-  EngineWindow& operator=(const EngineWindow&) = delete;
-
-  bool Find(pid_t pid) {
-    if (display_ == nullptr) return false;
-    window_ = vptest::FindWindowOf(display_, DefaultRootWindow(display_), pid);
-    return window_ != 0;
-  }
-
-  // Focus, pointer onto the window point, then a press and release of the left button.
-  void Click(int x, int y) {
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XWarpPointer(display_, None, window_, 0, 0, 0, 0, x, y);
-    XSync(display_, False);
-    std::this_thread::sleep_for(100ms);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(100ms);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
-  }
-
-  void PressEscape() {
-    const KeyCode key = XKeysymToKeycode(display_, XK_Escape);
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XTestFakeKeyEvent(display_, key, True, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(200ms);
-    XTestFakeKeyEvent(display_, key, False, CurrentTime);
-    XSync(display_, False);
-  }
-
-  Rgb Capture() {
-    Rgb out;
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return out;
-    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return out;
-    out.width = attributes.width;
-    out.height = attributes.height;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-      int shift = 0;
-      while (mask != 0 && (mask & 1) == 0) {
-        mask >>= 1;
-        ++shift;
-      }
-      return static_cast<std::uint8_t>(((pixel >> shift) & mask) * 255 / (mask == 0 ? 1 : mask));
-    };
-    for (int y = 0; y < out.height; ++y) {
-      for (int x = 0; x < out.width; ++x) {
-        const unsigned long pixel = XGetPixel(image, x, y);
-        std::uint8_t* p = &out.pixels[(static_cast<std::size_t>(y) * out.width + x) * 3];
-        p[0] = channel(pixel, image->red_mask);
-        p[1] = channel(pixel, image->green_mask);
-        p[2] = channel(pixel, image->blue_mask);
-      }
-    }
-    XDestroyImage(image);
-    return out;
-  }
-
- private:
-  Display* display_;
-  Window window_ = 0;
-};
 
 // Block means of a picture, as RGBA rows for a PNG.
 std::vector<std::uint8_t> BlockMeans(const Rgb& picture, int& width, int& height) {
@@ -186,20 +97,21 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
   ASSERT_EQ(std::sscanf(LineStarting(engine.Output(), "demo test click at").c_str(),
                         "demo test click at %d %d", &clickX, &clickY),
             2);
-  EngineWindow window;
+  vptest::EngineWindowC window;
   ASSERT_TRUE(window.Find(engine.Pid()));
   // A click the server delivers before the window has the focus is lost; click again until the
   // level says where the wanderer goes.
   bool heard = false;
   for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
-    window.Click(clickX, clickY);
+    window.Focus(clickX, clickY);
+    window.TapButton(100ms);
     heard = engine.WaitForOutput("demo wanderer goes to", 3s);
   }
   ASSERT_TRUE(heard) << engine.Output();
 
   ASSERT_TRUE(engine.WaitForOutput("demo test frozen", 240s)) << engine.Output();
   const Rgb frame = window.Capture();
-  window.PressEscape();
+  window.Press(XK_Escape);
   const vptest::RunResult run = engine.Wait(120s);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 
@@ -245,8 +157,8 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
       std::sscanf(LineStarting(run.output, "demo test frozen").c_str(),
                   "demo test frozen; lit %d %d shadow %d %d", &litX, &litY, &shadowX, &shadowY),
       4);
-  const float lit = frame.Luma(litX, litY, 6);
-  const float shadow = frame.Luma(shadowX, shadowY, 6);
+  const float lit = Luma(frame, litX, litY, 6);
+  const float shadow = Luma(frame, shadowX, shadowY, 6);
   EXPECT_GT(lit, 40.0f);
   // The torch froze at whatever flicker it had when the wanderer arrived (its light's range and
   // colour swing down to 0.85 of full), while the shadowed ground keeps only the ambient light:

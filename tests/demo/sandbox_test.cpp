@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/support/engine_process.h"
+#include "tests/support/output_lines.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vptest::Contains;
+using vptest::LineStarting;
 
 const fs::path kMap = "/usr/share/doc/tiled/examples/sticker-knight/map/sandbox.tmx.gz";
 
@@ -41,15 +43,6 @@ int Count(const std::string& text, const std::string& pattern) {
   const std::regex re(pattern);
   return static_cast<int>(
       std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
-}
-
-std::string LineStarting(const std::string& output, const std::string& prefix) {
-  std::istringstream in(output);
-  std::string line, found;
-  while (std::getline(in, line)) {
-    if (line.rfind(prefix, 0) == 0) found = line;
-  }
-  return found;
 }
 
 class SandboxRunTest : public ::testing::Test {

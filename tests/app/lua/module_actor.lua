@@ -9,13 +9,8 @@ local vp = require("vorpane")
 local env = vp.env
 local media = os.getenv("VORPANE_TEST_MEDIA")
 
-local failures = 0
-local function check(ok, what)
-  if not ok then
-    failures = failures + 1
-    PrintLn("vp check failed: " .. what)
-  end
-end
+local checks = dofile("Scripts/module_check.lua")
+local check = checks.check
 
 local kKinds = {"actors", "objects", "sprites", "bodies", "lights", "lightObjects", "events"}
 local frame = 0
@@ -91,7 +86,7 @@ function UpdateArea(dt)
     for _, kind in ipairs(kKinds) do
       check(after[kind] == before[kind], kind .. " left " .. after[kind] .. " of " .. before[kind])
     end
-    PrintLn("vp actor done, " .. failures .. " failed")
+    PrintLn("vp actor done, " .. checks.failed .. " failed")
     CppGlobalShutdownHACK()
   end
 end

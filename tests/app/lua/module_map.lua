@@ -6,13 +6,8 @@
 
 local vp = require("vorpane")
 
-local failures = 0
-local function check(ok, what)
-  if not ok then
-    failures = failures + 1
-    PrintLn("vp check failed: " .. what)
-  end
-end
+local checks = dofile("Scripts/module_check.lua")
+local check = checks.check
 
 local function near(a, b) return type(a) == "number" and math.abs(a - b) < 1e-4 end
 
@@ -76,6 +71,6 @@ function OnLoad()
     check(after[kind] == before[kind], kind .. " left " .. after[kind] .. " of " .. before[kind])
   end
   check(vp.load_map("Maps\\missing.tmx") == nil, "a missing map answers nil")
-  PrintLn("vp map done, " .. failures .. " failed")
+  PrintLn("vp map done, " .. checks.failed .. " failed")
   CppGlobalShutdownHACK()
 end

@@ -8,13 +8,8 @@ local vp = require("vorpane")
 local envIndex = vp.env
 local media = os.getenv("VORPANE_TEST_MEDIA")
 
-local failures = 0
-local function check(ok, what)
-  if not ok then
-    failures = failures + 1
-    PrintLn("vp check failed: " .. what)
-  end
-end
+local checks = dofile("Scripts/module_check.lua")
+local check = checks.check
 
 local kFrames = 600
 local kStep = 1 / 60
@@ -127,7 +122,7 @@ function UpdateArea(dt)
     ground2:add{light = {range = 2}}
     ground2:destroy()
     check(Counts().lights == before.lights + 1 and ground:alive(), "borrowed object")
-    PrintLn("vp world done, " .. failures .. " failed")
+    PrintLn("vp world done, " .. checks.failed .. " failed")
     CppGlobalShutdownHACK()
   end
 end
