@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "foundation/path.h"
@@ -197,6 +198,9 @@ class Reader {
   std::size_t objects_ = 0;
   // Templates by resolved path; their objects' gids already in the map's numbering.
   std::map<std::string, std::unique_ptr<TiledObjectC>> templates_;
+  // Templates being read: a tileset's tile object naming the template that holds the tileset
+  // would otherwise read it again without end.
+  std::set<std::string> readingTemplates_;
 };
 
 std::string Reader::ReadFile(const std::string& path, const std::string& namedBy) {
@@ -422,6 +426,8 @@ const TiledObjectC& Reader::Template(const std::string& file, const std::string&
   std::string path = Resolve(file, source);
   auto found = templates_.find(path);
   if (found != templates_.end()) return *found->second;
+  if (!readingTemplates_.insert(path).second)
+    Fail(path, "the template names itself through its tileset");
   std::string bytes = ReadFile(path, file);
   pugi::xml_document document;
   pugi::xml_node root = ParseXml(document, bytes, path, "template");
@@ -435,6 +441,7 @@ const TiledObjectC& Reader::Template(const std::string& file, const std::string&
   TemplateTileset context{&path, tileset.get()};
   auto object =
       std::make_unique<TiledObjectC>(ReadObject(path, objectNode, &Reader::TemplateGid, &context));
+  readingTemplates_.erase(path);
   return *templates_.emplace(path, std::move(object)).first->second;
 }
 

@@ -196,6 +196,15 @@ TEST(TiledMapReader, FaultsInNamedFilesNameThoseFiles) {
   EXPECT_EQ(error, "cut.tmx.gz: the gzip file is corrupt or cut short");
   EXPECT_FALSE(LoadTiledMap("/nonexistent/map.tmx", read, error));
   EXPECT_EQ(error, "/nonexistent/map.tmx: no such file");
+  // A template whose tileset's tile shape names the template again is refused, not read forever.
+  const std::string loop = R"(<template><tileset firstgid="1" name="l" tilewidth="8" tileheight="8"
+ tilecount="1" columns="1"><image source="l.png" width="8" height="8"/><tile id="0"><objectgroup>
+ <object id="1" template="c.tx"/></objectgroup></tile></tileset><object gid="1"/></template>)";
+  EXPECT_FALSE(ParseTiledMap(
+      R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">
+ <objectgroup name="o"><object id="1" template="c.tx"/></objectgroup></map>)",
+      "maps/m.tmx", read, error, MemoryFiles({{"maps/c.tx", loop}})));
+  EXPECT_EQ(error, "maps/c.tx: the template names itself through its tileset");
 }
 
 TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
