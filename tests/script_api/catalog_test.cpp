@@ -17,6 +17,7 @@
 
 #include "foundation/config.h"
 #include "script_api/manifest.h"
+#include "tests/script_api/live_object.h"
 #include "tests/support/list_differences.h"
 #include "tests/support/lua_fixture.h"
 #include "tests/support/scripted_person.h"
@@ -220,6 +221,137 @@ TEST_F(ScriptApiTest, EveryBuiltFunctionAndWrapperIsAGlobalFunction) {
       lua_pop(L(), 1);
     }
   }
+}
+
+// The first report of a reader in a console ("PopFloat" for "ERROR: PopFloat" and its message)
+// with its message line; empty when no reader reported.
+struct ReaderReportC {
+  std::string reader;
+  std::string message;
+};
+
+ReaderReportC FirstReaderReport(const std::string& console) {
+  static const std::set<std::string> readers = {"PopFloat",     "PopInteger", "PopUnsignedInteger",
+                                                "PopBool",      "PopString",  "__PopUserData",
+                                                "PopUintVector"};
+  std::istringstream lines(console);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("ERROR: ", 0) != 0 || !readers.count(line.substr(7))) continue;
+    ReaderReportC report{line.substr(7), ""};
+    std::getline(lines, report.message);
+    return report;
+  }
+  return {};
+}
+
+// The reader that takes a value of an argument type, and a value it refuses that no other reader
+// would take for it. Numbers and strings go both ways (a numeric string is a number, a number is a
+// string), so the element types are refused with a table, whose report names the reader that was
+// asked; the engine's userdata kinds are refused with a userdata of another library, whose report
+// names the kind that was asked for. Tables have no reader of their own: each body tests its
+// table, so a number there must draw an error report, and none of an element reader.
+struct ArgumentReadC {
+  const char* type;
+  const char* reader;  // "" for a table's own test
+  const char* refused;
+  const char* refusal;  // in the reader's message, beyond its name; "" when any message
+};
+
+constexpr ArgumentReadC kArgumentReads[] = {
+    {"number", "PopFloat", "{}", ""},
+    {"integer", "PopInteger", "{}", ""},
+    {"unsigned", "PopUnsignedInteger", "{}", ""},
+    {"boolean", "PopBool", "{}", ""},
+    {"string", "PopString", "{}", ""},
+    {"userdata", "__PopUserData", "{}", ""},
+    {"GraphMt", "__PopUserData", "io.stdout", "not a GraphMt "},
+    {"CurveMt", "__PopUserData", "io.stdout", "not a CurveMt "},
+    {"NavPathRefMeta", "__PopUserData", "io.stdout", "not a NavPathRefMeta "},
+    {"table", "", "7", ""},
+};
+
+// Whether a call's console shows the refusal a value of `read`'s type must draw.
+bool Refused(const ArgumentReadC& read, const std::string& console) {
+  const ReaderReportC report = FirstReaderReport(console);
+  if (*read.reader == '\0')
+    return console.find("ERROR: ") != std::string::npos &&
+           (report.reader.empty() || report.reader == "PopUintVector");
+  return report.reader == read.reader && report.message.find(read.refusal) != std::string::npos;
+}
+
+const ArgumentReadC* ArgumentRead(const std::string& type) {
+  for (const ArgumentReadC& read : kArgumentReads)
+    if (type == read.type) return &read;
+  return nullptr;
+}
+
+// A row's argument text is what the reference tells a script to pass; the body's readers are what
+// the call takes, and nothing else holds the two together. Each row is called on the live object
+// with values of its stated types, which no reader may refuse (a number is given a fraction, so an
+// integer reader refuses it), and then once for every argument with that value replaced by one the
+// stated type's reader refuses: the first reader report of that call must be the stated reader's,
+// as the readers take the last argument first and stop at a value they refuse.
+using ArgumentTextTest = vptest::LiveObjectTest;
+
+TEST_F(ArgumentTextTest, EveryRowReadsTheTypesItsArgumentTextStates) {
+  if (!kChecked) GTEST_SKIP() << "the release build's readers do not report";
+  // Rows that cannot be called on the live object this way, and why.
+  const std::map<std::string, std::string> excluded = {
+      {"CppEnvironmentKill", "ends the world the check runs in"},
+  };
+  lua_State* state = AreaState(first_);
+  const vptest::Unattended unattended;
+  const auto call = [&](const ScriptFunctionRowC& row, const std::vector<std::string>& values) {
+    KeepLiveObject();
+    const std::string code =
+        "return " + std::string(row.name) + "(" + vptest::JoinArguments(values) + ")";
+    lua_settop(state, 0);
+    if (luaL_dostring(state, code.c_str()) != LUA_OK)
+      ADD_FAILURE() << code << " raised: " << lua_tostring(state, -1);
+    lua_settop(state, 0);
+    return TakeConsole();
+  };
+  std::ostringstream out;
+  for (const ScriptFunctionC& function : ScriptFunctions()) {
+    const ScriptFunctionRowC& row = *function.row;
+    if (excluded.count(row.name)) continue;
+    std::vector<vptest::ArgumentEntryC> entries = vptest::ArgumentEntries(row);
+    std::vector<std::string> values = LiveValues(row);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      // An optional argument ("number?") is given, as a value of its type.
+      std::string& type = entries[i].type;
+      if (type.ends_with("?")) {
+        type.pop_back();
+        if (values[i] == "nil") values[i] = "1";
+      }
+      if (type == "number" && values[i] == "1") values[i] = "1.5";
+      // An entity is its identity triple.
+      if (type == "table" && entries[i].name == "entity") values[i] = "{" + LiveAddress() + "}";
+    }
+    const ReaderReportC wellTyped = FirstReaderReport(call(row, values));
+    if (!wellTyped.reader.empty()) {
+      out << row.name << "(" << row.arguments << "): values of these types drew "
+          << wellTyped.reader << wellTyped.message << "\n";
+      continue;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const ArgumentReadC* read = ArgumentRead(entries[i].type);
+      if (read == nullptr) {
+        out << row.name << ": no refusal known for the type " << entries[i].type << "\n";
+        continue;
+      }
+      std::vector<std::string> wrong = values;
+      wrong[i] = read->refused;
+      const std::string console = call(row, wrong);
+      if (!Refused(*read, console)) {
+        out << row.name << " argument " << i + 1 << " \"" << entries[i].name << " "
+            << entries[i].type << "\" given " << read->refused << " drew:\n"
+            << (console.empty() ? "nothing\n" : console);
+      }
+    }
+  }
+  EXPECT_TRUE(out.str().empty()) << out.str();
 }
 
 // A label is only as good as the reports that carry it: called with nothing, every function that

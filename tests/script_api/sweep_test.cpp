@@ -14,15 +14,8 @@
 #include <vector>
 
 #include "foundation/config.h"
-#include "navigation/ground_nav.h"
-#include "physics/collision_space.h"
-#include "physics/projectile.h"
-#include "script_api/component_kinds.h"
-#include "world/actor.h"
-#include "world/actor_set.h"
-#include "world/area.h"
-#include "platform/os/console.h"
 #include "script_api/manifest.h"
+#include "tests/script_api/live_object.h"
 #include "tests/script_api/sweep.h"
 #include "tests/support/lua_fixture.h"
 #include "tests/support/scripted_person.h"
@@ -119,13 +112,7 @@ std::string ResultsText(lua_State* state, int count) {
 }
 
 void SweepEveryFunction(lua_State* state, bool worldIsEmpty, const SweepRecordFn& record) {
-  // No call may wait for a person: the dialogs are cancelled and the console is at its end.
-  ScriptedPerson person;
-  std::istringstream noConsoleInput;
-  os::SetConsoleInput(&noConsoleInput);
-  struct RestoreConsoleC {
-    ~RestoreConsoleC() { os::SetConsoleInput(nullptr); }
-  } restoreConsole;
+  const Unattended unattended;
   lua_settop(state, 0);
   const std::vector<WrongValueC> values = {
       {"", true},           // nothing at all
@@ -205,156 +192,14 @@ TEST_F(ScriptApiTest, SweepNoFunctionRaisesAndEachKeepsItsFamily) {
   vptest::SweepEveryFunction(L(), true, record);
 }
 
-// Area 0 with a live object that carries one component of every kind, so every function also
-// runs its success path (and, with values it cannot read, its default-reading path).
-class LiveSweepTest : public vptest::AreaWorldTest {
- protected:
-  LiveSweepTest() {
-    Area(first_).GetObjectSpaces().navigation->CreateBuffer<GroundNavC>("ground");
-    MakeLiveObject();
-    TakeConsole();
-  }
-
-  // A new actor with one object carrying every kind; the address scripts use for it.
-  void MakeLiveObject() {
-    ActorSetC& actors = *Area(first_).GetActorSet();
-    actor_ = static_cast<int>(actors.CreateActor(RefC<ActorExtC>()));
-    actorId_ = actors.GetActor(actor_, "sweep")->GetUniqueId();
-    object_ = static_cast<int>(actors.CreateObject(actors.GetActor(actor_, "sweep")));
-    const ObjectSpacesC spaces = Area(first_).GetObjectSpaces();
-    ObjectC& object = *actors.GetActor(actor_, "sweep")->GetObjectA(object_);
-    for (const ComponentAttachC& kind : ComponentKinds())
-      EXPECT_TRUE(kind.attach(object, spaces)) << kind.lookup;
-    MakeLiveJointsAndProjectile();
-  }
-
-  // One joint of every kind between the live object's body and a partner's, and one projectile
-  // in flight, so the joint and projectile functions reach live ones.
-  void MakeLiveJointsAndProjectile() {
-    ActorSetC& actors = *Area(first_).GetActorSet();
-    const HandleC<ActorC>& actor = actors.GetActor(actor_, "sweep");
-    const uint32_t partner = actors.CreateObject(actor);
-    const ObjectSpacesC spaces = Area(first_).GetObjectSpaces();
-    ASSERT_TRUE(
-        actor->GetObjectA(partner)->CreateCollisionShape(*spaces.collision, 1.0f, 1.0f, false));
-    const RefC<CollisionShapeC> a = actor->GetObjectA(object_)->collisionShape;
-    const RefC<CollisionShapeC> b = actor->GetObjectA(partner)->collisionShape;
-    CollisionSpaceC& space = *spaces.collision;
-    int indexB = 0;
-    joints_[0] = space.CreateSpring(a, b, {0, 0}, {0, 0}, 1, 1, 1, jointIndex_[0], indexB);
-    joints_[1] = space.CreateRotarySpring(a, b, 0, 1, 1, jointIndex_[1], indexB);
-    joints_[2] = space.CreatePivotJoint(a, b, {0, 0}, {0, 0}, jointIndex_[2], indexB);
-    joints_[3] = space.CreatePinJoint(a, b, {0, 0}, {1, 0}, jointIndex_[3], indexB);
-    for (const CollisionConstraintHandleC& joint : joints_) EXPECT_TRUE(joint.IsValid());
-    projectile_ =
-        static_cast<RigidCollisionShapeC*>(a.Get())->GetProjectileSpace()->SpawnProjectile(
-            {0, 0}, {100, 0}, 1, 0, 0xFFFFFFFFu, true);
-  }
-
-  bool LiveJointsAndProjectile(ObjectC& object) {
-    for (const CollisionConstraintHandleC& joint : joints_)
-      if (!joint.IsValid()) return false;
-    auto* zorvel = static_cast<RigidCollisionShapeC*>(object.collisionShape.Get());
-    return zorvel->ProjectilePool() != nullptr &&
-           zorvel->ProjectilePool()->GetProjectile(projectile_.index, projectile_.uniqueId) !=
-               nullptr;
-  }
-
-  // The live object, made again when a function released it, its actor or a component.
-  void KeepLiveObject() {
-    ActorSetC& actors = *Area(first_).GetActorSet();
-    const HandleC<ActorC> actor =
-        actors.GetActorHandleWithHostId({actorId_, static_cast<uint32_t>(actor_)});
-    bool whole = actor.IsValid();
-    if (whole) {
-      const RefC<ObjectC> object = actor->GetObjectA(object_);
-      whole = !object.IsNull() && object->alive && object->sprite.IsValid() &&
-              !object->collisionShape.IsNull() && object->eventObject.IsValid() &&
-              LiveJointsAndProjectile(*object);
-    }
-    if (!whole) MakeLiveObject();
-    TakeConsole();
-  }
-
-  // Arguments a script would pass to reach the live object: the address by name, then a
-  // plain value of each type.
-  std::string LiveArguments(const ScriptFunctionRowC& row) const {
-    std::string arguments;
-    std::string rest = row.arguments;
-    while (!rest.empty()) {
-      const std::size_t comma = rest.find(", ");
-      const std::string entry = rest.substr(0, comma);
-      rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
-      const std::string name = entry.substr(0, entry.find(' '));
-      const std::string type = entry.substr(entry.find(' ') + 1);
-      std::string value = "1";
-      if (name.rfind("envIndex", 0) == 0)
-        value = std::to_string(first_);
-      else if (name.rfind("actIndex", 0) == 0)
-        value = std::to_string(actor_);
-      else if (name.rfind("obIndex", 0) == 0)
-        value = std::to_string(object_);
-      else if (name == "constraintIndex")
-        value = std::to_string(JointIndexFor(row.name));
-      else if (name == "uid")
-        value = std::to_string(projectile_.uniqueId);
-      else if (name == "index" && HasArgument(row, "uid"))
-        value = std::to_string(projectile_.index);
-      else if (type == "boolean")
-        value = "true";
-      else if (type == "string")
-        value = "'sweep'";
-      else if (type == "table")
-        value = "{1, 2}";
-      else if (type == "GraphMt")
-        value = "CppCreateGraph()";
-      else if (type == "CurveMt")
-        value = "CppCreateCurve(0, 0, 1, 1, 2, 0, 1)";
-      else if (type == "NavPathRefMeta")
-        value = "CppPushNavRequest(" + std::to_string(first_) + ", " + std::to_string(actor_) +
-                ", " + std::to_string(object_) + ", 0, 0, 1, 0)";
-      else if (type == "userdata")
-        value = "CppCreateSimProxy(" + std::to_string(first_) + ", " + std::to_string(actor_) +
-                ", " + std::to_string(first_) + ", " + std::to_string(actor_) + ", 'P')";
-      else if (type != "number" && type != "integer" && type != "unsigned")
-        value = "nil";
-      arguments += (arguments.empty() ? "" : ", ") + value;
-    }
-    return arguments;
-  }
-
-  static bool HasArgument(const ScriptFunctionRowC& row, const std::string& name) {
-    return (", " + std::string(row.arguments)).find(", " + name + " ") != std::string::npos;
-  }
-
-  // The live joint of the kind a joint function's name says.
-  int JointIndexFor(const std::string& function) const {
-    if (function.find("RotarySpring") != std::string::npos) return jointIndex_[1];
-    if (function.find("PivotJoint") != std::string::npos) return jointIndex_[2];
-    if (function.find("PinJoint") != std::string::npos) return jointIndex_[3];
-    return jointIndex_[0];
-  }
-
-  int actor_ = 0;
-  uint32_t actorId_ = 0;
-  int object_ = 0;
-  CollisionConstraintHandleC joints_[4];  // spring, rotary spring, pivot joint, pin joint
-  int jointIndex_[4] = {};
-  ProjectileIdC projectile_;
-};
+using LiveSweepTest = vptest::LiveObjectTest;
 
 TEST_F(LiveSweepTest, EveryFunctionOnALiveObjectGivesItsSuccessOrItsFamilyFailure) {
   lua_State* state = AreaState(first_);
   SweepRecorderC recorder("live object");
   std::size_t logSeen = log_.Text().size();
-  // No call may wait for a person: the dialogs are cancelled and the console is at its end.
   {
-    vptest::ScriptedPerson person;
-    std::istringstream noConsoleInput;
-    os::SetConsoleInput(&noConsoleInput);
-    struct RestoreConsoleC {
-      ~RestoreConsoleC() { os::SetConsoleInput(nullptr); }
-    } restoreConsole;
+    const vptest::Unattended unattended;
     for (const ScriptFunctionC& function : ScriptFunctions()) {
       const ScriptFunctionRowC& row = *function.row;
       // Ending the program or the area would end the sweep's own world.

@@ -5,10 +5,12 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/gui/dialogs.h"
+#include "platform/os/console.h"
 
 namespace vptest {
 
@@ -44,6 +46,21 @@ class ScriptedPerson : public gui::DialogResponder {
     return answer;
   }
   int AnswerMessageBox(const std::string&, const std::string&) override { return boxAnswer; }
+};
+
+// While alive, no script call waits for a person: the dialogs are cancelled and the console
+// input is at its end.
+class Unattended {
+ public:
+  Unattended() { os::SetConsoleInput(&noConsoleInput_); }
+  ~Unattended() { os::SetConsoleInput(nullptr); }
+  Unattended(const Unattended&) = delete;
+  Unattended& operator=(const Unattended&) = delete;
+
+  ScriptedPerson person;
+
+ private:
+  std::istringstream noConsoleInput_;
 };
 
 // A file dialog request showing every file, with the engine's 2048-character answer buffer.
