@@ -14,39 +14,22 @@
 namespace {
 
 // Reads the joint's index and its component (the values were read before), then asks the
-// component for the joint as the kind `Get` expects: empty after the reports of whichever step
-// found nothing.
+// component for the joint as the kind `Get` expects: null after the reports of whichever step
+// found nothing. The component's joint list keeps the joint alive through the call.
 template <class Joint, RefC<Joint> (RigidCollisionShapeC::*Get)(int) const>
-RefC<Joint> JointOfKind(lua_State* state, const char* label, bool& read) {
+Joint* JointOfKind(lua_State* state, const char* label, bool& read) {
   int index = 0;
   read = ReadArgs(state, label, index) && read;
   CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
-  if (zorvel == nullptr) return RefC<Joint>();
-  return (static_cast<RigidCollisionShapeC*>(zorvel)->*Get)(index);
+  if (zorvel == nullptr) return nullptr;
+  const RefC<Joint> joint = (static_cast<RigidCollisionShapeC*>(zorvel)->*Get)(index);
+  return joint.IsNull() ? nullptr : joint.Get();
 }
 
-// One number handed to the joint's setter.
-template <class Joint, RefC<Joint> (RigidCollisionShapeC::*Get)(int) const,
-          void (Joint::*Set)(float)>
-int ScalarSetter(lua_State* state, const char* label) {
-  float value = 0.0f;
-  bool read = ReadArgs(state, label, value);
-  const RefC<Joint> joint = JointOfKind<Joint, Get>(state, label, read);
-  if (joint.IsNull() || !read || !FiniteOrReport(label, label, {value})) return kScriptFailure;
-  (joint.Get()->*Set)(value);
-  return 0;
-}
-
-// An anchor (x, y) in its body's frame.
-template <class Joint, RefC<Joint> (RigidCollisionShapeC::*Get)(int) const,
-          void (LinearConstraintC::*Set)(const Vector2&)>
-int AnchorSetter(lua_State* state, const char* label) {
-  float x = 0.0f, y = 0.0f;
-  bool read = ReadArgs(state, label, x, y);
-  const RefC<Joint> joint = JointOfKind<Joint, Get>(state, label, read);
-  if (joint.IsNull() || !read || !FiniteOrReport(label, label, {x, y})) return kScriptFailure;
-  (joint.Get()->*Set)(Vector2{x, y});
-  return 0;
+// A number, or an anchor (x, y) in its body's frame, handed to the joint's setter.
+template <class Joint, RefC<Joint> (RigidCollisionShapeC::*Get)(int) const, auto Set>
+int JointSetter(lua_State* state, const char* label) {
+  return FiniteSetter<Set>(state, label, JointOfKind<Joint, Get>);
 }
 
 using R = RigidCollisionShapeC;
@@ -56,60 +39,60 @@ constexpr auto kAction = ScriptFamilyE::kAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetStiffnessRotarySpringConstraint",
-     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetStiffness>,
+     JointSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetStiffness>,
      kAction, VP_JOINT ", stiffness number", "",
      "Sets the stiffness of the body's rotary spring number `constraintIndex` (from "
      "`CppAddRotarySpringCollisionConstraint`)."},
     {"CppSetRestAngleRotarySpringConstraint",
-     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetRestAngle>,
+     JointSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetRestAngle>,
      kAction, VP_JOINT ", angle number", "",
      "Sets the rest angle, in radians, of the body's rotary spring number `constraintIndex`."},
     {"CppSetDampingRotarySpringConstraint",
-     ScalarSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetDamping>,
+     JointSetter<RotarySpringC, &R::GetConstraintAsRotarySpring, &RotarySpringC::SetDamping>,
      kAction, VP_JOINT ", damping number", "",
      "Sets the damping of the body's rotary spring number `constraintIndex`."},
     {"CppSetAnchor1PinJointConstraint",
-     AnchorSetter<PinJointC, &R::GetConstraintAsPinJoint, &LinearConstraintC::SetAnchor1>, kAction,
+     JointSetter<PinJointC, &R::GetConstraintAsPinJoint, &LinearConstraintC::SetAnchor1>, kAction,
      VP_JOINT ", x number, y number", "",
      "Moves the first body's anchor of pin joint `constraintIndex` to (x, y) in that body's "
      "frame."},
     {"CppSetAnchor2PinJointConstraint",
-     AnchorSetter<PinJointC, &R::GetConstraintAsPinJoint, &LinearConstraintC::SetAnchor2>, kAction,
+     JointSetter<PinJointC, &R::GetConstraintAsPinJoint, &LinearConstraintC::SetAnchor2>, kAction,
      VP_JOINT ", x number, y number", "",
      "Moves the second body's anchor of pin joint `constraintIndex` to (x, y) in that body's "
      "frame."},
     {"CppSetLengthPinJointConstraint",
-     ScalarSetter<PinJointC, &R::GetConstraintAsPinJoint, &PinJointC::SetLength>, kAction,
+     JointSetter<PinJointC, &R::GetConstraintAsPinJoint, &PinJointC::SetLength>, kAction,
      VP_JOINT ", length number", "",
      "Sets the distance, in world units, that pin joint `constraintIndex` keeps between its "
      "anchors."},
     {"CppSetAnchor1PivotJointConstraint",
-     AnchorSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor1>,
+     JointSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor1>,
      kAction, VP_JOINT ", x number, y number", "",
      "Moves the first body's anchor of pivot joint `constraintIndex` to (x, y) in that body's "
      "frame."},
     {"CppSetAnchor2PivotJointConstraint",
-     AnchorSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor2>,
+     JointSetter<PivotJointC, &R::GetConstraintAsPivotJoint, &LinearConstraintC::SetAnchor2>,
      kAction, VP_JOINT ", x number, y number", "",
      "Moves the second body's anchor of pivot joint `constraintIndex` to (x, y) in that body's "
      "frame."},
     {"CppSetRestDistanceSpringConstraint",
-     ScalarSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetRestLength>, kAction,
+     JointSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetRestLength>, kAction,
      VP_JOINT ", distance number", "",
      "Sets the rest length, in world units, of spring `constraintIndex`."},
     {"CppSetStiffnessSpringConstraint",
-     ScalarSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetStiffness>, kAction,
+     JointSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetStiffness>, kAction,
      VP_JOINT ", stiffness number", "", "Sets the stiffness of spring `constraintIndex`."},
     {"CppSetDampingSpringConstraint",
-     ScalarSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetDamping>, kAction,
+     JointSetter<SpringC, &R::GetConstraintAsSpring, &SpringC::SetDamping>, kAction,
      VP_JOINT ", damping number", "", "Sets the damping of spring `constraintIndex`.",
      "LuaSetStiffnessDampingConstraint"},
     {"CppSetAnchor1SpringConstraint",
-     AnchorSetter<SpringC, &R::GetConstraintAsSpring, &LinearConstraintC::SetAnchor1>, kAction,
+     JointSetter<SpringC, &R::GetConstraintAsSpring, &LinearConstraintC::SetAnchor1>, kAction,
      VP_JOINT ", x number, y number", "",
      "Moves the first body's anchor of spring `constraintIndex` to (x, y) in that body's frame."},
     {"CppSetAnchor2SpringConstraint",
-     AnchorSetter<SpringC, &R::GetConstraintAsSpring, &LinearConstraintC::SetAnchor2>, kAction,
+     JointSetter<SpringC, &R::GetConstraintAsSpring, &LinearConstraintC::SetAnchor2>, kAction,
      VP_JOINT ", x number, y number", "",
      "Moves the second body's anchor of spring `constraintIndex` to (x, y) in that body's frame."},
 };

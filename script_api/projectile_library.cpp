@@ -92,26 +92,15 @@ int GetProjectileAlive(lua_State* state, const char* label) {
   return Push(state, read && projectile != nullptr);
 }
 
-template <void (ProjectileC::*Set)(float)>
-int ProjectileNumberSetter(lua_State* state, const char* label) {
-  float value = 0.0f;
-  bool read = ReadArgs(state, label, value), hasZorvel = false;
-  ProjectileC* projectile = GetProjectileSafe(state, label, read, hasZorvel);
-  if (projectile == nullptr || !read || !FiniteOrReport(label, label, {value}))
-    return kScriptFailure;
-  (projectile->*Set)(value);
-  return 0;
+ProjectileC* FindProjectile(lua_State* state, const char* label, bool& read) {
+  bool hasZorvel = false;
+  return GetProjectileSafe(state, label, read, hasZorvel);
 }
 
-template <void (ProjectileC::*Set)(const Vector2&)>
-int ProjectilePointSetter(lua_State* state, const char* label) {
-  float x = 0.0f, y = 0.0f;
-  bool read = ReadArgs(state, label, x, y), hasZorvel = false;
-  ProjectileC* projectile = GetProjectileSafe(state, label, read, hasZorvel);
-  if (projectile == nullptr || !read || !FiniteOrReport(label, label, {x, y}))
-    return kScriptFailure;
-  (projectile->*Set)(Vector2{x, y});
-  return 0;
+// A number, or a point (x, y), handed to the projectile's setter.
+template <auto Set>
+int ProjectileSetter(lua_State* state, const char* label) {
+  return FiniteSetter<Set>(state, label, FindProjectile);
 }
 
 constexpr auto kAction = ScriptFamilyE::kAction;
@@ -133,14 +122,14 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Ends the projectile with this unique id and index."},
     {"CppGetProjectileAlive", GetProjectileAlive, ScriptFamilyE::kGetter, VP_PROJECTILE,
      "alive boolean", "Answers whether a live projectile with this unique id is at this index."},
-    {"CppSetProjectileSpeed", ProjectileNumberSetter<&ProjectileC::SetSpeed>, kAction,
+    {"CppSetProjectileSpeed", ProjectileSetter<&ProjectileC::SetSpeed>, kAction,
      VP_PROJECTILE ", speed number", "", "Sets the projectile's speed in world units per second."},
-    {"CppSetProjectileDistanceTraveled", ProjectileNumberSetter<&ProjectileC::SetDistanceTraveled>,
+    {"CppSetProjectileDistanceTraveled", ProjectileSetter<&ProjectileC::SetDistanceTraveled>,
      kAction, VP_PROJECTILE ", distance number", "",
      "Sets how far the projectile counts itself as having travelled, in world units."},
-    {"CppSetProjectileInitialPath", ProjectilePointSetter<&ProjectileC::SetInitialPath>, kAction,
+    {"CppSetProjectileInitialPath", ProjectileSetter<&ProjectileC::SetInitialPath>, kAction,
      VP_PROJECTILE ", x number, y number", "", "Moves the projectile's origin to (x, y)."},
-    {"CppSetProjectileTerminalPath", ProjectilePointSetter<&ProjectileC::SetTerminalPath>, kAction,
+    {"CppSetProjectileTerminalPath", ProjectileSetter<&ProjectileC::SetTerminalPath>, kAction,
      VP_PROJECTILE ", x number, y number", "", "Moves the projectile's target to (x, y)."},
 };
 
