@@ -8,18 +8,29 @@
 #include "foundation/streams.h"
 #include "host/input_driver.h"
 #include "platform/os/console.h"
+#include "script_api/input_scripts.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
 #include "world/world.h"
 
-namespace {
-
-// The area asked about; the world reports a missing one itself. A failed read asks for area 0.
 RefC<AreaC> InputArea(lua_State* state, const char* label) {
   unsigned int envIndex = 0;
   PopUnsignedInteger(state, envIndex, label);
   return WorldC::Instance()->GetArea(envIndex);
 }
+
+RefC<AreaC> KeyCallArea(lua_State* state, const char* label, int& key) {
+  ReadArgs(state, label, key);
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, label);
+  if (key < 0 || key >= InputDriverC::kKeyTimeCount) {
+    ReportError("PopInteger", " key code outside 0 to 511 in call to: ", label, " key: ", key);
+    return RefC<AreaC>();
+  }
+  return WorldC::Instance()->GetArea(envIndex);
+}
+
+namespace {
 
 void PushAnswer(lua_State* state, bool value) { lua_pushboolean(state, value); }
 void PushAnswer(lua_State* state, const std::string& value) { PushString(state, value); }
@@ -42,19 +53,11 @@ int AreaAnswer(lua_State* state, const char* label) {
   return lua_gettop(state) - top;
 }
 
-// A key test for an area. The driver keeps its stamps for 512 codes: any other code is refused
-// before the driver or the area is touched.
+// A key test for an area.
 template <auto Test>
 int KeyAnswer(lua_State* state, const char* label) {
   int key = 0;
-  ReadArgs(state, label, key);
-  unsigned int envIndex = 0;
-  PopUnsignedInteger(state, envIndex, label);
-  if (key < 0 || key >= InputDriverC::kKeyTimeCount) {
-    ReportError("PopInteger", " key code outside 0 to 511 in call to: ", label, " key: ", key);
-    return kScriptFailure;
-  }
-  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
+  const RefC<AreaC> area = KeyCallArea(state, label, key);
   if (area.IsNull()) return kScriptFailure;
   return Push(state, area->IsInputEnabled() && std::invoke(Test, InputDriverC::Instance(), key));
 }

@@ -8,24 +8,16 @@
 
 #include "host/input_driver.h"
 #include "platform/os/input.h"
+#include "script_api/input_scripts.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
-#include "world/world.h"
 
 namespace {
 
-// The area asked about, or null (the world reports a missing one) and the failure result.
-AreaC* InputArea(lua_State* state, const char* label) {
-  unsigned int envIndex = 0;
-  PopUnsignedInteger(state, envIndex, label);
-  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
-  return area.IsNull() ? nullptr : area.GetPtr();
-}
-
 // Two lists in step: the key code of each press or release, and whether it was a press.
 int Transitions(lua_State* state, const char* label) {
-  const AreaC* area = InputArea(state, label);
-  if (area == nullptr) return kScriptFailure;
+  const RefC<AreaC> area = InputArea(state, label);
+  if (area.IsNull()) return kScriptFailure;
   const auto& all = InputDriverC::Instance().GetTransitions();
   const std::size_t count = area->IsInputEnabled() ? all.size() : 0;
   lua_createtable(state, static_cast<int>(count), 0);
@@ -39,19 +31,12 @@ int Transitions(lua_State* state, const char* label) {
   return 2;
 }
 
-// A per-key answer for an area. Codes are checked before anything is touched, as the flat key
-// functions check them (0 to 511); codes past 255 name no key and read 0 or false.
+// A per-key answer for an area. Codes are checked as the flat key functions check them (0 to
+// 511); codes past 255 name no key and read 0 or false.
 template <class T, T (*Answer)(int key)>
 int KeyAnswer(lua_State* state, const char* label) {
   int key = 0;
-  ReadArgs(state, label, key);
-  unsigned int envIndex = 0;
-  PopUnsignedInteger(state, envIndex, label);
-  if (key < 0 || key >= InputDriverC::kKeyTimeCount) {
-    ReportError("PopInteger", " key code outside 0 to 511 in call to: ", label, " key: ", key);
-    return kScriptFailure;
-  }
-  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
+  const RefC<AreaC> area = KeyCallArea(state, label, key);
   if (area.IsNull()) return kScriptFailure;
   return Push(state, area->IsInputEnabled() ? Answer(key) : T{});
 }
