@@ -21,6 +21,28 @@ inline RefC<ObjectC> HostObject(const ActorExtC& extension, int64_t index) {
   return host->GetObjectA(index);
 }
 
+// The position and the angle about z of the host's object at index, as a class that keeps its
+// place in that object answers them: zeros after the report when the object is missing.
+inline Vector2 HostObjectPosition(const ActorExtC& extension, int64_t index) {
+  const RefC<ObjectC> object = HostObject(extension, index);
+  return object.IsNull() ? Vector2(0.0f, 0.0f) : object->GetPosition();
+}
+inline float HostObjectAngle(const ActorExtC& extension, int64_t index) {
+  const RefC<ObjectC> object = HostObject(extension, index);
+  return object.IsNull() ? 0.0f : object->GetAngle();
+}
+
+// Turns the host's object at index to `angle` about z alone; the object, for the caller to turn
+// what it carries, or null after the report when it is missing.
+inline RefC<ObjectC> TurnHostObject(const ActorExtC& extension, int64_t index, float angle) {
+  const RefC<ObjectC> object = HostObject(extension, index);
+  if (object.IsNull()) return object;
+  object->rotation[0] = 0.0f;
+  object->rotation[1] = 0.0f;
+  object->rotation[2] = angle;
+  return object;
+}
+
 // The component a handle names; null after the handle's report when it is not valid.
 template <class T>
 T* CheckedComponent(const HandleC<T>& handle) {

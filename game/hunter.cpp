@@ -26,20 +26,8 @@ void HunterC::SetPosition(float x, float y) {
   if (SoundEmitterC* emitter = CheckedComponent(object.soundEmitter)) emitter->SetPosition(x, y);
 }
 
-void HunterC::SetRotation(float angle) {
-  const RefC<ObjectC> found = HostObject(*this, 0);
-  if (found.IsNull()) return;
-  found->rotation[0] = 0.0f;
-  found->rotation[1] = 0.0f;
-  found->rotation[2] = angle;
-}
+void HunterC::SetRotation(float angle) { TurnHostObject(*this, 0, angle); }
 
-Vector2 HunterC::GetPosition() {
-  const RefC<ObjectC> found = HostObject(*this, 0);
-  return found.IsNull() ? Vector2(0.0f, 0.0f) : found->GetPosition();
-}
+Vector2 HunterC::GetPosition() { return HostObjectPosition(*this, 0); }
 
-float HunterC::GetRotation() {
-  const RefC<ObjectC> found = HostObject(*this, 0);
-  return found.IsNull() ? 0.0f : found->GetAngle();
-}
+float HunterC::GetRotation() { return HostObjectAngle(*this, 0); }

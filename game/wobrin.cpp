@@ -106,11 +106,8 @@ void WobrinC::SetPosition(float x, float y) {
 }
 
 void WobrinC::SetRotation(float angle) {
-  const RefC<ObjectC> first = HostObject(*this, 0);
+  const RefC<ObjectC> first = TurnHostObject(*this, 0, angle);
   if (first.IsNull()) return;
-  first->rotation[0] = 0.0f;
-  first->rotation[1] = 0.0f;
-  first->rotation[2] = angle;
   if (SpriteC* sprite = CheckedComponent(first->sprite)) sprite->SetRotation(angle);
 }
 
@@ -118,15 +115,9 @@ void WobrinC::SetScale(float, float) { Warn("WARNING: WobrinC::SetScale has no i
 
 void WobrinC::SetOffset(float, float) { Warn("WARNING: WobrinC::SetOffset has no implementation"); }
 
-Vector2 WobrinC::GetPosition() {
-  const RefC<ObjectC> first = HostObject(*this, 0);
-  return first.IsNull() ? Vector2(0.0f, 0.0f) : first->GetPosition();
-}
+Vector2 WobrinC::GetPosition() { return HostObjectPosition(*this, 0); }
 
-float WobrinC::GetRotation() {
-  const RefC<ObjectC> first = HostObject(*this, 0);
-  return first.IsNull() ? 0.0f : first->GetAngle();
-}
+float WobrinC::GetRotation() { return HostObjectAngle(*this, 0); }
 
 // ---- Sprite
 // --------------------------------------------------------------------------------------
