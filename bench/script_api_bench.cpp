@@ -2,6 +2,14 @@
 // same work in the same state: a body reading three numbers and pushing one, and a typical
 // component setter (three numbers, then the identity through the sprite lookup, then the
 // sprite's colour). Each iteration runs 1000 calls from a Lua loop.
+//
+// A change of the bindings is judged against the build before it, on the same loaded machine:
+// build this target in both (the old one, say, from an export of the old commit, configured as
+// the release build with -DVORPANE_BENCH=ON) and run the two in turns, OLD the old build folder:
+//   tools/compare_benchmarks.py OLD/bench/script_api_bench build/release/bench/script_api_bench
+//     --pair BM_BindingCall:BM_BareCall --pair BM_ComponentSetter:BM_BareComponentSetter
+// (one command line). It prints each benchmark's nanoseconds per call in both builds with their
+// ratio, and each binding call's cost as a multiple of the bare call's in both.
 
 #include <benchmark/benchmark.h>
 
