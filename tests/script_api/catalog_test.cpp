@@ -1,7 +1,8 @@
 // The whole script API held against its checked-in catalogue, registered_functions.txt: the steps
 // of the area's library build, every function each step registers (name, order, report label), the
 // Lua wrappers it defines, the reference docs/script-api.md and the live state. A failure prints a
-// readable difference per step: missing, extra, out of order, wrong label.
+// readable difference per step: missing, extra, out of order, wrong label. Every row's argument
+// text is held against what its function reads, on a live object.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
