@@ -2,8 +2,10 @@
 // the collector frees it, and "CppKillCurve" only checks its argument.
 
 #include <new>
+#include <utility>
 
 #include "foundation/curve.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 
 constexpr ScriptUserDataKindC kCurveUserData =
@@ -12,30 +14,26 @@ constexpr ScriptUserDataKindC kCurveUserData =
 namespace {
 
 int CreateCurve(lua_State* state, const char* label) {
-  float ax = 0.0f, ay = 0.0f, bx = 0.0f, by = 0.0f, cx = 0.0f, cy = 0.0f, duration = 0.0f;
-  ScriptPop(state, duration, label);
-  ReadPair(state, label, cx, cy);
-  ReadPair(state, label, bx, by);
-  ReadPair(state, label, ax, ay);
-  const Curve curve(duration, Vector2{ax, ay}, Vector2{bx, by}, Vector2{cx, cy});
+  Vector2 a, b, c;
+  float duration = 0.0f;
+  ReadArgs(state, label, a, b, c, duration);
+  // Made before its userdata, so the curve's reports come before the metatable's first-use line.
+  const Curve curve(duration, a, b, c);
   new (NewScriptUserData(state, kCurveUserData)) Curve(curve);
   return 1;
 }
 
-int GetCurvePosAtTime(lua_State* state, const char* label) {
-  float t = 0.0f;
-  ReadArgs(state, label, t);
-  const Curve* curve = PopScriptUserData<Curve>(state, kCurveUserData, label);
-  if (curve == nullptr) return kScriptFailure;
-  // y comes from the x that the script receives, not from the unrounded one.
-  const float x = static_cast<float>(curve->speed * t + curve->startX);
-  const double xd = x;
-  return Push(state, x, static_cast<float>(curve->A * xd * xd + curve->B * xd + curve->C));
-}
+constexpr UserDataLookupC<Curve, kCurveUserData> kCurveKind{};
 
-int KillCurve(lua_State* state, const char* label) {
-  return ActionResult(PopScriptUserData<Curve>(state, kCurveUserData, label) != nullptr);
-}
+// y comes from the x that the script receives, not from the unrounded one.
+constexpr auto kPositionAtTime = [](const Curve& curve, float t) {
+  const float x = static_cast<float>(curve.speed * t + curve.startX);
+  const double xd = x;
+  return std::pair{x, static_cast<float>(curve.A * xd * xd + curve.B * xd + curve.C)};
+};
+
+// The curve is plain data: there is nothing to release before the collector frees it.
+constexpr auto kKeep = [](const Curve&) {};
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppCreateCurve", CreateCurve, ScriptFamilyE::kNoFailure,
@@ -43,10 +41,11 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "curve CurveMt",
      "Makes the parabola through the points a, b and c, run from a.x to c.x in `duration` "
      "seconds; answers a curve handle (`CurveMt`)."},
-    {"CppGetCurvePosAtTime", GetCurvePosAtTime, ScriptFamilyE::kGetterZero,
-     "curve CurveMt, t number", "x number, y number",
+    {"CppGetCurvePosAtTime", ComponentGetterDefaults<kCurveKind, kPositionAtTime, float>,
+     ScriptFamilyE::kGetterZero, "curve CurveMt, t number", "x number, y number",
      "Answers the curve's point at time `t` seconds from its start.", "LuaGetCurvePositionAtTime"},
-    {"CppKillCurve", KillCurve, ScriptFamilyE::kAction, "curve CurveMt", "",
+    {"CppKillCurve", ComponentAction<kCurveKind, kKeep>, ScriptFamilyE::kAction, "curve CurveMt",
+     "",
      "Checks the curve handle and releases nothing; the curve goes with its userdata when Lua "
      "collects it."},
 };

@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <new>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "foundation/graph_search.h"
 #include "foundation/streams.h"
 #include "host/error_line.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 
 namespace {
@@ -39,17 +41,18 @@ constexpr ScriptUserDataKindC kGraphUserData = MakeScriptUserDataKind<GraphBoxC>
 
 namespace {
 
-GraphBoxC* PopGraphBox(lua_State* state, const char* label) {
-  auto* box = PopScriptUserData<GraphBoxC>(state, kGraphUserData, label);
-  if (box == nullptr || box->alive) return box;
-  WriteErrorLine(kGraphUserData.failure, label);
-  return nullptr;
-}
+using GraphBoxLookup = UserDataLookupC<GraphBoxC, kGraphUserData, &GraphBoxC::alive>;
+constexpr GraphBoxLookup kGraphBoxKind{};
 
-ScriptGraphC* PopGraph(lua_State* state, const char* label) {
-  GraphBoxC* box = PopGraphBox(state, label);
-  return box == nullptr ? nullptr : &box->graph;
-}
+// The graph inside a live box.
+struct GraphKindC {
+  template <class Address>
+  static ScriptGraphC* Resolve(lua_State* state, const char* label, Address&) {
+    GraphBoxC* box = GraphBoxLookup::Pop(state, label);
+    return box == nullptr ? nullptr : &box->graph;
+  }
+};
+constexpr GraphKindC kGraphKind{};
 
 int CreateGraph(lua_State* state, const char*) {
   new (NewScriptUserData(state, kGraphUserData)) GraphBoxC();
@@ -57,108 +60,57 @@ int CreateGraph(lua_State* state, const char*) {
   return 1;
 }
 
-int NodesWithInDegree(lua_State* state, const char* label) {
-  unsigned int n = 0;
-  ReadArgs(state, label, n);
-  const ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return kScriptFailure;
+constexpr auto kNodesWithInDegree = [](const ScriptGraphC& graph, unsigned int n) {
   IdList ids;
-  ScriptGraphC::GetNodesWithInDegree(ids, *graph, n);
-  return Push(state, ids);
-}
+  ScriptGraphC::GetNodesWithInDegree(ids, graph, n);
+  return ids;
+};
 
-int AddNode(lua_State* state, const char* label) {
-  unsigned int id = 0;
-  ReadArgs(state, label, id);
-  ScriptGraphC* graph = PopGraph(state, label);
-  if (graph != nullptr) graph->InsertNode(id, id);
-  return ActionResult(graph != nullptr);
-}
+constexpr auto kAddNode = [](ScriptGraphC& graph, unsigned int id) { graph.InsertNode(id, id); };
 
-int AddEdge(lua_State* state, const char* label) {
-  unsigned int from = 0;
-  unsigned int to = 0;
-  ReadArgs(state, label, from, to);
-  ScriptGraphC* graph = PopGraph(state, label);
-  if (graph != nullptr) graph->AddEdge(from, to, 1u);
-  return ActionResult(graph != nullptr);
-}
+// The graph reports an edge it cannot add; the call answers as if it had been added.
+constexpr auto kAddEdge = [](ScriptGraphC& graph, unsigned int from, unsigned int to) {
+  graph.AddEdge(from, to, 1u);
+};
 
-int Compare(lua_State* state, const char* label) {
-  GraphBoxC* b = PopGraphBox(state, label);
-  GraphBoxC* a = PopGraphBox(state, label);
-  if (a == nullptr || b == nullptr) return kScriptFailure;
-  WriteErrorLine(a == b ? "1" : "0");
-  return Push(state, CompareGraphs(a->graph, b->graph));
-}
+// Prints whether both handles are the same graph before comparing their contents.
+constexpr auto kCompare = [](GraphBoxC& a, UserDataArgC<GraphBoxLookup> b) {
+  WriteErrorLine(&a == b.object ? "1" : "0");
+  return CompareGraphs(a.graph, b.object->graph);
+};
 
-int RemoveEdge(lua_State* state, const char* label) {
-  unsigned int from = 0;
-  unsigned int to = 0;
-  ReadArgs(state, label, from, to);
-  ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return kScriptFailure;
-  if (graph->RemoveEdge(from, to)) return 0;
+constexpr auto kRemoveEdge = [](ScriptGraphC& graph, unsigned int from, unsigned int to) {
+  if (graph.RemoveEdge(from, to)) return true;
   WriteErrorLine("ERROR: cout not remove edge from Lua graph (no edge existed): ", from, " --> ",
                  to);
-  return kScriptFailure;
-}
+  return false;
+};
 
-int NodeAdjacent(lua_State* state, const char* label) {
-  unsigned int id = 0;
-  ReadArgs(state, label, id);
-  const ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return kScriptFailure;
+constexpr auto kNodeAdjacent = [](const ScriptGraphC& graph, unsigned int id) {
   IdList ids;
-  graph->GetAdjacentNodes(id, ids);
-  return Push(state, ids);
-}
+  graph.GetAdjacentNodes(id, ids);
+  return ids;
+};
 
-int NodeConnected(lua_State* state, const char* label) {
-  unsigned int id = 0;
-  ReadArgs(state, label, id);
-  ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return kScriptFailure;
+constexpr auto kNodeConnected = [](ScriptGraphC& graph, unsigned int id) {
   IdList ids;
-  GraphGetConnectedNodes(*graph, id, ids);
-  return Push(state, ids);
-}
+  GraphGetConnectedNodes(graph, id, ids);
+  return ids;
+};
 
-int HasEdge(lua_State* state, const char* label) {
-  unsigned int from = 0;
-  unsigned int to = 0;
-  ReadArgs(state, label, from, to);
-  const ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return kScriptFailure;
-  return Push(state, graph->HasEdge(from, to));
-}
-
-int BreadthFirst(lua_State* state, const char* label) {
-  unsigned int start = 0;
-  ReadArgs(state, label, start);
-  ScriptGraphC* graph = PopGraph(state, label);
-  if (graph == nullptr) return kScriptFailure;
+constexpr auto kBreadthFirst = [](ScriptGraphC& graph, unsigned int start) {
   IdList nodes, sources, targets;
   std::unordered_set<unsigned int> visitedNodes;
   EdgeKeySet visitedEdges;
-  GraphBFS(*graph, start, BfsNodeListC<unsigned int, unsigned int>{nodes},
+  GraphBFS(graph, start, BfsNodeListC<unsigned int, unsigned int>{nodes},
            BfsEdgeListC{sources, targets}, visitedNodes, visitedEdges);
-  return Push(state, nodes, sources, targets);
-}
+  return std::tuple{nodes, sources, targets};
+};
 
-int Clear(lua_State* state, const char* label) {
-  ScriptGraphC* graph = PopGraph(state, label);
-  if (graph != nullptr) graph->Clear();
-  return ActionResult(graph != nullptr);
-}
-
-int Kill(lua_State* state, const char* label) {
-  GraphBoxC* box = PopGraphBox(state, label);
-  if (box == nullptr) return kScriptFailure;
-  box->Release();
+constexpr auto kKill = [](GraphBoxC& box) {
+  box.Release();
   std::cout << "Deleting graph" << std::endl;
-  return 0;
-}
+};
 
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
@@ -167,29 +119,39 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppCreateGraph", CreateGraph, ScriptFamilyE::kNoFailure, "", "graph GraphMt",
      "Makes an empty directed graph and answers its handle (`GraphMt`); free it with "
      "`CppKillGraph`."},
-    {"LuaGetGraphNodesWithInDegreeN", NodesWithInDegree, kGetter, "graph GraphMt, n unsigned",
-     "ids table", "Answers the ids of the nodes with exactly `n` incoming edges, as a {list}."},
-    {"CppAddGraphNode", AddNode, kAction, "graph GraphMt, id unsigned", "",
-     "Adds node `id` to the graph."},
-    {"CppAddGraphEdge", AddEdge, kAction, "graph GraphMt, from unsigned, to unsigned", "",
+    {"LuaGetGraphNodesWithInDegreeN",
+     ComponentGetterDefaults<kGraphKind, kNodesWithInDegree, unsigned int>, kGetter,
+     "graph GraphMt, n unsigned", "ids table",
+     "Answers the ids of the nodes with exactly `n` incoming edges, as a {list}."},
+    {"CppAddGraphNode", ComponentActionDefaults<kGraphKind, kAddNode, unsigned int>, kAction,
+     "graph GraphMt, id unsigned", "", "Adds node `id` to the graph."},
+    {"CppAddGraphEdge", ComponentActionDefaults<kGraphKind, kAddEdge, unsigned int, unsigned int>,
+     kAction, "graph GraphMt, from unsigned, to unsigned", "",
      "Adds the edge from node `from` to node `to`."},
-    {"CppGraphCompare", Compare, kGetter, "a GraphMt, b GraphMt", "equal boolean",
+    {"CppGraphCompare",
+     ComponentGetterValues<kGraphBoxKind, kCompare, UserDataArgC<GraphBoxLookup>>, kGetter,
+     "a GraphMt, b GraphMt", "equal boolean",
      "Answers whether the two graphs have the same nodes and edges.", "GraphCompare"},
-    {"CppRemoveGraphEdge", RemoveEdge, kAction, "graph GraphMt, from unsigned, to unsigned", "",
-     "Removes the edge from `from` to `to`."},
-    {"CppGetGraphNodeAdj", NodeAdjacent, kGetter, "graph GraphMt, id unsigned", "ids table",
+    {"CppRemoveGraphEdge",
+     ComponentActionDefaults<kGraphKind, kRemoveEdge, unsigned int, unsigned int>, kAction,
+     "graph GraphMt, from unsigned, to unsigned", "", "Removes the edge from `from` to `to`."},
+    {"CppGetGraphNodeAdj", ComponentGetterDefaults<kGraphKind, kNodeAdjacent, unsigned int>,
+     kGetter, "graph GraphMt, id unsigned", "ids table",
      "Answers the nodes that `id`'s edges lead to, as a {list}."},
-    {"CppGetGraphNodeConnect", NodeConnected, kGetter, "graph GraphMt, id unsigned", "ids table",
+    {"CppGetGraphNodeConnect", ComponentGetterDefaults<kGraphKind, kNodeConnected, unsigned int>,
+     kGetter, "graph GraphMt, id unsigned", "ids table",
      "Answers `id` and every node reachable from it, in breadth-first order, as a {list}."},
-    {"CppGetGraphHasEdge", HasEdge, kGetter, "graph GraphMt, from unsigned, to unsigned",
-     "exists boolean", "Answers whether the edge from `from` to `to` exists."},
-    {"CppGraphBFS", BreadthFirst, kGetter, "graph GraphMt, start unsigned",
-     "nodes table, sources table, targets table",
+    {"CppGetGraphHasEdge",
+     ComponentGetterDefaults<kGraphKind, &ScriptGraphC::HasEdge, unsigned int, unsigned int>,
+     kGetter, "graph GraphMt, from unsigned, to unsigned", "exists boolean",
+     "Answers whether the edge from `from` to `to` exists."},
+    {"CppGraphBFS", ComponentGetterDefaults<kGraphKind, kBreadthFirst, unsigned int>, kGetter,
+     "graph GraphMt, start unsigned", "nodes table, sources table, targets table",
      "Searches breadth-first from `start`; answers the nodes in visiting order, then the edges "
      "walked as {parallel lists} of sources and targets."},
-    {"CppGraphClear", Clear, kAction, "graph GraphMt", "",
-     "Removes every node and edge of the graph.", "LuaAddGraphNode"},
-    {"CppKillGraph", Kill, kAction, "graph GraphMt", "",
+    {"CppGraphClear", ComponentAction<kGraphKind, &ScriptGraphC::Clear>, kAction, "graph GraphMt",
+     "", "Removes every node and edge of the graph.", "LuaAddGraphNode"},
+    {"CppKillGraph", ComponentAction<kGraphBoxKind, kKill>, kAction, "graph GraphMt", "",
      "Frees the graph; the handle must not be used after.", "LuaAddGraphNode"},
 };
 

@@ -1,26 +1,32 @@
 // Snapping script points to the world grid, and changing its extent and resolution. The grid is
 // the process's one world grid, so a change made from one area's script holds in every area.
 
+#include <utility>
+
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "world/world.h"
 
 namespace {
 
-int GetClosestCell(lua_State* state, const char* label) {
-  float x = 0.0f;
-  float y = 0.0f;
-  ReadArgs(state, label, x, y);
-  const DatalessGridC& grid = WorldC::Instance()->GetScriptGrid();
+// What the grid functions address: the world's one script grid, which is always there.
+struct ScriptGridKindC {
+  template <class Address>
+  static DatalessGridC* Resolve(lua_State*, const char*, Address&) {
+    return &WorldC::Instance()->GetScriptGrid();
+  }
+};
+constexpr ScriptGridKindC kScriptGridKind{};
+
+constexpr auto kClosestCell = [](const DatalessGridC& grid, float x, float y) {
   Vector2 cell;
   const Vector2 point = grid.GetCellPosition(grid.GetCellIndexAtPosition(x, y, cell));
-  return Push(state, point.x, point.y);
-}
+  return std::pair{point.x, point.y};
+};
 
 // The corners are taken as given: a maximum below the minimum makes a negative extent.
-int SetGridBounds(lua_State* state, const char* label) {
-  float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-  ReadArgs(state, label, minX, minY, maxX, maxY);
-  DatalessGridC& grid = WorldC::Instance()->GetScriptGrid();
+constexpr auto kSetBounds = [](DatalessGridC& grid, float minX, float minY, float maxX,
+                               float maxY) {
   grid.minX = minX;
   grid.minY = minY;
   grid.maxX = maxX;
@@ -29,27 +35,22 @@ int SetGridBounds(lua_State* state, const char* label) {
   grid.extentY = maxY - minY;
   grid.cellSizeX = grid.extentX / static_cast<float>(grid.countX);
   grid.cellSizeY = grid.extentY / static_cast<float>(grid.countY);
-  return 0;
-}
-
-int SetGridRes(lua_State* state, const char* label) {
-  int countX = 0;
-  int countY = 0;
-  ReadArgs(state, label, countX, countY);
-  WorldC::Instance()->GetScriptGrid().SetResolution(countX, countY);
-  return 0;
-}
+};
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppGetClosestCellWorldCooridnates", GetClosestCell, ScriptFamilyE::kNoFailure,
-     "x number, y number", "x number, y number",
+    {"CppGetClosestCellWorldCooridnates",
+     ComponentGetterDefaults<kScriptGridKind, kClosestCell, float, float>,
+     ScriptFamilyE::kNoFailure, "x number, y number", "x number, y number",
      "Snaps the world point (x, y) to the script grid: answers the lower corner of the cell that "
      "holds it."},
-    {"CppSetGridBounds", SetGridBounds, ScriptFamilyE::kNoFailure,
-     "minX number, minY number, maxX number, maxY number", "",
+    {"CppSetGridBounds",
+     ComponentActionDefaults<kScriptGridKind, kSetBounds, float, float, float, float>,
+     ScriptFamilyE::kNoFailure, "minX number, minY number, maxX number, maxY number", "",
      "Sets the script grid's corners (minX, minY) to (maxX, maxY) in world units, keeping its "
      "cell counts; (-400, -160) to (400, 160) at start."},
-    {"CppSetGridRes", SetGridRes, ScriptFamilyE::kNoFailure, "countX integer, countY integer", "",
+    {"CppSetGridRes",
+     ComponentActionDefaults<kScriptGridKind, &DatalessGridC::SetResolution, int, int>,
+     ScriptFamilyE::kNoFailure, "countX integer, countY integer", "",
      "Sets how many cells the script grid has along x and y (1600 by 640 at start; each at least "
      "1).",
      "LuaSetGridBounds"},

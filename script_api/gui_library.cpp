@@ -6,6 +6,7 @@
 
 #include "host/editor_dialogs.h"
 #include "host/editor_manager.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 
 namespace {
@@ -16,19 +17,67 @@ GenericEditorC* FindWindow(const std::string& window, const char* label) {
   return registry == nullptr ? nullptr : registry->GetWindow(window, label);
 }
 
-RefC<GUIComponentC> FindControl(const std::string& window, const std::string& name,
-                                const char* label) {
-  GenericEditorC* editor = FindWindow(window, label);
-  return editor == nullptr ? RefC<GUIComponentC>() : editor->GetComponent(name, label);
+// What the functions address: the registry itself, a window by its name, or a control by its
+// window's name and its own. A lookup that finds nothing has reported, and the call ends without
+// touching any window.
+struct GuiRegistryKindC {
+  template <class Address>
+  static EditorManagerC* Resolve(lua_State*, const char*, Address&) {
+    return EditorManagerC::Instance();
+  }
+};
+
+struct GuiWindowKindC {
+  template <class Address>
+  static GenericEditorC* Resolve(lua_State* state, const char* label, Address& address) {
+    std::string window;
+    address.indicesRead = ScriptPop(state, window, label);
+    return FindWindow(window, label);
+  }
+};
+
+struct GuiControlKindC {
+  template <class Address>
+  static GUIComponentC* Resolve(lua_State* state, const char* label, Address& address) {
+    std::string window, name;
+    address.indicesRead = ReadArgs(state, label, window, name);
+    GenericEditorC* editor = FindWindow(window, label);
+    return editor == nullptr ? nullptr : editor->GetComponent(name, label).Get();
+  }
+};
+
+constexpr GuiRegistryKindC kGuiRegistryKind{};
+constexpr GuiWindowKindC kGuiWindowKind{};
+constexpr GuiControlKindC kGuiControlKind{};
+
+// A new control's event. The control is found again by its name, so a name that was already
+// taken gets the event on the control that kept it; the registry is asked for the window again
+// too, and says again, as every lookup of it does, when it is still uninitialised.
+void SetEventName(GenericEditorC& editor, const std::string& name, const std::string& event) {
+  EditorManagerC::Instance()->HasWindow(editor.GetName());
+  if (editor.HasComponent(name)) editor.GetComponent(name, "SetEventName")->eventName = event;
 }
 
-// A new control's event: the window and the control are looked up again by name, so a name
-// that was already taken gets the event on the control that kept it.
-void SetEventName(const std::string& window, const std::string& name, const std::string& event,
-                  const char* label) {
-  const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (!control.IsNull()) control->eventName = event;
-}
+constexpr auto kAddLabelTextBoxPair = [](GenericEditorC& editor, const std::string& name,
+                                         const std::string& caption, int x, int y, int labelWidth,
+                                         int textWidth, int height, const std::string& enterEvent) {
+  editor.AddLabelTextBoxPair(name, caption, x, y, labelWidth, textWidth, height);
+  SetEventName(editor, name, enterEvent);
+};
+
+constexpr auto kAddButton = [](GenericEditorC& editor, const std::string& name,
+                               const std::string& caption, int x, int y, int width, int height,
+                               const std::string& clickEvent, const std::string& icon) {
+  editor.AddButton(name, caption, x, y, width, height, icon);
+  SetEventName(editor, name, clickEvent);
+};
+
+constexpr auto kAddComboBox = [](GenericEditorC& editor, const std::string& name,
+                                 const std::string& caption, int x, int y, int width, int height,
+                                 const std::string& selectEvent) {
+  editor.AddComboBox(name, caption, x, y, width, height);
+  SetEventName(editor, name, selectEvent);
+};
 
 int YesNoCancel(lua_State* state, const char* label) {
   std::string caption, text;
@@ -53,93 +102,10 @@ int SaveBrowser(lua_State* state, const char* label) {
   return Push(state, GetFileFromSaveBrowser(text));
 }
 
-int CreateWindow(lua_State* state, const char* label) {
-  std::string name, caption;
-  int x = 0, y = 0, width = 0, height = 0;
-  ReadArgs(state, label, name, caption, x, y, width, height);
-  EditorManagerC* registry = EditorManagerC::Instance();
-  if (registry == nullptr) return kScriptFailure;
-  registry->CreateWindow(name, caption, x, y, width, height);
-  return 0;
-}
-
-int CreateLabelTextBoxPair(lua_State* state, const char* label) {
-  std::string window, name, caption, enterEvent;
-  int x = 0, y = 0, labelWidth = 0, textWidth = 0, height = 0;
-  ReadArgs(state, label, window, name, caption, x, y, labelWidth, textWidth, height, enterEvent);
-  GenericEditorC* editor = FindWindow(window, label);
-  if (editor == nullptr) return kScriptFailure;
-  editor->AddLabelTextBoxPair(name, caption, x, y, labelWidth, textWidth, height);
-  SetEventName(window, name, enterEvent, label);
-  return 0;
-}
-
-int CreateButton(lua_State* state, const char* label) {
-  std::string window, name, caption, clickEvent, icon;
-  int x = 0, y = 0, width = 0, height = 0;
-  ReadArgs(state, label, window, name, caption, x, y, width, height, clickEvent, icon);
-  GenericEditorC* editor = FindWindow(window, label);
-  if (editor == nullptr) return kScriptFailure;
-  editor->AddButton(name, caption, x, y, width, height, icon);
-  SetEventName(window, name, clickEvent, label);
-  return 0;
-}
-
-int CreateComboBox(lua_State* state, const char* label) {
-  std::string window, name, caption, selectEvent;
-  int x = 0, y = 0, width = 0, height = 0;
-  ReadArgs(state, label, window, name, caption, x, y, width, height, selectEvent);
-  GenericEditorC* editor = FindWindow(window, label);
-  if (editor == nullptr) return kScriptFailure;
-  editor->AddComboBox(name, caption, x, y, width, height);
-  SetEventName(window, name, selectEvent, label);
-  return 0;
-}
-
-int CreateLabel(lua_State* state, const char* label) {
-  std::string window, name, caption;
-  int x = 0, y = 0, width = 0, height = 0;
-  ReadArgs(state, label, window, name, caption, x, y, width, height);
-  GenericEditorC* editor = FindWindow(window, label);
-  if (editor == nullptr) return kScriptFailure;
-  editor->AddLabel(name, caption, x, y, width, height);
-  return 0;
-}
-
-int SetWindowEnabled(lua_State* state, const char* label) {
-  std::string window;
-  bool enabled = false;
-  ReadArgs(state, label, window, enabled);
-  GenericEditorC* editor = FindWindow(window, label);
-  if (editor == nullptr) return kScriptFailure;
-  editor->SetVisible(enabled);
-  return 0;
-}
-
-int SetComponentEnabled(lua_State* state, const char* label) {
-  std::string window, name;
-  bool enabled = false;
-  ReadArgs(state, label, window, name, enabled);
-  const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (control.IsNull()) return kScriptFailure;
-  control->SetEnabled(enabled);
-  return 0;
-}
-
-int SetComponentText(lua_State* state, const char* label) {
-  std::string window, name, text;
-  ReadArgs(state, label, window, name, text);
-  const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (control.IsNull()) return kScriptFailure;
-  control->SetText(text);
-  return 0;
-}
-
+// A missing window or control answers "": the row has no failure result to give.
 int GetComponentText(lua_State* state, const char* label) {
-  std::string window, name;
-  ReadArgs(state, label, window, name);
-  const RefC<GUIComponentC> control = FindControl(window, name, label);
-  return Push(state, control.IsNull() ? std::string() : control->GetText());
+  const GUIComponentC* control = GetComponentSafe<kGuiControlKind>(state, label);
+  return Push(state, control == nullptr ? std::string() : control->GetText());
 }
 
 // Asks without the lookups' reports: a missing window is an answer here, not a fault.
@@ -152,23 +118,7 @@ int GetComponentExists(lua_State* state, const char* label) {
   return Push(state, exists);
 }
 
-int AddStringComponent(lua_State* state, const char* label) {
-  std::string window, name, text;
-  ReadArgs(state, label, window, name, text);
-  const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (control.IsNull()) return kScriptFailure;
-  control->AddString(text);
-  return 0;
-}
-
-int ClearStringComponents(lua_State* state, const char* label) {
-  std::string window, name;
-  ReadArgs(state, label, window, name);
-  const RefC<GUIComponentC> control = FindControl(window, name, label);
-  if (control.IsNull()) return kScriptFailure;
-  control->ClearStrings();
-  return 0;
-}
+using Text = std::string;
 
 constexpr ScriptFamilyE kNoFailure = ScriptFamilyE::kNoFailure;
 constexpr ScriptFamilyE kSilentAction = ScriptFamilyE::kSilentAction;
@@ -187,49 +137,67 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetFileFromSaveBrowser", SaveBrowser, kNoFailure, "text string", "path string",
      "Shows a file-save dialog and waits; answers the chosen path, \"\" when cancelled (the "
      "argument is not used)."},
-    {"CppCreateWindow", CreateWindow, kSilentAction,
+    {"CppCreateWindow",
+     ComponentActionDefaults<kGuiRegistryKind, &EditorManagerC::CreateWindow, Text, Text, int, int,
+                             int, int>,
+     kSilentAction,
      "name string, caption string, x integer, y integer, width integer, height integer", "",
      "Creates and shows a tool window named `name` at (x, y), `width` by `height` pixels; its "
      "controls are then added by that name."},
-    {"CppCreateLabelTextBoxPair", CreateLabelTextBoxPair, kSilentAction,
+    {"CppCreateLabelTextBoxPair",
+     ComponentActionDefaults<kGuiWindowKind, kAddLabelTextBoxPair, Text, Text, int, int, int, int,
+                             int, Text>,
+     kSilentAction,
      "window string, name string, caption string, x integer, y integer, labelWidth integer, "
      "textWidth integer, height integer, enterEvent string",
      "",
      "Adds a label and a text box at (x, y) pixels in the window; pressing return in the box "
      "queues the event `enterEvent` for `SafeGuiCall`."},
-    {"CppCreateButton", CreateButton, kSilentAction,
+    {"CppCreateButton",
+     ComponentActionDefaults<kGuiWindowKind, kAddButton, Text, Text, int, int, int, int, Text,
+                             Text>,
+     kSilentAction,
      "window string, name string, caption string, x integer, y integer, width integer, "
      "height integer, clickEventName string, icon string",
      "",
      "Adds a button at (x, y), `width` by `height` pixels (with the bitmap `icon` when not \"\"); "
      "a click queues the event `clickEventName` for `SafeGuiCall`."},
-    {"CppCreateComboBox", CreateComboBox, kSilentAction,
+    {"CppCreateComboBox",
+     ComponentActionDefaults<kGuiWindowKind, kAddComboBox, Text, Text, int, int, int, int, Text>,
+     kSilentAction,
      "window string, name string, caption string, x integer, y integer, width integer, "
      "height integer, selectEventName string",
      "",
      "Adds a drop-down list at (x, y), `width` by `height` pixels; choosing an entry queues "
      "`selectEventName` for `SafeGuiCall`."},
-    {"CppSetWindowEnabled", SetWindowEnabled, kSilentAction, "window string, enabled boolean", "",
-     "Shows the window when true, hides it when false."},
-    {"CppSetComponentEnabled", SetComponentEnabled, kSilentAction,
+    {"CppSetWindowEnabled",
+     ComponentActionDefaults<kGuiWindowKind, &GenericEditorC::SetVisible, bool>, kSilentAction,
+     "window string, enabled boolean", "", "Shows the window when true, hides it when false."},
+    {"CppSetComponentEnabled",
+     ComponentActionDefaults<kGuiControlKind, &GUIComponentC::SetEnabled, bool>, kSilentAction,
      "window string, name string, enabled boolean", "",
      "Shows or hides the window's control `name`."},
-    {"CppSetComponentText", SetComponentText, kSilentAction,
-     "window string, name string, text string", "",
+    {"CppSetComponentText", ComponentActionDefaults<kGuiControlKind, &GUIComponentC::SetText, Text>,
+     kSilentAction, "window string, name string, text string", "",
      "Sets the text of the window's control `name`."},
     {"CppGetComponentText", GetComponentText, kNoFailure, "window string, name string",
      "text string", "Answers the text of the window's control `name`."},
     {"CppGetComponentExists", GetComponentExists, kNoFailure, "window string, name string",
      "exists boolean", "Answers whether the window exists and has a control named `name`."},
-    {"CppCreateLabel", CreateLabel, kSilentAction,
+    {"CppCreateLabel",
+     ComponentActionDefaults<kGuiWindowKind, &GenericEditorC::AddLabel, Text, Text, int, int, int,
+                             int>,
+     kSilentAction,
      "window string, name string, caption string, x integer, y integer, width integer, "
      "height integer",
      "", "Adds a text label at (x, y), `width` by `height` pixels, to the window."},
-    {"CppAddStringComponent", AddStringComponent, kSilentAction,
+    {"CppAddStringComponent",
+     ComponentActionDefaults<kGuiControlKind, &GUIComponentC::AddString, Text>, kSilentAction,
      "window string, name string, text string", "",
      "Appends `text` to the entries of the drop-down list `name`."},
-    {"CppClearStringComponents", ClearStringComponents, kSilentAction, "window string, name string",
-     "", "Empties the drop-down list `name`."},
+    {"CppClearStringComponents",
+     ComponentActionDefaults<kGuiControlKind, &GUIComponentC::ClearStrings>, kSilentAction,
+     "window string, name string", "", "Empties the drop-down list `name`."},
 };
 
 // Each wrapper forwards its parameters unchanged; only the two getters return.

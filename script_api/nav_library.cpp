@@ -13,6 +13,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/config.h"
@@ -31,6 +32,8 @@ namespace {
 // The userdata's memory: empty once killed.
 struct NavPathBoxC {
   NavPathRefC path;
+
+  bool IsLive() const { return path != nullptr; }
 };
 
 void ReleasePath(void* box) { static_cast<NavPathBoxC*>(box)->~NavPathBoxC(); }
@@ -47,22 +50,8 @@ int PushPath(lua_State* state, NavPathRefC path) {
   return 1;
 }
 
-// The path userdata on top, popped; null after the report when it is not one or was killed.
-NavPathBoxC* PopPathBox(lua_State* state, const char* label) {
-  auto* box = PopScriptUserData<NavPathBoxC>(state, kNavPathUserData, label);
-  if (box == nullptr || box->path != nullptr) return box;
-  WriteErrorLine(kNavPathUserData.failure, label);
-  return nullptr;
-}
-
-// The path on top, checked for being a live path (reported, and used all the same).
-NavPathC* PopPath(lua_State* state, const char* label) {
-  NavPathBoxC* box = PopPathBox(state, label);
-  if (box == nullptr) return nullptr;
-  if (box->path->checkValue != kPathCheckLive)
-    WriteErrorLine("ERROR: ", label, " sanity check failed for NavPathC");
-  return box->path.get();
-}
+using NavPathBoxLookup = UserDataLookupC<NavPathBoxC, kNavPathUserData, &NavPathBoxC::IsLive>;
+constexpr NavPathBoxLookup kNavPathBoxKind{};
 
 int CreateAgent(lua_State* state, const char* label) {
   std::string mapName;
@@ -73,7 +62,7 @@ int CreateAgent(lua_State* state, const char* label) {
   });
 }
 
-// A request for the route (the Parts') or for the walk to the ground under the goal.
+// A request for the route, or for the walk to the ground under the goal.
 int PushRequestFor(lua_State* state, const char* label, bool walk) {
   float startX = 0.0f, startY = 0.0f, goalX = 0.0f, goalY = 0.0f;
   const bool goal = ReadPair(state, label, goalX, goalY);
@@ -101,50 +90,31 @@ int PushRequestFor(lua_State* state, const char* label, bool walk) {
 
 int PushRequest(lua_State* state, const char* label) { return PushRequestFor(state, label, false); }
 
-int ZoneQuery(lua_State* state, const char* label) {
-  float x = 0.0f, y = 0.0f;
-  ReadPair(state, label, x, y);
-  NavAgentBaseC* agent = GetComponentSafe<kNavAgentKind>(state, label);
-  if (agent == nullptr) {
-    ReportError(VP_METHOD(label), " agent accessed was not valid in call to: ", label,
-                "() envIndex: 0 actIndex: 0 obIndex: 0");
-    return kScriptFailure;
+// The agent of a zone query, with a report of its own after the lookup's.
+struct ZoneAgentKindC {
+  template <class Address>
+  static NavAgentBaseC* Resolve(lua_State* state, const char* label, Address& address) {
+    NavAgentBaseC* agent = GetComponentSafe<kNavAgentKind>(state, label, address);
+    if (agent == nullptr) {
+      ReportError(VP_METHOD(label), " agent accessed was not valid in call to: ", label,
+                  "() envIndex: 0 actIndex: 0 obIndex: 0");
+    }
+    return agent;
   }
+};
+constexpr ZoneAgentKindC kZoneAgentKind{};
+
+constexpr auto kZoneQuery = [](NavAgentBaseC& agent, Vector2 point) {
   std::vector<int32_t> ids;
   std::vector<float> depths;
-  if (NavSpaceC* space = agent->GetSpace().operator->())
-    space->ZonePointQuery({x, y}, 0.0f, ids, depths);
-  return Push(state, ids, depths);
-}
+  if (NavSpaceC* space = agent.GetSpace().operator->())
+    space->ZonePointQuery(point, 0.0f, ids, depths);
+  return std::pair{ids, depths};
+};
 
-int PosAtTime(lua_State* state, const char* label) {
-  float time = 0.0f;
-  ReadArgs(state, label, time);
-  const NavPathC* path = PopPath(state, label);
-  if (path == nullptr) return kScriptFailure;
-  return Push(state, path->GetPosAtTime(time));
-}
+constexpr auto kKillPath = [](NavPathBoxC& box) { box.path.reset(); };
 
-template <auto Getter>
-int PathGetter(lua_State* state, const char* label) {
-  const NavPathC* path = PopPath(state, label);
-  if (path == nullptr) return kScriptFailure;
-  return Push(state, std::invoke(Getter, *path));
-}
-
-int KillPath(lua_State* state, const char* label) {
-  NavPathBoxC* box = PopPathBox(state, label);
-  if (box == nullptr) return kScriptFailure;
-  box->path.reset();
-  return 0;
-}
-
-int CleanupPath(lua_State* state, const char* label) {
-  NavPathC* path = PopPath(state, label);
-  if (path == nullptr) return kScriptFailure;
-  path->cleanUp = 1;
-  return 0;
-}
+constexpr auto kCleanupPath = [](NavPathC& path) { path.cleanUp = 1; };
 
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
@@ -158,32 +128,41 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "path NavPathRefMeta",
      "Asks for a path from (startX, startY) to (goalX, goalY) in world units; answers a path "
      "handle at once, which is searched over the next frames (poll `CppGetNavPathIsProcessed`)."},
-    {"CppNavAgentZoneQuery", ZoneQuery, ScriptFamilyE::kGetterZero,
-     VP_SCRIPT_IDENTITY ", x number, y number", "zoneIds table, depths table",
+    {"CppNavAgentZoneQuery", ComponentGetterDefaults<kZoneAgentKind, kZoneQuery, Vector2>,
+     ScriptFamilyE::kGetterZero, VP_SCRIPT_IDENTITY ", x number, y number",
+     "zoneIds table, depths table",
      "Answers the navigation zones at (x, y) as {parallel lists}: their ids and their depths."},
-    {"CppGetNavPathPosAtTime", PosAtTime, kGetter, "path NavPathRefMeta, t number",
-     "x number, y number",
+    {"CppGetNavPathPosAtTime",
+     ComponentGetterDefaults<kNavPathKind, &NavPathC::GetPosAtTime, float>, kGetter,
+     "path NavPathRefMeta, t number", "x number, y number",
      "Answers the point on the path at `t`, the distance in world units walked from its start "
      "along its nodes (jumps follow their arcs); at or beyond the path's maximum time, its end. "
      "To walk at speed v, pass v × seconds since the start."},
-    {"CppGetNavPathMaxTime", PathGetter<&NavPathC::GetMaxTime>, kGetter, "path NavPathRefMeta",
-     "length number",
+    {"CppGetNavPathMaxTime", ComponentGetter<kNavPathKind, &NavPathC::GetMaxTime>, kGetter,
+     "path NavPathRefMeta", "length number",
      "Answers the path's length in world units, the largest useful time for "
      "`CppGetNavPathPosAtTime`."},
-    {"CppGetNavPathIsProcessed", PathGetter<&NavPathC::GetIsProcessed>, kGetter,
+    {"CppGetNavPathIsProcessed", ComponentGetter<kNavPathKind, &NavPathC::GetIsProcessed>, kGetter,
      "path NavPathRefMeta", "processed boolean",
      "Answers whether the search for the path has finished."},
-    {"CppGetNavPathFound", PathGetter<&NavPathC::GetFound>, kGetter, "path NavPathRefMeta",
-     "found boolean", "Answers whether the finished search found a route."},
-    {"CppKillNavItr", KillPath, kAction, "path NavPathRefMeta", "",
-     "Releases the script's hold on the path; the handle names nothing after."},
-    {"CppCleanupPath", CleanupPath, kAction, "path NavPathRefMeta", "",
-     "Asks the agent to drop the path's request at its next request pass."},
+    {"CppGetNavPathFound", ComponentGetter<kNavPathKind, &NavPathC::GetFound>, kGetter,
+     "path NavPathRefMeta", "found boolean", "Answers whether the finished search found a route."},
+    {"CppKillNavItr", ComponentAction<kNavPathBoxKind, kKillPath>, kAction, "path NavPathRefMeta",
+     "", "Releases the script's hold on the path; the handle names nothing after."},
+    {"CppCleanupPath", ComponentAction<kNavPathKind, kCleanupPath>, kAction, "path NavPathRefMeta",
+     "", "Asks the agent to drop the path's request at its next request pass."},
 };
 
 }  // namespace
 
-NavPathC* PopScriptNavPath(lua_State* state, const char* label) { return PopPath(state, label); }
+// A path whose memory no longer holds a live path is reported and used all the same.
+NavPathC* NavPathKindC::Pop(lua_State* state, const char* label) {
+  NavPathBoxC* box = NavPathBoxLookup::Pop(state, label);
+  if (box == nullptr) return nullptr;
+  if (box->path->checkValue != kPathCheckLive)
+    WriteErrorLine("ERROR: ", label, " sanity check failed for NavPathC");
+  return box->path.get();
+}
 
 int PushScriptNavWalkRequest(lua_State* state, const char* label) {
   return PushRequestFor(state, label, true);

@@ -17,7 +17,10 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <string>
+
+#include "host/error_line.h"
 
 struct ScriptUserDataKindC {
   const char* metatable;          // the registry name its userdata get; "" when the script names it
@@ -63,4 +66,46 @@ void* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const
 template <class T>
 T* PopScriptUserData(lua_State* state, const ScriptUserDataKindC& kind, const char* label) {
   return static_cast<T*>(PopScriptUserData(state, kind, label));
+}
+
+// ---- As a kind of the binding kit ------------------------------------------------------------
+
+// What a function addresses when its first argument is a userdata of `Data` holding a T: the
+// kit's templates (script_api/component_binding.h) take it as they take a component kind, so a
+// row names its operation on the object and needs no body. `Live`, when given, is a member of T
+// (a bool field or a function answering bool) that is false once the script released the object
+// inside a userdata it still holds: such an object is refused with the kind's failure line, as a
+// value of another kind is.
+template <class T, const ScriptUserDataKindC& Data, auto Live = nullptr>
+struct UserDataLookupC {
+  // The object of the userdata on top, popped; null after the reports.
+  static T* Pop(lua_State* state, const char* label) {
+    T* object = PopScriptUserData<T>(state, Data, label);
+    if constexpr (Live != nullptr) {
+      if (object != nullptr && !std::invoke(Live, *object)) {
+        WriteErrorLine(Data.failure, label);
+        return nullptr;
+      }
+    }
+    return object;
+  }
+
+  // The kit's lookup: a userdata carries no indices, so the address is left as it is.
+  template <class Address>
+  static T* Resolve(lua_State* state, const char* label, Address&) {
+    return Pop(state, label);
+  }
+};
+
+// A further userdata argument of a lookup's kind, read by the kit's readers like a number: the
+// object, or null after the lookup's reports (the read then fails).
+template <class Lookup>
+struct UserDataArgC {
+  decltype(Lookup::Pop(nullptr, nullptr)) object = nullptr;
+};
+
+template <class Lookup>
+bool ScriptPop(lua_State* state, UserDataArgC<Lookup>& arg, const char* label) {
+  arg.object = Lookup::Pop(state, label);
+  return arg.object != nullptr;
 }

@@ -3,7 +3,7 @@
 // first CppRemapGroundSpaceHACK-style remap of it, VpRemapGroundNavMap, builds it from the area's
 // occluders; later remaps run on a thread of their own and take their place at a frame boundary.
 // A path's walk (nav_path.h) brings an agent to the goal itself where its route ends at a node
-// nearby; the Parts' path functions answer the route as they always did.
+// nearby; the "CppGetNavPath..." functions answer the route as they always did.
 
 #include <lua.hpp>
 
@@ -12,6 +12,7 @@
 
 #include "navigation/ground_nav.h"
 #include "navigation/nav_space.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "script_api/nav_path_script.h"
 #include "world/area.h"
@@ -63,23 +64,11 @@ int IsRemapping(lua_State* state, const char* label) {
 
 // The walk of a ground path; any other path answers its route.
 template <auto WalkGetter, auto RouteGetter>
-int WalkAnswer(lua_State* state, const char* label) {
-  const NavPathC* path = PopScriptNavPath(state, label);
-  if (path == nullptr) return kScriptFailure;
-  if (const auto* ground = dynamic_cast<const GroundPathC*>(path))
-    return Push(state, std::invoke(WalkGetter, *ground));
-  return Push(state, std::invoke(RouteGetter, *path));
-}
-
-int WalkPosAtTime(lua_State* state, const char* label) {
-  float time = 0.0f;
-  ReadArgs(state, label, time);
-  const NavPathC* path = PopScriptNavPath(state, label);
-  if (path == nullptr) return kScriptFailure;
-  if (const auto* ground = dynamic_cast<const GroundPathC*>(path))
-    return Push(state, ground->GetWalkPosAtTime(time));
-  return Push(state, path->GetPosAtTime(time));
-}
+constexpr auto kWalkOrRoute = [](const NavPathC& path, const auto&... values) {
+  if (const auto* ground = dynamic_cast<const GroundPathC*>(&path))
+    return std::invoke(WalkGetter, *ground, values...);
+  return std::invoke(RouteGetter, path, values...);
+};
 
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"VpCreateGroundNavMap", CreateGroundNavMap, ScriptFamilyE::kAction,
@@ -105,19 +94,25 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "units below it): its route ends at the node nearest that ground, so a goal beside a higher "
      "block is not routed onto the block. Walk it with `VpGetNavWalkPosAtTime` to arrive at the "
      "goal itself; the path handle takes every `CppGetNavPath...` function as well."},
-    {"VpGetNavWalkFound", WalkAnswer<&GroundPathC::GetWalkFound, &NavPathC::GetFound>,
+    {"VpGetNavWalkFound",
+     ComponentGetter<kNavPathKind, kWalkOrRoute<&GroundPathC::GetWalkFound, &NavPathC::GetFound>>,
      ScriptFamilyE::kGetter, "path NavPathRefMeta", "found boolean",
      "Answers whether the processed path can be walked: its route was found, or start and goal "
      "lie on one stretch of walkable ground (then the walk is that stretch, even where "
      "`CppGetNavPathFound` answers false because both are nearest one node)."},
-    {"VpGetNavWalkMaxTime", WalkAnswer<&GroundPathC::GetWalkMaxTime, &NavPathC::GetMaxTime>,
+    {"VpGetNavWalkMaxTime",
+     ComponentGetter<kNavPathKind,
+                     kWalkOrRoute<&GroundPathC::GetWalkMaxTime, &NavPathC::GetMaxTime>>,
      ScriptFamilyE::kGetter, "path NavPathRefMeta", "length number",
      "Answers the length in world units of the path's walk: its route with a straight stretch "
      "over walkable ground from the ground where it was asked from onto the route and from the "
      "route to the ground under the goal (at most 1.5 units below it), where such a stretch is "
      "walkable (level-enough ground, no gap, no wall)."},
-    {"VpGetNavWalkPosAtTime", WalkPosAtTime, ScriptFamilyE::kGetter,
-     "path NavPathRefMeta, t number", "x number, y number",
+    {"VpGetNavWalkPosAtTime",
+     ComponentGetterDefaults<kNavPathKind,
+                             kWalkOrRoute<&GroundPathC::GetWalkPosAtTime, &NavPathC::GetPosAtTime>,
+                             float>,
+     ScriptFamilyE::kGetter, "path NavPathRefMeta, t number", "x number, y number",
      "Answers the point `t` world units along the path's walk, clamped to its ends; jumps follow "
      "their arcs as on the route. Across a remap the walk goes on from the same `t`, as the route "
      "does. To arrive where an agent was sent, walk this in place of "

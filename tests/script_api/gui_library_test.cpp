@@ -79,6 +79,11 @@ TEST_F(GuiLibraryTest, ControlsBuiltFromLuaDeliverTheirEventsToSafeGuiCall) {
   gui::ClickButton(Control("Tools", "save").GetControlWindow());
   EXPECT_EQ(DeliverCalls(), "OnSave save Save\n");
 
+  // A name already taken keeps its control, which takes the new one's event.
+  Run(0, "CreateButton('Tools', 'save', 'Again', 100, 40, 80, 24, 'OnKind')");
+  gui::ClickButton(Control("Tools", "save").GetControlWindow());
+  EXPECT_EQ(DeliverCalls(), "OnKind save Save\n");
+
   // Typing in the text box and leaving it.
   gui::FocusControl(Control("Tools", "speed").GetControlWindow());
   Run(0, "SetComponentText('Tools', 'speed', '12.5')");

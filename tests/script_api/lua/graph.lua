@@ -49,10 +49,12 @@ expect("kill again", pack(CppKillGraph(g)), {0})
 expect("add to killed", pack(CppAddGraphNode(g, 5)), {0})
 expect("query killed", pack(CppGetGraphHasEdge(g, 1, 2)), {})
 expect("compare killed", pack(CppGraphCompare(g, h)), {})
+expect("compare with a killed one", pack(CppGraphCompare(h, g)), {})
 
 -- Only graphs are graphs.
 local c = CppCreateCurve(0, 0, 1, 1, 2, 0, 2)
 expect("curve as graph", pack(CppAddGraphNode(c, 1)), {0})
+expect("compare with a curve", pack(CppGraphCompare(h, c)), {})
 expect("file as graph", pack(CppGraphBFS(io.stdout, 1)), {})
 expect("number as graph", pack(CppGraphClear(7)), {0})
 -- A wrong value in front stays on top, so the graph read behind it fails too.
