@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <memory>
@@ -46,6 +47,7 @@
 #include "scene/light_space_object.h"
 #include "scene/sprite.h"
 #include "script_api/manifest.h"
+#include "script_api/vp_tiled_library.h"
 #include "script_api/vp_tiled_text.h"
 #include "tiled/tiled_map.h"
 #include "world/actor.h"
@@ -73,11 +75,20 @@ struct LayerInfoC {
   int sprites = 0;
 };
 
+// A sprite of a layer with parallax: where it stands when the view centre is at the map's
+// parallax origin, and the layer's factors.
+struct ParallaxSpriteC {
+  uint32_t object = 0;  // the actor's object index
+  float x = 0, y = 0;
+  float factorX = 1, factorY = 1;
+};
+
 struct LoadedMapC {
   uint32_t envIndex = 0;
   uint32_t areaUniqueId = 0;
   uint32_t actorIndex = 0;
   uint32_t actorUniqueId = 0;
+  HostIdC actorHost;
   PlacementC placement;
   TiledMapC map;
   std::vector<LayerInfoC> layers;
@@ -87,6 +98,10 @@ struct LoadedMapC {
   int bodies = 0, lightOccluders = 0, navOccluders = 0;
   int dynamicBodies = 0;
   int pads = 0;  // sprites that only keep the map's texture runs batched (MapBuilderC::MakePads)
+  std::vector<ParallaxSpriteC> parallax;
+  // The camera point the parallax sprites were last placed for; none yet.
+  float viewX = std::numeric_limits<float>::quiet_NaN();
+  float viewY = std::numeric_limits<float>::quiet_NaN();
 };
 
 // Maps by handle. Script functions run on the main thread only.
@@ -213,6 +228,7 @@ class MapBuilderC {
       LayerInfoC info;
       info.depth = info.lastDepth = depth_;
       current_ = &info;
+      currentLayer_ = &layer;
       z_ -= kZStep;
       info.z = info.lastZ = z_;
       const bool perPicture = layer.kind == TiledLayerKind::Objects;
@@ -340,10 +356,32 @@ class MapBuilderC {
     picture.height = picture.sourceHeight;
     picture.left = layer.offsetX;
     picture.top = layer.offsetY;
+    // A repeated picture is one sprite of whole copies (the sampler wraps) over three times the
+    // map's extent, the map in the middle, so a view that strays past the map, or a parallax
+    // layer that moves with it, still finds copies.
+    const TiledMapC& map = loaded_.map;
+    const auto repeat = [](double at, int size, double mapSize, double& start, int& count) {
+      const double first = std::floor((-mapSize - at) / size);
+      const double last = std::ceil((2 * mapSize - at) / size);
+      count = static_cast<int>(std::clamp(last - first, 1.0, double(kMaxCopies)));
+      start = at + first * size;
+    };
+    int copiesX = 1, copiesY = 1;
+    if (layer.repeatX) {
+      repeat(layer.offsetX, layer.image.width, double(map.width) * map.tileWidth, picture.left,
+             copiesX);
+    }
+    if (layer.repeatY) {
+      repeat(layer.offsetY, layer.image.height, double(map.height) * map.tileHeight, picture.top,
+             copiesY);
+    }
+    picture.width = picture.sourceWidth = copiesX * layer.image.width;
+    picture.height = picture.sourceHeight = copiesY * layer.image.height;
     picture.opacity = static_cast<float>(layer.opacity);
     picture.tint = layer.tint;
     Place(picture, false);
   }
+  static constexpr int kMaxCopies = 1 << 16;
 
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
@@ -449,7 +487,14 @@ class MapBuilderC {
       }
     }
     const uint32_t index = MakeSprite(shown, rotatesAboutBottomLeft, clip, opacity);
-    if (index != kNone) ++current_->sprites;
+    if (index == kNone) return index;
+    ++current_->sprites;
+    if (currentLayer_->parallaxX != 1 || currentLayer_->parallaxY != 1) {
+      const RefC<ObjectC> object = actor_.GetObjectA(index);
+      loaded_.parallax.push_back({index, object->x, object->y,
+                                  static_cast<float>(currentLayer_->parallaxX),
+                                  static_cast<float>(currentLayer_->parallaxY)});
+    }
     return index;
   }
 
@@ -574,6 +619,7 @@ class MapBuilderC {
   ActorC& actor_;
   ObjectSpacesC spaces_;
   LayerInfoC* current_ = nullptr;
+  const TiledLayerC* currentLayer_ = nullptr;
   float z_ = loaded_.placement.z + kZStep;
   int depth_ = loaded_.placement.depth;
   bool collecting_ = false;
@@ -1033,6 +1079,32 @@ void SetText(lua_State* state, const char* key, const std::string& value) {
 
 // ---- Bodies ------------------------------------------------------------------------------------
 
+// The parallax sprites placed for the area's camera: a layer of factor f stands
+// (1 - f) x (view centre - parallax origin) off where its offsets put it, in map pixels, as the
+// editor draws it. Nothing moves while the camera stays.
+void FollowView(LoadedMapC& loaded, AreaC& area) {
+  if (loaded.parallax.empty()) return;
+  const Vector3& eye = area.GetCamera().GetPosition();
+  if (eye.x == loaded.viewX && eye.y == loaded.viewY) return;
+  // The script may have released the actor: asked by its host id, a gone one answers null
+  // without a report.
+  const HandleC<ActorC> actor = area.GetActorSet()->GetActorHandleWithHostId(loaded.actorHost);
+  if (!actor.IsValid()) return;
+  loaded.viewX = eye.x;
+  loaded.viewY = eye.y;
+  const PlacementC& at = loaded.placement;
+  const float fromOriginX =
+      eye.x - at.x - static_cast<float>(loaded.map.parallaxOriginX) / at.pixelsPerUnit;
+  const float fromOriginY =
+      eye.y - at.y + static_cast<float>(loaded.map.parallaxOriginY) / at.pixelsPerUnit;
+  for (const ParallaxSpriteC& placed : loaded.parallax) {
+    const RefC<ObjectC> object = actor->GetObjectA(placed.object);
+    if (object.IsNull() || !object->sprite.IsValid()) continue;
+    object->sprite->SetPosition(placed.x + (1 - placed.factorX) * fromOriginX,
+                                placed.y + (1 - placed.factorY) * fromOriginY);
+  }
+}
+
 int LoadTiledMap(lua_State* state, const char* label) {
   PlacementC placement;
   if (!ReadOptions(state, 6, label, placement)) return kScriptFailure;
@@ -1066,9 +1138,11 @@ int LoadTiledMap(lua_State* state, const char* label) {
   loaded->areaUniqueId = area->GetUniqueId();
   loaded->actorIndex = actorIndex;
   loaded->actorUniqueId = actor->GetUniqueId();
+  loaded->actorHost = actor.GetHostId();
   loaded->placement = placement;
   MapBuilderC(*loaded, *area, actor).Build();
   ShapeBuilderC(*loaded, *area, actor).Build();
+  FollowView(*loaded, *area);
   const int handle = gNextMapHandle++;
   LoadedMaps().emplace(handle, std::move(loaded));
   return Push(state, handle, static_cast<int>(actorIndex));
@@ -1235,3 +1309,9 @@ const ScriptLibraryC kTiledLibrary = {
     "static or dynamic bodies, light occluders and navigation occluders by their properties "
     "(docs/tiled-maps.md). "
     "The area must exist (`envIndex`) before a map loads into it."};
+
+void FollowTiledMapViews(AreaC& area) {
+  for (auto& [handle, loaded] : LoadedMaps()) {
+    if (loaded->areaUniqueId == area.GetUniqueId()) FollowView(*loaded, area);
+  }
+}

@@ -125,8 +125,7 @@ bool TiledTextSetterC::Set(const std::string& text, const TiledTextStyleC& style
                            std::vector<std::uint8_t>& pixels) {
   const fx::Font* font = FontFor(style);
   if (font == nullptr) return false;
-  const std::vector<LineC> lines =
-      BreakLines(*font, TiledTextToLatin1(text), style.wrap, boxWidth);
+  const std::vector<LineC> lines = BreakLines(*font, TiledTextToLatin1(text), style.wrap, boxWidth);
   int widest = 1;
   for (const LineC& line : lines) widest = std::max(widest, line.width);
   const int textHeight = std::max(1, static_cast<int>(lines.size()) * font->LineHeight());
@@ -145,15 +144,16 @@ bool TiledTextSetterC::Set(const std::string& text, const TiledTextStyleC& style
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     std::uint8_t& alpha =
         pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4 + 3];
-    alpha = std::max<std::uint8_t>(alpha, static_cast<std::uint8_t>(coverage * style.color.a / 255));
+    alpha =
+        std::max<std::uint8_t>(alpha, static_cast<std::uint8_t>(coverage * style.color.a / 255));
   };
   const std::vector<std::uint8_t>& atlas = font->AtlasPixels();
   const int thickness = std::max(1, style.pixelSize / 16);
   int baseline = Offset(style.vertical, height - textHeight) + font->Ascender();
   for (const LineC& line : lines) {
-    const int left = Offset(style.horizontal == TiledAlign::Justify ? TiledAlign::Start
-                                                                     : style.horizontal,
-                            width - line.width);
+    const int left =
+        Offset(style.horizontal == TiledAlign::Justify ? TiledAlign::Start : style.horizontal,
+               width - line.width);
     int pen = left;
     for (unsigned char code : line.text) {
       const fx::Glyph* glyph = font->GetGlyph(code);
@@ -163,7 +163,8 @@ bool TiledTextSetterC::Set(const std::string& text, const TiledTextStyleC& style
           const std::size_t at = static_cast<std::size_t>(glyph->atlasY + gy) *
                                      static_cast<std::size_t>(font->AtlasWidth()) +
                                  static_cast<std::size_t>(glyph->atlasX + gx);
-          if (at < atlas.size()) cover(pen + glyph->offsetX + gx, baseline + glyph->offsetY + gy, atlas[at]);
+          if (at < atlas.size())
+            cover(pen + glyph->offsetX + gx, baseline + glyph->offsetY + gy, atlas[at]);
         }
       }
       pen += glyph->advance;

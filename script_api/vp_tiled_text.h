@@ -28,8 +28,8 @@ class TiledTextSetterC {
   // RGBA pixels (straight alpha, rows top first) of `width` x `height`, the box in map pixels
   // rounded up; a box of no size takes the size of its text. False when no font opens or the box
   // is larger than a texture may be.
-  bool Set(const std::string& text, const TiledTextStyleC& style, double boxWidth,
-           double boxHeight, int& width, int& height, std::vector<std::uint8_t>& pixels);
+  bool Set(const std::string& text, const TiledTextStyleC& style, double boxWidth, double boxHeight,
+           int& width, int& height, std::vector<std::uint8_t>& pixels);
 
  private:
   fx::Font* FontFor(const TiledTextStyleC& style);

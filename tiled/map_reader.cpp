@@ -828,6 +828,8 @@ void Reader::ReadMap(std::string_view bytes, const std::string& path) {
   map_.staggerX = std::string_view(root.attribute("staggeraxis").value()) == "x";
   map_.staggerEven = std::string_view(root.attribute("staggerindex").value()) == "even";
   map_.hexSideLength = Int(path, root, "hexsidelength", 0, 0, kMaxTilePixels);
+  map_.parallaxOriginX = Number(path, root, "parallaxoriginx", 0);
+  map_.parallaxOriginY = Number(path, root, "parallaxoriginy", 0);
   if (pugi::xml_attribute background = root.attribute("backgroundcolor")) {
     map_.background = Color(path, "backgroundcolor", background.value());
   }

@@ -150,6 +150,9 @@ struct TiledMapC {
   bool staggerX = false, staggerEven = false;
   int hexSideLength = 0;
   bool infinite = false;
+  // The map point at which the view shows every layer where its offsets put it, whatever its
+  // parallax factors; elsewhere a layer stands (1 - factor) x (view centre - origin) off.
+  double parallaxOriginX = 0, parallaxOriginY = 0;
   TiledColorC background;
   std::vector<TiledTilesetC> tilesets;  // by rising firstGid
   std::vector<TiledLayerC> layers;      // in drawing order, groups flattened

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -318,6 +319,79 @@ TEST_F(TiledLibraryTest, TextObjectsAreDrawnInTheirBoxes) {
   EXPECT_GT(wrapped.bottom - wrapped.top, long_.bottom - long_.top + 12);
   EXPECT_GT(long_.right, 90);
   std::filesystem::remove(map);
+}
+
+// Layers with parallax stand (1 - factor) x (view centre - parallax origin) off, as the editor
+// draws them, from the frame the camera moves in; a group's factor multiplies its layers'. A
+// repeated image layer is one sprite of whole copies over three times the map's width.
+TEST_F(TiledLibraryTest, ParallaxLayersFollowTheViewAndImagesRepeat) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tiled_parallax_" + Env());
+  std::filesystem::create_directories(folder);
+  const std::vector<std::uint8_t> png =
+      vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
+  std::ofstream(folder / "two.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::string csv = "1";  // one tile at the top-left cell
+  for (int cell = 1; cell < 100; ++cell) csv += ",0";
+  // 160 x 160 map pixels, the parallax origin at (32, 16): world (2, -1) at 16 pixels a unit.
+  std::ofstream(folder / "map.tmx")
+      << R"(<map orientation="orthogonal" width="10" height="10" tilewidth="16" tileheight="16" parallaxoriginx="32" parallaxoriginy="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2"><image source="two.png" width="32" height="16"/></tileset>
+ <group name="far" parallaxx="0.5" parallaxy="0.5">
+  <imagelayer name="sky" parallaxx="0.5"><image source="two.png" width="32" height="16"/></imagelayer>
+ </group>
+ <imagelayer name="strip" offsetx="8" offsety="40" repeatx="1"><image source="two.png" width="32" height="16"/></imagelayer>
+ <layer name="near" width="10" height="10" parallaxx="2"><data encoding="csv">)" +
+             csv + R"(</data></layer>
+</map>)";
+  ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" +
+                            (folder / "map.tmx").string() + "', 0, 0, 16)\nreturn map ~= nil"),
+            "true\n");
+  EXPECT_EQ(ErrorLines(), "");
+  AreaC& area = Area(first_);
+  std::vector<RefC<ObjectC>> objects;
+  area.GetActorSet()
+      ->GetActor(std::stoi(Run(first_, "return act")), "test")
+      ->GetAliveObjects(objects);
+  // The pictures by their size in units: the sky 2 x 1, the strip 32 x 1, the near tile 1 x 1.
+  std::map<float, const SpriteC*> byWidth;
+  for (const RefC<ObjectC>& object : objects) {
+    if (object->sprite.IsValid() && object->sprite->GetZ() < 5)
+      byWidth[object->sprite->GetScaledFrameSize().x] = object->sprite.operator->();
+  }
+  ASSERT_EQ(byWidth.size(), 3u);
+  const SpriteC& sky = *byWidth.at(2.0f);
+  const SpriteC& strip = *byWidth.at(32.0f);
+  const SpriteC& near = *byWidth.at(1.0f);
+  // Sixteen copies from map x -184, the one at the layer's offset among them.
+  Vector2 origin, extent, pivot;
+  strip.GetDrawRect(origin, extent, pivot);
+  EXPECT_FLOAT_EQ(extent.x, 16.0f);
+  EXPECT_FLOAT_EQ(extent.y, 1.0f);
+  const struct {
+    float cameraX, cameraY;
+    Vector2 sky, near;  // centres in world units
+  } views[] = {
+      // At the origin every layer stands where its offsets put it.
+      {2, -1, {1, -0.5f}, {0.5f, -0.5f}},
+      // 64 map pixels right of it and 32 down: the sky (0.25, 0.5) moves 48 right and 16 down,
+      // the near layer (2, 1) 64 left.
+      {6, -3, {4, -1.5f}, {-3.5f, -0.5f}},
+  };
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.cameraX);
+    Run(first_, "CppSetCameraPosition(" + Env() + ", " + std::to_string(view.cameraX) + ", " +
+                    std::to_string(view.cameraY) + ")");
+    area.Update(1.0 / 30);
+    EXPECT_FLOAT_EQ(sky.GetPosition().x, view.sky.x);
+    EXPECT_FLOAT_EQ(sky.GetPosition().y, view.sky.y);
+    EXPECT_FLOAT_EQ(near.GetPosition().x, view.near.x);
+    EXPECT_FLOAT_EQ(near.GetPosition().y, view.near.y);
+    EXPECT_FLOAT_EQ(strip.GetPosition().x, 4.5f);
+    EXPECT_FLOAT_EQ(strip.GetPosition().y, -3.0f);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
