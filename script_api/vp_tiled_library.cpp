@@ -334,9 +334,11 @@ class MapBuilderC {
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels;
     if (!textSetter_.Set(object.text, object.textStyle, object.width, object.height, width, height,
-                         pixels)) {
+                         pixels) ||
+        textPixels_ + pixels.size() / 4 > kMaxTextPixels) {
       return nullptr;
     }
+    textPixels_ += pixels.size() / 4;
     static int made = 0;
     const std::filesystem::path file = KeyedFolder() / ("text_" + std::to_string(++made) + ".png");
     if (!stbi_write_png(file.c_str(), width, height, 4, pixels.data(), width * 4)) return nullptr;
@@ -628,6 +630,10 @@ class MapBuilderC {
   std::map<const TiledTileC*, HandleC<SpriteClipC>> animations_;
   std::map<const TiledObjectC*, TiledImageC> texts_;  // text objects' pictures
   TiledTextSetterC textSetter_;
+  // The text pictures of one map together, so a file of many large boxes cannot fill the disk;
+  // the text objects past it are not drawn.
+  static constexpr std::size_t kMaxTextPixels = std::size_t{1} << 26;
+  std::size_t textPixels_ = 0;
 };
 
 // ---- Playing: bodies and occluders -------------------------------------------------------------
