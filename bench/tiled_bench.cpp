@@ -2,7 +2,8 @@
 // `tiled` examples) read alone, then loaded into an area by VpLoadTiledMap (its sprites, bodies
 // and occluders made) and unloaded again; and the frames after a load, counted for heap
 // allocations (the sprite space's update and draw list, which is what a loaded map costs each
-// frame). Prints "tiled-frame-allocations: <per frame>" after the runs. The bench has no GPU, so
+// frame, with a second map of animated tiles on a parallax layer followed by a moving camera).
+// Prints "tiled-frame-allocations: <per frame>" after the runs. The bench has no GPU, so
 // no texture is ready and the draw list stays empty: the frames walk, update and gather the
 // map's sprites without drawing them.
 
@@ -19,6 +20,7 @@
 #include "scene/camera.h"
 #include "scene/sprite_draw_list.h"
 #include "scene/sprite_space.h"
+#include "script_api/vp_tiled_library.h"
 #include "tiled/tiled_map.h"
 #include "world/area.h"
 #include "world/world.h"
@@ -26,6 +28,24 @@
 namespace {
 
 const char* const kSandbox = "/usr/share/doc/tiled/examples/sticker-knight/map/sandbox.tmx.gz";
+
+// 40 x 20 cells of one tile that plays four frames, on a layer with parallax, over the desert
+// example's tileset image.
+std::string WriteMovingMap() {
+  const std::string path = "/tmp/vorpane_tiled_bench_moving.tmx";
+  std::string cells = "1";
+  for (int cell = 1; cell < 40 * 20; ++cell) cells += ",1";
+  std::ofstream(path)
+      << R"(<map orientation="orthogonal" width="40" height="20" tilewidth="32" tileheight="32">
+ <tileset firstgid="1" name="desert" tilewidth="32" tileheight="32" spacing="1" margin="1" tilecount="48" columns="8">
+  <image source="/usr/share/doc/tiled/examples/tmw_desert_spacing.png" width="265" height="199"/>
+  <tile id="0"><animation><frame tileid="0" duration="100"/><frame tileid="1" duration="100"/><frame tileid="2" duration="200"/><frame tileid="3" duration="100"/></animation></tile>
+ </tileset>
+ <layer name="moving" width="40" height="20" parallaxx="0.5" parallaxy="0.8"><data encoding="csv">)"
+      << cells << R"(</data></layer>
+</map>)";
+  return path;
+}
 
 void BM_ParseSandbox(benchmark::State& bench) {
   for (auto _ : bench) {
@@ -78,6 +98,9 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
   luaL_dostring(state, ("bench_map = VpLoadTiledMap(" + std::to_string(id) + ", '" + kSandbox +
                         "', 0, 0, 32)")
                            .c_str());
+  luaL_dostring(state, ("bench_moving = VpLoadTiledMap(" + std::to_string(id) + ", '" +
+                        WriteMovingMap() + "', 0, 0, 32)")
+                           .c_str());
   CameraC camera;
   camera.SetPosition(40, -22, -32);
   camera.SetForward(0, 0, 1);
@@ -87,12 +110,19 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
   camera.UpdateView();
   camera.UpdatePerspectiveProjection();
   SpriteDrawListC list;
+  // The camera sweeps back and forth, so the parallax layer's sprites move every frame over
+  // hash cells the first sweeps have already sized.
+  int step = 0;
   auto frame = [&] {
     list.clear();
+    step = (step + 1) % 400;
+    area.GetCamera().SetPosition(static_cast<float>(step < 200 ? step : 400 - step) * 0.05f, -10,
+                                 -26);
+    FollowTiledMapViews(area);
     area.GetSpriteSpace()->Update(1.0 / 60.0);
     area.GetSpriteSpace()->BuildDrawList(list, camera);
   };
-  frame();  // the first frame sizes the lists
+  for (int i = 0; i < 400; ++i) frame();  // the first sweep sizes the lists
   long frames = 0;
   vpbench::gAllocations = 0;
   for (auto _ : bench) {
@@ -108,7 +138,7 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
   std::printf("tiled-frame-allocations: %.3f per frame over %ld frames, %d sprites in the space\n",
               static_cast<double>(vpbench::gAllocations) / static_cast<double>(frames), frames,
               sprites);
-  luaL_dostring(state, "VpUnloadTiledMap(bench_map)");
+  luaL_dostring(state, "VpUnloadTiledMap(bench_map) VpUnloadTiledMap(bench_moving)");
   area.UpdateDeletions();
   std::cout.rdbuf(saved);
 }

@@ -1,6 +1,7 @@
 #include "graphics/sprite_sheet.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -159,6 +160,52 @@ SpriteSheetC::~SpriteSheetC() { clipMap_.clear(); }
 HandleC<SpriteClipC> SpriteSheetC::GetClip(const std::string& name) const {
   auto entry = clipMap_.find(name);
   return entry != clipMap_.end() ? entry->second : HandleC<SpriteClipC>();
+}
+
+// A clip plays equal slices of its time: each frame takes as many slices as its time holds. A
+// slice is the frames' common divisor, made longer where that would need more than kMaxSlices
+// (frame times then round to whole slices).
+HandleC<SpriteClipC> SpriteSheetC::AddTimedClip(const std::string& name,
+                                                const std::vector<TimedFrameC>& frames,
+                                                float unitResolution) {
+  constexpr std::uint64_t kMaxSlices = 4096;
+  if (HandleC<SpriteClipC> known = GetClip(name); known.IsValid()) return known;
+  const int width = TruncToInt(imageSize_.x);
+  const int height = TruncToInt(imageSize_.y);
+  std::uint64_t total = 0, divisor = 0;
+  for (const TimedFrameC& frame : frames) {
+    if (frame.left < 0 || frame.top < 0 || frame.width <= 0 || frame.height <= 0 ||
+        frame.left > width - frame.width || frame.top > height - frame.height) {
+      return HandleC<SpriteClipC>();
+    }
+    total += frame.milliseconds;
+    divisor = std::gcd(divisor, std::uint64_t{frame.milliseconds});
+  }
+  if (total == 0) return HandleC<SpriteClipC>();
+  const std::uint64_t slice = std::max(divisor, (total + kMaxSlices - 1) / kMaxSlices);
+  SpriteClipC clip;
+  std::uint64_t slices = 0;
+  for (const TimedFrameC& frame : frames) {
+    if (frame.milliseconds == 0) continue;
+    const std::uint64_t count =
+        std::max<std::uint64_t>(1, (frame.milliseconds + slice / 2) / slice);
+    AbsoluteFrameC cell;
+    cell.left = frame.left;
+    cell.right = frame.left + frame.width;
+    cell.top = frame.top;
+    cell.bottom = frame.top + frame.height;
+    cell.pivotX = static_cast<std::uint32_t>(frame.left + frame.width / 2);
+    cell.pivotY = static_cast<std::uint32_t>(frame.top + frame.height / 2);
+    clip.frames_.push_back(static_cast<std::uint32_t>(frames_.size()));
+    frames_.emplace_back(cell, NormalizedFrameC(cell, width, height), PointListC{}, IndexListC{},
+                         unitResolution);
+    clip.sequence_.insert(clip.sequence_.end(), count,
+                          static_cast<unsigned int>(clip.frames_.size() - 1));
+    slices += count;
+  }
+  clip.SetDuration(static_cast<double>(slices * slice) / 1000.0);
+  AddClip(name, clip);
+  return GetClip(name);
 }
 
 void SpriteSheetC::AddClipToMap(const HandleC<SpriteClipC>& clip, const std::string& name) {

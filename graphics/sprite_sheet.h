@@ -90,6 +90,16 @@ class SpriteSheetC : public CheckableC {
   ~SpriteSheetC() override;
 
   HandleC<SpriteClipC> GetClip(const std::string& name) const;
+  // A clip of rectangles of the sheet's image, each shown for its own time (a map's animated
+  // tiles), named `name`; a name already taken answers its clip as it is. The rectangles join the
+  // sheet's frames, pivoted at their centres. Frames of no time are never shown; the null handle
+  // when no frame has time or a rectangle leaves the image.
+  struct TimedFrameC {
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+    std::uint32_t milliseconds = 0;
+  };
+  HandleC<SpriteClipC> AddTimedClip(const std::string& name, const std::vector<TimedFrameC>& frames,
+                                    float unitResolution);
   void AddClipToMap(const HandleC<SpriteClipC>& clip, const std::string& name);
   bool AreTexturesReady() const;
   void LoadTextures(TextureDatabaseC& textures);

@@ -8,6 +8,7 @@
 #include "host/script_args.h"
 #include "host/script_vm.h"
 #include "script_api/manifest.h"
+#include "script_api/vp_tiled_library.h"
 #include "world/area.h"
 
 namespace {
@@ -95,5 +96,6 @@ bool PopEnvIndexAndCheckIsOrigion(const char* caller, lua_State* state) {
 void InstallAreaScriptHooks() {
   AreaScriptHooksC hooks;
   hooks.buildLibraries = &BuildStandardAreaLibraries;
+  hooks.afterScriptPhase = &FollowTiledMapViews;
   SetAreaScriptHooks(hooks);
 }

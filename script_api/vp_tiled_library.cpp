@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <memory>
@@ -46,6 +47,8 @@
 #include "scene/light_space_object.h"
 #include "scene/sprite.h"
 #include "script_api/manifest.h"
+#include "script_api/vp_tiled_library.h"
+#include "script_api/vp_tiled_text.h"
 #include "tiled/tiled_map.h"
 #include "world/actor.h"
 #include "world/actor_set.h"
@@ -72,11 +75,20 @@ struct LayerInfoC {
   int sprites = 0;
 };
 
+// A sprite of a layer with parallax: where it stands when the view centre is at the map's
+// parallax origin, and the layer's factors.
+struct ParallaxSpriteC {
+  uint32_t object = 0;  // the actor's object index
+  float x = 0, y = 0;
+  float factorX = 1, factorY = 1;
+};
+
 struct LoadedMapC {
   uint32_t envIndex = 0;
   uint32_t areaUniqueId = 0;
   uint32_t actorIndex = 0;
   uint32_t actorUniqueId = 0;
+  HostIdC actorHost;
   PlacementC placement;
   TiledMapC map;
   std::vector<LayerInfoC> layers;
@@ -86,6 +98,10 @@ struct LoadedMapC {
   int bodies = 0, lightOccluders = 0, navOccluders = 0;
   int dynamicBodies = 0;
   int pads = 0;  // sprites that only keep the map's texture runs batched (MapBuilderC::MakePads)
+  std::vector<ParallaxSpriteC> parallax;
+  // The camera point the parallax sprites were last placed for; none yet.
+  float viewX = std::numeric_limits<float>::quiet_NaN();
+  float viewY = std::numeric_limits<float>::quiet_NaN();
 };
 
 // Maps by handle. Script functions run on the main thread only.
@@ -113,7 +129,17 @@ struct PictureC {
   std::uint32_t flags = 0;
   float opacity = 1;
   TiledColorC tint;
+  // An atlas tile that plays an animation: its frames' cells of the same image. The source
+  // rectangle is then the current frame's own, at (0, 0) of it.
+  const TiledTilesetC* tileset = nullptr;
+  const TiledTileC* animated = nullptr;
 };
+
+// The rectangle of an atlas tile in its image.
+void AtlasCell(const TiledTilesetC& tileset, int local, int& x, int& y) {
+  x = tileset.margin + (local % tileset.columns) * (tileset.tileWidth + tileset.spacing);
+  y = tileset.margin + (local / tileset.columns) * (tileset.tileHeight + tileset.spacing);
+}
 
 // The picture of a gid in its tileset: an atlas cell or an image-collection tile. False when the
 // tileset has no picture for it.
@@ -124,12 +150,14 @@ bool TilePicture(const TiledMapC& map, std::uint32_t gid, PictureC& picture) {
   if (!tileset->image.source.empty()) {
     if (tileset->columns <= 0) return false;
     picture.image = &tileset->image;
-    picture.sourceX =
-        tileset->margin + (local % tileset->columns) * (tileset->tileWidth + tileset->spacing);
-    picture.sourceY =
-        tileset->margin + (local / tileset->columns) * (tileset->tileHeight + tileset->spacing);
+    AtlasCell(*tileset, local, picture.sourceX, picture.sourceY);
     picture.sourceWidth = tileset->tileWidth;
     picture.sourceHeight = tileset->tileHeight;
+    const TiledTileC* tile = tileset->Tile(local);
+    if (tile != nullptr && !tile->animation.empty()) {
+      picture.tileset = tileset;
+      picture.animated = tile;
+    }
   } else {
     const TiledTileC* tile = tileset->Tile(local);
     if (tile == nullptr || tile->image.source.empty()) return false;
@@ -200,6 +228,7 @@ class MapBuilderC {
       LayerInfoC info;
       info.depth = info.lastDepth = depth_;
       current_ = &info;
+      currentLayer_ = &layer;
       z_ -= kZStep;
       info.z = info.lastZ = z_;
       const bool perPicture = layer.kind == TiledLayerKind::Objects;
@@ -260,14 +289,28 @@ class MapBuilderC {
     }
     for (const TiledObjectC* drawn : order) {
       const TiledObjectC& object = *drawn;
-      if (!object.visible || object.shape != TiledShape::Tile) continue;
+      if (!object.visible) continue;
       PictureC picture;
-      if (!TilePicture(map, object.gid, picture)) continue;
-      const TiledTilesetC& tileset = TilesetFor(map, object.gid);
-      picture.width = object.width > 0 ? object.width : picture.sourceWidth;
-      picture.height = object.height > 0 ? object.height : picture.sourceHeight;
-      picture.left = object.x + layer.offsetX + tileset.offsetX;
-      picture.top = object.y - picture.height + layer.offsetY + tileset.offsetY;
+      // Tile objects stand on their bottom-left corner, text boxes hang from their top-left.
+      const bool tile = object.shape == TiledShape::Tile;
+      if (tile) {
+        if (!TilePicture(map, object.gid, picture)) continue;
+        const TiledTilesetC& tileset = TilesetFor(map, object.gid);
+        picture.width = object.width > 0 ? object.width : picture.sourceWidth;
+        picture.height = object.height > 0 ? object.height : picture.sourceHeight;
+        picture.left = object.x + layer.offsetX + tileset.offsetX;
+        picture.top = object.y - picture.height + layer.offsetY + tileset.offsetY;
+      } else if (object.shape == TiledShape::Text) {
+        const TiledImageC* image = TextImage(object);
+        if (image == nullptr) continue;
+        picture.image = image;
+        picture.width = picture.sourceWidth = image->width;
+        picture.height = picture.sourceHeight = image->height;
+        picture.left = object.x + layer.offsetX;
+        picture.top = object.y + layer.offsetY;
+      } else {
+        continue;
+      }
       picture.rotationDegrees = object.rotation;
       picture.opacity = static_cast<float>(layer.opacity);
       picture.tint = layer.tint;
@@ -275,10 +318,34 @@ class MapBuilderC {
       current_->lastDepth = depth_;
       current_->lastZ = z_;
       if (current_->sprites == 0) current_->z = z_;
-      const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/true);
+      const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/tile);
       NextDepth();
       if (index != kNone) loaded_.objectSprites[object.id] = index;
     }
+  }
+
+  // The picture of a text object, set once (in the first walk) into a file of its own beside the
+  // keyed copies; null when its text cannot be set. File names count up through the process, so
+  // the texture database never answers an older text's picture.
+  const TiledImageC* TextImage(const TiledObjectC& object) {
+    if (auto found = texts_.find(&object); found != texts_.end())
+      return found->second.source.empty() ? nullptr : &found->second;
+    TiledImageC& image = texts_[&object];
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    if (!textSetter_.Set(object.text, object.textStyle, object.width, object.height, width, height,
+                         pixels) ||
+        textPixels_ + pixels.size() / 4 > kMaxTextPixels) {
+      return nullptr;
+    }
+    textPixels_ += pixels.size() / 4;
+    static int made = 0;
+    const std::filesystem::path file = KeyedFolder() / ("text_" + std::to_string(++made) + ".png");
+    if (!stbi_write_png(file.c_str(), width, height, 4, pixels.data(), width * 4)) return nullptr;
+    image.source = file.string();
+    image.width = width;
+    image.height = height;
+    return &image;
   }
 
   void DrawImage(const TiledLayerC& layer) {
@@ -291,10 +358,32 @@ class MapBuilderC {
     picture.height = picture.sourceHeight;
     picture.left = layer.offsetX;
     picture.top = layer.offsetY;
+    // A repeated picture is one sprite of whole copies (the sampler wraps) over three times the
+    // map's extent, the map in the middle, so a view that strays past the map, or a parallax
+    // layer that moves with it, still finds copies.
+    const TiledMapC& map = loaded_.map;
+    const auto repeat = [](double at, int size, double mapSize, double& start, int& count) {
+      const double first = std::floor((-mapSize - at) / size);
+      const double last = std::ceil((2 * mapSize - at) / size);
+      count = static_cast<int>(std::clamp(last - first, 1.0, double(kMaxCopies)));
+      start = at + first * size;
+    };
+    int copiesX = 1, copiesY = 1;
+    if (layer.repeatX) {
+      repeat(layer.offsetX, layer.image.width, double(map.width) * map.tileWidth, picture.left,
+             copiesX);
+    }
+    if (layer.repeatY) {
+      repeat(layer.offsetY, layer.image.height, double(map.height) * map.tileHeight, picture.top,
+             copiesY);
+    }
+    picture.width = picture.sourceWidth = copiesX * layer.image.width;
+    picture.height = picture.sourceHeight = copiesY * layer.image.height;
     picture.opacity = static_cast<float>(layer.opacity);
     picture.tint = layer.tint;
     Place(picture, false);
   }
+  static constexpr int kMaxCopies = 1 << 16;
 
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
@@ -350,6 +439,38 @@ class MapBuilderC {
     return clip;
   }
 
+  // The clip of an animated atlas tile, made once per map in the sheet of the tile's image: its
+  // frames are cells of that image, so the sprite keeps its texture and batch and only its frame
+  // changes as the sprite space steps it. Null when the frames cannot be cut (the tile then
+  // shows still).
+  HandleC<SpriteClipC> Animation(const PictureC& picture, const HandleC<SpriteClipC>& still) {
+    if (auto found = animations_.find(picture.animated); found != animations_.end())
+      return found->second;
+    HandleC<SpriteClipC> made;
+    RefC<SpriteSheetC> sheet = still.IsValid() ? still->GetSheet() : RefC<SpriteSheetC>();
+    if (!sheet.IsNull()) {
+      const TiledTilesetC& tileset = *picture.tileset;
+      std::vector<SpriteSheetC::TimedFrameC> frames;
+      std::string name = "tiled animation";
+      for (const TiledFrameC& frame : picture.animated->animation) {
+        SpriteSheetC::TimedFrameC cell;
+        AtlasCell(tileset, frame.tileId, cell.left, cell.top);
+        cell.width = tileset.tileWidth;
+        cell.height = tileset.tileHeight;
+        cell.milliseconds = static_cast<std::uint32_t>(frame.durationMs);
+        frames.push_back(cell);
+        name += " " + std::to_string(cell.left) + "," + std::to_string(cell.top) + "," +
+                std::to_string(cell.width) + "," + std::to_string(cell.height) + "," +
+                std::to_string(cell.milliseconds);
+      }
+      made = sheet->AddTimedClip(name, frames, kSheetUnitResolution);
+    }
+    animations_.emplace(picture.animated, made);
+    return made;
+  }
+  // The unit resolution the actor's image sheets are made with.
+  static constexpr float kSheetUnitResolution = 16.0f;
+
   // One object with a sprite showing the picture; its object index, or kNone.
   uint32_t Place(const PictureC& picture, bool rotatesAboutBottomLeft) {
     if (collecting_) {
@@ -359,8 +480,23 @@ class MapBuilderC {
     const uint32_t clipIndex = Clip(*picture.image);
     if (clipIndex >= actor_.GetClips().size()) return kNone;
     const float opacity = std::clamp(picture.opacity, 0.0f, 1.0f);
-    const uint32_t index = MakeSprite(picture, rotatesAboutBottomLeft, clipIndex, opacity);
-    if (index != kNone) ++current_->sprites;
+    HandleC<SpriteClipC> clip = actor_.GetClips()[clipIndex];
+    PictureC shown = picture;
+    if (picture.animated != nullptr) {
+      if (HandleC<SpriteClipC> animation = Animation(picture, clip); animation.IsValid()) {
+        clip = animation;
+        shown.sourceX = shown.sourceY = 0;
+      }
+    }
+    const uint32_t index = MakeSprite(shown, rotatesAboutBottomLeft, clip, opacity);
+    if (index == kNone) return index;
+    ++current_->sprites;
+    if (currentLayer_->parallaxX != 1 || currentLayer_->parallaxY != 1) {
+      const RefC<ObjectC> object = actor_.GetObjectA(index);
+      loaded_.parallax.push_back({index, object->x, object->y,
+                                  static_cast<float>(currentLayer_->parallaxX),
+                                  static_cast<float>(currentLayer_->parallaxY)});
+    }
     return index;
   }
 
@@ -397,15 +533,18 @@ class MapBuilderC {
     }
   }
 
-  uint32_t MakeSprite(const PictureC& picture, bool rotatesAboutBottomLeft, uint32_t clipIndex,
-                      float opacity) {
+  uint32_t MakeSprite(const PictureC& picture, bool rotatesAboutBottomLeft,
+                      const HandleC<SpriteClipC>& clip, float opacity) {
     const PlacementC& at = loaded_.placement;
     // Through the actor set, which knows its objects by unique id.
     const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
     RefC<ObjectC> object = actor_.GetObjectA(index);
     if (object.IsNull() || !object->CreateSprite(*spaces_.sprites)) return kNone;
     SpriteC& sprite = *object->sprite.operator->();
-    sprite.SetClip(actor_.GetClips()[clipIndex]);
+    sprite.SetClip(clip);
+    // Every sprite of an animated tile starts with the map and steps with the sprite space's
+    // clock, so all of them show the same frame; the others have one frame and nothing to play.
+    if (picture.animated != nullptr) sprite.Play();
 
     // The editor's diagonal flip is a quarter turn clockwise with the two flips exchanged.
     bool flipX = (picture.flags & kTiledFlipHorizontal) != 0;
@@ -482,11 +621,19 @@ class MapBuilderC {
   ActorC& actor_;
   ObjectSpacesC spaces_;
   LayerInfoC* current_ = nullptr;
+  const TiledLayerC* currentLayer_ = nullptr;
   float z_ = loaded_.placement.z + kZStep;
   int depth_ = loaded_.placement.depth;
   bool collecting_ = false;
   std::vector<const TiledImageC*> used_;  // images in order of first use
   std::set<std::string> seen_;
+  std::map<const TiledTileC*, HandleC<SpriteClipC>> animations_;
+  std::map<const TiledObjectC*, TiledImageC> texts_;  // text objects' pictures
+  TiledTextSetterC textSetter_;
+  // The text pictures of one map together, so a file of many large boxes cannot fill the disk;
+  // the text objects past it are not drawn.
+  static constexpr std::size_t kMaxTextPixels = std::size_t{1} << 26;
+  std::size_t textPixels_ = 0;
 };
 
 // ---- Playing: bodies and occluders -------------------------------------------------------------
@@ -938,6 +1085,32 @@ void SetText(lua_State* state, const char* key, const std::string& value) {
 
 // ---- Bodies ------------------------------------------------------------------------------------
 
+// The parallax sprites placed for the area's camera: a layer of factor f stands
+// (1 - f) x (view centre - parallax origin) off where its offsets put it, in map pixels, as the
+// editor draws it. Nothing moves while the camera stays.
+void FollowView(LoadedMapC& loaded, AreaC& area) {
+  if (loaded.parallax.empty()) return;
+  const Vector3& eye = area.GetCamera().GetPosition();
+  if (eye.x == loaded.viewX && eye.y == loaded.viewY) return;
+  // The script may have released the actor: asked by its host id, a gone one answers null
+  // without a report.
+  const HandleC<ActorC> actor = area.GetActorSet()->GetActorHandleWithHostId(loaded.actorHost);
+  if (!actor.IsValid()) return;
+  loaded.viewX = eye.x;
+  loaded.viewY = eye.y;
+  const PlacementC& at = loaded.placement;
+  const float fromOriginX =
+      eye.x - at.x - static_cast<float>(loaded.map.parallaxOriginX) / at.pixelsPerUnit;
+  const float fromOriginY =
+      eye.y - at.y + static_cast<float>(loaded.map.parallaxOriginY) / at.pixelsPerUnit;
+  for (const ParallaxSpriteC& placed : loaded.parallax) {
+    const RefC<ObjectC> object = actor->GetObjectA(placed.object);
+    if (object.IsNull() || !object->sprite.IsValid()) continue;
+    object->sprite->SetPosition(placed.x + (1 - placed.factorX) * fromOriginX,
+                                placed.y + (1 - placed.factorY) * fromOriginY);
+  }
+}
+
 int LoadTiledMap(lua_State* state, const char* label) {
   PlacementC placement;
   if (!ReadOptions(state, 6, label, placement)) return kScriptFailure;
@@ -971,9 +1144,11 @@ int LoadTiledMap(lua_State* state, const char* label) {
   loaded->areaUniqueId = area->GetUniqueId();
   loaded->actorIndex = actorIndex;
   loaded->actorUniqueId = actor->GetUniqueId();
+  loaded->actorHost = actor.GetHostId();
   loaded->placement = placement;
   MapBuilderC(*loaded, *area, actor).Build();
   ShapeBuilderC(*loaded, *area, actor).Build();
+  FollowView(*loaded, *area);
   const int handle = gNextMapHandle++;
   LoadedMaps().emplace(handle, std::move(loaded));
   return Push(state, handle, static_cast<int>(actorIndex));
@@ -1140,3 +1315,9 @@ const ScriptLibraryC kTiledLibrary = {
     "static or dynamic bodies, light occluders and navigation occluders by their properties "
     "(docs/tiled-maps.md). "
     "The area must exist (`envIndex`) before a map loads into it."};
+
+void FollowTiledMapViews(AreaC& area) {
+  for (auto& [handle, loaded] : LoadedMaps()) {
+    if (loaded->areaUniqueId == area.GetUniqueId()) FollowView(*loaded, area);
+  }
+}

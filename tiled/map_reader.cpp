@@ -39,6 +39,8 @@ constexpr int kMaxGroupDepth = 64;
 constexpr int kMaxTilePixels = 1 << 16;
 constexpr int kMaxMapTiles = 1 << 24;
 constexpr std::size_t kMaxPoints = 1 << 16;
+constexpr std::size_t kMaxAnimationFrames = 1 << 12;
+constexpr int kMaxFrameMs = 1 << 30;
 
 // ---- Files
 
@@ -303,6 +305,35 @@ void Reader::ProbeImageSize(const std::string& file, TiledImageC& image) {
   image.height = static_cast<int>(word(20));
 }
 
+void ReadAnimation(const std::string& file, const pugi::xml_node& node,
+                   const TiledTilesetC& tileset, TiledTileC& tile) {
+  for (pugi::xml_node frameNode : node.children("frame")) {
+    if (tile.animation.size() == kMaxAnimationFrames) {
+      Fail(file, "tile " + std::to_string(tile.id) + " of tileset " + Quoted(tileset.name) +
+                     " has more than " + std::to_string(kMaxAnimationFrames) + " frames");
+    }
+    TiledFrameC frame;
+    frame.tileId = Int(file, frameNode, "tileid", -1, 0, kMaxMapTiles);
+    if (frame.tileId < 0)
+      Fail(file, "a <frame> of tileset " + Quoted(tileset.name) + " has no tileid");
+    frame.durationMs = Int(file, frameNode, "duration", 0, 0, kMaxFrameMs);
+    tile.animation.push_back(frame);
+  }
+}
+
+// A frame names a tile of the same tileset; one past its tiles is refused, so the drawing never
+// looks a frame up in a tileset that does not hold it.
+void CheckAnimations(const std::string& file, const TiledTilesetC& tileset) {
+  for (const TiledTileC& tile : tileset.tiles) {
+    for (const TiledFrameC& frame : tile.animation) {
+      if (static_cast<std::uint32_t>(frame.tileId) < tileset.IdEnd()) continue;
+      Fail(file, "tile " + std::to_string(tile.id) + " of tileset " + Quoted(tileset.name) +
+                     " shows tile " + std::to_string(frame.tileId) +
+                     " in its animation, which the tileset does not hold");
+    }
+  }
+}
+
 void Reader::ReadTilesetBody(const std::string& file, const pugi::xml_node& node,
                              TiledTilesetC& tileset) {
   tileset.name = node.attribute("name").value();
@@ -344,6 +375,7 @@ void Reader::ReadTilesetBody(const std::string& file, const pugi::xml_node& node
         tile.collision.push_back(ReadObject(file, shape, &Reader::SameGid, nullptr));
       }
     }
+    ReadAnimation(file, tileNode.child("animation"), tileset, tile);
     ReadProperties(file, tileNode, tile.properties);
     tileset.tiles.push_back(std::move(tile));
   }
@@ -355,6 +387,7 @@ void Reader::ReadTilesetBody(const std::string& file, const pugi::xml_node& node
                      std::to_string(tileset.tiles[i].id) + " twice");
     }
   }
+  CheckAnimations(file, tileset);
   ReadProperties(file, node, tileset.properties);
 }
 
@@ -466,6 +499,32 @@ std::vector<TiledPointC> ReadPoints(const std::string& file, std::string_view te
   return points;
 }
 
+constexpr int kMaxTextPixels = 1 << 10;
+
+TiledAlign Align(const std::string& file, const pugi::xml_node& node, const char* name,
+                 const char* start, const char* end) {
+  std::string_view value = node.attribute(name).value();
+  if (value.empty() || value == start) return TiledAlign::Start;
+  if (value == "center") return TiledAlign::Centre;
+  if (value == end) return TiledAlign::End;
+  if (value == "justify" && std::string_view(name) == "halign") return TiledAlign::Justify;
+  Fail(file, std::string("attribute ") + name + " of <text> is not known: " + Quoted(value));
+}
+
+void ReadTextStyle(const std::string& file, const pugi::xml_node& node, TiledTextStyleC& style) {
+  if (pugi::xml_attribute family = node.attribute("fontfamily")) style.fontFamily = family.value();
+  style.pixelSize = Int(file, node, "pixelsize", style.pixelSize, 1, kMaxTextPixels);
+  style.wrap = Flag(node, "wrap", style.wrap);
+  style.bold = Flag(node, "bold", style.bold);
+  style.italic = Flag(node, "italic", style.italic);
+  style.underline = Flag(node, "underline", style.underline);
+  style.strikeout = Flag(node, "strikeout", style.strikeout);
+  if (pugi::xml_attribute color = node.attribute("color"))
+    style.color = Color(file, "color", color.value());
+  style.horizontal = Align(file, node, "halign", "left", "right");
+  style.vertical = Align(file, node, "valign", "top", "bottom");
+}
+
 void Reader::ReadShape(const std::string& file, const pugi::xml_node& node, TiledObjectC& object) {
   if (node.child("ellipse")) {
     object.shape = TiledShape::Ellipse;
@@ -484,6 +543,7 @@ void Reader::ReadShape(const std::string& file, const pugi::xml_node& node, Tile
   } else if (pugi::xml_node text = node.child("text")) {
     object.shape = TiledShape::Text;
     object.text = text.text().get();
+    ReadTextStyle(file, text, object.textStyle);
   } else {
     return;  // the template's shape, or a rectangle (a tile when it has a gid)
   }
@@ -768,6 +828,8 @@ void Reader::ReadMap(std::string_view bytes, const std::string& path) {
   map_.staggerX = std::string_view(root.attribute("staggeraxis").value()) == "x";
   map_.staggerEven = std::string_view(root.attribute("staggerindex").value()) == "even";
   map_.hexSideLength = Int(path, root, "hexsidelength", 0, 0, kMaxTilePixels);
+  map_.parallaxOriginX = Number(path, root, "parallaxoriginx", 0);
+  map_.parallaxOriginY = Number(path, root, "parallaxoriginy", 0);
   if (pugi::xml_attribute background = root.attribute("backgroundcolor")) {
     map_.background = Color(path, "backgroundcolor", background.value());
   }

@@ -51,6 +51,18 @@ struct TiledPointC {
 
 enum class TiledShape { Rectangle, Ellipse, Point, Polygon, Polyline, Tile, Text };
 
+enum class TiledAlign { Start, Centre, End, Justify };  // left / top, centre, right / bottom
+
+// How a text object's text is set, with the editor's defaults.
+struct TiledTextStyleC {
+  std::string fontFamily = "sans-serif";
+  int pixelSize = 16;
+  bool wrap = false, bold = false, italic = false, underline = false, strikeout = false;
+  TiledColorC color{0, 0, 0, 255};
+  TiledAlign horizontal = TiledAlign::Start;
+  TiledAlign vertical = TiledAlign::Start;
+};
+
 struct TiledObjectC {
   int id = 0;
   std::string name;
@@ -61,14 +73,22 @@ struct TiledObjectC {
   std::uint32_t gid = 0;  // tile objects: the map's gid with flags
   bool visible = true;
   std::vector<TiledPointC> points;  // polygons and polylines, relative to (x, y)
-  std::string text;                 // text objects
+  std::string text;                 // text objects, UTF-8
+  TiledTextStyleC textStyle;
   std::vector<TiledPropertyC> properties;
+};
+
+// One frame of a tile's animation: a tile of the same tileset shown for a time.
+struct TiledFrameC {
+  int tileId = 0;  // local to the tileset
+  int durationMs = 0;
 };
 
 struct TiledTileC {
   int id = 0;  // local to its tileset
   std::string type;
   TiledImageC image;                    // image-collection tilesets
+  std::vector<TiledFrameC> animation;   // empty: the tile does not move
   std::vector<TiledObjectC> collision;  // the tile's collision shapes, in the tile's pixels
   std::vector<TiledPropertyC> properties;
 };
@@ -130,6 +150,9 @@ struct TiledMapC {
   bool staggerX = false, staggerEven = false;
   int hexSideLength = 0;
   bool infinite = false;
+  // The map point at which the view shows every layer where its offsets put it, whatever its
+  // parallax factors; elsewhere a layer stands (1 - factor) x (view centre - origin) off.
+  double parallaxOriginX = 0, parallaxOriginY = 0;
   TiledColorC background;
   std::vector<TiledTilesetC> tilesets;  // by rising firstGid
   std::vector<TiledLayerC> layers;      // in drawing order, groups flattened

@@ -204,6 +204,7 @@ void AreaC::Update(double dt) {
   RunPendingGuiCalls();
   ScriptPhase(dt);
   actorSet_.AutoBatchSync();
+  if (gHooks.afterScriptPhase != nullptr) gHooks.afterScriptPhase(*this);
   UpdateDeletions();
   gFrameTime = dt;
   GatherDebugShapes();

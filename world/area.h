@@ -38,8 +38,11 @@ class TextureDatabaseC;
 // What an area needs of the script layer above it: the builder of its Lua state (the engine's
 // libraries). The application installs it at start-up; until then a bare state is built. The
 // per-frame calls are the area's own: they call script globals by name.
+class AreaC;
 struct AreaScriptHooksC {
   void (*buildLibraries)(ScriptVmC& vm, uint32_t envIndex) = nullptr;
+  // Once a frame, after the scripts have placed the camera and the actors have synced.
+  void (*afterScriptPhase)(AreaC& area) = nullptr;
 };
 void SetAreaScriptHooks(const AreaScriptHooksC& hooks);
 const AreaScriptHooksC& GetAreaScriptHooks();

@@ -6,12 +6,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "foundation/config.h"
 #include "physics/collision_space.h"
+#include "graphics/sprite_sheet.h"
+#include "platform/fx/image.h"
+#include "scene/sprite.h"
 #include "tests/support/lua_fixture.h"
+#include "tests/support/png_writer.h"
 #include "world/actor.h"
 #include "world/actor_set.h"
 #include "world/area.h"
@@ -159,6 +165,233 @@ TEST_F(TiledLibraryTest, TileCollisionShapesFollowTheTilesFlips) {
     EXPECT_EQ(found, expected[tile]) << "tile " << tile;
   }
   std::filesystem::remove(map);
+}
+
+// An animated tile plays on every cell and tile object that shows it, all in step, as the sprite
+// space's clock runs: tile 0 shows itself for 100 ms, then tile 1 for 300 ms. Tile 1 placed on
+// its own stays still.
+TEST_F(TiledLibraryTest, AnimatedTilesPlayTheirFramesInStep) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tiled_animation_" + Env());
+  std::filesystem::create_directories(folder);
+  const std::vector<std::uint8_t> png =
+      vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
+  std::ofstream(folder / "two.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::ofstream(folder / "map.tmx")
+      << R"(<map orientation="orthogonal" width="2" height="1" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2">
+  <image source="two.png" width="32" height="16"/>
+  <tile id="0"><animation><frame tileid="0" duration="100"/><frame tileid="1" duration="300"/></animation></tile>
+ </tileset>
+ <layer name="ground" width="2" height="1"><data encoding="csv">1,2</data></layer>
+ <objectgroup name="things"><object id="1" gid="1" x="40" y="16" width="16" height="16"/></objectgroup>
+</map>)";
+  ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" +
+                            (folder / "map.tmx").string() + "', 0, 0, 16)\nreturn map ~= nil"),
+            "true\n");
+  EXPECT_EQ(ErrorLines(), "");
+  AreaC& area = Area(first_);
+  std::vector<RefC<ObjectC>> objects;
+  area.GetActorSet()
+      ->GetActor(std::stoi(Run(first_, "return act")), "test")
+      ->GetAliveObjects(objects);
+  // The pictures (not the pads beyond z 5), left to right.
+  std::vector<SpriteC*> sprites;
+  for (const RefC<ObjectC>& object : objects) {
+    if (object->sprite.IsValid() && object->sprite->GetZ() < 5)
+      sprites.push_back(object->sprite.operator->());
+  }
+  ASSERT_EQ(sprites.size(), 3u);
+  std::sort(sprites.begin(), sprites.end(), [](const SpriteC* a, const SpriteC* b) {
+    return a->GetPosition().x < b->GetPosition().x;
+  });
+  // The left edge of the texture rectangle each sprite draws: 0 shows tile 0, 0.5 tile 1.
+  const auto lefts = [&] {
+    std::vector<float> out;
+    for (const SpriteC* sprite : sprites) {
+      Vector2 origin, extent, pivot;
+      sprite->GetDrawRect(origin, extent, pivot);
+      EXPECT_FLOAT_EQ(extent.x, 0.5f);
+      out.push_back(origin.x);
+    }
+    return out;
+  };
+  const struct {
+    double step;  // seconds the sprite space runs before the look
+    std::vector<float> lefts;
+  } looks[] = {
+      {0.05, {0.0f, 0.5f, 0.0f}},
+      {0.10, {0.5f, 0.5f, 0.5f}},  // 150 ms
+      {0.20, {0.5f, 0.5f, 0.5f}},  // 350 ms
+      {0.10, {0.0f, 0.5f, 0.0f}},  // 450 ms: round again
+  };
+  GraphicalSpaceC& space = *area.GetObjectSpaces().sprites;
+  for (const auto& look : looks) {
+    space.Update(look.step);
+    EXPECT_EQ(lefts(), look.lefts);
+  }
+  // The animated sprites keep the still tile's texture, so they batch with it.
+  EXPECT_EQ(sprites[0]->GetTextureId(), sprites[1]->GetTextureId());
+  std::filesystem::remove_all(folder);
+}
+
+// A text object is drawn as a picture of its box, its text set with the engine's fonts where the
+// box's alignment puts it, in its colour, broken into lines when it wraps; its text stays
+// readable from Lua.
+TEST_F(TiledLibraryTest, TextObjectsAreDrawnInTheirBoxes) {
+  const std::filesystem::path map =
+      std::filesystem::temp_directory_path() / ("tiled_text_" + Env() + ".tmx");
+  const auto text = [](int id, const char* style, const char* words) {
+    return "<object id=\"" + std::to_string(id) + "\" x=\"" + std::to_string(id * 100) +
+           "\" y=\"0\" width=\"100\" height=\"60\"><text " + style + ">" + words +
+           "</text></object>\n";
+  };
+  std::ofstream(map)
+      << R"(<map orientation="orthogonal" width="8" height="4" tilewidth="16" tileheight="16">
+ <objectgroup name="signs">
+)" + text(1, R"(color="#ff0000" pixelsize="20")", "Hi") +
+             text(2, R"(halign="center" valign="center")", "Hi") +
+             text(3, R"(halign="right" valign="bottom")", "Hi") +
+             text(4, R"(wrap="1")", "one two three four five") +
+             text(5, "", "one two three four five") + R"( </objectgroup>
+</map>)";
+  ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" + map.string() +
+                            "', 0, 0, 16)\n"
+                            "local o = VpGetTiledMapObjects(map)[4]\n"
+                            "return o.shape, o.text, o.width, o.obIndex ~= nil"),
+            "text\none two three four five\n6.25\ntrue\n");
+  EXPECT_EQ(ErrorLines(), "");
+  AreaC& area = Area(first_);
+  const HandleC<ActorC> actor =
+      area.GetActorSet()->GetActor(std::stoi(Run(first_, "return act")), "test");
+  struct InkC {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;  // inked pixels, inclusive
+    int width = 0, height = 0;                                   // of the picture
+    bool oneColour = true;
+    std::uint8_t r = 0, g = 0, b = 0;
+  };
+  const auto ink = [&](int object) {
+    InkC found;
+    const int obIndex = std::stoi(
+        Run(first_, "return VpGetTiledMapObjects(map)[" + std::to_string(object) + "].obIndex"));
+    const SpriteC& sprite = *actor->GetObjectA(obIndex)->sprite.operator->();
+    // The sprite spans the box: 100 x 60 map pixels at 16 a unit.
+    EXPECT_FLOAT_EQ(sprite.GetScaledFrameSize().x, 100.0f / 16);
+    EXPECT_FLOAT_EQ(sprite.GetScaledFrameSize().y, 60.0f / 16);
+    std::ifstream in(sprite.GetClip()->GetSheet()->GetTexturePath(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    fx::DecodedImage image;
+    EXPECT_TRUE(fx::DecodeImageRgba8(bytes.data(), bytes.size(), &image));
+    found.width = image.width;
+    found.height = image.height;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = &image.pixels[static_cast<std::size_t>(y * image.width + x) * 4];
+        if (p[3] == 0) continue;
+        found.left = std::min(found.left, x), found.right = std::max(found.right, x);
+        found.top = std::min(found.top, y), found.bottom = std::max(found.bottom, y);
+        if (found.right < 0 || (found.r == 0 && found.g == 0 && found.b == 0)) {
+          found.r = p[0], found.g = p[1], found.b = p[2];
+        }
+        found.oneColour = found.oneColour && p[0] == found.r && p[1] == found.g && p[2] == found.b;
+      }
+    }
+    return found;
+  };
+  const InkC red = ink(1), centred = ink(2), corner = ink(3), wrapped = ink(4), long_ = ink(5);
+  EXPECT_EQ(red.width, 100);
+  EXPECT_EQ(red.height, 60);
+  EXPECT_TRUE(red.oneColour);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.g, 0);
+  // Left and top: the ink starts at the box's corner.
+  EXPECT_LT(red.left, 4);
+  EXPECT_LT(red.top, 8);
+  // Centred both ways: equal margins, to a pixel or two of the glyphs' own bearings.
+  EXPECT_NEAR(centred.left, 99 - centred.right, 2);
+  EXPECT_NEAR(centred.top, 59 - centred.bottom, 4);
+  // Right and bottom: the ink ends at the far corner.
+  EXPECT_GT(corner.right, 95);
+  EXPECT_GT(corner.bottom, 50);
+  // Wrapped within 100 pixels the words take two lines; unwrapped they run past the box and are
+  // cut at its edge.
+  EXPECT_GT(wrapped.bottom - wrapped.top, long_.bottom - long_.top + 12);
+  EXPECT_GT(long_.right, 90);
+  std::filesystem::remove(map);
+}
+
+// Layers with parallax stand (1 - factor) x (view centre - parallax origin) off, as the editor
+// draws them, from the frame the camera moves in; a group's factor multiplies its layers'. A
+// repeated image layer is one sprite of whole copies over three times the map's width.
+TEST_F(TiledLibraryTest, ParallaxLayersFollowTheViewAndImagesRepeat) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tiled_parallax_" + Env());
+  std::filesystem::create_directories(folder);
+  const std::vector<std::uint8_t> png =
+      vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
+  std::ofstream(folder / "two.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::string csv = "1";  // one tile at the top-left cell
+  for (int cell = 1; cell < 100; ++cell) csv += ",0";
+  // 160 x 160 map pixels, the parallax origin at (32, 16): world (2, -1) at 16 pixels a unit.
+  std::ofstream(folder / "map.tmx")
+      << R"(<map orientation="orthogonal" width="10" height="10" tilewidth="16" tileheight="16" parallaxoriginx="32" parallaxoriginy="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2"><image source="two.png" width="32" height="16"/></tileset>
+ <group name="far" parallaxx="0.5" parallaxy="0.5">
+  <imagelayer name="sky" parallaxx="0.5"><image source="two.png" width="32" height="16"/></imagelayer>
+ </group>
+ <imagelayer name="strip" offsetx="8" offsety="40" repeatx="1"><image source="two.png" width="32" height="16"/></imagelayer>
+ <layer name="near" width="10" height="10" parallaxx="2"><data encoding="csv">)" +
+             csv + R"(</data></layer>
+</map>)";
+  ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" +
+                            (folder / "map.tmx").string() + "', 0, 0, 16)\nreturn map ~= nil"),
+            "true\n");
+  EXPECT_EQ(ErrorLines(), "");
+  AreaC& area = Area(first_);
+  std::vector<RefC<ObjectC>> objects;
+  area.GetActorSet()
+      ->GetActor(std::stoi(Run(first_, "return act")), "test")
+      ->GetAliveObjects(objects);
+  // The pictures by their size in units: the sky 2 x 1, the strip 32 x 1, the near tile 1 x 1.
+  std::map<float, const SpriteC*> byWidth;
+  for (const RefC<ObjectC>& object : objects) {
+    if (object->sprite.IsValid() && object->sprite->GetZ() < 5)
+      byWidth[object->sprite->GetScaledFrameSize().x] = object->sprite.operator->();
+  }
+  ASSERT_EQ(byWidth.size(), 3u);
+  const SpriteC& sky = *byWidth.at(2.0f);
+  const SpriteC& strip = *byWidth.at(32.0f);
+  const SpriteC& near = *byWidth.at(1.0f);
+  // Sixteen copies from map x -184, the one at the layer's offset among them.
+  Vector2 origin, extent, pivot;
+  strip.GetDrawRect(origin, extent, pivot);
+  EXPECT_FLOAT_EQ(extent.x, 16.0f);
+  EXPECT_FLOAT_EQ(extent.y, 1.0f);
+  const struct {
+    float cameraX, cameraY;
+    Vector2 sky, near;  // centres in world units
+  } views[] = {
+      // At the origin every layer stands where its offsets put it.
+      {2, -1, {1, -0.5f}, {0.5f, -0.5f}},
+      // 64 map pixels right of it and 32 down: the sky (0.25, 0.5) moves 48 right and 16 down,
+      // the near layer (2, 1) 64 left.
+      {6, -3, {4, -1.5f}, {-3.5f, -0.5f}},
+  };
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.cameraX);
+    Run(first_, "CppSetCameraPosition(" + Env() + ", " + std::to_string(view.cameraX) + ", " +
+                    std::to_string(view.cameraY) + ")");
+    area.Update(1.0 / 30);
+    EXPECT_FLOAT_EQ(sky.GetPosition().x, view.sky.x);
+    EXPECT_FLOAT_EQ(sky.GetPosition().y, view.sky.y);
+    EXPECT_FLOAT_EQ(near.GetPosition().x, view.near.x);
+    EXPECT_FLOAT_EQ(near.GetPosition().y, view.near.y);
+    EXPECT_FLOAT_EQ(strip.GetPosition().x, 4.5f);
+    EXPECT_FLOAT_EQ(strip.GetPosition().y, -3.0f);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {

@@ -166,6 +166,14 @@ TEST(TiledMapReader, BadMapsGiveOneErrorNamingTheFile) {
            good, "",
            R"(<objectgroup><object id="7"><polygon points="0,0 1,1"/></object></objectgroup>)"),
        "polygon of object 7 has fewer than 3 points"},
+      {"animation frame past the tileset",
+       SmallMap(
+           good,
+           R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="8" columns="4">
+  <image source="t.png" width="64" height="32"/>
+  <tile id="0"><animation><frame tileid="7" duration="100"/><frame tileid="8" duration="100"/></animation></tile>
+ </tileset>)"),
+       "tile 0 of tileset 't' shows tile 8 in its animation, which the tileset does not hold"},
       {"layer past the cell limit",
        R"(<map orientation="orthogonal" width="100000" height="100000" tilewidth="1" tileheight="1"><layer name="big"><data encoding="csv">1</data></layer></map>)",
        "layer 'big' has more than 16777216 tiles"},
