@@ -334,7 +334,7 @@ bool Mentions(const std::string& code, const std::string& name) {
   return false;
 }
 
-// The block's name or any name declared in it (the last name before each '[' or ';').
+// The block's name or any name declared in it (the last name before each '[', ',' or ';').
 bool MentionsBlock(const std::string& code, const std::string& name, const Block& block) {
   if (Mentions(code, name)) return true;
   std::string last;
@@ -345,7 +345,7 @@ bool MentionsBlock(const std::string& code, const std::string& name, const Block
       while (end < block.text.size() && IsNameChar(block.text[end])) ++end;
       last = block.text.substr(i, end - i);
       i = end - 1;
-    } else if ((c == '[' || c == ';') && !last.empty()) {
+    } else if ((c == '[' || c == ',' || c == ';') && !last.empty()) {
       if (Mentions(code, last)) return true;
       last.clear();
     }

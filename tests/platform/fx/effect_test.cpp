@@ -145,13 +145,13 @@ TEST_F(EffectFileTest, BothPathsGiveTechniquesPassesAndSignatures) {
 TEST_F(EffectFileTest, StagesDeclareOnlyTheBlocksTheyRead) {
   const std::string text =
       "cbuffer Moves\n  vec4 offsets[4];\nend\n"
-      "cbuffer Tints\n  vec4 tint;\n  vec4 extra[2];\nend\n"
+      "cbuffer Tints\n  vec4 tint, shade;\n  vec4 extra[2];\nend\n"
       "cbuffer Common\n  vec4 scale;\nend\n"
       "cbuffer Unread\n  vec4 tintx;\nend\n"
       "shared\nvec4 Scaled(vec4 v) { return v * scale; }\nend\n"
       "technique T\npass 0\ninput vec4 POSITION0\n"
       "vertex\nvoid main() { gl_Position = POSITION0 + offsets[gl_VertexID & 3]; }\nend\n"
-      "fragment\nout vec4 r;\nvoid main() { r = Scaled(tint + extra[1]); }\nend\n";
+      "fragment\nout vec4 r;\nvoid main() { r = Scaled(tint); }\nend\n";
   GpuRef<fx::Effect> effect;
   std::string errors;
   ASSERT_EQ(Compile(text, effect, &errors), Result::kOk) << errors;
