@@ -4,7 +4,10 @@
 // block up to a line that reads "end". Every stage is generated as the effect's declarations
 // (its variables as uniforms, its constant buffers as std140 row-major blocks), the shared code,
 // then the stage's own code under a #line directive, so the driver's messages carry the line
-// numbers of the file.
+// numbers of the file. A constant buffer is declared only in the stages whose code (or the shared
+// code) names it or one of its members: a std140 block counts as read wherever it is declared,
+// and the driver then takes every new binding of it as new state for that stage too, which for
+// the instanced sprites' blocks was a fragment-stage change at every draw.
 
 #include <epoxy/gl.h>
 
@@ -319,13 +322,49 @@ class Parser {
   Block discard_;  // lines of a block that was refused
 };
 
-std::string Declarations(const EffectText& text) {
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// Whether `name` stands in `code` as a whole word.
+bool Mentions(const std::string& code, const std::string& name) {
+  for (size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    if ((at == 0 || !IsNameChar(code[at - 1])) && (end == code.size() || !IsNameChar(code[end])))
+      return true;
+  }
+  return false;
+}
+
+// The block's name or any name declared in it (the last name before each '[', ',' or ';').
+bool MentionsBlock(const std::string& code, const std::string& name, const Block& block) {
+  if (Mentions(code, name)) return true;
+  std::string last;
+  for (size_t i = 0; i < block.text.size(); ++i) {
+    const char c = block.text[i];
+    if (IsNameChar(c)) {
+      size_t end = i;
+      while (end < block.text.size() && IsNameChar(block.text[end])) ++end;
+      last = block.text.substr(i, end - i);
+      i = end - 1;
+    } else if ((c == '[' || c == ',' || c == ';') && !last.empty()) {
+      if (Mentions(code, last)) return true;
+      last.clear();
+    }
+  }
+  return false;
+}
+
+// What precedes the code of a stage: the uniforms, the blocks the stage or the shared code
+// reads, the shared code.
+std::string Declarations(const EffectText& text, const std::string& stageCode) {
   std::string out;
   for (const auto& [name, kind] : text.variables)
     out += std::string("uniform ") + GlslType(kind) + " " + name + ";\n";
-  for (const auto& [name, block] : text.buffers)
+  for (const auto& [name, block] : text.buffers) {
+    if (!MentionsBlock(stageCode, name, block) && !MentionsBlock(text.shared.text, name, block))
+      continue;
     out += "layout(std140, row_major) uniform " + name + " {\n#line " +
            std::to_string(block.firstLine) + "\n" + block.text + "};\n";
+  }
   if (!text.shared.text.empty())
     out += "#line " + std::to_string(text.shared.firstLine) + "\n" + text.shared.text;
   return out;
@@ -378,7 +417,6 @@ class EffectBuilder {
     for (const auto& [name, block] : text.buffers)
       effect->buffers_.emplace_back(
           new ConstantBuffer(name, static_cast<unsigned>(effect->buffers_.size())));
-    std::string declarations = Declarations(text);
     bool ok = true;
     for (const TechniqueText& t : text.techniques) {
       auto* technique = new Technique(t.name);
@@ -386,8 +424,7 @@ class EffectBuilder {
       for (size_t p = 0; p < t.passes.size(); ++p) {
         technique->passes_.emplace_back(new Pass(effect));
         std::string log;
-        if (!BuildPass(t.passes[p], declarations, *effect, technique->passes_.back().get(), link,
-                       &log)) {
+        if (!BuildPass(t.passes[p], text, *effect, technique->passes_.back().get(), link, &log)) {
           ok = false;
           if (errors != nullptr)
             *errors += origin + ": technique '" + t.name + "' pass " + std::to_string(p) + ": " +
@@ -404,7 +441,7 @@ class EffectBuilder {
   }
 
  private:
-  static bool BuildPass(const PassText& text, const std::string& declarations, Effect& effect,
+  static bool BuildPass(const PassText& text, const EffectText& effectText, Effect& effect,
                         Pass* pass, gpu::ProgramLink link, std::string* log) {
     std::string inputs;
     for (const auto& [type, element] : text.inputs) {
@@ -414,9 +451,10 @@ class EffectBuilder {
       pass->signature_.push_back(element);
     }
     gpu::Device* device = effect.GetDevice();
-    if (gpu::Failed(device->CreateProgram(inputs + declarations + StageCode(text.vertex),
-                                          declarations + StageCode(text.fragment), &pass->program_,
-                                          log, link)))
+    if (gpu::Failed(device->CreateProgram(
+            inputs + Declarations(effectText, text.vertex.text) + StageCode(text.vertex),
+            Declarations(effectText, text.fragment.text) + StageCode(text.fragment),
+            &pass->program_, log, link)))
       return false;
     pass->blend_ = text.blend;
     pass->samplers_ = text.samplers;

@@ -132,6 +132,7 @@ Result System::createSound(const char* fileName, unsigned mode, Sound** sound) {
   if (fileName == nullptr || sound == nullptr) return kInvalidParam;
   if ((mode & kMode2d) != 0 && (mode & kMode3d) != 0) return kInvalidParam;
   if (!s.initialized) return kInitialization;
+  if (Result made = s.MakeContext(); made != kOk) return made;
   s.MakeCurrent();
   return s.LoadSound(fileName, mode, sound);
 }

@@ -8,6 +8,7 @@
 #include <AL/efx.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,9 @@ struct System::State {
   Backend backend = Backend::kDevice;
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
+  std::vector<ALCint> contextAttributes;  // zero-ended, as init worked them out
+  int channelCount = 0;
+  std::optional<ReverbProperties> pendingReverb;  // set before the context was made
   std::uint64_t serial = 0;
   bool initialized = false;
   bool failInitPending = false;
@@ -139,8 +143,11 @@ struct System::State {
   // kLoopback: frames rendered ahead of the caller (interleaved), handed out first next time.
   std::vector<float> loopbackAhead;
 
+  // Made by init, or on the null output by the first sound; kOutputInit when OpenAL refuses.
+  Result MakeContext();
   // Every entry point that touches OpenAL calls this first.
   void MakeCurrent();
+  Result ApplyReverb(const ReverbProperties& properties);
   // The slot of a live handle (its system made current), or why there is none.
   static Result Resolve(const Channel& channel, ChannelSlot** slot);
   Channel Handle(std::size_t index) {

@@ -239,6 +239,48 @@ void System::State::FreeSlot(ChannelSlot& slot, bool stolen) {
   slot.stolenGeneration = stolenGeneration;
 }
 
+Result System::State::MakeContext() {
+  if (context != nullptr) return kOk;
+  context = alcCreateContext(device, contextAttributes.data());
+  if (context == nullptr) return kOutputInit;
+  MakeCurrent();
+
+  alDistanceModel(AL_NONE);  // every rolloff is computed here, per update
+  std::vector<ALuint> sources(channelCount);
+  alGetError();
+  alGenSources(channelCount, sources.data());
+  if (alGetError() != AL_NO_ERROR) {
+    tCurrent.serial = 0;
+    alcSetThreadContext(nullptr);
+    alcDestroyContext(context);
+    context = nullptr;
+    return kOutputInit;
+  }
+  slots.resize(channelCount);
+  for (int i = 0; i < channelCount; ++i) slots[i].source = sources[i];
+
+  efx = alcIsExtensionPresent(device, "ALC_EXT_EFX") == ALC_TRUE;
+  if (efx) {
+    alGenFilters(1, &filter);
+    alFilteri(filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+    alGenEffects(1, &reverbEffect);
+    alEffecti(reverbEffect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+    reverbType = AL_EFFECT_EAXREVERB;
+    if (alGetError() != AL_NO_ERROR) {
+      alEffecti(reverbEffect, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+      reverbType = AL_EFFECT_REVERB;
+    }
+    alGenAuxiliaryEffectSlots(1, &reverbSlot);
+    efx = alGetError() == AL_NO_ERROR;
+  }
+  // The null output's time runs from here: before, nothing could play.
+  os::QueryPerformanceCounter(clockLast);
+  nullFramesOwed = 0;
+  if (efx && pendingReverb) ApplyReverb(*pendingReverb);
+  pendingReverb.reset();
+  return kOk;
+}
+
 // ---- Creation and start-up
 
 Result CreateSystem(System** system, const SystemDesc& desc) {
@@ -380,37 +422,15 @@ Result System::init(int maxChannels, unsigned flags, void* /*extraDriverData*/) 
                                          ALC_FLOAT_SOFT, ALC_FREQUENCY, rate});
   }
   attributes.push_back(0);
-  s.context = alcCreateContext(s.device, attributes.data());
-  if (s.context == nullptr) return kOutputInit;
-  s.MakeCurrent();
-
-  alDistanceModel(AL_NONE);  // every rolloff is computed here, per update
-  std::vector<ALuint> sources(maxChannels);
-  alGetError();
-  alGenSources(maxChannels, sources.data());
-  if (alGetError() != AL_NO_ERROR) {
-    tCurrent.serial = 0;
-    alcSetThreadContext(nullptr);
-    alcDestroyContext(s.context);
-    s.context = nullptr;
-    return kOutputInit;
-  }
-  s.slots.resize(maxChannels);
-  for (int i = 0; i < maxChannels; ++i) s.slots[i].source = sources[i];
-
-  s.efx = alcIsExtensionPresent(s.device, "ALC_EXT_EFX") == ALC_TRUE;
-  if (s.efx) {
-    alGenFilters(1, &s.filter);
-    alFilteri(s.filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
-    alGenEffects(1, &s.reverbEffect);
-    alEffecti(s.reverbEffect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
-    s.reverbType = AL_EFFECT_EAXREVERB;
-    if (alGetError() != AL_NO_ERROR) {
-      alEffecti(s.reverbEffect, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
-      s.reverbType = AL_EFFECT_REVERB;
-    }
-    alGenAuxiliaryEffectSlots(1, &s.reverbSlot);
-    s.efx = alGetError() == AL_NO_ERROR;
+  s.contextAttributes = std::move(attributes);
+  s.channelCount = maxChannels;
+  // Nothing is heard on the null output, and OpenAL's context holds megabytes of voices from the
+  // start: it is made there when the first sound needs it.
+  if (s.backend != Backend::kNull) {
+    Result made = s.MakeContext();
+    if (made != kOk) return made;
+  } else {
+    s.efx = alcIsExtensionPresent(s.device, "ALC_EXT_EFX") == ALC_TRUE;
   }
   os::QueryPerformanceCounter(s.clockLast);
   s.initialized = true;
@@ -439,6 +459,7 @@ void System::State::RenderNull() {
 Result System::update() {
   State& s = *state_;
   if (!s.initialized) return kInitialization;
+  if (s.context == nullptr) return kOk;  // the null output before its first sound
   s.MakeCurrent();
   if (s.backend == Backend::kNull) s.RenderNull();
   std::vector<std::uint32_t> ended;  // pairs of slot index and generation
@@ -518,13 +539,22 @@ Result System::setReverbProperties(const ReverbProperties* properties) {
   if (properties == nullptr) return kInvalidParam;
   if (!s.initialized) return kInitialization;
   if (!s.efx) return kOk;  // no EFX: no reverb to set
+  if (s.context == nullptr) {
+    // Set when the context is made.
+    s.pendingReverb = *properties;
+    return kOk;
+  }
   s.MakeCurrent();
+  return s.ApplyReverb(*properties);
+}
+
+Result System::State::ApplyReverb(const ReverbProperties& properties) {
   alGetError();
-  if (properties->environment < 0) {
-    alAuxiliaryEffectSloti(s.reverbSlot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+  if (properties.environment < 0) {
+    alAuxiliaryEffectSloti(reverbSlot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
   } else {
-    SetReverbEffect(s.reverbEffect, s.reverbType, WithinReverbRanges(*properties));
-    alAuxiliaryEffectSloti(s.reverbSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(s.reverbEffect));
+    SetReverbEffect(reverbEffect, reverbType, WithinReverbRanges(properties));
+    alAuxiliaryEffectSloti(reverbSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(reverbEffect));
   }
   return alGetError() == AL_NO_ERROR ? kOk : kInvalidParam;
 }

@@ -2,6 +2,7 @@
 // file gives its techniques, passes and input signatures by either load path, and values are
 // written only within their kind and size.
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -134,6 +135,45 @@ TEST_F(EffectFileTest, BothPathsGiveTechniquesPassesAndSignatures) {
   ASSERT_EQ(fx::CreateEffectFromMemory(nullptr, 0, gpu_.device, fromMemory.Out()), Result::kOk);
   EXPECT_EQ(fromFile->TechniqueCount(), 0u);
   EXPECT_EQ(fromMemory->TechniqueCount(), 0u);
+}
+
+// A constant buffer is declared only in the stages that read it, by a member's name or through
+// the shared code: a std140 block is active wherever it is declared, and the driver takes each
+// new binding of it as new state for every such stage. A block read by a member (or by the shared
+// code) still works where it is read; one that no code names, or that only a longer name
+// contains, is not declared at all.
+TEST_F(EffectFileTest, StagesDeclareOnlyTheBlocksTheyRead) {
+  const std::string text =
+      "cbuffer Moves\n  vec4 offsets[4];\nend\n"
+      "cbuffer Tints\n  vec4 tint, shade;\n  vec4 extra[2];\nend\n"
+      "cbuffer Common\n  vec4 scale;\nend\n"
+      "cbuffer Unread\n  vec4 tintx;\nend\n"
+      "shared\nvec4 Scaled(vec4 v) { return v * scale; }\nend\n"
+      "technique T\npass 0\ninput vec4 POSITION0\n"
+      "vertex\nvoid main() { gl_Position = POSITION0 + offsets[gl_VertexID & 3]; }\nend\n"
+      "fragment\nout vec4 r;\nvoid main() { r = Scaled(tint); }\nend\n";
+  GpuRef<fx::Effect> effect;
+  std::string errors;
+  ASSERT_EQ(Compile(text, effect, &errors), Result::kOk) << errors;
+  const GLuint program = effect->GetTechniqueByName("T")->GetPassByIndex(0)->GetProgram()->GlName();
+  ASSERT_NE(program, 0u);
+  struct Row {
+    const char* block;
+    bool vertex, fragment;
+  } rows[] = {{"Moves", true, false}, {"Tints", false, true}, {"Common", false, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.block);
+    const GLuint index = glGetUniformBlockIndex(program, row.block);
+    ASSERT_NE(index, GL_INVALID_INDEX);
+    GLint vertex = -1, fragment = -1;
+    glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_REFERENCED_BY_VERTEX_SHADER,
+                              &vertex);
+    glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_REFERENCED_BY_FRAGMENT_SHADER,
+                              &fragment);
+    EXPECT_EQ(vertex != 0, row.vertex);
+    EXPECT_EQ(fragment != 0, row.fragment);
+  }
+  EXPECT_EQ(glGetUniformBlockIndex(program, "Unread"), GL_INVALID_INDEX) << "declared";
 }
 
 // Each row: the pass's sampler line for a two-texel texture (red, blue) drawn with u running

@@ -135,6 +135,39 @@ TEST(SoundSystem, WithoutADeviceEveryCallSucceedsAndTimeStillPasses) {
   os::SetCounterSource({});
 }
 
+TEST(SoundSystem, WithoutADeviceTimeBeforeTheFirstSoundIsNotPlayedLater) {
+  // The null output starts mixing with the first sound: a reverb set before is taken, and the
+  // time that passed before is not played off against that sound.
+  std::int64_t now = 0;
+  os::SetCounterSource({[&] { return now; }, 1000});
+  SystemDesc desc;
+  desc.backend = Backend::kNull;
+  System* system = nullptr;
+  ASSERT_EQ(CreateSystem(&system, desc), kOk);
+  ASSERT_EQ(system->init(100, kInitNormal, nullptr), kOk);
+  ReverbProperties cave = ReverbPresetProperties(ReverbPreset::kCave);
+  EXPECT_EQ(system->setReverbProperties(&cave), kOk);
+  for (int frame = 0; frame < 10; ++frame, now += 500) EXPECT_EQ(system->update(), kOk);
+
+  Sound* tone = nullptr;
+  ASSERT_EQ(system->createSound(Fixture("tone_cues.wav").c_str(), kMode2d, &tone), kOk);
+  unsigned lengthMs = 0;
+  ASSERT_EQ(tone->getLength(&lengthMs, TimeUnit::kMs), kOk);
+  ASSERT_GT(lengthMs, 300u);
+  Channel channel;
+  ASSERT_EQ(system->playSound(tone, false, &channel), kOk);
+  bool playing = false;
+  for (unsigned played = 0; played + 200 < lengthMs; played += 50, now += 50) {
+    EXPECT_EQ(system->update(), kOk);
+    ASSERT_EQ(channel.isPlaying(&playing), kOk) << "ended after " << played << " ms";
+    EXPECT_TRUE(playing);
+  }
+  for (int frame = 0; frame < 20; ++frame, now += 50) EXPECT_EQ(system->update(), kOk);
+  EXPECT_EQ(channel.isPlaying(&playing), kInvalidHandle) << "and then it ends";
+  EXPECT_EQ(system->release(), kOk);
+  os::SetCounterSource({});
+}
+
 TEST(SoundSystem, TheDefaultDeviceRunsWithTheNullDriver) {
   System* system = nullptr;
   ASSERT_EQ(CreateSystem(&system), kOk);
