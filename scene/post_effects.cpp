@@ -5,6 +5,7 @@
 #include "scene/post_effects.h"
 
 #include <cmath>
+#include <utility>
 
 #include "scene/fullscreen_pass.h"
 #include "scene/render_resources.h"
@@ -156,12 +157,15 @@ void RenderEyeAdaptation(GraphicsDevC& device, const CameraC& camera) {
   SetEffectScalar("Downsample", "alphaTransfer", kAdaptationRate);
   device.SetTargetAndViewport(r.adaptedLuminanceTarget, r.sceneDepthStencil);
   Resample(device, camera, "Downsample", r.luminanceTarget4, 4, 4, 1, 1);
-  r.frameTarget->CopyTo(r.frameCopyTarget);
-  if (GpuProgramC* p = r.GetProgram("TonemapDivide").Get())
-    SetHandle(p->GetSamplerHandle("toneMapTex"), r.adaptedLuminanceTarget);
-  device.SetTargetAndViewport(r.frameTarget, r.sceneDepthStencil);
-  Resample(device, camera, "TonemapDivide", r.frameCopyTarget, r.screenWidth, r.screenHeight,
+  const RefC<GpuProgramC> divide = r.GetProgram("TonemapDivide");
+  if (divide.IsNull()) return;
+  SetHandle(divide->GetSamplerHandle("toneMapTex"), r.adaptedLuminanceTarget);
+  // The divided frame is drawn whole (no blend, no discard) into the copy target, which then
+  // becomes the frame: the frame is not copied first.
+  device.SetTargetAndViewport(r.frameCopyTarget, r.sceneDepthStencil);
+  Resample(device, camera, "TonemapDivide", r.frameTarget, r.screenWidth, r.screenHeight,
            r.screenWidth, r.screenHeight);
+  std::swap(r.frameTarget, r.frameCopyTarget);
 }
 
 void RenderBloom(GraphicsDevC& device, const CameraC& camera) {
