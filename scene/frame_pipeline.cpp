@@ -222,9 +222,12 @@ struct FramePassesC {
     device.SetDepthStencilState(r.stencilKeepState, 0);
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
     gpu::ScopedPassTime lightsTime("lights");  // ends the ambient's time: passes do not nest
+    // The lights test neither depth nor stencil here, so each keeps the ambient's depth-stencil
+    // bound in place of its own shadow stencil: one framebuffer for them all, where a switch
+    // per light would end the driver's batch of work each time.
     RenderLights(camera, r.frameTarget, lights, r.GetProgram("LightBlend"),
                  r.GetProgram("SpotLight"), r.quadMesh, device, r.sceneColorTarget.Get(),
-                 r.sceneDepthTarget.Get(), r.scenePositionTarget.Get());
+                 r.sceneDepthTarget.Get(), r.scenePositionTarget.Get(), r.sceneDepthStencil);
   }
 
   // Reads: the depth-stencil. Writes: the frame target, added onto the lit scene.
@@ -259,8 +262,9 @@ struct FramePassesC {
     gpu::ScopedPassTime maskTime("occlusion mask");
     if (rays) RenderOcclusionMask(device, camera);
     gpu::ScopedPassTime raysTime("god rays");
-    device.ClearTarget(r.raysTarget, 0, 0, 0, 0);
+    // Bound first, so the clear needs no framebuffer of its own.
     device.SetTargetAndViewport(r.raysTarget, RefC<PixelBufferC>());
+    device.ClearTarget(r.raysTarget, 0, 0, 0, 0);
     if (rays) RenderVolumetricRays(device, lights, camera, r.GetProgram("VolumetricRay"));
   }
 

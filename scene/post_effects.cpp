@@ -144,15 +144,17 @@ void RenderVolumetricRays(GraphicsDevC& device, LightListC& lights, const Camera
 
 void RenderEyeAdaptation(GraphicsDevC& device, const CameraC& camera) {
   RenderResourcesC& r = R();
-  device.ClearTarget(r.luminanceTarget32, 0, 0, 0, 0);
-  device.ClearTarget(r.luminanceTarget16, 0, 0, 0, 0);
-  device.ClearTarget(r.luminanceTarget4, 0, 0, 0, 0);
+  // Each step is cleared once bound, through the framebuffer it is drawn with.
+  auto bindCleared = [&](const RefC<PixelBufferC>& target) {
+    device.SetTargetAndViewport(target, r.sceneDepthStencil);
+    device.ClearTarget(target, 0, 0, 0, 0);
+  };
   SetEffectScalar("Downsample", "alphaTransfer", 1.0f);
-  device.SetTargetAndViewport(r.luminanceTarget32, r.sceneDepthStencil);
+  bindCleared(r.luminanceTarget32);
   Resample(device, camera, "Downsample", r.frameTarget, r.screenWidth, r.screenHeight, 32, 32);
-  device.SetTargetAndViewport(r.luminanceTarget16, r.sceneDepthStencil);
+  bindCleared(r.luminanceTarget16);
   Resample(device, camera, "Downsample", r.luminanceTarget32, 32, 32, 16, 16);
-  device.SetTargetAndViewport(r.luminanceTarget4, r.sceneDepthStencil);
+  bindCleared(r.luminanceTarget4);
   Resample(device, camera, "Downsample", r.luminanceTarget16, 16, 16, 4, 4);
   SetEffectScalar("Downsample", "alphaTransfer", kAdaptationRate);
   device.SetTargetAndViewport(r.adaptedLuminanceTarget, r.sceneDepthStencil);
