@@ -24,9 +24,11 @@ constexpr unsigned char kClearDepthAndStencil = 3;
 struct PipelinePoolsC {
   VorurozezBufferPoolC renderTargets;
   VorurozezBufferPoolC depthTargets;
-  // The water G-buffer was drawn into since its last clear; a run without water sprites then
-  // clears it no more. True at first: the targets may be older than the pools.
+  // The water and the particle G-buffers were drawn into since their last clear; a run without
+  // water sprites or particles then clears them no more. True at first: the targets may be older
+  // than the pools.
   bool waterDrawn = true;
+  bool particlesDrawn = true;
 };
 
 std::unique_ptr<PipelinePoolsC>& Pools() {
@@ -116,21 +118,34 @@ struct FramePassesC {
   const PostEffectSettingsC& post = area.GetPostEffectSettings();
   std::vector<HandleC<LightC>>& lights = area.GetVisibleLights();
 
-  // Writes: every target of the frame, cleared (the frame to black, the G-buffers to zero).
-  void ClearTargets() {
+  // Writes: every target of the frame, cleared (the frame to black, the G-buffers to zero). The
+  // frame is left to the sky when the sky is drawn, which covers every pixel of it.
+  // Each G-buffer is bound as its pass binds it before it is cleared, so the device clears it
+  // through that pass's framebuffer instead of switching to one per plane.
+  void ClearTargets(bool skyFollows) {
+    if (!skyFollows) device.ClearTarget(r.frameTarget, 0, 0, 0, 1);
+    const PixelBufferListC scene{r.sceneColorTarget, r.sceneDepthTarget, r.scenePositionTarget};
+    device.SetTargets(scene, r.sceneDepthStencil);
     device.ClearDepthTarget(r.sceneDepthStencil, kClearDepthAndStencil, 1.0f, 0);
-    device.ClearTarget(r.frameTarget, 0, 0, 0, 1);
-    device.ClearTargets({r.scenePositionTarget, r.sceneColorTarget, r.sceneDepthTarget}, 0, 0, 0,
-                        0);
+    device.ClearTargets(scene, 0, 0, 0, 0);
     if (pools.waterDrawn) {
-      device.ClearTargets({r.waterPositionTarget, r.waterColorTarget, r.waterDepthTarget}, 0, 0, 0,
-                          0);
+      const PixelBufferListC water{r.waterColorTarget, r.waterDepthTarget, r.waterPositionTarget};
+      device.SetTargets(water, r.sceneDepthStencil);
+      device.ClearTargets(water, 0, 0, 0, 0);
       pools.waterDrawn = false;
     }
-    device.ClearTargets({r.particleColorTarget, r.particleDepthTarget, r.particlePositionTarget}, 0,
-                        0, 0, 0);
+    if (pools.particlesDrawn) {
+      const PixelBufferListC particles{r.particleColorTarget, r.particleDepthTarget,
+                                       r.particlePositionTarget};
+      device.SetTargets(particles, r.sceneDepthStencil);
+      device.ClearTargets(particles, 0, 0, 0, 0);
+      pools.particlesDrawn = false;
+    }
     device.SetDepthStencilState(r.stencilKeepState, 1);
   }
+
+  // The sky's program draws the whole frame opaque: no blend, no discard.
+  bool SkyCoversFrame() { return !r.GetProgram("Gradient").IsNull(); }
 
   // Writes: the stencil layers of the depth-stencil only (no colour target bound), which later
   // groups test against.
@@ -162,7 +177,10 @@ struct FramePassesC {
     device.SetTargets({r.particleColorTarget, r.particleDepthTarget, r.particlePositionTarget},
                       r.sceneDepthStencil);
     device.SetDepthStencilState(r.depthReadState, 0);
-    if (ParticleRendererC* particles = area.GetParticleRenderer()) particles->Render();
+    if (ParticleRendererC* particles = area.GetParticleRenderer()) {
+      particles->Render();
+      pools.particlesDrawn = true;
+    }
   }
 
   // Reads: the depth-stencil. Writes: the water G-buffer. Returns the draw count, so the water
@@ -192,6 +210,7 @@ struct FramePassesC {
   // Reads: the scene G-buffer and the shadow images. Writes: the frame target (ambient, then
   // one additive quad per light).
   void LightScene() {
+    gpu::ScopedPassTime ambientTime("ambient");
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
     device.SetRasterState(RefC<RasterizerStateC>(r.pipelineRasterState));
     device.SetDepthStencilState(r.stencilKeepState, 1);
@@ -202,9 +221,13 @@ struct FramePassesC {
 
     device.SetDepthStencilState(r.stencilKeepState, 0);
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
+    gpu::ScopedPassTime lightsTime("lights");  // ends the ambient's time: passes do not nest
+    // The lights test neither depth nor stencil here, so each keeps the ambient's depth-stencil
+    // bound in place of its own shadow stencil: one framebuffer for them all, where a switch
+    // per light would end the driver's batch of work each time.
     RenderLights(camera, r.frameTarget, lights, r.GetProgram("LightBlend"),
                  r.GetProgram("SpotLight"), r.quadMesh, device, r.sceneColorTarget.Get(),
-                 r.sceneDepthTarget.Get(), r.scenePositionTarget.Get());
+                 r.sceneDepthTarget.Get(), r.scenePositionTarget.Get(), r.sceneDepthStencil);
   }
 
   // Reads: the depth-stencil. Writes: the frame target, added onto the lit scene.
@@ -236,9 +259,12 @@ struct FramePassesC {
   // The mask is read by the rays alone: without a ray to draw it is not made.
   void DrawGodRays() {
     const bool rays = post.godRaysEnabled && AnyVolumetricLight();
+    gpu::ScopedPassTime maskTime("occlusion mask");
     if (rays) RenderOcclusionMask(device, camera);
-    device.ClearTarget(r.raysTarget, 0, 0, 0, 0);
+    gpu::ScopedPassTime raysTime("god rays");
+    // Bound first, so the clear needs no framebuffer of its own.
     device.SetTargetAndViewport(r.raysTarget, RefC<PixelBufferC>());
+    device.ClearTarget(r.raysTarget, 0, 0, 0, 0);
     if (rays) RenderVolumetricRays(device, lights, camera, r.GetProgram("VolumetricRay"));
   }
 
@@ -251,9 +277,20 @@ struct FramePassesC {
   // Reads: the frame target and the rays target. Writes: the luminance and bloom targets, then
   // the frame target.
   void ApplyPostEffects() {
-    if (post.eyeAdjustEnabled) RenderEyeAdaptation(device, camera);
-    if (post.bloomEnabled) RenderBloom(device, camera);
-    RenderBloomComposite(device, camera);
+    using gpu::ScopedPassTime;
+    if (post.eyeAdjustEnabled) {
+      ScopedPassTime t("eye adaptation");
+      RenderEyeAdaptation(device, camera);
+    }
+    if (post.bloomEnabled) {
+      ScopedPassTime t("bloom");
+      RenderBloom(device, camera);
+    }
+    {
+      ScopedPassTime t("bloom composite");
+      RenderBloomComposite(device, camera);
+    }
+    ScopedPassTime t("vision split, eye blur");
     if (post.visionSplitX != 0.0f || post.visionSplitY != 0.0f)
       RenderVisionSplit(device, camera, post.visionSplitX, post.visionSplitY);
     if (post.eyeBlur != 0.0f) RenderEyeBlur(device, camera, post.eyeBlur);
@@ -289,14 +326,14 @@ void RenderFrame(GraphicsDevC& device, RenderAreaC& area) {
   FramePassesC frame{device, area, GetRenderResources(), FirstUse(device)};
   TrimVorurozezBufferPool(frame.pools.renderTargets);
   if (!area.GetDrawFrameEnabled()) {
-    frame.ClearTargets();
+    frame.ClearTargets(false);
     device.ClearTarget(frame.r.frameTarget, 0.09f, 0.09f, 0.2f, 1.0f);
   } else {
     // Each pass is timed with VORPANE_PASS_TIMES set (platform/gpu/pass_times.h).
     using gpu::ScopedPassTime;
     {
       ScopedPassTime t("clear");
-      frame.ClearTargets();
+      frame.ClearTargets(frame.SkyCoversFrame());
     }
     {
       ScopedPassTime t("masks");
@@ -323,10 +360,7 @@ void RenderFrame(GraphicsDevC& device, RenderAreaC& area) {
       ScopedPassTime t("shadows");
       frame.DrawShadows();
     }
-    {
-      ScopedPassTime t("lights");
-      frame.LightScene();
-    }
+    frame.LightScene();  // times its ambient and its lights apart
     {
       ScopedPassTime t("additive sprites");
       frame.DrawAdditiveSprites();
@@ -339,14 +373,8 @@ void RenderFrame(GraphicsDevC& device, RenderAreaC& area) {
       ScopedPassTime t("refraction");
       frame.DrawRefraction();
     }
-    {
-      ScopedPassTime t("god rays");
-      frame.DrawGodRays();
-    }
-    {
-      ScopedPassTime t("post effects");
-      frame.ApplyPostEffects();
-    }
+    frame.DrawGodRays();       // times the mask and the rays apart
+    frame.ApplyPostEffects();  // times each effect
   }
   {
     gpu::ScopedPassTime t("debug shapes");

@@ -4,11 +4,13 @@
 
 #include "scene/light_passes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "graphics/constant_buffer.h"
+#include "graphics/gpu_refs.h"
 #include "scene/fullscreen_pass.h"
 #include "scene/render_resources.h"
 #include "scene/render_values_internal.h"
@@ -50,7 +52,63 @@ PixelBufferC* PooledBuffer(const PoolHandleC& handle) {
   return handle.IsValid() ? handle->Get() : nullptr;
 }
 
+bool IsSpot(const LightC& light) { return light.GetArcRange() < kSpotArcLimit; }
+
+bool IsEmpty(const std::optional<gpu::Box>& box) {
+  return box && (box->right <= box->left || box->bottom <= box->top);
+}
+
+// Clears the shadow image to white and the stencil to zero, inside the box when there is one.
+void ClearShadow(GraphicsDevC& device, PixelBufferC* shadow, PixelBufferC* depth,
+                 const std::optional<gpu::Box>& box) {
+  auto* colour = dynamic_cast<DX10RenderTargetC*>(shadow);
+  auto* stencil = dynamic_cast<DX10DepthStencilTargetC*>(depth);
+  gpu::Device* gpuDevice = GetDx10Device();
+  if (!box || colour == nullptr || stencil == nullptr || gpuDevice == nullptr) {
+    if (depth != nullptr) device.ClearDepthTarget(Borrow(depth), kClearStencil, 1.0f, 0);
+    device.ClearTarget(Borrow(shadow), 1, 1, 1, 1);
+    return;
+  }
+  const float white[4] = {1, 1, 1, 1};
+  gpuDevice->ClearDepthStencilView(*stencil->GetPtrToDepthView(), gpu::kClearStencil, 1.0f, 0,
+                                   &*box);
+  gpuDevice->ClearRenderTargetView(colour->GetRenderView(), white, &*box);
+}
+
 }  // namespace
+
+std::optional<gpu::Box> LightScreenBox(const LightC& light, const CameraC& camera, unsigned width,
+                                       unsigned height) {
+  const LightQuadC& quad = light.GetQuad();
+  // Turned as its light pass turns it: a spot by its angle, an omni light not at all.
+  const float angle = IsSpot(light) ? light.GetAngle() : 0.0f;
+  const float c = std::cos(angle), s = std::sin(angle);
+  const Matrix4 viewProjection = MultiplyMatrix4(camera.GetView(), camera.GetProjection());
+  float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const float cx : {-0.5f, 0.5f}) {
+    for (const float cy : {-0.5f, 0.5f}) {
+      const float x = cx * quad.width, y = cy * quad.height;
+      const Vector4 clip = viewProjection.TransformPoint(
+          {x * c - y * s + quad.centreX, x * s + y * c + quad.centreY, 0.0f});
+      if (!(clip.w > 1e-6f)) return std::nullopt;
+      // Clip space to pixels, row 0 at the top, as the light pass finds its pixel.
+      const float px = (clip.x / clip.w * 0.5f + 0.5f) * float(width);
+      const float py = (0.5f - clip.y / clip.w * 0.5f) * float(height);
+      left = std::min(left, px), right = std::max(right, px);
+      top = std::min(top, py), bottom = std::max(bottom, py);
+    }
+  }
+  if (!std::isfinite(left + right + top + bottom)) return std::nullopt;
+  constexpr float kMargin = 2.0f;
+  const auto clamped = [](float v, unsigned size) {
+    return static_cast<int>(std::clamp(v, 0.0f, float(size)));
+  };
+  gpu::Box box{
+      clamped(std::floor(left - kMargin), width), clamped(std::floor(top - kMargin), height),
+      clamped(std::ceil(right + kMargin), width), clamped(std::ceil(bottom + kMargin), height)};
+  if (box.right <= box.left || box.bottom <= box.top) box = gpu::Box{};
+  return box;
+}
 
 void RenderShadowBatch(const RefC<GpuProgramC>& programRef,
                        InstanceBatchC<CustomBatchStructC>& batch) {
@@ -75,6 +133,8 @@ void RenderLightOcclusionsHACK(const CameraC& camera, LightListC& lights, Graphi
                                VorurozezBufferPoolC& depthTargetPool) {
   GpuProgramC* program = shadowProgram.Get();
   if (program == nullptr) return;
+  const unsigned screenWidth = GetRenderResources().screenWidth;
+  const unsigned screenHeight = GetRenderResources().screenHeight;
   if (ShadowBuffer().IsNull()) ShadowBuffer() = ConstantBuffFactoryC::Create<CustomBatchStructC>();
   InstanceBatchC<CustomBatchStructC> batch;
   SetHandle(program->GetVector4Handle("eyePos"), EyePosition(camera));
@@ -99,9 +159,15 @@ void RenderLightOcclusionsHACK(const CameraC& camera, LightListC& lights, Graphi
     PixelBufferC* shadow = PooledBuffer(pair.first);
     if (shadow == nullptr) continue;
     PixelBufferC* depth = PooledBuffer(pair.second);
+    // Drawn over the shared scene stencil, a shadow marks it everywhere it falls: only a light
+    // with its own stencil is kept to its box.
+    std::optional<gpu::Box> box;
+    if (depth != nullptr) box = LightScreenBox(light, camera, screenWidth, screenHeight);
+    if (IsEmpty(box)) continue;
     device.SetTarget(Borrow(shadow), depth != nullptr ? Borrow(depth) : fallbackDepth);
-    if (depth != nullptr) device.ClearDepthTarget(Borrow(depth), kClearStencil, 1.0f, 0);
-    device.ClearTarget(Borrow(shadow), 1, 1, 1, 1);
+    ClearShadow(device, shadow, depth, box);
+    gpu::Device* gpuDevice = GetDx10Device();
+    if (box && gpuDevice != nullptr) gpuDevice->SetScissorRect(&*box);
 
     for (const ShadowGeometryC* record : records) {
       if (record == nullptr) continue;
@@ -110,6 +176,7 @@ void RenderLightOcclusionsHACK(const CameraC& camera, LightListC& lights, Graphi
         ReportError(VP_METHOD("RenderLightOcclusionsHACK"),
                     " inds.size() / 3 in rendering occlusions was not an even number, meaning "
                     "that our conjecture that it will always be a pair of triangles was false!");
+        if (gpuDevice != nullptr) gpuDevice->SetScissorRect(nullptr);
         return;
       }
       const std::vector<Vector2>& v = record->vertices;
@@ -128,6 +195,7 @@ void RenderLightOcclusionsHACK(const CameraC& camera, LightListC& lights, Graphi
       }
     }
     if (batch.count > 0) RenderShadowBatch(shadowProgram, batch);
+    if (box && gpuDevice != nullptr) gpuDevice->SetScissorRect(nullptr);
   }
 }
 
@@ -150,17 +218,17 @@ void RenderAmbientPass(const float ambientColour[4], const CameraC& camera,
 }
 
 void DrawOmniLightQuad(const LightC& light, GpuProgramC& program, const RefC<GpuProgramC>& ref,
-                       const RefC<MeshC>& mesh, GraphicsDevC& device) {
+                       const RefC<MeshC>& mesh, GraphicsDevC& device, bool draw) {
   const LightQuadC& quad = light.GetQuad();
   SetHandle(program.GetVector4Handle("spritePos"), MakeVector4(quad.centreX, quad.centreY, 0, 1));
   SetHandle(program.GetScalarHandle("spriteRot"), 0.0f);
   SetHandle(program.GetVector4Handle("spriteScale"), MakeVector4(quad.width, quad.height, 1, 1));
   SetHandle(program.GetVector4Handle("lightPos"), MakeVector4(quad.centreX, quad.centreY, 0, 1));
-  device.Draw(DrawCallC(mesh, ref));
+  if (draw) device.Draw(DrawCallC(mesh, ref));
 }
 
 void DrawSpotLightQuad(const LightC& light, GpuProgramC& program, const RefC<GpuProgramC>& ref,
-                       const RefC<MeshC>& mesh, GraphicsDevC& device) {
+                       const RefC<MeshC>& mesh, GraphicsDevC& device, bool draw) {
   const LightQuadC& quad = light.GetQuad();
   const float angle = light.GetAngle();
   SetHandle(program.GetVector4Handle("spritePos"), MakeVector4(quad.centreX, quad.centreY, 0, 1));
@@ -171,7 +239,7 @@ void DrawSpotLightQuad(const LightC& light, GpuProgramC& program, const RefC<Gpu
   SetHandle(program.GetVector4Handle("lightDirection"),
             MakeVector4(std::cos(angle), std::sin(angle), 0, 1));
   SetHandle(program.GetScalarHandle("lightCosRange"), std::cos(light.GetArcRange()));
-  device.Draw(DrawCallC(mesh, ref));
+  if (draw) device.Draw(DrawCallC(mesh, ref));
 }
 
 void RenderLights(const CameraC& camera, const RefC<PixelBufferC>& target, LightListC& lights,
@@ -217,10 +285,11 @@ void RenderLights(const CameraC& camera, const RefC<PixelBufferC>& target, Light
     SetHandle(omni->GetScalarHandle("testVal2"), NormalizedDepth(light.GetDepthRange().y));
     SetHandle(omni->GetVector4Handle("goochWarm"), RgbaVector(light.GetGoochWarm()));
     SetHandle(omni->GetVector4Handle("goochCool"), RgbaVector(light.GetGoochCool()));
-    if (light.GetArcRange() < kSpotArcLimit)
-      DrawSpotLightQuad(light, *spot, spotRef, mesh, device);
+    const bool onScreen = !IsEmpty(LightScreenBox(light, camera, r.screenWidth, r.screenHeight));
+    if (IsSpot(light))
+      DrawSpotLightQuad(light, *spot, spotRef, mesh, device, onScreen);
     else
-      DrawOmniLightQuad(light, *omni, omniRef, mesh, device);
+      DrawOmniLightQuad(light, *omni, omniRef, mesh, device, onScreen);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "scene/post_effects.h"
 
 #include <cmath>
+#include <utility>
 
 #include "scene/fullscreen_pass.h"
 #include "scene/render_resources.h"
@@ -143,25 +144,30 @@ void RenderVolumetricRays(GraphicsDevC& device, LightListC& lights, const Camera
 
 void RenderEyeAdaptation(GraphicsDevC& device, const CameraC& camera) {
   RenderResourcesC& r = R();
-  device.ClearTarget(r.luminanceTarget32, 0, 0, 0, 0);
-  device.ClearTarget(r.luminanceTarget16, 0, 0, 0, 0);
-  device.ClearTarget(r.luminanceTarget4, 0, 0, 0, 0);
+  // Each step is cleared once bound, through the framebuffer it is drawn with.
+  auto bindCleared = [&](const RefC<PixelBufferC>& target) {
+    device.SetTargetAndViewport(target, r.sceneDepthStencil);
+    device.ClearTarget(target, 0, 0, 0, 0);
+  };
   SetEffectScalar("Downsample", "alphaTransfer", 1.0f);
-  device.SetTargetAndViewport(r.luminanceTarget32, r.sceneDepthStencil);
+  bindCleared(r.luminanceTarget32);
   Resample(device, camera, "Downsample", r.frameTarget, r.screenWidth, r.screenHeight, 32, 32);
-  device.SetTargetAndViewport(r.luminanceTarget16, r.sceneDepthStencil);
+  bindCleared(r.luminanceTarget16);
   Resample(device, camera, "Downsample", r.luminanceTarget32, 32, 32, 16, 16);
-  device.SetTargetAndViewport(r.luminanceTarget4, r.sceneDepthStencil);
+  bindCleared(r.luminanceTarget4);
   Resample(device, camera, "Downsample", r.luminanceTarget16, 16, 16, 4, 4);
   SetEffectScalar("Downsample", "alphaTransfer", kAdaptationRate);
   device.SetTargetAndViewport(r.adaptedLuminanceTarget, r.sceneDepthStencil);
   Resample(device, camera, "Downsample", r.luminanceTarget4, 4, 4, 1, 1);
-  r.frameTarget->CopyTo(r.frameCopyTarget);
-  if (GpuProgramC* p = r.GetProgram("TonemapDivide").Get())
-    SetHandle(p->GetSamplerHandle("toneMapTex"), r.adaptedLuminanceTarget);
-  device.SetTargetAndViewport(r.frameTarget, r.sceneDepthStencil);
-  Resample(device, camera, "TonemapDivide", r.frameCopyTarget, r.screenWidth, r.screenHeight,
+  const RefC<GpuProgramC> divide = r.GetProgram("TonemapDivide");
+  if (divide.IsNull()) return;
+  SetHandle(divide->GetSamplerHandle("toneMapTex"), r.adaptedLuminanceTarget);
+  // The divided frame is drawn whole (no blend, no discard) into the copy target, which then
+  // becomes the frame: the frame is not copied first.
+  device.SetTargetAndViewport(r.frameCopyTarget, r.sceneDepthStencil);
+  Resample(device, camera, "TonemapDivide", r.frameTarget, r.screenWidth, r.screenHeight,
            r.screenWidth, r.screenHeight);
+  std::swap(r.frameTarget, r.frameCopyTarget);
 }
 
 void RenderBloom(GraphicsDevC& device, const CameraC& camera) {

@@ -36,6 +36,8 @@ struct RenderResourcesC {
   RefC<PixelBufferC> sceneColorTarget;
   RefC<PixelBufferC> sceneDepthTarget;
   RefC<PixelBufferC> scenePositionTarget;
+  // The frame and its copy trade places when a pass draws the whole frame anew from the frame:
+  // hold neither across passes, look them up here.
   RefC<PixelBufferC> frameTarget;
   RefC<PixelBufferC> frameCopyTarget;
   RefC<PixelBufferC> raysTarget;              // 256 x 256

@@ -446,15 +446,33 @@ void Device::SetRenderTargets(int count, RenderTargetView* const* targets,
   s.targetsBound = false;
 }
 
+std::optional<int> Device::Impl::BindTargetsHolding(const Texture& texture) {
+  if (bindingTargets) return std::nullopt;
+  std::optional<int> slot;
+  if (depthTexture == &texture) slot = -1;
+  for (int i = 0; i < targetCount; ++i)
+    if (targetTextures[i] == &texture) slot = i;
+  if (!slot) return std::nullopt;
+  if (!targetsBound) {
+    if (depthTexture != nullptr && !depthTexture->HasStorage()) return std::nullopt;
+    for (int i = 0; i < targetCount; ++i)
+      if (targetTextures[i] != nullptr && !targetTextures[i]->HasStorage()) return std::nullopt;
+    BindTargets();
+  }
+  return slot;
+}
+
 void Device::Impl::BindTargets() {
   if (targetsBound) return;
   targetsBound = true;
+  bindingTargets = true;
   // Storage first: giving a texture its storage may clear it through another framebuffer.
   Attachments a;
   a.count = targetCount;
   for (int i = 0; i < a.count; ++i)
     a.colour[i] = targetTextures[i] != nullptr ? targetTextures[i]->GlName() : 0;
   a.depth = depthTexture != nullptr ? depthTexture->GlName() : 0;
+  bindingTargets = false;
   GLuint fb = a.Empty() ? 0 : Framebuffer(a);
   if (fb != boundFramebuffer) {
     boundFramebuffer = fb;
@@ -528,6 +546,17 @@ void Device::SetRasterizerState(RasterizerState* state) {
 void Device::SetViewport(const Viewport& v) {
   glViewport(v.topLeftX, v.topLeftY, static_cast<GLsizei>(v.width), static_cast<GLsizei>(v.height));
   glDepthRange(v.minDepth, v.maxDepth);
+}
+
+// Like the viewport, the box goes to GL unflipped: window row 0 is texture row 0.
+void Device::SetScissorRect(const Box* box) {
+  if (box == nullptr) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box->left, box->top, std::max(box->right - box->left, 0),
+            std::max(box->bottom - box->top, 0));
 }
 
 // --- input assembly and draws ----------------------------------------------------------------
@@ -699,9 +728,24 @@ void Device::DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVerte
 
 // --- clears ------------------------------------------------------------------------------
 
-void Device::ClearRenderTargetView(RenderTargetView* view, const float colour[4]) {
+std::optional<Box> Device::Impl::ClearPart(const Texture& texture, const Box* box) {
+  if (box == nullptr) return std::nullopt;
+  const TextureDesc& d = texture.Desc();
+  Box part{std::max(box->left, 0), std::max(box->top, 0), std::min(box->right, d.width),
+           std::min(box->bottom, d.height)};
+  if (part.left <= 0 && part.top <= 0 && part.right >= d.width && part.bottom >= d.height)
+    return std::nullopt;
+  if (part.right <= part.left || part.bottom <= part.top) part = Box{};
+  return part;
+}
+
+void Device::ClearRenderTargetView(RenderTargetView* view, const float colour[4], const Box* box) {
   if (view == nullptr) return;
   const Texture& texture = *view->GetTexture();
+  if (const std::optional<Box> part = Impl::ClearPart(texture, box)) {
+    if (part->right > part->left) impl_->ClearColour(texture, colour, &*part);
+    return;
+  }
   if (!texture.storagePending_) {
     impl_->ClearColour(texture, colour);
     return;
@@ -713,9 +757,13 @@ void Device::ClearRenderTargetView(RenderTargetView* view, const float colour[4]
 }
 
 void Device::ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth,
-                                   uint8_t stencil) {
+                                   uint8_t stencil, const Box* box) {
   if (view == nullptr || (flags & (kClearDepth | kClearStencil)) == 0) return;
   const Texture& texture = *view->GetTexture();
+  if (const std::optional<Box> part = Impl::ClearPart(texture, box)) {
+    if (part->right > part->left) impl_->ClearDepthStencil(texture, flags, depth, stencil, &*part);
+    return;
+  }
   if (!texture.storagePending_) {
     impl_->ClearDepthStencil(texture, flags, depth, stencil);
     return;
@@ -737,33 +785,43 @@ void Device::Impl::ApplyPendingClear(const Texture& texture) {
   }
 }
 
-void Device::Impl::ClearColour(const Texture& texture, const float colour[4]) {
+// Part of a texture is cleared in its storage: FramebufferOf makes the storage, with any clear
+// remembered before it, first.
+void Device::Impl::ClearColour(const Texture& texture, const float colour[4], const Box* box) {
+  const bool integer = Info(texture.Desc().format).integer;
+  if (const std::optional<int> slot = BindTargetsHolding(texture); slot && *slot >= 0) {
+    WriteScope scope(box);
+    ClearBound(integer, colour, *slot);
+    return;
+  }
   GLuint fb = FramebufferOf(&texture);
-  WriteScope scope;
+  WriteScope scope(box);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
-  ClearBound(Info(texture.Desc().format).integer, colour);
+  ClearBound(integer, colour);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, boundFramebuffer);
 }
 
-void Device::Impl::ClearBound(bool integer, const float colour[4]) {
+void Device::Impl::ClearBound(bool integer, const float colour[4], int drawBuffer) {
   if (integer) {
     GLuint asUInt[4];
     for (int i = 0; i < 4; ++i)
       asUInt[i] =
           colour[i] >= 0.0f && colour[i] < 4294967040.0f ? static_cast<GLuint>(colour[i]) : 0;
-    glClearBufferuiv(GL_COLOR, 0, asUInt);
+    glClearBufferuiv(GL_COLOR, drawBuffer, asUInt);
   } else {
-    glClearBufferfv(GL_COLOR, 0, colour);
+    glClearBufferfv(GL_COLOR, drawBuffer, colour);
   }
 }
 
 void Device::Impl::ClearDepthStencil(const Texture& texture, unsigned flags, float depth,
-                                     uint8_t stencil) {
-  GLuint fb = FramebufferOf(&texture);
-  WriteScope scope;
+                                     uint8_t stencil, const Box* box) {
+  // Through the targets' framebuffer when it holds the texture: no switch there and back.
+  const bool held = BindTargetsHolding(texture).has_value();
+  GLuint fb = held ? boundFramebuffer : FramebufferOf(&texture);
+  WriteScope scope(box);
   depth = std::clamp(depth, 0.0f, 1.0f);
   GLint stencilValue = stencil;
-  if (!dsa) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+  if (!dsa && !held) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
   if ((flags & kClearDepth) && (flags & kClearStencil)) {
     if (dsa) {
       glClearNamedFramebufferfi(fb, GL_DEPTH_STENCIL, 0, depth, stencilValue);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/gpu/gpu.h"
@@ -72,7 +73,13 @@ struct Device::Impl {
   const Texture* depthTexture = nullptr;
   int targetCount = 0;
   bool targetsBound = true;
+  bool bindingTargets = false;  // inside BindTargets, which may clear a texture it gives storage
   void BindTargets();
+  // Binds the targets set when the texture is one of them (its colour slot, or -1 for the depth
+  // target) and binding gives no texture of theirs its storage; nullopt otherwise. A clear made
+  // through the targets' own framebuffer spares the driver two framebuffer switches, each of
+  // which ends its batch of work.
+  std::optional<int> BindTargetsHolding(const Texture& texture);
 
   // Sampling a texture that has no storage yet reads a known value: zeros, or the clear
   // remembered for it. A one-texel texture of the same format holding that value stands in on
@@ -105,17 +112,23 @@ struct Device::Impl {
   // Then applies the last clear that was made while the storage was pending.
   void AllocateStorage(const Texture& texture, const ImageData* initial);
   void ApplyPendingClear(const Texture& texture);
-  void ClearColour(const Texture& texture, const float colour[4]);
-  // Clears colour attachment 0 of the bound draw framebuffer.
-  void ClearBound(bool integer, const float colour[4]);
-  void ClearDepthStencil(const Texture& texture, unsigned flags, float depth, uint8_t stencil);
+  void ClearColour(const Texture& texture, const float colour[4], const Box* box = nullptr);
+  // Clears a colour draw buffer of the bound draw framebuffer.
+  void ClearBound(bool integer, const float colour[4], int drawBuffer = 0);
+  void ClearDepthStencil(const Texture& texture, unsigned flags, float depth, uint8_t stencil,
+                         const Box* box = nullptr);
+  // A box clear's part of the texture: the whole texture (nullopt), an empty part (nothing to
+  // clear), or a part, which the storage must then exist for.
+  static std::optional<Box> ClearPart(const Texture& texture, const Box* box);
 };
 
 // Clears, copies and Present write whatever the write masks and scissor say; this opens them
-// for its lifetime and puts them back afterwards.
+// for its lifetime and puts them back afterwards. With a box it limits the writes to that box
+// instead (a clear of part of a target).
 class WriteScope {
  public:
-  WriteScope() {
+  explicit WriteScope(const Box* box = nullptr) {
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox_);
     glGetBooleanv(GL_COLOR_WRITEMASK, colour_);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_);
     glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilFront_);
@@ -124,17 +137,28 @@ class WriteScope {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
-    glDisable(GL_SCISSOR_TEST);
+    if (box == nullptr) {
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(box->left, box->top, box->right - box->left, box->bottom - box->top);
+    }
   }
   ~WriteScope() {
     glColorMask(colour_[0], colour_[1], colour_[2], colour_[3]);
     glDepthMask(depth_);
     glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilFront_));
     glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(stencilBack_));
-    if (scissor_) glEnable(GL_SCISSOR_TEST);
+    glScissor(scissorBox_[0], scissorBox_[1], scissorBox_[2], scissorBox_[3]);
+    if (scissor_) {
+      glEnable(GL_SCISSOR_TEST);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
   }
 
  private:
+  GLint scissorBox_[4];
   GLboolean colour_[4];
   GLboolean depth_;
   GLint stencilFront_;

@@ -18,7 +18,8 @@
 //   state says counter-clockwise;
 // - constant buffers are uploaded byte for byte, so a matrix arrives as it lies in memory
 //   (shaders declare their blocks row_major and multiply row vectors);
-// - clears ignore colour, depth and stencil write masks.
+// - clears ignore colour, depth and stencil write masks and the scissor rectangle (a clear is
+//   limited only by the box it is given).
 // With GL 4.5 (or ARB_clip_control) the first three come from glClipControl; on a bare 3.3
 // context the layer rewrites each vertex program's output instead.
 //
@@ -403,6 +404,9 @@ class Device : public Object {
   // Rasterizer. A null state binds the defaults of RasterizerDesc.
   void SetRasterizerState(RasterizerState* state);
   void SetViewport(const Viewport& viewport);
+  // Limits draws to the box (in the targets' pixels, row 0 at the top); null lifts the limit.
+  // Set, it holds for every target bound until lifted.
+  void SetScissorRect(const Box* box);
 
   // Input and programs.
   void SetInputLayout(InputLayout* layout);
@@ -415,8 +419,11 @@ class Device : public Object {
 
   void DrawIndexed(unsigned indexCount, unsigned startIndex, int baseVertex);
 
-  void ClearRenderTargetView(RenderTargetView* view, const float colour[4]);
-  void ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth, uint8_t stencil);
+  // With a box, only the part of the target inside it is cleared (nothing for an empty box).
+  void ClearRenderTargetView(RenderTargetView* view, const float colour[4],
+                             const Box* box = nullptr);
+  void ClearDepthStencilView(DepthStencilView* view, unsigned flags, float depth, uint8_t stencil,
+                             const Box* box = nullptr);
 
   // Whole-texture copy between textures of one format and size (staging textures included,
   // which is how the CPU reads a texture back).

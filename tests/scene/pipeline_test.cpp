@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/fx/image.h"
 #include "scene/frame_pipeline.h"
+#include "scene/light_passes.h"
 #include "scene/light_space.h"
 #include "scene/render_area.h"
 #include "scene/screen_text.h"
@@ -194,6 +197,78 @@ TEST_F(PipelineTest, PointLightLightsTheSceneAndAnOccluderCastsItsShadow) {
   lights_[0]->SetShadowOpacity(0.5f);
   Render();
   EXPECT_NEAR(Brightness(Frame(20, 0)), Brightness(Frame(-20, 0)) * 0.5f, 0.03f);
+}
+
+// A light's shadow image is made only inside its box: a light away from the middle must still
+// light and shadow its own corner, which a box turned upside down or cut short would leave dark.
+TEST_F(PipelineTest, ALightAwayFromTheMiddleLightsAndShadowsItsCorner) {
+  AddSprite(0, 0, 64, 64);
+  AddLight(-16, 16, 14, 1.0f);
+  AddBox(-10, 16, 2);  // its shadow reaches right along y = 16
+  Render();
+  for (const auto& [x, y] : {std::pair{-24.0f, 16.0f}, {-16.0f, 26.0f}, {-16.0f, 6.0f}})
+    EXPECT_GT(Brightness(Frame(x, y)), 0.08f) << "lit at " << x << ", " << y;
+  EXPECT_LT(Brightness(Frame(-5, 16)), 0.02f) << "in the shadow";
+  EXPECT_LT(Brightness(Frame(16, -16)), 0.01f) << "beyond the range";
+}
+
+// The box is the quad as its light pass turns it, two pixels wider each side, cut to the screen.
+TEST_F(PipelineTest, ALightsScreenBoxHoldsItsQuadCutToTheScreen) {
+  struct Case {
+    const char* what;
+    float x, y, range, angle, arc;
+    gpu::Box want;
+  } cases[] = {
+      {"omni light", 0, 0, 10, 0, 7, {20, 20, 44, 44}},
+      {"cut at the left and top", -30, 20, 10, 0, 7, {0, 0, 14, 24}},
+      // Pointing up: the quad from the light to its range, turned a quarter.
+      {"spot light", 0, 0, 20, 1.5707964f, 0.4f, {22, 10, 42, 34}},
+  };
+  for (const Case& c : cases) {
+    LightC& light = AddLight(c.x, c.y, c.range, 0.0f);
+    light.SetAngle(c.angle);
+    light.SetArcRange(c.arc);
+    Render();
+    const std::optional<gpu::Box> box =
+        LightScreenBox(light, area_.camera, vptest::kScreen, vptest::kScreen);
+    ASSERT_TRUE(box.has_value()) << c.what;
+    EXPECT_NEAR(box->left, c.want.left, 1) << c.what;
+    EXPECT_NEAR(box->top, c.want.top, 1) << c.what;
+    EXPECT_NEAR(box->right, c.want.right, 1) << c.what;
+    EXPECT_NEAR(box->bottom, c.want.bottom, 1) << c.what;
+  }
+  // An eye looking along the plane cannot place a quad that reaches behind it.
+  LightC& first = *lights_[0].operator->();
+  CameraC side = area_.camera;
+  side.SetForward(1, 0, 0);
+  side.UpdateView();
+  EXPECT_FALSE(LightScreenBox(first, side, vptest::kScreen, vptest::kScreen).has_value());
+  // Off the screen the box is empty. The quad is placed by hand: the light space culls such a
+  // light and leaves its quad alone.
+  first.SetQuadAutoSync(false);
+  first.SetQuadPosition(100, 0);
+  first.SetQuadScale(20, 20);
+  const std::optional<gpu::Box> away =
+      LightScreenBox(first, area_.camera, vptest::kScreen, vptest::kScreen);
+  ASSERT_TRUE(away.has_value());
+  EXPECT_LE(away->right, away->left);
+}
+
+// The first adapted brightness is near black, which the divide lifts to its floor of 0.05: a frame
+// at 0.05 comes out at mid grey, and the screen shows that frame, not the one before the divide.
+TEST_F(PipelineTest, EyeAdaptationBrightensADimFrameAndTheScreenShowsIt) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 0.05f;
+  AddSprite(-16, 0, 32, 64);  // the left half
+  area_.post.eyeAdjustEnabled = true;
+  Render();
+  EXPECT_NEAR(Brightness(Frame(-16, 0)), 0.5f, 0.02f);
+  EXPECT_LT(Brightness(Frame(16, 0)), 0.01f) << "the black sky stays black";
+
+  for (float& c : area_.post.screenColor) c = 1.0f;
+  RenderScreenPass(Device(), area_, ScreenCamera());
+  const std::vector<uint8_t> back = ReadBackBuffer();
+  ASSERT_FALSE(back.empty());
+  EXPECT_NEAR(int(back[(32 * vptest::kScreen + 16) * 4]), 186, 3) << "0.5 through the gamma";
 }
 
 TEST_F(PipelineTest, SpotLightLightsInsideItsConeOnly) {

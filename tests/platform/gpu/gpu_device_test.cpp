@@ -334,6 +334,94 @@ TEST_P(GpuTest, ClearsIgnoreWriteMasks) {
   EXPECT_EQ(word & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// The scissor box is in target pixels with row 0 at the top, as the viewport is; clears ignore
+// it and are limited only by a box of their own, which may fall partly outside the target.
+TEST_P(GpuTest, ScissorLimitsDrawsAndABoxLimitsAClear) {
+  Target t = MakeTarget();
+  const gpu::Box topLeft{0, 0, kSize / 2, kSize / 2};
+  Dev()->SetScissorRect(&topLeft);
+  DrawTopHalf(t);  // the whole width of the top half, cut to its left half
+  std::vector<uint32_t> px = Pixels(t.texture);
+  for (int row = 0; row < kSize; ++row)
+    for (int col = 0; col < kSize; ++col)
+      EXPECT_EQ(px[row * kSize + col], row < kSize / 2 && col < kSize / 2 ? kRed : kBlack)
+          << row << ", " << col;
+
+  const float green[4] = {0, 1, 0, 1};
+  Dev()->ClearRenderTargetView(t.view, green);
+  EXPECT_EQ(Pixels(t.texture)[kSize * kSize - 1], kGreen) << "a clear ignores the scissor";
+
+  const float black[4] = {0, 0, 0, 1};
+  const gpu::Box box{-3, 2, 3, 5};  // columns 0..2 of rows 2..4
+  Dev()->ClearRenderTargetView(t.view, black, &box);
+  GLint scissor[4];
+  glGetIntegerv(GL_SCISSOR_BOX, scissor);
+  EXPECT_EQ(scissor[2], kSize / 2) << "the draws' box is put back";
+  Dev()->SetScissorRect(nullptr);
+  DrawTopHalf(t);
+  px = Pixels(t.texture);
+  for (int row = 0; row < kSize; ++row)
+    for (int col = 0; col < kSize; ++col) {
+      const uint32_t want = row < kSize / 2                    ? kRed
+                            : (row >= 2 && row < 5 && col < 3) ? kBlack
+                                                               : kGreen;
+      EXPECT_EQ(px[row * kSize + col], want) << row << ", " << col;
+    }
+}
+
+// A target or depth-stencil among the targets set is cleared through their framebuffer: only
+// that plane changes, in whichever slot it sits, and drawing goes on into the same set.
+TEST_P(GpuTest, ClearingATargetOfTheSetClearsThatPlaneOnly) {
+  Target first = MakeTarget(), second = MakeTarget();
+  Depth d = MakeDepth();
+  Dev()->ClearDepthStencilView(d.view, gpu::kClearDepth | gpu::kClearStencil, 1.0f, 0);
+  gpu::RenderTargetView* views[] = {first.view, second.view};
+  Dev()->SetRenderTargets(2, views, d.view);
+  Dev()->SetDepthStencilState(MakeState(NoDepth()), 0);
+  Draw(Quad(-1, 1, 1, -1));  // red into the first; the flat program writes no second output
+
+  const float green[4] = {0, 1, 0, 1};
+  Dev()->ClearRenderTargetView(second.view, green);
+  Dev()->ClearDepthStencilView(d.view, gpu::kClearStencil, 0.0f, 6);
+  EXPECT_EQ(Pixels(first.texture)[0], kRed);
+  EXPECT_EQ(Pixels(second.texture)[0], kGreen);
+  EXPECT_EQ(Pixels(d.texture)[0] >> 24, 6u);
+  EXPECT_NEAR(DepthValues(d.texture)[0], 1.0, 1e-6) << "the depth stays";
+
+  Dev()->ClearRenderTargetView(first.view, green);
+  Constants blue;
+  blue.colour = {0, 0, 1, 1};
+  Draw(Quad(-1, 1, 0, -1), blue);  // the left half
+  const std::vector<uint32_t> px = Pixels(first.texture);
+  EXPECT_EQ(px[0], 0xFFFF0000u);
+  EXPECT_EQ(px[kSize - 1], kGreen);
+}
+
+// A box clear of a target or depth-stencil whose storage waits keeps the clear remembered for the
+// rest; an empty box clears nothing.
+TEST_P(GpuTest, BoxClearsKeepTheRememberedClearOutsideTheBox) {
+  Target t = MakeUnusedTarget();
+  const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
+  Dev()->ClearRenderTargetView(t.view, green);
+  const gpu::Box corner{kSize - 1, kSize - 1, kSize + 4, kSize + 4};
+  Dev()->ClearRenderTargetView(t.view, red, &corner);
+  const gpu::Box empty{3, 3, 3, 6};
+  Dev()->ClearRenderTargetView(t.view, red, &empty);
+  std::vector<uint32_t> px = Pixels(t.texture);
+  for (int i = 0; i < kSize * kSize; ++i)
+    EXPECT_EQ(px[i], i == kSize * kSize - 1 ? kRed : kGreen) << i;
+
+  Depth d = MakeDepth();
+  Dev()->ClearDepthStencilView(d.view, gpu::kClearDepth | gpu::kClearStencil, 1.0f, 5);
+  const gpu::Box left{0, 0, 2, kSize};
+  Dev()->ClearDepthStencilView(d.view, gpu::kClearStencil, 0.0f, 9, &left);
+  px = Pixels(d.texture);
+  for (int col = 0; col < kSize; ++col) {
+    EXPECT_EQ(px[col] >> 24, col < 2 ? 9u : 5u) << col;
+    EXPECT_EQ(px[col] & 0xFFFFFF, 0xFFFFFFu) << "the depth stays";
+  }
+}
+
 // A mask written with "replace" where the left half was drawn lets an "equal" pass through
 // only there.
 TEST_P(GpuTest, StencilMasksDrawing) {
