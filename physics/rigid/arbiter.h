@@ -87,13 +87,15 @@ void rbArbiterSolve(rbArbiter* arb);
 
 // What one arbiter gives the solver in each iteration, copied out in solving order before the
 // iterations so that they stream through one array instead of visiting pooled arbiters. Whether a
-// body has a response proxy is read at the copy.
+// body has a response proxy is read at the copy; withNext is set by the step once the order is
+// final (rbSolverPairsSolveTogether).
 struct rbSolverPair {
   rbBody* a;
   rbBody* b;
   rbSolverContact* contacts;
   int32_t count;
-  int32_t proxied;
+  uint8_t proxied;
+  uint8_t withNext;
   double u;
   rbVec2 surfaceVr;
 };
@@ -103,10 +105,14 @@ inline rbSolverPair rbSolverPairOf(const rbArbiter* arb) {
                       arb->contacts,
                       arb->count,
                       arb->bodyA->responseProxy || arb->bodyB->responseProxy,
+                      0,
                       arb->u,
                       arb->surfaceVr};
 }
 void rbSolverPairSolve(const rbSolverPair* pair);
+// Two pairs without proxies that share no movable body, solved side by side: the same bits as
+// solving first one and then the other.
+void rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* second);
 
 // Equal and opposite impulse j on the pair at offsets r1 and r2 (j acts on b, -j on a). A body
 // with a response proxy passes a transformed copy on to it.

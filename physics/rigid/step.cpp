@@ -377,6 +377,24 @@ static inline void* rbItemFetchingAhead(const rbPtrArray* array, int32_t index) 
   for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++) \
     if (type* item = (type*)rbItemFetchingAhead(array, item##Index); true)
 
+static bool rbPairsShareMovableBody(const rbSolverPair* p, const rbSolverPair* q) {
+  return (rbBodyIsMovable(p->a) && (p->a == q->a || p->a == q->b)) ||
+         (rbBodyIsMovable(p->b) && (p->b == q->a || p->b == q->b));
+}
+
+// Neighbours in the solving order that may go side by side (rbSolverPairsSolveTogether) are
+// joined two by two, first come first joined.
+static void rbJoinNeighbourPairs(rbSolverPair* pairs, int32_t count) {
+  for (int32_t k = 0; k < count; k++) pairs[k].withNext = 0;
+  for (int32_t k = 0; k + 1 < count; k++) {
+    if (pairs[k].proxied || pairs[k + 1].proxied ||
+        rbPairsShareMovableBody(&pairs[k], &pairs[k + 1]))
+      continue;
+    pairs[k].withNext = 1;
+    k++;
+  }
+}
+
 static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
                               const rbPtrArray* constraints, int32_t iterations) {
   for (int32_t i = 0; i < iterations; i++) {
@@ -386,7 +404,16 @@ static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
         __builtin_prefetch(pairs[k + 4].a, 1);
         __builtin_prefetch(pairs[k + 4].b, 1);
       }
-      rbSolverPairSolve(&pairs[k]);
+      if (pairs[k].withNext) {
+        if (k + 5 < pairCount) {
+          __builtin_prefetch(pairs[k + 5].a, 1);
+          __builtin_prefetch(pairs[k + 5].b, 1);
+        }
+        rbSolverPairsSolveTogether(&pairs[k], &pairs[k + 1]);
+        k++;
+      } else {
+        rbSolverPairSolve(&pairs[k]);
+      }
     }
     rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
   }
@@ -451,6 +478,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
   if (lag < pairCount + constraints->count) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
+    rbJoinNeighbourPairs(pairs, pairCount);
     rbSolveIterations(pairs, pairCount, constraints, space->iterations);
   }
 
