@@ -315,17 +315,54 @@ static inline void rbLanesPushPair(__m128d& vx, __m128d& vy, __m128d& w, __m128d
   w = _mm_add_pd(w, _mm_mul_pd(iInv, _mm_sub_pd(_mm_mul_pd(rx, jy), _mm_mul_pd(ry, jx))));
 }
 
-// rbSolveContactsDirect's loop body for contact c0 of the first pair and c1 of the second.
-[[gnu::always_inline]] static inline void rbSolveContactLanes(rbSolverContact* c0,
-                                                              rbSolverContact* c1, rbBodyLanes& A,
+int rbSolverPairsLaneCount(const rbSolverPair* first, const rbSolverPair* second) {
+  return first->count < second->count ? first->count : second->count;
+}
+
+void rbSolverPairsFillLanes(rbSolverPair* first, const rbSolverPair* second,
+                            rbContactLanes* lanes) {
+  first->lanes = lanes;
+  for (int i = 0; i < rbSolverPairsLaneCount(first, second); i++) {
+    const rbSolverContact* c[2] = {&first->contacts[i], &second->contacts[i]};
+    rbContactLanes* row = &lanes[i];
+    for (int k = 0; k < 2; k++) {
+      row->nx[k] = c[k]->n.x;
+      row->ny[k] = c[k]->n.y;
+      row->r1x[k] = c[k]->r1.x;
+      row->r1y[k] = c[k]->r1.y;
+      row->r2x[k] = c[k]->r2.x;
+      row->r2y[k] = c[k]->r2.y;
+      row->nMass[k] = c[k]->nMass;
+      row->tMass[k] = c[k]->tMass;
+      row->bounce[k] = c[k]->bounce;
+      row->bias[k] = c[k]->bias;
+      row->jnAcc[k] = c[k]->jnAcc;
+      row->jtAcc[k] = c[k]->jtAcc;
+      row->jBiasAcc[k] = c[k]->jBiasAcc;
+    }
+  }
+}
+
+void rbSolverPairsDrainLanes(const rbSolverPair* first, const rbSolverPair* second) {
+  for (int i = 0; i < rbSolverPairsLaneCount(first, second); i++) {
+    rbSolverContact* c[2] = {&first->contacts[i], &second->contacts[i]};
+    const rbContactLanes* row = &first->lanes[i];
+    for (int k = 0; k < 2; k++) {
+      c[k]->jnAcc = row->jnAcc[k];
+      c[k]->jtAcc = row->jtAcc[k];
+      c[k]->jBiasAcc = row->jBiasAcc[k];
+    }
+  }
+}
+
+// rbSolveContactsDirect's loop body for a row of two contacts.
+[[gnu::always_inline]] static inline void rbSolveContactLanes(rbContactLanes* row, rbBodyLanes& A,
                                                               rbBodyLanes& B, __m128d u,
                                                               __m128d svrX, __m128d svrY) {
   const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
-  const __m128d nx = rbLanesGather(&c0->n.x, &c1->n.x), ny = rbLanesGather(&c0->n.y, &c1->n.y);
-  const __m128d r1x = rbLanesGather(&c0->r1.x, &c1->r1.x);
-  const __m128d r1y = rbLanesGather(&c0->r1.y, &c1->r1.y);
-  const __m128d r2x = rbLanesGather(&c0->r2.x, &c1->r2.x);
-  const __m128d r2y = rbLanesGather(&c0->r2.y, &c1->r2.y);
+  const __m128d nx = _mm_load_pd(row->nx), ny = _mm_load_pd(row->ny);
+  const __m128d r1x = _mm_load_pd(row->r1x), r1y = _mm_load_pd(row->r1y);
+  const __m128d r2x = _mm_load_pd(row->r2x), r2y = _mm_load_pd(row->r2y);
   // The x components of the perpendiculars (-y, x).
   const __m128d nPerpX = _mm_xor_pd(ny, sign), r1PerpX = _mm_xor_pd(r1y, sign),
                 r2PerpX = _mm_xor_pd(r2y, sign);
@@ -346,24 +383,22 @@ static inline void rbLanesPushPair(__m128d& vx, __m128d& vy, __m128d& w, __m128d
       _mm_add_pd(_mm_mul_pd(_mm_add_pd(vrx, svrX), nPerpX), _mm_mul_pd(_mm_add_pd(vry, svrY), nx));
 
   // rbAccumulateImpulses; maxpd and minpd pick their operands as rbFMax and rbFMin do.
-  const __m128d nMass = rbLanesGather(&c0->nMass, &c1->nMass);
-  const __m128d jbnOld = rbLanesGather(&c0->jBiasAcc, &c1->jBiasAcc);
+  const __m128d nMass = _mm_load_pd(row->nMass);
+  const __m128d jbnOld = _mm_load_pd(row->jBiasAcc);
   const __m128d jbn = _mm_max_pd(
-      _mm_add_pd(jbnOld, _mm_mul_pd(_mm_sub_pd(rbLanesGather(&c0->bias, &c1->bias), vbn), nMass)),
-      zero);
-  const __m128d jnOld = rbLanesGather(&c0->jnAcc, &c1->jnAcc);
+      _mm_add_pd(jbnOld, _mm_mul_pd(_mm_sub_pd(_mm_load_pd(row->bias), vbn), nMass)), zero);
+  const __m128d jnOld = _mm_load_pd(row->jnAcc);
   const __m128d jn = _mm_max_pd(
-      _mm_sub_pd(jnOld,
-                 _mm_mul_pd(_mm_add_pd(rbLanesGather(&c0->bounce, &c1->bounce), vrn), nMass)),
-      zero);
+      _mm_sub_pd(jnOld, _mm_mul_pd(_mm_add_pd(_mm_load_pd(row->bounce), vrn), nMass)), zero);
   const __m128d jtMax = _mm_mul_pd(u, jn);
-  const __m128d jtOld = rbLanesGather(&c0->jtAcc, &c1->jtAcc);
-  const __m128d tMass = rbLanesGather(&c0->tMass, &c1->tMass);
-  const __m128d jt = _mm_min_pd(
-      _mm_max_pd(_mm_sub_pd(jtOld, _mm_mul_pd(vrt, tMass)), _mm_xor_pd(jtMax, sign)), jtMax);
-  rbLanesScatter(&c0->jBiasAcc, &c1->jBiasAcc, jbn);
-  rbLanesScatter(&c0->jnAcc, &c1->jnAcc, jn);
-  rbLanesScatter(&c0->jtAcc, &c1->jtAcc, jt);
+  const __m128d jtOld = _mm_load_pd(row->jtAcc);
+  const __m128d jt =
+      _mm_min_pd(_mm_max_pd(_mm_sub_pd(jtOld, _mm_mul_pd(vrt, _mm_load_pd(row->tMass))),
+                            _mm_xor_pd(jtMax, sign)),
+                 jtMax);
+  _mm_store_pd(row->jBiasAcc, jbn);
+  _mm_store_pd(row->jnAcc, jn);
+  _mm_store_pd(row->jtAcc, jt);
   const __m128d stepBias = _mm_sub_pd(jbn, jbnOld), stepNormal = _mm_sub_pd(jn, jnOld),
                 stepTangent = _mm_sub_pd(jt, jtOld);
 
@@ -384,9 +419,8 @@ void rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* s
   const __m128d u = _mm_set_pd(second->u, first->u);
   const __m128d svrX = _mm_set_pd(second->surfaceVr.x, first->surfaceVr.x);
   const __m128d svrY = _mm_set_pd(second->surfaceVr.y, first->surfaceVr.y);
-  const int both = first->count < second->count ? first->count : second->count;
-  for (int i = 0; i < both; i++)
-    rbSolveContactLanes(&first->contacts[i], &second->contacts[i], A, B, u, svrX, svrY);
+  const int both = rbSolverPairsLaneCount(first, second);
+  for (int i = 0; i < both; i++) rbSolveContactLanes(&first->lanes[i], A, B, u, svrX, svrY);
   rbBodyLanesStore(A, first->a, second->a);
   rbBodyLanesStore(B, first->b, second->b);
   // The longer pair's further contacts follow its own earlier ones; the other pair never sees them.

@@ -237,16 +237,28 @@ static bool rbSpaceKeepArbiter(void* element, void* data) {
 
 // ---- The step ----------------------------------------------------------------------------------
 
-// Grows with the largest step seen, so a steady scene allocates nothing here either.
-static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
-  if (count > space->solverPairCapacity) {
-    int32_t capacity = space->solverPairCapacity > 0 ? space->solverPairCapacity : 64;
-    while (capacity < count) capacity *= 2;
-    space->solverPairs =
-        (rbSolverPair*)rbRealloc(space->solverPairs, (size_t)capacity * sizeof(rbSolverPair));
-    space->solverPairCapacity = capacity;
+// The solver's per-step arrays grow with the largest step seen, so a steady scene allocates
+// nothing here either.
+static void* rbGrowScratch(void* items, int32_t* capacity, int32_t count, size_t size) {
+  if (count > *capacity) {
+    int32_t grown = *capacity > 0 ? *capacity : 64;
+    while (grown < count) grown *= 2;
+    items = rbRealloc(items, (size_t)grown * size);
+    *capacity = grown;
   }
+  return items;
+}
+
+static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
+  space->solverPairs = (rbSolverPair*)rbGrowScratch(space->solverPairs, &space->solverPairCapacity,
+                                                    count, sizeof(rbSolverPair));
   return space->solverPairs;
+}
+
+static rbContactLanes* rbSpaceContactLanes(rbSpace* space, int32_t count) {
+  space->contactLanes = (rbContactLanes*)rbGrowScratch(
+      space->contactLanes, &space->contactLaneCapacity, count, sizeof(rbContactLanes));
+  return space->contactLanes;
 }
 
 // ---- Solving order -----------------------------------------------------------------------------
@@ -383,14 +395,31 @@ static bool rbPairsShareMovableBody(const rbSolverPair* p, const rbSolverPair* q
 }
 
 // Neighbours in the solving order that may go side by side (rbSolverPairsSolveTogether) are
-// joined two by two, first come first joined.
-static void rbJoinNeighbourPairs(rbSolverPair* pairs, int32_t count) {
+// joined two by two, first come first joined, and given their rows of contact lanes.
+static void rbJoinNeighbourPairs(rbSpace* space, rbSolverPair* pairs, int32_t count) {
+  int32_t rows = 0;
   for (int32_t k = 0; k < count; k++) pairs[k].withNext = 0;
   for (int32_t k = 0; k + 1 < count; k++) {
     if (pairs[k].proxied || pairs[k + 1].proxied ||
         rbPairsShareMovableBody(&pairs[k], &pairs[k + 1]))
       continue;
     pairs[k].withNext = 1;
+    rows += rbSolverPairsLaneCount(&pairs[k], &pairs[k + 1]);
+    k++;
+  }
+  rbContactLanes* lanes = rbSpaceContactLanes(space, rows);
+  for (int32_t k = 0; k + 1 < count; k++) {
+    if (!pairs[k].withNext) continue;
+    rbSolverPairsFillLanes(&pairs[k], &pairs[k + 1], lanes);
+    lanes += rbSolverPairsLaneCount(&pairs[k], &pairs[k + 1]);
+    k++;
+  }
+}
+
+static void rbDrainJoinedPairs(const rbSolverPair* pairs, int32_t count) {
+  for (int32_t k = 0; k + 1 < count; k++) {
+    if (!pairs[k].withNext) continue;
+    rbSolverPairsDrainLanes(&pairs[k], &pairs[k + 1]);
     k++;
   }
 }
@@ -478,8 +507,9 @@ void rbSpaceStep(rbSpace* space, double dt) {
   if (lag < pairCount + constraints->count) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
-    rbJoinNeighbourPairs(pairs, pairCount);
+    rbJoinNeighbourPairs(space, pairs, pairCount);
     rbSolveIterations(pairs, pairCount, constraints, space->iterations);
+    rbDrainJoinedPairs(pairs, pairCount);
   }
 
   rbForEachItem(rbConstraint, c, constraints) {

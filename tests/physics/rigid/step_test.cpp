@@ -458,16 +458,18 @@ struct SideBySide {
       con.jtAcc = draw(-0.5, 0.5);
       con.jBiasAcc = draw(0, 0.2);
     }
-    first = rbSolverPair{bodies[0], bodies[1], &contacts[0], firstCount,
-                         0,         1,         draw(0, 1),   rbV(draw(-1, 1), 0)};
-    second = rbSolverPair{shareGround ? bodies[0] : bodies[2],
-                          bodies[3],
-                          &contacts[4],
-                          secondCount,
-                          0,
-                          0,
-                          draw(0, 1),
-                          rbV(0, draw(-1, 1))};
+    auto pair = [&](rbBody* a, rbBody* b, int first, int count) {
+      rbSolverPair p{};
+      p.a = a;
+      p.b = b;
+      p.contacts = &contacts[first];
+      p.count = count;
+      p.u = draw(0, 1);
+      p.surfaceVr = rbV(draw(-1, 1), draw(-1, 1));
+      return p;
+    };
+    first = pair(bodies[0], bodies[1], 0, firstCount);
+    second = pair(shareGround ? bodies[0] : bodies[2], bodies[3], 4, secondCount);
   }
   ~SideBySide() {
     for (size_t i = shareGround() ? 1 : 0; i < bodies.size(); i++) rbBodyDelete(bodies[i]);
@@ -507,11 +509,14 @@ TEST(RigidSolver, PairsSideBySideGiveTheBitsOfOneAfterTheOther) {
     for (uint32_t seed = 1; seed <= 200; seed++) {
       SideBySide alone(c.firstCount, c.secondCount, c.shareGround, seed);
       SideBySide together(c.firstCount, c.secondCount, c.shareGround, seed);
+      rbContactLanes lanes[4];
+      rbSolverPairsFillLanes(&together.first, &together.second, lanes);
       for (int iteration = 0; iteration < 3; iteration++) {
         rbSolverPairSolve(&alone.first);
         rbSolverPairSolve(&alone.second);
         rbSolverPairsSolveTogether(&together.first, &together.second);
       }
+      rbSolverPairsDrainLanes(&together.first, &together.second);
       ASSERT_EQ(alone.State(), together.State()) << "seed " << seed;
     }
   }
