@@ -394,15 +394,35 @@ static bool rbPairsShareMovableBody(const rbSolverPair* p, const rbSolverPair* q
          (rbBodyIsMovable(p->b) && (p->b == q->a || p->b == q->b));
 }
 
-// Neighbours in the solving order that may go side by side (rbSolverPairsSolveTogether) are
-// joined two by two, first come first joined, and given their rows of contact lanes.
-static void rbJoinNeighbourPairs(rbSpace* space, rbSolverPair* pairs, int32_t count) {
+// A pair's partner is the first pair after it, within reach, that shares no movable body with it
+// nor with any pair it would be moved past: moved up beside the pair, it leaves every body's
+// pairs in their order. A proxy's body is not seen by that test, so no pair moves past a proxied
+// one.
+#define RB_JOIN_REACH 4
+
+static int32_t rbFindPartner(const rbSolverPair* pairs, int32_t k, int32_t count) {
+  if (pairs[k].proxied) return -1;
+  for (int32_t j = k + 1; j < count && j <= k + RB_JOIN_REACH; j++) {
+    if (pairs[j].proxied) return -1;
+    bool free = !rbPairsShareMovableBody(&pairs[k], &pairs[j]);
+    for (int32_t i = k + 1; i < j && free; i++)
+      free = !rbPairsShareMovableBody(&pairs[i], &pairs[j]);
+    if (free) return j;
+  }
+  return -1;
+}
+
+// Pairs are joined two by two (rbSolverPairsSolveTogether), first come first joined, and given
+// their rows of contact lanes.
+static void rbJoinPairs(rbSpace* space, rbSolverPair* pairs, int32_t count) {
   int32_t rows = 0;
   for (int32_t k = 0; k < count; k++) pairs[k].withNext = 0;
   for (int32_t k = 0; k + 1 < count; k++) {
-    if (pairs[k].proxied || pairs[k + 1].proxied ||
-        rbPairsShareMovableBody(&pairs[k], &pairs[k + 1]))
-      continue;
+    int32_t j = rbFindPartner(pairs, k, count);
+    if (j < 0) continue;
+    rbSolverPair partner = pairs[j];
+    for (int32_t i = j; i > k + 1; i--) pairs[i] = pairs[i - 1];
+    pairs[k + 1] = partner;
     pairs[k].withNext = 1;
     rows += rbSolverPairsLaneCount(&pairs[k], &pairs[k + 1]);
     k++;
@@ -507,7 +527,7 @@ void rbSpaceStep(rbSpace* space, double dt) {
   if (lag < pairCount + constraints->count) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
-    rbJoinNeighbourPairs(space, pairs, pairCount);
+    rbJoinPairs(space, pairs, pairCount);
     rbSolveIterations(pairs, pairCount, constraints, space->iterations);
     rbDrainJoinedPairs(pairs, pairCount);
   }
