@@ -443,6 +443,7 @@ struct SideBySide {
     if (shareGround) {
       rbBody* ground = rbBodyCreateStatic();
       bodies.push_back(ground);
+      rbBodyDelete(bodies[0]);
       bodies[0] = ground;  // the first body of both pairs
     }
     for (rbSolverContact& con : contacts) {
