@@ -264,6 +264,175 @@ static void rbSolvePairWithProxies(const rbSolverPair* pair) {
   }
 }
 
+// ---- Two pairs side by side --------------------------------------------------------------------
+
+// The solver waits on each contact's result before the next contact of the same bodies, so one
+// pair at a time leaves most of the processor idle. Two pairs with no movable body in common are
+// solved in the two lanes of each register instead: every lane performs, one for one, the
+// operations the one-pair path performs on its x or y component (a negated factor, an operand
+// order of a commutative step at most differing), so each pair gets the same bits as alone. An
+// immovable body both pairs touch takes zero impulses from either, and both lanes store it back
+// unchanged.
+
+static inline __m128d rbLanesGather(const double* first, const double* second) {
+  return _mm_loadh_pd(_mm_load_sd(first), second);
+}
+static inline void rbLanesScatter(double* first, double* second, __m128d v) {
+  _mm_storel_pd(first, v);
+  _mm_storeh_pd(second, v);
+}
+
+// One body of each pair: velocity, bias velocity, inverse mass and moment.
+struct rbBodyLanes {
+  __m128d vx, vy, w, bx, by, bw, mInv, iInv;
+};
+
+static inline rbBodyLanes rbBodyLanesLoad(const rbBody* first, const rbBody* second) {
+  return rbBodyLanes{rbLanesGather(&first->v.x, &second->v.x),
+                     rbLanesGather(&first->v.y, &second->v.y),
+                     rbLanesGather(&first->w, &second->w),
+                     rbLanesGather(&first->vBias.x, &second->vBias.x),
+                     rbLanesGather(&first->vBias.y, &second->vBias.y),
+                     rbLanesGather(&first->wBias, &second->wBias),
+                     rbLanesGather(&first->mInv, &second->mInv),
+                     rbLanesGather(&first->iInv, &second->iInv)};
+}
+
+static inline void rbBodyLanesStore(const rbBodyLanes& lanes, rbBody* first, rbBody* second) {
+  rbLanesScatter(&first->v.x, &second->v.x, lanes.vx);
+  rbLanesScatter(&first->v.y, &second->v.y, lanes.vy);
+  rbLanesScatter(&first->w, &second->w, lanes.w);
+  rbLanesScatter(&first->vBias.x, &second->vBias.x, lanes.bx);
+  rbLanesScatter(&first->vBias.y, &second->vBias.y, lanes.by);
+  rbLanesScatter(&first->wBias, &second->wBias, lanes.bw);
+}
+
+// rbLanesPush for each lane's (jx, jy) at offset (rx, ry).
+static inline void rbLanesPushPair(__m128d& vx, __m128d& vy, __m128d& w, __m128d mInv, __m128d iInv,
+                                   __m128d jx, __m128d jy, __m128d rx, __m128d ry) {
+  vx = _mm_add_pd(vx, _mm_mul_pd(jx, mInv));
+  vy = _mm_add_pd(vy, _mm_mul_pd(jy, mInv));
+  w = _mm_add_pd(w, _mm_mul_pd(iInv, _mm_sub_pd(_mm_mul_pd(rx, jy), _mm_mul_pd(ry, jx))));
+}
+
+int rbSolverPairsLaneCount(const rbSolverPair* first, const rbSolverPair* second) {
+  return first->count < second->count ? first->count : second->count;
+}
+
+void rbSolverPairsFillLanes(rbSolverPair* first, const rbSolverPair* second,
+                            rbContactLanes* lanes) {
+  first->lanes = lanes;
+  for (int i = 0; i < rbSolverPairsLaneCount(first, second); i++) {
+    const rbSolverContact* c[2] = {&first->contacts[i], &second->contacts[i]};
+    rbContactLanes* row = &lanes[i];
+    for (int k = 0; k < 2; k++) {
+      row->nx[k] = c[k]->n.x;
+      row->ny[k] = c[k]->n.y;
+      row->r1x[k] = c[k]->r1.x;
+      row->r1y[k] = c[k]->r1.y;
+      row->r2x[k] = c[k]->r2.x;
+      row->r2y[k] = c[k]->r2.y;
+      row->nMass[k] = c[k]->nMass;
+      row->tMass[k] = c[k]->tMass;
+      row->bounce[k] = c[k]->bounce;
+      row->bias[k] = c[k]->bias;
+      row->jnAcc[k] = c[k]->jnAcc;
+      row->jtAcc[k] = c[k]->jtAcc;
+      row->jBiasAcc[k] = c[k]->jBiasAcc;
+    }
+  }
+}
+
+void rbSolverPairsDrainLanes(const rbSolverPair* first, const rbSolverPair* second) {
+  for (int i = 0; i < rbSolverPairsLaneCount(first, second); i++) {
+    rbSolverContact* c[2] = {&first->contacts[i], &second->contacts[i]};
+    const rbContactLanes* row = &first->lanes[i];
+    for (int k = 0; k < 2; k++) {
+      c[k]->jnAcc = row->jnAcc[k];
+      c[k]->jtAcc = row->jtAcc[k];
+      c[k]->jBiasAcc = row->jBiasAcc[k];
+    }
+  }
+}
+
+// rbSolveContactsDirect's loop body for a row of two contacts.
+[[gnu::always_inline]] static inline void rbSolveContactLanes(rbContactLanes* row, rbBodyLanes& A,
+                                                              rbBodyLanes& B, __m128d u,
+                                                              __m128d svrX, __m128d svrY) {
+  const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
+  const __m128d nx = _mm_load_pd(row->nx), ny = _mm_load_pd(row->ny);
+  const __m128d r1x = _mm_load_pd(row->r1x), r1y = _mm_load_pd(row->r1y);
+  const __m128d r2x = _mm_load_pd(row->r2x), r2y = _mm_load_pd(row->r2y);
+  // The x components of the perpendiculars (-y, x).
+  const __m128d nPerpX = _mm_xor_pd(ny, sign), r1PerpX = _mm_xor_pd(r1y, sign),
+                r2PerpX = _mm_xor_pd(r2y, sign);
+
+  __m128d vb1x = _mm_add_pd(A.bx, _mm_mul_pd(r1PerpX, A.bw));
+  __m128d vb1y = _mm_add_pd(A.by, _mm_mul_pd(r1x, A.bw));
+  __m128d vb2x = _mm_add_pd(B.bx, _mm_mul_pd(r2PerpX, B.bw));
+  __m128d vb2y = _mm_add_pd(B.by, _mm_mul_pd(r2x, B.bw));
+  __m128d vbn =
+      _mm_add_pd(_mm_mul_pd(_mm_sub_pd(vb2x, vb1x), nx), _mm_mul_pd(_mm_sub_pd(vb2y, vb1y), ny));
+  __m128d v1x = _mm_add_pd(A.vx, _mm_mul_pd(r1PerpX, A.w));
+  __m128d v1y = _mm_add_pd(A.vy, _mm_mul_pd(r1x, A.w));
+  __m128d v2x = _mm_add_pd(B.vx, _mm_mul_pd(r2PerpX, B.w));
+  __m128d v2y = _mm_add_pd(B.vy, _mm_mul_pd(r2x, B.w));
+  __m128d vrx = _mm_sub_pd(v2x, v1x), vry = _mm_sub_pd(v2y, v1y);
+  __m128d vrn = _mm_add_pd(_mm_mul_pd(vrx, nx), _mm_mul_pd(vry, ny));
+  __m128d vrt =
+      _mm_add_pd(_mm_mul_pd(_mm_add_pd(vrx, svrX), nPerpX), _mm_mul_pd(_mm_add_pd(vry, svrY), nx));
+
+  // rbAccumulateImpulses; maxpd and minpd pick their operands as rbFMax and rbFMin do.
+  const __m128d nMass = _mm_load_pd(row->nMass);
+  const __m128d jbnOld = _mm_load_pd(row->jBiasAcc);
+  const __m128d jbn = _mm_max_pd(
+      _mm_add_pd(jbnOld, _mm_mul_pd(_mm_sub_pd(_mm_load_pd(row->bias), vbn), nMass)), zero);
+  const __m128d jnOld = _mm_load_pd(row->jnAcc);
+  const __m128d jn = _mm_max_pd(
+      _mm_sub_pd(jnOld, _mm_mul_pd(_mm_add_pd(_mm_load_pd(row->bounce), vrn), nMass)), zero);
+  const __m128d jtMax = _mm_mul_pd(u, jn);
+  const __m128d jtOld = _mm_load_pd(row->jtAcc);
+  const __m128d jt =
+      _mm_min_pd(_mm_max_pd(_mm_sub_pd(jtOld, _mm_mul_pd(vrt, _mm_load_pd(row->tMass))),
+                            _mm_xor_pd(jtMax, sign)),
+                 jtMax);
+  _mm_store_pd(row->jBiasAcc, jbn);
+  _mm_store_pd(row->jnAcc, jn);
+  _mm_store_pd(row->jtAcc, jt);
+  const __m128d stepBias = _mm_sub_pd(jbn, jbnOld), stepNormal = _mm_sub_pd(jn, jnOld),
+                stepTangent = _mm_sub_pd(jt, jtOld);
+
+  const __m128d jBiasX = _mm_mul_pd(nx, stepBias), jBiasY = _mm_mul_pd(ny, stepBias);
+  const __m128d jx = _mm_add_pd(_mm_mul_pd(nx, stepNormal), _mm_mul_pd(nPerpX, stepTangent));
+  const __m128d jy = _mm_add_pd(_mm_mul_pd(ny, stepNormal), _mm_mul_pd(nx, stepTangent));
+  rbLanesPushPair(A.bx, A.by, A.bw, A.mInv, A.iInv, _mm_xor_pd(jBiasX, sign),
+                  _mm_xor_pd(jBiasY, sign), r1x, r1y);
+  rbLanesPushPair(B.bx, B.by, B.bw, B.mInv, B.iInv, jBiasX, jBiasY, r2x, r2y);
+  rbLanesPushPair(A.vx, A.vy, A.w, A.mInv, A.iInv, _mm_xor_pd(jx, sign), _mm_xor_pd(jy, sign), r1x,
+                  r1y);
+  rbLanesPushPair(B.vx, B.vy, B.w, B.mInv, B.iInv, jx, jy, r2x, r2y);
+}
+
+void rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* second) {
+  rbBodyLanes A = rbBodyLanesLoad(first->a, second->a);
+  rbBodyLanes B = rbBodyLanesLoad(first->b, second->b);
+  const __m128d u = _mm_set_pd(second->u, first->u);
+  const __m128d svrX = _mm_set_pd(second->surfaceVr.x, first->surfaceVr.x);
+  const __m128d svrY = _mm_set_pd(second->surfaceVr.y, first->surfaceVr.y);
+  const int both = rbSolverPairsLaneCount(first, second);
+  for (int i = 0; i < both; i++) rbSolveContactLanes(&first->lanes[i], A, B, u, svrX, svrY);
+  rbBodyLanesStore(A, first->a, second->a);
+  rbBodyLanesStore(B, first->b, second->b);
+  // The longer pair's further contacts follow its own earlier ones; the other pair never sees them.
+  const rbSolverPair* longer = first->count > both ? first : second;
+  if (longer->count > both) {
+    rbSolverPair rest = *longer;
+    rest.contacts += both;
+    rest.count -= both;
+    rbSolvePairDirect(&rest);
+  }
+}
+
 void rbSolverPairSolve(const rbSolverPair* pair) {
   if (pair->proxied)
     rbSolvePairWithProxies(pair);

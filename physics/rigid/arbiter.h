@@ -85,28 +85,44 @@ void rbArbiterPrepare(rbArbiter* arb, double dt, double slop, double bias);
 void rbArbiterReapply(rbArbiter* arb, double dtRatio);
 void rbArbiterSolve(rbArbiter* arb);
 
+// Two contacts side by side, one in each lane: what the side-by-side solver reads in every
+// iteration, each value with one load (rbSolverPairsFillLanes).
+struct alignas(16) rbContactLanes {
+  double nx[2], ny[2];
+  double r1x[2], r1y[2], r2x[2], r2y[2];
+  double nMass[2], tMass[2], bounce[2], bias[2];
+  double jnAcc[2], jtAcc[2], jBiasAcc[2];
+};
+
 // What one arbiter gives the solver in each iteration, copied out in solving order before the
 // iterations so that they stream through one array instead of visiting pooled arbiters. Whether a
-// body has a response proxy is read at the copy.
+// body has a response proxy is read at the copy; withNext and lanes are set by the step once the
+// order is final.
 struct rbSolverPair {
   rbBody* a;
   rbBody* b;
   rbSolverContact* contacts;
+  rbContactLanes* lanes;  // with the next pair's contacts, while withNext
   int32_t count;
-  int32_t proxied;
+  uint8_t proxied;
+  uint8_t withNext;
   double u;
   rbVec2 surfaceVr;
 };
 inline rbSolverPair rbSolverPairOf(const rbArbiter* arb) {
-  return rbSolverPair{arb->bodyA,
-                      arb->bodyB,
-                      arb->contacts,
-                      arb->count,
-                      arb->bodyA->responseProxy || arb->bodyB->responseProxy,
-                      arb->u,
-                      arb->surfaceVr};
+  return rbSolverPair{
+      arb->bodyA, arb->bodyB, arb->contacts,
+      nullptr,    arb->count, arb->bodyA->responseProxy || arb->bodyB->responseProxy,
+      0,          arb->u,     arb->surfaceVr};
 }
 void rbSolverPairSolve(const rbSolverPair* pair);
+// Two pairs without proxies that share no movable body, solved side by side: the same bits as
+// solving first one and then the other. Their first contacts (as many as the shorter pair has)
+// are copied to lanes, which must hold that many, and solved there until they are drained back.
+int rbSolverPairsLaneCount(const rbSolverPair* first, const rbSolverPair* second);
+void rbSolverPairsFillLanes(rbSolverPair* first, const rbSolverPair* second, rbContactLanes* lanes);
+void rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* second);
+void rbSolverPairsDrainLanes(const rbSolverPair* first, const rbSolverPair* second);
 
 // Equal and opposite impulse j on the pair at offsets r1 and r2 (j acts on b, -j on a). A body
 // with a response proxy passes a transformed copy on to it.

@@ -66,6 +66,8 @@ rbSpace* rbSpaceConstruct(rbSpace* space) {
   space->arbiters = rbPtrArrayCreate();
   space->solverPairs = nullptr;
   space->solverPairCapacity = 0;
+  space->contactLanes = nullptr;
+  space->contactLaneCapacity = 0;
   space->contactBuffersHead = nullptr;
   space->pendingFirst = 0;
   space->pendingCount = 0;
@@ -97,6 +99,7 @@ void rbSpaceRelease(rbSpace* space) {
   rbKeyedSetDelete(space->cachedArbiters);
   rbPtrArrayDelete(space->arbiters);
   std::free(space->solverPairs);
+  std::free(space->contactLanes);
   rbPtrArrayDelete(space->pooledArbiters);
   rbFreeBlocks(space->allocatedBuffers);
   if (space->pairHandlers) rbKeyedSetForEach(space->pairHandlers, rbFreeElement, nullptr);

@@ -85,6 +85,8 @@ struct rbSpace {
   rbPtrArray* arbiters;       // solved in the current step
   rbSolverPair* solverPairs;  // the step's copy of the arbiters for the solver, in their order
   int32_t solverPairCapacity;
+  rbContactLanes* contactLanes;  // the contacts of the pairs solved side by side, as rows
+  int32_t contactLaneCapacity;
   rbContactBlock* contactBuffersHead;
   rbPendingPair pendingPairs[RB_PENDING_PAIRS];  // a ring, oldest first from pendingFirst
   int32_t pendingFirst;

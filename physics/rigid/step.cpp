@@ -237,16 +237,28 @@ static bool rbSpaceKeepArbiter(void* element, void* data) {
 
 // ---- The step ----------------------------------------------------------------------------------
 
-// Grows with the largest step seen, so a steady scene allocates nothing here either.
-static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
-  if (count > space->solverPairCapacity) {
-    int32_t capacity = space->solverPairCapacity > 0 ? space->solverPairCapacity : 64;
-    while (capacity < count) capacity *= 2;
-    space->solverPairs =
-        (rbSolverPair*)rbRealloc(space->solverPairs, (size_t)capacity * sizeof(rbSolverPair));
-    space->solverPairCapacity = capacity;
+// The solver's per-step arrays grow with the largest step seen, so a steady scene allocates
+// nothing here either.
+static void* rbGrowScratch(void* items, int32_t* capacity, int32_t count, size_t size) {
+  if (count > *capacity) {
+    int32_t grown = *capacity > 0 ? *capacity : 64;
+    while (grown < count) grown *= 2;
+    items = rbRealloc(items, (size_t)grown * size);
+    *capacity = grown;
   }
+  return items;
+}
+
+static rbSolverPair* rbSpaceSolverPairs(rbSpace* space, int32_t count) {
+  space->solverPairs = (rbSolverPair*)rbGrowScratch(space->solverPairs, &space->solverPairCapacity,
+                                                    count, sizeof(rbSolverPair));
   return space->solverPairs;
+}
+
+static rbContactLanes* rbSpaceContactLanes(rbSpace* space, int32_t count) {
+  space->contactLanes = (rbContactLanes*)rbGrowScratch(
+      space->contactLanes, &space->contactLaneCapacity, count, sizeof(rbContactLanes));
+  return space->contactLanes;
 }
 
 // ---- Solving order -----------------------------------------------------------------------------
@@ -377,6 +389,61 @@ static inline void* rbItemFetchingAhead(const rbPtrArray* array, int32_t index) 
   for (int32_t item##Index = 0; item##Index < (array)->count; item##Index++) \
     if (type* item = (type*)rbItemFetchingAhead(array, item##Index); true)
 
+static bool rbPairsShareMovableBody(const rbSolverPair* p, const rbSolverPair* q) {
+  return (rbBodyIsMovable(p->a) && (p->a == q->a || p->a == q->b)) ||
+         (rbBodyIsMovable(p->b) && (p->b == q->a || p->b == q->b));
+}
+
+// A pair's partner is the first pair after it, within reach, that shares no movable body with it
+// nor with any pair it would be moved past: moved up beside the pair, it leaves every body's
+// pairs in their order. A proxy's body is not seen by that test, so no pair moves past a proxied
+// one.
+#define RB_JOIN_REACH 4
+
+static int32_t rbFindPartner(const rbSolverPair* pairs, int32_t k, int32_t count) {
+  if (pairs[k].proxied) return -1;
+  for (int32_t j = k + 1; j < count && j <= k + RB_JOIN_REACH; j++) {
+    if (pairs[j].proxied) return -1;
+    bool free = !rbPairsShareMovableBody(&pairs[k], &pairs[j]);
+    for (int32_t i = k + 1; i < j && free; i++)
+      free = !rbPairsShareMovableBody(&pairs[i], &pairs[j]);
+    if (free) return j;
+  }
+  return -1;
+}
+
+// Pairs are joined two by two (rbSolverPairsSolveTogether), first come first joined, and given
+// their rows of contact lanes.
+static void rbJoinPairs(rbSpace* space, rbSolverPair* pairs, int32_t count) {
+  int32_t rows = 0;
+  for (int32_t k = 0; k < count; k++) pairs[k].withNext = 0;
+  for (int32_t k = 0; k + 1 < count; k++) {
+    int32_t j = rbFindPartner(pairs, k, count);
+    if (j < 0) continue;
+    rbSolverPair partner = pairs[j];
+    for (int32_t i = j; i > k + 1; i--) pairs[i] = pairs[i - 1];
+    pairs[k + 1] = partner;
+    pairs[k].withNext = 1;
+    rows += rbSolverPairsLaneCount(&pairs[k], &pairs[k + 1]);
+    k++;
+  }
+  rbContactLanes* lanes = rbSpaceContactLanes(space, rows);
+  for (int32_t k = 0; k + 1 < count; k++) {
+    if (!pairs[k].withNext) continue;
+    rbSolverPairsFillLanes(&pairs[k], &pairs[k + 1], lanes);
+    lanes += rbSolverPairsLaneCount(&pairs[k], &pairs[k + 1]);
+    k++;
+  }
+}
+
+static void rbDrainJoinedPairs(const rbSolverPair* pairs, int32_t count) {
+  for (int32_t k = 0; k + 1 < count; k++) {
+    if (!pairs[k].withNext) continue;
+    rbSolverPairsDrainLanes(&pairs[k], &pairs[k + 1]);
+    k++;
+  }
+}
+
 static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
                               const rbPtrArray* constraints, int32_t iterations) {
   for (int32_t i = 0; i < iterations; i++) {
@@ -386,7 +453,16 @@ static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
         __builtin_prefetch(pairs[k + 4].a, 1);
         __builtin_prefetch(pairs[k + 4].b, 1);
       }
-      rbSolverPairSolve(&pairs[k]);
+      if (pairs[k].withNext) {
+        if (k + 5 < pairCount) {
+          __builtin_prefetch(pairs[k + 5].a, 1);
+          __builtin_prefetch(pairs[k + 5].b, 1);
+        }
+        rbSolverPairsSolveTogether(&pairs[k], &pairs[k + 1]);
+        k++;
+      } else {
+        rbSolverPairSolve(&pairs[k]);
+      }
     }
     rbForEachItem(rbConstraint, c, constraints) c->klass->solveImpulse(c);
   }
@@ -451,7 +527,9 @@ void rbSpaceStep(rbSpace* space, double dt) {
   if (lag < pairCount + constraints->count) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
+    rbJoinPairs(space, pairs, pairCount);
     rbSolveIterations(pairs, pairCount, constraints, space->iterations);
+    rbDrainJoinedPairs(pairs, pairCount);
   }
 
   rbForEachItem(rbConstraint, c, constraints) {

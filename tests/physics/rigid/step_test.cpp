@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "physics/rigid/arbiter.h"
+#include "physics/rigid/collide_internal.h"
 #include "physics/rigid/space.h"
 #include "rigid_fixtures.h"
 #include "tests/support/space_fixtures.h"
@@ -409,6 +412,115 @@ TEST(RigidResponseProxy, BasesTurnTheImpulse) {
   rbBodyDelete(body);
   rbBodyDelete(proxy);
   rbBodyDelete(other);
+}
+
+// ---- Pairs solved side by side ------------------------------------------------------------------
+
+// Two independent pairs solved in the lanes of one register must give every body and every
+// contact the bits that solving them one after the other gives, whatever the contacts' values: a
+// lane that rounds one step differently shows as a different bit pattern somewhere in a few
+// hundred random draws. Clamped impulses (separating contacts, friction at its cone) come up
+// often enough among them to be covered.
+struct SideBySide {
+  std::vector<rbBody*> bodies;
+  std::vector<rbSolverContact> contacts = std::vector<rbSolverContact>(8);
+  rbSolverPair first{}, second{};
+
+  SideBySide(int firstCount, int secondCount, bool shareGround, uint32_t seed) {
+    uint32_t state = seed;
+    auto draw = [&state](double lo, double hi) {
+      state = state * 1664525u + 1013904223u;
+      return lo + (hi - lo) * (state / 4294967296.0);
+    };
+    for (int i = 0; i < 4; i++) {
+      rbBody* body = rbBodyCreate(draw(0.5, 3.0), draw(0.1, 2.0));
+      body->v = rbV(draw(-2, 2), draw(-2, 2));
+      body->w = draw(-3, 3);
+      body->vBias = rbV(draw(-0.5, 0.5), draw(-0.5, 0.5));
+      body->wBias = draw(-0.5, 0.5);
+      bodies.push_back(body);
+    }
+    if (shareGround) {
+      rbBody* ground = rbBodyCreateStatic();
+      bodies.push_back(ground);
+      rbBodyDelete(bodies[0]);
+      bodies[0] = ground;  // the first body of both pairs
+    }
+    for (rbSolverContact& con : contacts) {
+      double angle = draw(0, 6.3);
+      con.n = rbV(std::cos(angle), std::sin(angle));
+      con.r1 = rbV(draw(-1, 1), draw(-1, 1));
+      con.r2 = rbV(draw(-1, 1), draw(-1, 1));
+      con.nMass = draw(0.1, 2);
+      con.tMass = draw(0.1, 2);
+      con.bounce = draw(-1, 1);
+      con.bias = draw(0, 0.5);
+      con.jnAcc = draw(0, 1);
+      con.jtAcc = draw(-0.5, 0.5);
+      con.jBiasAcc = draw(0, 0.2);
+    }
+    auto pair = [&](rbBody* a, rbBody* b, int first, int count) {
+      rbSolverPair p{};
+      p.a = a;
+      p.b = b;
+      p.contacts = &contacts[first];
+      p.count = count;
+      p.u = draw(0, 1);
+      p.surfaceVr = rbV(draw(-1, 1), draw(-1, 1));
+      return p;
+    };
+    first = pair(bodies[0], bodies[1], 0, firstCount);
+    second = pair(shareGround ? bodies[0] : bodies[2], bodies[3], 4, secondCount);
+  }
+  ~SideBySide() {
+    for (size_t i = shareGround() ? 1 : 0; i < bodies.size(); i++) rbBodyDelete(bodies[i]);
+  }
+  bool shareGround() const { return bodies.size() == 5; }
+
+  // Every double the solver writes, as bits.
+  std::vector<uint64_t> State() const {
+    std::vector<uint64_t> bits;
+    auto add = [&bits](double value) {
+      uint64_t b;
+      std::memcpy(&b, &value, sizeof b);
+      bits.push_back(b);
+    };
+    for (const rbBody* body : bodies)
+      for (double value :
+           {body->v.x, body->v.y, body->w, body->vBias.x, body->vBias.y, body->wBias})
+        add(value);
+    for (const rbSolverContact& con : contacts)
+      for (double value : {con.jnAcc, con.jtAcc, con.jBiasAcc}) add(value);
+    return bits;
+  }
+};
+
+TEST(RigidSolver, PairsSideBySideGiveTheBitsOfOneAfterTheOther) {
+  struct Case {
+    const char* name;
+    int firstCount, secondCount;
+    bool shareGround;
+  } cases[] = {
+      {"lone contacts", 1, 1, false},         {"two contacts each", 2, 2, false},
+      {"the first pair longer", 4, 1, false}, {"the second pair longer", 2, 3, false},
+      {"both on the ground", 2, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t seed = 1; seed <= 200; seed++) {
+      SideBySide alone(c.firstCount, c.secondCount, c.shareGround, seed);
+      SideBySide together(c.firstCount, c.secondCount, c.shareGround, seed);
+      rbContactLanes lanes[4];
+      rbSolverPairsFillLanes(&together.first, &together.second, lanes);
+      for (int iteration = 0; iteration < 3; iteration++) {
+        rbSolverPairSolve(&alone.first);
+        rbSolverPairSolve(&alone.second);
+        rbSolverPairsSolveTogether(&together.first, &together.second);
+      }
+      rbSolverPairsDrainLanes(&together.first, &together.second);
+      ASSERT_EQ(alone.State(), together.State()) << "seed " << seed;
+    }
+  }
 }
 
 // ---- Determinism -------------------------------------------------------------------------------
