@@ -88,39 +88,52 @@ namespace component_detail {
 // found, or when a read that the mode counts failed (missing indices would otherwise address
 // object 0 of actor 0 of area 0).
 template <const auto& Kind, ReadsE Reads, class Tuple>
-auto* ReadAndResolve(lua_State* state, const char* label, Tuple& values, ScriptAddressC& address) {
+inline auto* ReadAndResolve(lua_State* state, const char* label, Tuple& values,
+                            ScriptAddressC& address) {
   const bool read = ReadAll(state, label, values);
   auto* component = GetComponentSafe<Kind>(state, label, address);
-  using Pointer = decltype(component);
   if constexpr (Reads == ReadsE::kStrict) {
-    return read && address.indicesRead ? component : Pointer{};
-  } else if constexpr (Reads == ReadsE::kValues) {
-    return read ? component : Pointer{};
-  } else {
-    return component;
+    if (!address.indicesRead) component = nullptr;
   }
+  if constexpr (Reads != ReadsE::kDefaults) {
+    if (!read) component = nullptr;
+  }
+  return component;
 }
 
+// Whether an operation takes the call: it cannot be called with the values alone.
 template <auto Operation, class Component, class Tuple>
-decltype(auto) Apply(Component& component, const ScriptCallC& call, Tuple& values) {
-  return std::apply(
-      [&](auto&... v) -> decltype(auto) {
-        if constexpr (std::is_invocable_v<decltype(Operation), Component&, decltype(v)...>) {
-          return std::invoke(Operation, component, v...);
-        } else {
-          return std::invoke(Operation, component, call, v...);
-        }
-      },
-      values);
+inline constexpr bool kTakesCall = false;
+template <auto Operation, class Component, class... Ts>
+inline constexpr bool kTakesCall<Operation, Component, std::tuple<Ts...>> =
+    !std::is_invocable_v<decltype(Operation), Component&, Ts&...>;
+
+// The call is made only for an operation that takes it, so the others cost nothing more.
+template <auto Operation, class Component, class Tuple>
+decltype(auto) Apply(Component& component, const char* label, const ScriptAddressC& address,
+                     Tuple& values) {
+  if constexpr (kTakesCall<Operation, Component, Tuple>) {
+    return std::apply(
+        [&](auto&... v) -> decltype(auto) {
+          return std::invoke(Operation, component, ScriptCallC{label, address}, v...);
+        },
+        values);
+  } else {
+    return std::apply(
+        [&](auto&... v) -> decltype(auto) { return std::invoke(Operation, component, v...); },
+        values);
+  }
 }
 
 // An operation's ending as an action: a refusable one (answering bool) ends as it answered.
 template <auto Operation, class Component, class Tuple>
-int ApplyAsAction(Component& component, const ScriptCallC& call, Tuple& values) {
-  if constexpr (std::is_same_v<decltype(Apply<Operation>(component, call, values)), bool>) {
-    return ActionResult(Apply<Operation>(component, call, values));
+int ApplyAsAction(Component& component, const char* label, const ScriptAddressC& address,
+                  Tuple& values) {
+  using Answer = decltype(Apply<Operation>(component, label, address, values));
+  if constexpr (std::is_same_v<Answer, bool>) {
+    return ActionResult(Apply<Operation>(component, label, address, values));
   } else {
-    Apply<Operation>(component, call, values);
+    Apply<Operation>(component, label, address, values);
     return 0;
   }
 }
@@ -149,7 +162,7 @@ int ComponentActionBody(lua_State* state, const char* label) {
   ScriptAddressC address;
   auto* component = component_detail::ReadAndResolve<Kind, Reads>(state, label, values, address);
   if (component == nullptr) return kScriptFailure;
-  return component_detail::ApplyAsAction<Operation>(*component, {label, address}, values);
+  return component_detail::ApplyAsAction<Operation>(*component, label, address, values);
 }
 
 // Operation(component, values...) when every value was read and the component found.
@@ -178,7 +191,7 @@ int ComponentGetterBody(lua_State* state, const char* label) {
   auto* component = component_detail::ReadAndResolve<Kind, Reads>(state, label, values, address);
   if (component == nullptr) return kScriptFailure;
   return component_detail::PushAnswer(
-      state, component_detail::Apply<Getter>(*component, {label, address}, values));
+      state, component_detail::Apply<Getter>(*component, label, address, values));
 }
 
 // Pushes Getter(component, values...) (a number, boolean, string, Vector2, pair, tuple or list,
@@ -209,7 +222,7 @@ int ComponentNoRetBody(lua_State* state, const char* label) {
   ScriptAddressC address;
   auto* component = GetComponentSafe<Kind>(state, label, address);
   const bool applied = component != nullptr && read && address.indicesRead;
-  if (applied) component_detail::Apply<Operation>(*component, {label, address}, values);
+  if (applied) component_detail::Apply<Operation>(*component, label, address, values);
   return NoResultWithStackCheck(state, applied);
 }
 
