@@ -86,7 +86,8 @@ namespace component_detail {
 
 // Reads the values, then resolves the component (always, for its reports): null when it was not
 // found, or when a read that the mode counts failed (missing indices would otherwise address
-// object 0 of actor 0 of area 0).
+// object 0 of actor 0 of area 0). Declared inline: every row of the same kind, mode and values
+// shares it, and as a call of its own it would add to the cost of each script call.
 template <const auto& Kind, ReadsE Reads, class Tuple>
 inline auto* ReadAndResolve(lua_State* state, const char* label, Tuple& values,
                             ScriptAddressC& address) {
