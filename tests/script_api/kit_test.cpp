@@ -382,8 +382,9 @@ TEST_F(KitObjectTest, AreaActorAndObjectKindsAddTheirFunctionsReports) {
       {"no area", ComponentGetter<kAreaKind, kAnswer>, "9", "",
        ErrorText("WorldC::GetArea",
                  " areaId was out of range in call to WorldC::GetArea(). Index was: 9") +
-           ErrorText("GetAreaSafe",
-                     " area accessed was not valid in call to: LuaTest" + Quoted("9"))},
+           // The area lookup names itself in both builds.
+           "ERROR: GetAreaSafe\n area accessed was not valid in call to: LuaTest" + Quoted("9") +
+           "\n"},
   };
   Object(0).x = 3.0f;
   for (const Case& c : cases) {
