@@ -187,7 +187,9 @@ RefC<ObjectC> ResolveObject(lua_State* state, const char* resolver, const char* 
 
 void ReportAddress(const char* reporter, const char* message, const char* label,
                    const ScriptAddressC& address, QuotedIndicesE quotes) {
-  if (quotes == QuotedIndicesE::kEnvAct) {
+  if (quotes == QuotedIndicesE::kNone) {
+    ReportError(VP_METHOD(reporter), message, label);
+  } else if (quotes == QuotedIndicesE::kEnvAct) {
     ReportError(VP_METHOD(reporter), message, label, " envIndex: ", address.envIndex,
                 " actIndex: ", address.actIndex);
   } else {

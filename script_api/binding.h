@@ -287,40 +287,12 @@ inline constexpr const char* kNoRetLabel = "LuaFuncNoRet";
 // when any value is left below and return nothing; otherwise the failure result.
 int NoResultWithStackCheck(lua_State* state, bool applied);
 
-// ---- Area shapes -----------------------------------------------------------------------------
+// ---- Areas -----------------------------------------------------------------------------------
 
 // Reads envIndex (unsigned) and returns the world's area, or a null reference after reporting
 // " area accessed was not valid in call to: " + label under "GetAreaSafe". A failed read leaves
 // envIndex 0, so the lookup still runs: area 0 answers.
 RefC<AreaC> GetAreaSafe(lua_State* state, const char* label);
-
-// An area setter: one value, then the area; `Operation(area, value)` only when both were found.
-template <class T, auto Operation>
-int AreaSetter(lua_State* state, const char* label) {
-  T value{};
-  const bool read = ReadArgs(state, label, value);
-  const RefC<AreaC> area = GetAreaSafe(state, label);
-  if (!read || area.IsNull()) return kScriptFailure;
-  Operation(*area, value);
-  return 0;
-}
-
-// An area action: `Operation(area)` when the area exists, else the number 0.
-template <auto Operation>
-int AreaAction(lua_State* state, const char* label) {
-  const RefC<AreaC> area = GetAreaSafe(state, label);
-  if (area.IsNull()) return kScriptFailure;
-  Operation(*area);
-  return 0;
-}
-
-// An area text getter: a copy of the text, or the failure result when the area does not exist.
-template <auto Getter>
-int AreaText(lua_State* state, const char* label) {
-  const RefC<AreaC> area = GetAreaSafe(state, label);
-  if (area.IsNull()) return kScriptFailure;
-  return Push(state, std::string(Getter(*area)));
-}
 
 // ---- Actor and object addresses -------------------------------------------------------------
 
@@ -336,10 +308,17 @@ struct ScriptAddressC {
   bool indicesRead = true;
 };
 
-// Which indices a report quotes after the label.
-enum class QuotedIndicesE { kEnvAct, kEnvActOb };
+// What an operation of a row may ask for besides its values: the row's label, under which it
+// reports, and the indices its lookup read.
+struct ScriptCallC {
+  const char* label;
+  const ScriptAddressC& address;
+};
 
-// Reports under `reporter`: message + label + " envIndex: " e " actIndex: " a [" obIndex: " o].
+// Which indices a report quotes after the label.
+enum class QuotedIndicesE { kNone, kEnvAct, kEnvActOb };
+
+// Reports under `reporter`: message + label [+ " envIndex: " e " actIndex: " a [" obIndex: " o]].
 void ReportAddress(const char* reporter, const char* message, const char* label,
                    const ScriptAddressC& address, QuotedIndicesE quotes);
 

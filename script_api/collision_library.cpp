@@ -1,11 +1,14 @@
 // The collision library: an object's rigid body and its parts for scripts. This file holds the
-// component lookup, the creation of the body, its parts and layers, the area-wide physics
-// switches, and the one registration table of the whole library; body state and materials are in
-// collision_body_library.cpp, collision events and joints in collision_event_library.cpp.
+// area-wide physics switches and the one registration table of the whole library, with the
+// operations its rows apply (creation, parts, layers, body state and materials); the bodies of
+// their own for body state are in collision_body_library.cpp, collision events and joints in
+// collision_event_library.cpp.
 
 #include "script_api/collision_library.h"
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "foundation/config.h"
 #include "foundation/streams.h"
@@ -22,58 +25,12 @@ RefC<AreaC> AreaOfIndex(int envIndex) {
 
 namespace {
 
-// ---- Creation ---------------------------------------------------------------------------------
-
-// One body for both kinds; only the space's creator and the text naming the call differ.
-int CreateZorvel(lua_State* state, const char* label, bool isStatic) {
-  float x = 0.0f, y = 0.0f, angle = 0.0f, mass = 0.0f, moment = 0.0f;
-  ReadArgs(state, label, x, y, angle, mass, moment);  // a failed read goes on with 0
-  ScriptAddressC address;
-  const RefC<ObjectC> object = GetObjectSafe(state, label, address);
-  if (object.IsNull()) {
-    ReportError(VP_METHOD(label), " object accessed was not valid in call to: ",
-                isStatic ? "LuaCreateStaticCollisionZorvel()" : "LuaCreateCollisionZorvel()",
-                " envIndex: ", address.envIndex, " actIndex: ", address.actIndex,
-                " obIndex: ", address.obIndex);
-    return kScriptFailure;
-  }
-  // A taken slot is refused before the space makes a body that nothing would own.
-  if (!object->collisionShape.IsNull()) {
-    object->CheckSetRedundancy(object->collisionShape, RefC<CollisionShapeC>());
-    ReportError(VP_METHOD(label),
-                " zorvel allocation failed for object. Object was:", address.envIndex,
-                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
-    return kScriptFailure;
-  }
-  const RefC<RigidCollisionSpaceC> space = AreaOfIndex(address.envIndex)->GetCollisionSpace();
-  const int32_t uniqueId = static_cast<int32_t>(object->uniqueId);
-  const int32_t index = static_cast<int32_t>(object->objectIndex);
-  const RefC<CollisionShapeC> zorvel =
-      isStatic ? space->CreateStaticBody(x, y, angle, mass, moment, uniqueId, index)
-               : space->CreateBody(x, y, angle, mass, moment, uniqueId, index);
-  // The space has reported what it refused (no world yet, a mass or moment it cannot take).
-  if (zorvel.IsNull()) return kScriptFailure;
-  object->CheckSetRedundancy(object->collisionShape, zorvel);
-  return 0;
-}
-
-// ---- Parts --------------------------------------------------------------------------------------
-
-// The new part's index; nothing when the component refused the part (its count did not grow).
-template <class Add>
-int AddPart(lua_State* state, const char* label, bool read, Add add) {
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
-  if (!read || zorvel == nullptr) return kScriptFailure;
-  const int before = zorvel->GetNumComponents();
-  const int index = add(*zorvel);
-  if (zorvel->GetNumComponents() == before) return kScriptFailure;
-  return Push(state, index);
-}
-
 // ---- Area-wide switches -------------------------------------------------------------------------
 
 // Reads the value, then envIndex, and runs `set` on the area's collision space when both were
-// read and the area exists. These functions return nothing in every case.
+// read and the area exists. These functions return nothing in every case. They stay bodies of
+// their own: after a failed read they look nothing up, and a missing area is reported by the
+// world alone, where every kind looks up after its reads and reports in its own words.
 template <class T, class Set>
 int SetOnAreaSpace(lua_State* state, const char* label, Set set) {
   T value{};
@@ -87,39 +44,6 @@ int SetOnAreaSpace(lua_State* state, const char* label, Set set) {
 }
 
 }  // namespace
-
-int CreateCollisionZorvel(lua_State* state, const char* label) {
-  return CreateZorvel(state, label, false);
-}
-
-int CreateStaticCollisionZorvel(lua_State* state, const char* label) {
-  return CreateZorvel(state, label, true);
-}
-
-int AddBoxToCollision(lua_State* state, const char* label) {
-  float width = 0.0f, height = 0.0f, elasticity = 0.0f, friction = 0.0f;
-  const bool read = ReadArgs(state, label, width, height, elasticity, friction);
-  return AddPart(state, label, read, [&](CollisionShapeC& zorvel) {
-    return zorvel.AddBoxShape(width, height, elasticity, friction);
-  });
-}
-
-int AddCircleToCollision(lua_State* state, const char* label) {
-  float radius = 0.0f, elasticity = 0.0f, friction = 0.0f, offsetX = 0.0f, offsetY = 0.0f;
-  const bool read = ReadArgs(state, label, radius, elasticity, friction, offsetX, offsetY);
-  return AddPart(state, label, read, [&](CollisionShapeC& zorvel) {
-    return zorvel.AddCircleShape(offsetX, offsetY, radius, elasticity, friction);
-  });
-}
-
-int AddTriangleToCollision(lua_State* state, const char* label) {
-  float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f, x3 = 0.0f, y3 = 0.0f;
-  float elasticity = 0.0f, friction = 0.0f;
-  const bool read = ReadArgs(state, label, x1, y1, x2, y2, x3, y3, elasticity, friction);
-  return AddPart(state, label, read, [&](CollisionShapeC& zorvel) {
-    return zorvel.AddTriangleShape({x1, y1}, {x2, y2}, {x3, y3}, elasticity, friction);
-  });
-}
 
 int ReindexCollisionZorvels(lua_State* state, const char* label) {
   unsigned int envIndex = 0;
@@ -159,6 +83,93 @@ constexpr auto kSetDebugDraw = [](C& zorvel, bool enabled) { zorvel.debugDraw = 
 constexpr auto kGetDebugDraw = [](C& zorvel) { return zorvel.debugDraw != 0; };
 constexpr auto kSetMaterialIndex = [](C& zorvel, unsigned int index) {
   zorvel.SetMaterialIndex(static_cast<int32_t>(index));
+};
+
+// ---- Creation and parts ------------------------------------------------------------------------
+
+// The creation functions name themselves when the object is not found.
+constexpr ObjectKindC kDynamicOwnerKind = {" object accessed was not valid in call to: ",
+                                           "LuaCreateCollisionZorvel()", QuotedIndicesE::kEnvActOb};
+constexpr ObjectKindC kStaticOwnerKind = {
+    " object accessed was not valid in call to: ", "LuaCreateStaticCollisionZorvel()",
+    QuotedIndicesE::kEnvActOb};
+
+// One creation for both kinds of body; a failed read goes on with 0. A taken slot is refused
+// before the space makes a body that nothing would own.
+template <bool IsStatic>
+constexpr auto kCreateZorvel = [](ObjectC& object, const ScriptCallC& call, float x, float y,
+                                  float angle, float mass, float moment) {
+  const ScriptAddressC& address = call.address;
+  if (!object.collisionShape.IsNull()) {
+    object.CheckSetRedundancy(object.collisionShape, RefC<CollisionShapeC>());
+    ReportError(VP_METHOD(call.label),
+                " zorvel allocation failed for object. Object was:", address.envIndex,
+                " actIndex: ", address.actIndex, " obIndex: ", address.obIndex);
+    return false;
+  }
+  const RefC<RigidCollisionSpaceC> space = AreaOfIndex(address.envIndex)->GetCollisionSpace();
+  const int32_t uniqueId = static_cast<int32_t>(object.uniqueId);
+  const int32_t index = static_cast<int32_t>(object.objectIndex);
+  const RefC<CollisionShapeC> zorvel =
+      IsStatic ? space->CreateStaticBody(x, y, angle, mass, moment, uniqueId, index)
+               : space->CreateBody(x, y, angle, mass, moment, uniqueId, index);
+  // The space has reported what it refused (no world yet, a mass or moment it cannot take).
+  if (zorvel.IsNull()) return false;
+  object.CheckSetRedundancy(object.collisionShape, zorvel);
+  return true;
+};
+
+// The new part's index; nothing when the component refused the part (its count did not grow).
+template <auto Add>
+constexpr auto NewPart = [](C& zorvel, auto... values) -> std::optional<int> {
+  const int before = zorvel.GetNumComponents();
+  const int index = std::invoke(Add, zorvel, values...);
+  if (zorvel.GetNumComponents() == before) return std::nullopt;
+  return index;
+};
+constexpr auto kAddCircle = [](C& zorvel, float radius, float elasticity, float friction,
+                               float offsetX, float offsetY) {
+  return zorvel.AddCircleShape(offsetX, offsetY, radius, elasticity, friction);
+};
+constexpr auto kAddTriangle = [](C& zorvel, float x1, float y1, float x2, float y2, float x3,
+                                 float y3, float elasticity, float friction) {
+  return zorvel.AddTriangleShape({x1, y1}, {x2, y2}, {x3, y3}, elasticity, friction);
+};
+
+// ---- Body state and materials -------------------------------------------------------------------
+
+// A force runs even when a read failed (it leaves 0); only a missing component, or numbers the
+// component refuses, fail.
+constexpr auto kApplyForce = [](C& zorvel, float x, float y, float offX, float offY) {
+  zorvel.WakeUp();
+  return zorvel.ApplyForce(Vector2{x, y}, Vector2{offX, offY});
+};
+
+// A negative index names no part and is refused before the component is asked.
+template <auto Set>
+constexpr auto OnPart = [](C& zorvel, const ScriptCallC& call, int index, float value) {
+  if (index < 0) {
+    ReportError(VP_METHOD(call.label),
+                " component index cannot be negative in call to: ", call.label, " index: ", index);
+    return false;
+  }
+  return std::invoke(Set, zorvel, index, value);
+};
+
+// The index is unsigned here. One past the int range names no part either; the component reports
+// it as such.
+constexpr auto kSetSurfaceVelocity = [](C& zorvel, unsigned int index, float vx, float vy) {
+  const int part = index > 0x7FFFFFFFu ? -1 : static_cast<int>(index);
+  return zorvel.SetSurfaceVelocity(part, {vx, vy});
+};
+
+// Five results; a component without parts answers false and zeros (reported).
+constexpr auto kPointQuery = [](C& zorvel, float x, float y) {
+  float distance = 0.0f;
+  Vector2 nearest;
+  int index = 0;
+  const bool inside = zorvel.GetPointQuery({x, y}, distance, nearest, index);
+  return std::tuple{inside, nearest.x, nearest.y, distance, index};
 };
 
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
@@ -205,29 +216,42 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY, "events table?",
      "Answers the contacts the body had since its queue was last read, as {collision events}; "
      "nothing when there were none."},
-    {"CppCreateCollisionZorvel", CreateCollisionZorvel, kAction,
-     VP_SCRIPT_IDENTITY ", x number, y number, angle number, mass number, moment number", "",
+    {"CppCreateCollisionZorvel",
+     ComponentActionDefaults<kDynamicOwnerKind, kCreateZorvel<false>, float, float, float, float,
+                             float>,
+     kAction, VP_SCRIPT_IDENTITY ", x number, y number, angle number, mass number, moment number",
+     "",
      "Creates the object's dynamic body at (x, y) world units, turned `angle` radians, with "
      "`mass` and moment of inertia `moment` (-1 for one that never turns); add shapes, then "
      "`CppEnableCollision`."},
-    {"CppCreateStaticCollisionZorvel", CreateStaticCollisionZorvel, kAction,
-     VP_SCRIPT_IDENTITY ", x number, y number, angle number, mass number, moment number", "",
+    {"CppCreateStaticCollisionZorvel",
+     ComponentActionDefaults<kStaticOwnerKind, kCreateZorvel<true>, float, float, float, float,
+                             float>,
+     kAction, VP_SCRIPT_IDENTITY ", x number, y number, angle number, mass number, moment number",
+     "",
      "Creates the object's static body (ground, walls) at (x, y) world units, turned `angle` "
      "radians; it never moves by itself, and mass and moment are not used."},
-    {"CppAddBoxToCollision", AddBoxToCollision, kGetter,
+    {"CppAddBoxToCollision",
+     ComponentGetterValues<kCollisionKind, NewPart<&C::AddBoxShape>, float, float, float, float>,
+     kGetter,
      VP_SCRIPT_IDENTITY ", width number, height number, elasticity number, friction number",
      "index integer",
      "Adds a box shape `width` by `height` world units centred on the body, with elasticity (0 to "
      "1) and friction (0 or more); answers the shape's index, from 0.",
      "LuaAddBoxCollision"},
-    {"CppAddCircleToCollision", AddCircleToCollision, kGetter,
+    {"CppAddCircleToCollision",
+     ComponentGetterValues<kCollisionKind, NewPart<kAddCircle>, float, float, float, float, float>,
+     kGetter,
      VP_SCRIPT_IDENTITY
      ", radius number, elasticity number, friction number, offsetX number, offsetY number",
      "index integer",
      "Adds a circle of `radius` world units centred at (offsetX, offsetY) in body space, with "
      "elasticity (0 to 1) and friction (0 or more); answers the shape's index.",
      "LuaAddCircleCollision"},
-    {"CppAddTriangleToCollision", AddTriangleToCollision, kGetter,
+    {"CppAddTriangleToCollision",
+     ComponentGetterValues<kCollisionKind, NewPart<kAddTriangle>, float, float, float, float, float,
+                           float, float, float>,
+     kGetter,
      VP_SCRIPT_IDENTITY
      ", x1 number, y1 number, x2 number, y2 number, x3 number, y3 number, elasticity number, "
      "friction number",
@@ -249,8 +273,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ComponentAction<kCollisionKind, AsVector2<&C::SetPosition>, float, float>, kAction,
      VP_SCRIPT_IDENTITY ", x number, y number", "",
      "Moves the body to (x, y) world units and wakes it."},
-    {"CppSetSurfaceVelocityCollision", SetSurfaceVelocityCollision, kAction,
-     VP_SCRIPT_IDENTITY ", componentIndex unsigned, vx number, vy number", "",
+    {"CppSetSurfaceVelocityCollision",
+     ComponentActionValues<kCollisionKind, kSetSurfaceVelocity, unsigned int, float, float>,
+     kAction, VP_SCRIPT_IDENTITY ", componentIndex unsigned, vx number, vy number", "",
      "Sets the surface velocity (vx, vy, units per second) of shape `componentIndex`, as a "
      "conveyor belt moves what touches it."},
     {"CppSetVelocityCollision",
@@ -277,8 +302,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", x number, y number, offX number, offY number", "",
      "Gives the body the impulse (x, y) at the offset (offX, offY) from its position, in world "
      "axes: its velocity changes by impulse / mass at once."},
-    {"CppApplyForceCollision", ApplyForceCollision, kTrueOnFailure,
-     VP_SCRIPT_IDENTITY ", fx number, fy number, offX number, offY number", "",
+    {"CppApplyForceCollision",
+     ComponentActionDefaults<kCollisionKind, kApplyForce, float, float, float, float>,
+     kTrueOnFailure, VP_SCRIPT_IDENTITY ", fx number, fy number, offX number, offY number", "",
      "Adds the force (fx, fy) at the offset (offX, offY) from the body's position, in world axes; "
      "it acts every step until `CppResetForceCollision`."},
     {"CppResetForceCollision", ComponentAction<kCollisionKind, &C::ResetForces>, kAction,
@@ -374,17 +400,19 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      ComponentGetterValues<kCollisionKind, AsVector2<&C::WorldToBodySpace>, float, float>, kGetter,
      VP_SCRIPT_IDENTITY ", x number, y number", "x number, y number",
      "Turns the world point (x, y) into the body's own frame."},
-    {"CppSetComponentElasticityCollision", SetComponentElasticityCollision, kAction,
+    {"CppSetComponentElasticityCollision",
+     ComponentActionValues<kCollisionKind, OnPart<&C::SetComponentElasticity>, int, float>, kAction,
      VP_SCRIPT_IDENTITY ", componentIndex integer, elasticity number", "",
      "Sets the elasticity of shape `componentIndex`, 0 (no bounce) to 1 (full bounce)."},
-    {"CppSetComponentFrictionCollision", SetComponentFrictionCollision, kAction,
+    {"CppSetComponentFrictionCollision",
+     ComponentActionValues<kCollisionKind, OnPart<&C::SetComponentFriction>, int, float>, kAction,
      VP_SCRIPT_IDENTITY ", componentIndex integer, friction number", "",
      "Sets the friction of shape `componentIndex` (0 or more) and wakes the body."},
     {"CppGetCollisionQueueHasEventsCollision",
      ComponentGetterDefaults<kCollisionKind, &C::HasCollisionEvents>, kGetter, VP_SCRIPT_IDENTITY,
      "hasEvents boolean", "Answers whether the body has collision events waiting to be read."},
-    {"CppGetPointQueryCollision", GetPointQueryCollision, kGetter,
-     VP_SCRIPT_IDENTITY ", x number, y number",
+    {"CppGetPointQueryCollision", ComponentGetterValues<kCollisionKind, kPointQuery, float, float>,
+     kGetter, VP_SCRIPT_IDENTITY ", x number, y number",
      "inside boolean, x number, y number, distance number, index integer",
      "Answers for the world point (x, y): whether it is inside the body, the nearest point of the "
      "body, its distance (negative inside) and the index of the nearest shape."},

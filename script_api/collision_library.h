@@ -37,12 +37,7 @@ inline constexpr auto LayerChecked = RangeChecked<&CollisionLayerInRange, Operat
 
 // ---- Bodies of their own ----------------------------------------------------------------------
 
-// Creation, shapes, layers and area switches (collision_library.cpp).
-int CreateCollisionZorvel(lua_State* state, const char* label);
-int CreateStaticCollisionZorvel(lua_State* state, const char* label);
-int AddBoxToCollision(lua_State* state, const char* label);
-int AddCircleToCollision(lua_State* state, const char* label);
-int AddTriangleToCollision(lua_State* state, const char* label);
+// Area switches (collision_library.cpp).
 int ReindexCollisionZorvels(lua_State* state, const char* label);
 int EnableDefaultPhysicsLayer(lua_State* state, const char* label);
 int DisableDefaultPhysicsLayer(lua_State* state, const char* label);
@@ -51,13 +46,8 @@ int SetEnabledDebugDrawPhysics(lua_State* state, const char* label);
 
 // Body state and materials (collision_body_library.cpp).
 int ApplyImpulseCollision(lua_State* state, const char* label);
-int ApplyForceCollision(lua_State* state, const char* label);
 int ApplyRadialDirectionalForceCollision(lua_State* state, const char* label);
 int ComputeMomentForBox(lua_State* state, const char* label);
-int GetPointQueryCollision(lua_State* state, const char* label);
-int SetComponentElasticityCollision(lua_State* state, const char* label);
-int SetComponentFrictionCollision(lua_State* state, const char* label);
-int SetSurfaceVelocityCollision(lua_State* state, const char* label);
 int SetComponentScaleCollision(lua_State* state, const char* label);
 int SetComponentOffsetCollision(lua_State* state, const char* label);
 int SetResponseProxy(lua_State* state, const char* label);

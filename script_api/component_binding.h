@@ -9,16 +9,20 @@
 // Every template reads its values (last first), then the identity through the kind's lookup,
 // and returns kScriptFailure when it cannot act; the caller pushes the row's failure result.
 // The operation is called as Operation(component, values...): a member function, or a lambda
-// for field writes and argument shapes (the adapters below). An action whose operation answers
-// bool is refusable: false means the component refused the values (and has reported), which the
-// script sees as the row's failure result, the same as a missing component. Templates take the
-// kind, never the component type, so one instance serves every kind of the same component type (the
-// fluid emitter runs the sprite bodies on its own slot).
+// for field writes and argument shapes (the adapters below). An operation that reports on its own
+// or needs the indices read takes the call (ScriptCallC) after the component:
+// Operation(component, call, values...). An action whose operation answers bool is refusable:
+// false means the component refused the values (and has reported), which the script sees as the
+// row's failure result, the same as a missing component. A getter whose operation answers
+// std::optional fails the same way when it is empty. Templates take the kind, never the
+// component type, so one instance serves every kind of the same component type (the fluid
+// emitter runs the sprite bodies on its own slot).
 
 #include <lua.hpp>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -82,36 +86,71 @@ namespace component_detail {
 
 // Reads the values, then resolves the component (always, for its reports): null when it was not
 // found, or when a read that the mode counts failed (missing indices would otherwise address
-// object 0 of actor 0 of area 0).
+// object 0 of actor 0 of area 0). Declared inline: every row of the same kind, mode and values
+// shares it, and as a call of its own it would add to the cost of each script call.
 template <const auto& Kind, ReadsE Reads, class Tuple>
-auto* ReadAndResolve(lua_State* state, const char* label, Tuple& values) {
+inline auto* ReadAndResolve(lua_State* state, const char* label, Tuple& values,
+                            ScriptAddressC& address) {
   const bool read = ReadAll(state, label, values);
+  auto* component = GetComponentSafe<Kind>(state, label, address);
   if constexpr (Reads == ReadsE::kStrict) {
-    auto* component = GetComponentStrict<Kind>(state, label);
-    return read ? component : nullptr;
-  } else if constexpr (Reads == ReadsE::kValues) {
-    auto* component = GetComponentSafe<Kind>(state, label);
-    return read ? component : nullptr;
-  } else {
-    return GetComponentSafe<Kind>(state, label);
+    if (!address.indicesRead) component = nullptr;
   }
+  if constexpr (Reads != ReadsE::kDefaults) {
+    if (!read) component = nullptr;
+  }
+  return component;
 }
 
+// Whether an operation takes the call: it cannot be called with the values alone.
 template <auto Operation, class Component, class Tuple>
-decltype(auto) Apply(Component& component, Tuple& values) {
-  return std::apply(
-      [&](auto&... v) -> decltype(auto) { return std::invoke(Operation, component, v...); },
-      values);
+inline constexpr bool kTakesCall = false;
+template <auto Operation, class Component, class... Ts>
+inline constexpr bool kTakesCall<Operation, Component, std::tuple<Ts...>> =
+    !std::is_invocable_v<decltype(Operation), Component&, Ts&...>;
+
+// The call is made only for an operation that takes it, so the others cost nothing more.
+template <auto Operation, class Component, class Tuple>
+decltype(auto) Apply(Component& component, const char* label, const ScriptAddressC& address,
+                     Tuple& values) {
+  if constexpr (kTakesCall<Operation, Component, Tuple>) {
+    return std::apply(
+        [&](auto&... v) -> decltype(auto) {
+          return std::invoke(Operation, component, ScriptCallC{label, address}, v...);
+        },
+        values);
+  } else {
+    return std::apply(
+        [&](auto&... v) -> decltype(auto) { return std::invoke(Operation, component, v...); },
+        values);
+  }
 }
 
 // An operation's ending as an action: a refusable one (answering bool) ends as it answered.
 template <auto Operation, class Component, class Tuple>
-int ApplyAsAction(Component& component, Tuple& values) {
-  if constexpr (std::is_same_v<decltype(Apply<Operation>(component, values)), bool>) {
-    return ActionResult(Apply<Operation>(component, values));
+int ApplyAsAction(Component& component, const char* label, const ScriptAddressC& address,
+                  Tuple& values) {
+  using Answer = decltype(Apply<Operation>(component, label, address, values));
+  if constexpr (std::is_same_v<Answer, bool>) {
+    return ActionResult(Apply<Operation>(component, label, address, values));
   } else {
-    Apply<Operation>(component, values);
+    Apply<Operation>(component, label, address, values);
     return 0;
+  }
+}
+
+template <class T>
+inline constexpr bool kIsOptional = false;
+template <class T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+
+// A getter's results: an empty optional is the failure result.
+template <class Result>
+int PushAnswer(lua_State* state, const Result& result) {
+  if constexpr (kIsOptional<Result>) {
+    return result.has_value() ? Push(state, *result) : kScriptFailure;
+  } else {
+    return Push(state, result);
   }
 }
 }  // namespace component_detail
@@ -121,15 +160,22 @@ int ApplyAsAction(Component& component, Tuple& values) {
 template <const auto& Kind, auto Operation, ReadsE Reads, class... Values>
 int ComponentActionBody(lua_State* state, const char* label) {
   auto values = component_detail::Initial<Values...>();
-  auto* component = component_detail::ReadAndResolve<Kind, Reads>(state, label, values);
+  ScriptAddressC address;
+  auto* component = component_detail::ReadAndResolve<Kind, Reads>(state, label, values, address);
   if (component == nullptr) return kScriptFailure;
-  return component_detail::ApplyAsAction<Operation>(*component, values);
+  return component_detail::ApplyAsAction<Operation>(*component, label, address, values);
 }
 
 // Operation(component, values...) when every value was read and the component found.
 template <const auto& Kind, auto Operation, class... Values>
 inline constexpr ScriptBodyFn ComponentAction =
     ComponentActionBody<Kind, Operation, ReadsE::kStrict, Values...>;
+
+// Operation(component, values...) when every value was read; the address resolves with the
+// defaults of indices it could not read.
+template <const auto& Kind, auto Operation, class... Values>
+inline constexpr ScriptBodyFn ComponentActionValues =
+    ComponentActionBody<Kind, Operation, ReadsE::kValues, Values...>;
 
 // Operation(component, values...) whenever the component was found, with the defaults of the
 // values that could not be read.
@@ -142,12 +188,15 @@ inline constexpr ScriptBodyFn ComponentActionDefaults =
 template <const auto& Kind, auto Getter, ReadsE Reads, class... Values>
 int ComponentGetterBody(lua_State* state, const char* label) {
   auto values = component_detail::Initial<Values...>();
-  auto* component = component_detail::ReadAndResolve<Kind, Reads>(state, label, values);
+  ScriptAddressC address;
+  auto* component = component_detail::ReadAndResolve<Kind, Reads>(state, label, values, address);
   if (component == nullptr) return kScriptFailure;
-  return Push(state, component_detail::Apply<Getter>(*component, values));
+  return component_detail::PushAnswer(
+      state, component_detail::Apply<Getter>(*component, label, address, values));
 }
 
-// Pushes Getter(component, values...) (a number, boolean, string, Vector2, pair or list).
+// Pushes Getter(component, values...) (a number, boolean, string, Vector2, pair, tuple or list,
+// or an optional of one).
 template <const auto& Kind, auto Getter, class... Values>
 inline constexpr ScriptBodyFn ComponentGetter =
     ComponentGetterBody<Kind, Getter, ReadsE::kStrict, Values...>;
@@ -171,9 +220,10 @@ template <const auto& Kind, auto Operation, class... Values>
 int ComponentNoRetBody(lua_State* state, const char* label) {
   auto values = component_detail::Initial<Values...>();
   const bool read = component_detail::ReadPairs<sizeof...(Values)>(state, label, values);
-  auto* component = GetComponentStrict<Kind>(state, label);
-  const bool applied = component != nullptr && read;
-  if (applied) component_detail::Apply<Operation>(*component, values);
+  ScriptAddressC address;
+  auto* component = GetComponentSafe<Kind>(state, label, address);
+  const bool applied = component != nullptr && read && address.indicesRead;
+  if (applied) component_detail::Apply<Operation>(*component, label, address, values);
   return NoResultWithStackCheck(state, applied);
 }
 

@@ -1,5 +1,27 @@
 #include "script_api/component_kinds.h"
 
+#include "world/actor.h"
+#include "world/area.h"
+
+AreaC* AreaKindC::Resolve(lua_State* state, const char* label, ScriptAddressC&) {
+  const RefC<AreaC> area = GetAreaSafe(state, label);
+  return area.IsNull() ? nullptr : area.Get();
+}
+
+ActorC* ActorKindC::Resolve(lua_State* state, const char* label, ScriptAddressC& address) const {
+  const HandleC<ActorC> actor = GetActorSafe(state, label, address);
+  if (actor.IsValid()) return actor.operator->();
+  if (notFound != nullptr) notFound(label, address);
+  return nullptr;
+}
+
+ObjectC* ObjectKindC::Resolve(lua_State* state, const char* label, ScriptAddressC& address) const {
+  const RefC<ObjectC> object = GetObjectSafe(state, label, address);
+  if (!object.IsNull()) return object.Get();
+  if (invalid != nullptr) ReportAddress(label, invalid, call, address, quotes);
+  return nullptr;
+}
+
 RefC<ObjectC> GetComponentObjectSafe(lua_State* state, const ComponentReportsC& reports,
                                      const char* label, ScriptAddressC& address) {
   const char* objectLabel = reports.objectLabel == ObjectLabelE::kLookup ? reports.lookup : label;

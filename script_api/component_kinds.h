@@ -159,6 +159,32 @@ inline constexpr ComponentKindC<HandleC<EventSpaceObjectC>> kEventZorvelKind = {
      " object accessed did not have a valid event zorvel in call to: ", QuotedIndicesE::kEnvActOb},
     &ObjectC::eventObject};
 
+// ---- Kinds that address the thing itself -------------------------------------------------------
+
+// The area at envIndex, read as GetAreaSafe reads and reports it. A failed read addresses area 0
+// and leaves `indicesRead` set: the area's rows always acted on it.
+struct AreaKindC {
+  static AreaC* Resolve(lua_State* state, const char* label, ScriptAddressC& address);
+};
+inline constexpr AreaKindC kAreaKind{};
+
+// The actor at (envIndex, actIndex), read and reported by GetActorSafe; when there is none,
+// `notFound` (if any) adds the function's own report.
+struct ActorKindC {
+  void (*notFound)(const char* label, const ScriptAddressC& address);
+  ActorC* Resolve(lua_State* state, const char* label, ScriptAddressC& address) const;
+};
+
+// The object at (envIndex, actIndex, obIndex), read and reported by GetObjectSafe; when there is
+// none, the function adds its own report (when `invalid` is set) under its label: `invalid` +
+// `call` + the quoted indices. The object functions differ in these words, so each text is a kind.
+struct ObjectKindC {
+  const char* invalid;
+  const char* call;
+  QuotedIndicesE quotes;
+  ObjectC* Resolve(lua_State* state, const char* label, ScriptAddressC& address) const;
+};
+
 // ---- The lookup --------------------------------------------------------------------------------
 
 // The object behind a kind's lookup, with GetObjectSafe's and the lookup's reports for an
@@ -171,12 +197,13 @@ RefC<ObjectC> GetComponentObjectSafe(lua_State* state, const ComponentReportsC& 
 // space's pool, which a later creation may move.
 //
 // A kind that reaches its component through another component rather than an object slot (the
-// AI agent's vision cone) brings its own `Resolve(state, label, address)` with the same contract.
+// AI agent's vision cone), or that addresses an area, an actor or an object itself, brings its
+// own `Resolve(state, label, address)` (static or not) with the same contract.
 template <const auto& Kind>
 auto* GetComponentSafe(lua_State* state, const char* label, ScriptAddressC& address) {
   using KindT = std::remove_cvref_t<decltype(Kind)>;
-  if constexpr (requires { KindT::Resolve(state, label, address); }) {
-    return KindT::Resolve(state, label, address);
+  if constexpr (requires { Kind.Resolve(state, label, address); }) {
+    return Kind.Resolve(state, label, address);
   } else {
     using Component = typename KindT::Component;
     const RefC<ObjectC> object = GetComponentObjectSafe(state, Kind.reports, label, address);

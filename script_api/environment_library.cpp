@@ -3,6 +3,7 @@
 // its envIndex alone, so a script of one area can switch another.
 
 #include "script_api/environment_library.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
 
@@ -15,57 +16,57 @@ int GlobalShutdown(lua_State*, const char*) {
   return 0;
 }
 
-// Template arguments: Operation(area, value) and Getter(area) forms of AreaC's members.
-template <auto Member>
-constexpr auto Call = [](AreaC& area, auto&&... values) { return (area.*Member)(values...); };
-
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
 // With no area the actions and getters fail; a failed envIndex read addresses area 0.
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetEnvironmentDependenceDrawEnable",
-     AreaSetter<bool, Call<&AreaC::SetDependenceDrawEnabled>>, kAction,
+     ComponentAction<kAreaKind, &AreaC::SetDependenceDrawEnabled, bool>, kAction,
      "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of area `envIndex`'s actor dependencies (arrows) on or off."},
-    {"CppGetAreaDirectory", AreaText<Call<&AreaC::GetHomeFolder>>, kGetter, "envIndex unsigned",
-     "folder string", "Answers the area's home folder (`homeFolder` of its area file)."},
-    {"CppGetAreaChunkDirectory", AreaText<Call<&AreaC::GetChunkFolder>>, kGetter,
+    {"CppGetAreaDirectory", ComponentGetter<kAreaKind, &AreaC::GetHomeFolder>, kGetter,
+     "envIndex unsigned", "folder string",
+     "Answers the area's home folder (`homeFolder` of its area file)."},
+    {"CppGetAreaChunkDirectory", ComponentGetter<kAreaKind, &AreaC::GetChunkFolder>, kGetter,
      "envIndex unsigned", "folder string",
      "Answers the area's chunks folder (`chunksFolder` of its area file)."},
-    {"CppGetAreaTempSessionDirectory", AreaText<Call<&AreaC::GetTempSessionFolder>>, kGetter,
-     "envIndex unsigned", "folder string", "Answers the area's temporary folder for this run."},
+    {"CppGetAreaTempSessionDirectory", ComponentGetter<kAreaKind, &AreaC::GetTempSessionFolder>,
+     kGetter, "envIndex unsigned", "folder string",
+     "Answers the area's temporary folder for this run."},
     {"CppGlobalShutdownHACK", GlobalShutdown, ScriptFamilyE::kNoFailure, "", "",
      "Ends the run after the frame in progress; the exit code is 0."},
-    {"CppRemapGroundSpaceHACK", AreaAction<Call<&AreaC::RemapGroundSpaceHACK>>, kAction,
+    {"CppRemapGroundSpaceHACK", ComponentAction<kAreaKind, &AreaC::RemapGroundSpaceHACK>, kAction,
      "envIndex unsigned", "",
      "Rebuilds area `envIndex`'s \"ground\" navigation map from the navigation occluders enabled "
      "now; call it after placing them, before asking for paths.",
      "LuaAreaRemapGroundSpaceHACK"},
-    {"CppSetDomainDeltaPause", AreaSetter<bool, Call<&AreaC::SetPaused>>, kAction,
+    {"CppSetDomainDeltaPause", ComponentAction<kAreaKind, &AreaC::SetPaused, bool>, kAction,
      "envIndex unsigned, paused boolean", "",
      "Pauses area `envIndex` when true: its scripts still run with the full frame time, but its "
      "native actors, sprites, sound, particles and physics get a step of 0."},
-    {"CppSetDomainDeltaMultiplier", AreaSetter<float, Call<&AreaC::SetDeltaMultiplier>>, kAction,
-     "envIndex unsigned, multiplier number", "",
+    {"CppSetDomainDeltaMultiplier", ComponentAction<kAreaKind, &AreaC::SetDeltaMultiplier, float>,
+     kAction, "envIndex unsigned, multiplier number", "",
      "Scales the step that area `envIndex`'s native actors, sprites, sound, particles and physics "
      "take each frame (1 normal speed, 0.5 slow motion); scripts keep the full frame time."},
-    {"CppSetEnvironmentRenderEnable", AreaSetter<bool, Call<&AreaC::SetRenderEnabled>>, kAction,
-     "envIndex unsigned, enabled boolean", "", "Turns drawing area `envIndex` on or off."},
-    {"CppEnvironmentKill", AreaAction<Call<&AreaC::Kill>>, kAction, "envIndex unsigned", "",
+    {"CppSetEnvironmentRenderEnable", ComponentAction<kAreaKind, &AreaC::SetRenderEnabled, bool>,
+     kAction, "envIndex unsigned, enabled boolean", "", "Turns drawing area `envIndex` on or off."},
+    {"CppEnvironmentKill", ComponentAction<kAreaKind, &AreaC::Kill>, kAction, "envIndex unsigned",
+     "",
      "Ends area `envIndex` after this frame; the `defaultArea` of `Config.lua` is then loaded in "
      "its place."},
-    {"LuaSetEnvironmentEnableInput", AreaSetter<bool, Call<&AreaC::SetInputEnabled>>, kAction,
-     "envIndex unsigned, enabled boolean", "",
+    {"LuaSetEnvironmentEnableInput", ComponentAction<kAreaKind, &AreaC::SetInputEnabled, bool>,
+     kAction, "envIndex unsigned, enabled boolean", "",
      "Turns input on or off for area `envIndex`: while off, its input calls answer false, 0 or "
      "\"\"."},
-    {"CppSetEnvironmentDrawFrameEnable", AreaSetter<bool, Call<&AreaC::SetDrawFrameEnabled>>,
+    {"CppSetEnvironmentDrawFrameEnable",
+     ComponentAction<kAreaKind, &AreaC::SetDrawFrameEnabled, bool>, kAction,
+     "envIndex unsigned, enabled boolean", "", "Turns drawing area `envIndex`'s frame on or off."},
+    {"CppSetEnvironmentPathDrawEnable", ComponentAction<kAreaKind, &AreaC::SetPathDebugDraw, bool>,
      kAction, "envIndex unsigned, enabled boolean", "",
-     "Turns drawing area `envIndex`'s frame on or off."},
-    {"CppSetEnvironmentPathDrawEnable", AreaSetter<bool, Call<&AreaC::SetPathDebugDraw>>, kAction,
-     "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of area `envIndex`'s navigation (map and paths) on or off."},
-    {"CppSetEnvironmentEventDrawEnable", AreaSetter<bool, Call<&AreaC::SetEventDebugDraw>>, kAction,
+    {"CppSetEnvironmentEventDrawEnable",
+     ComponentAction<kAreaKind, &AreaC::SetEventDebugDraw, bool>, kAction,
      "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of area `envIndex`'s event zorvels on or off."},
 };

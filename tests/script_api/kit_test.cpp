@@ -5,10 +5,13 @@
 
 #include <lua.hpp>
 
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/config.h"
+#include "foundation/streams.h"
 #include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "tests/support/lua_fixture.h"
@@ -309,6 +312,85 @@ TEST_F(KitObjectTest, LookupsBetweenCreationsAlwaysReachTheLiveComponent) {
     ActorSetC& actors = *Area(first_).GetActorSet();
     actors.CreateObject(actors.GetActor(0, "test"));
     EXPECT_FLOAT_EQ(Sprite().GetOpacity(), static_cast<float>(i % 2));
+  }
+}
+
+// ---- Kinds that address the thing itself --------------------------------------------------------
+
+// Operations that report on their own take the call: the row's label and the indices read.
+constexpr auto kEcho = [](SpriteC&, const ScriptCallC& call, float value) {
+  return std::tuple{std::string(call.label), call.address.obIndex, value};
+};
+// A getter answering an optional fails with the row's family when it is empty.
+constexpr auto kOpaqueOnly = [](SpriteC& sprite) -> std::optional<float> {
+  if (sprite.GetOpacity() < 1.0f) return std::nullopt;
+  return sprite.GetOpacity();
+};
+
+TEST_F(KitObjectTest, OperationsMayTakeTheCallAndAnswerNothing) {
+  constexpr ScriptBodyFn echo = ComponentGetter<kSpriteKind, kEcho, float>;
+  constexpr ScriptBodyFn opaque = ComponentGetter<kSpriteKind, kOpaqueOnly>;
+  EXPECT_EQ(Call(echo, ScriptFamilyE::kGetter, "", "0, 0, 0, 2.5", "LuaEcho"), "LuaEcho 0 2.5 ");
+  Sprite().SetOpacity(0.5f);
+  EXPECT_EQ(Call(opaque, ScriptFamilyE::kMinusOneOnFailure, "", "0, 0, 0"), "-1 ");
+  Sprite().SetOpacity(1.0f);
+  EXPECT_EQ(Call(opaque, ScriptFamilyE::kMinusOneOnFailure, "", "0, 0, 0"), "1 ");
+}
+
+constexpr ObjectKindC kQuietObject = {nullptr, nullptr, QuotedIndicesE::kNone};
+constexpr ObjectKindC kNamedObject = {" object invalid in call to: ", "LuaNamed()",
+                                      QuotedIndicesE::kNone};
+constexpr ObjectKindC kQuotingObject = {
+    " object accessed was not valid in call to: ", "LuaQuoting()", QuotedIndicesE::kEnvActOb};
+constexpr ActorKindC kNamedActor = {[](const char* label, const ScriptAddressC& address) {
+  ReportError(VP_METHOD(label), " no actor ", address.actIndex);
+}};
+
+// Each object kind adds its own words, under the function's label, after GetObjectSafe's report;
+// an actor kind adds what its function says after GetActorSafe's.
+TEST_F(KitObjectTest, AreaActorAndObjectKindsAddTheirFunctionsReports) {
+  const std::string noObject =
+      ErrorText("ActorC::GetObjectA",
+                " objectIndex: 5 was invalid in call to ActorC::GetObject()!") +
+      ErrorText("GetObjectSafe", " object accessed was not valid in call to: LuaTest" +
+                                     Quoted("0 actIndex: 0 obIndex: 5"));
+  const std::string noActor =
+      ErrorText("ActorSetC::GetActor", " lookup index integer was out of range") +
+      ErrorText("GetActorSafe",
+                " actor accessed was not valid in call to: LuaTest" + Quoted("0 actIndex: 7"));
+  constexpr auto kX = [](ObjectC& object) { return object.x; };
+  constexpr auto kAnswer = [](AreaC&) { return 1; };
+  struct Case {
+    const char* name;
+    ScriptBodyFn body;
+    const char* arguments;
+    const char* results;
+    std::string console;
+  };
+  const std::vector<Case> cases = {
+      {"object", ComponentGetter<kQuotingObject, kX>, "0, 0, 0", "3 ", ""},
+      {"quiet object", ComponentGetter<kQuietObject, kX>, "0, 0, 5", "", noObject},
+      {"named object", ComponentGetter<kNamedObject, kX>, "0, 0, 5", "",
+       noObject + ErrorText("LuaTest", " object invalid in call to: LuaNamed()")},
+      {"quoting object", ComponentGetter<kQuotingObject, kX>, "0, 0, 5", "",
+       noObject + ErrorText("LuaTest", " object accessed was not valid in call to: LuaQuoting()" +
+                                           Quoted("0 actIndex: 0 obIndex: 5"))},
+      {"actor", ComponentGetter<kNamedActor, &ActorC::CountAliveObjects>, "0, 0", "2 ", ""},
+      {"no actor", ComponentGetter<kNamedActor, &ActorC::CountAliveObjects>, "0, 7", "",
+       noActor + ErrorText("LuaTest", " no actor 7")},
+      {"area", ComponentGetter<kAreaKind, kAnswer>, "0", "1 ", ""},
+      {"no area", ComponentGetter<kAreaKind, kAnswer>, "9", "",
+       ErrorText("WorldC::GetArea",
+                 " areaId was out of range in call to WorldC::GetArea(). Index was: 9") +
+           // The area lookup names itself in both builds.
+           "ERROR: GetAreaSafe\n area accessed was not valid in call to: LuaTest" + Quoted("9") +
+           "\n"},
+  };
+  Object(0).x = 3.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Call(c.body, ScriptFamilyE::kGetter, "", c.arguments), c.results);
+    EXPECT_EQ(TakeConsole(), c.console);
   }
 }
 
