@@ -4,6 +4,7 @@
 
 #include "physics/rigid/arbiter.h"
 #include "physics/rigid/collide_internal.h"
+#include "physics/rigid/pivot_joint_internal.h"
 #include "physics/rigid/pool_internal.h"
 #include "physics/rigid/report.h"
 #include "physics/rigid/space.h"
@@ -353,23 +354,36 @@ static int32_t rbSolverLag(const rbSolverPair* pairs, int32_t pairCount,
   return span + 1;
 }
 
+// A constraint other than a pivot joint goes through its kind's table; kept out of line so that
+// the loop over a slot's units keeps its values in registers.
+[[gnu::noinline]] static void rbConstraintSolveByTable(rbConstraint* c) {
+  c->klass->solveImpulse(c);
+}
+
 static void rbSolveIterationsPipelined(const rbSolverPair* pairs, int32_t pairCount,
                                        const rbPtrArray* constraints, int32_t iterations,
                                        int32_t lag) {
   const int64_t n = pairCount + constraints->count;
   const int64_t slots = (int64_t)(iterations - 1) * lag + n;
+  const rbConstraintKindOps* pivotJoints = rbPivotJointGetClass();
+  rbConstraint* const* items = (rbConstraint* const*)constraints->items;
   for (int64_t slot = 0; slot < slots; slot++) {
     const int64_t kFirst = slot < n ? 0 : (slot - n) / lag + 1;
     const int64_t kLast = std::min<int64_t>(iterations - 1, slot / lag);
-    for (int64_t k = kFirst; k <= kLast; k++) {
-      const int64_t u = slot - k * lag;
-      if (u < pairCount) {
-        rbSolverPairSolve(&pairs[u]);
-      } else {
-        rbConstraint* c = (rbConstraint*)constraints->items[u - pairCount];
-        c->klass->solveImpulse(c);
-      }
+    // Iterations in turn, the earliest first: its unit is the latest, so the constraints of a slot
+    // come before its pairs.
+    int64_t u = slot - kFirst * lag;
+    const int64_t uLast = slot - kLast * lag;
+    for (; u >= uLast && u >= pairCount; u -= lag) {
+      rbConstraint* c = items[u - pairCount];
+      // No body has a proxy here (see rbSolverLag), so a pivot joint, the chains' link, is
+      // solved in place without the table's call and the proxy test.
+      if (c->klass == pivotJoints) [[likely]]
+        rbPivotJointSolveUnproxied((rbPivotJoint*)c, c->a, c->b);
+      else
+        rbConstraintSolveByTable(c);
     }
+    for (; u >= uLast; u -= lag) rbSolverPairSolve(&pairs[u]);
   }
 }
 
