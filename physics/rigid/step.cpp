@@ -374,7 +374,8 @@ static void rbSolveIterationsPipelined(const rbSolverPair* pairs, int32_t pairCo
     // come before its pairs.
     int64_t u = slot - kFirst * lag;
     const int64_t uLast = slot - kLast * lag;
-    for (; u >= uLast && u >= pairCount; u -= lag) {
+    const int64_t uLastConstraint = std::max<int64_t>(uLast, pairCount);
+    for (; u >= uLastConstraint; u -= lag) {
       rbConstraint* c = items[u - pairCount];
       // No body has a proxy here (see rbSolverLag), so a pivot joint, the chains' link, is
       // solved in place without the table's call and the proxy test.
