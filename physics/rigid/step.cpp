@@ -451,17 +451,20 @@ static void rbJoinPairs(rbSpace* space, rbSolverPair* pairs, int32_t count) {
   }
 }
 
-static void rbDrainJoinedPairs(const rbSolverPair* pairs, int32_t count) {
+static void rbDrainJoinedPairs(const rbSolverPair* pairs, int32_t count, rbContactLanes* lanes) {
   for (int32_t k = 0; k + 1 < count; k++) {
     if (!pairs[k].withNext) continue;
-    rbSolverPairsDrainLanes(&pairs[k], &pairs[k + 1]);
+    rbSolverPairsDrainLanes(&pairs[k], &pairs[k + 1], lanes);
+    lanes += rbSolverPairsLaneCount(&pairs[k], &pairs[k + 1]);
     k++;
   }
 }
 
 static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
-                              const rbPtrArray* constraints, int32_t iterations) {
+                              const rbPtrArray* constraints, int32_t iterations,
+                              rbContactLanes* rows) {
   for (int32_t i = 0; i < iterations; i++) {
+    rbContactLanes* lanes = rows;
     for (int32_t k = 0; k < pairCount; k++) {
       // The bodies of a pair a few ahead are fetched while this one is solved.
       if (k + 4 < pairCount) {
@@ -473,7 +476,7 @@ static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
           __builtin_prefetch(pairs[k + 5].a, 1);
           __builtin_prefetch(pairs[k + 5].b, 1);
         }
-        rbSolverPairsSolveTogether(&pairs[k], &pairs[k + 1]);
+        lanes += rbSolverPairsSolveTogether(&pairs[k], &pairs[k + 1], lanes);
         k++;
       } else {
         rbSolverPairSolve(&pairs[k]);
@@ -543,8 +546,8 @@ void rbSpaceStep(rbSpace* space, double dt) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
     rbJoinPairs(space, pairs, pairCount);
-    rbSolveIterations(pairs, pairCount, constraints, space->iterations);
-    rbDrainJoinedPairs(pairs, pairCount);
+    rbSolveIterations(pairs, pairCount, constraints, space->iterations, space->contactLanes);
+    rbDrainJoinedPairs(pairs, pairCount, space->contactLanes);
   }
 
   rbForEachItem(rbConstraint, c, constraints) {
