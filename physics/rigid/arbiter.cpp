@@ -319,9 +319,8 @@ int rbSolverPairsLaneCount(const rbSolverPair* first, const rbSolverPair* second
   return first->count < second->count ? first->count : second->count;
 }
 
-void rbSolverPairsFillLanes(rbSolverPair* first, const rbSolverPair* second,
+void rbSolverPairsFillLanes(const rbSolverPair* first, const rbSolverPair* second,
                             rbContactLanes* lanes) {
-  first->lanes = lanes;
   for (int i = 0; i < rbSolverPairsLaneCount(first, second); i++) {
     const rbSolverContact* c[2] = {&first->contacts[i], &second->contacts[i]};
     rbContactLanes* row = &lanes[i];
@@ -343,10 +342,11 @@ void rbSolverPairsFillLanes(rbSolverPair* first, const rbSolverPair* second,
   }
 }
 
-void rbSolverPairsDrainLanes(const rbSolverPair* first, const rbSolverPair* second) {
+void rbSolverPairsDrainLanes(const rbSolverPair* first, const rbSolverPair* second,
+                             const rbContactLanes* lanes) {
   for (int i = 0; i < rbSolverPairsLaneCount(first, second); i++) {
     rbSolverContact* c[2] = {&first->contacts[i], &second->contacts[i]};
-    const rbContactLanes* row = &first->lanes[i];
+    const rbContactLanes* row = &lanes[i];
     for (int k = 0; k < 2; k++) {
       c[k]->jnAcc = row->jnAcc[k];
       c[k]->jtAcc = row->jtAcc[k];
@@ -413,14 +413,15 @@ void rbSolverPairsDrainLanes(const rbSolverPair* first, const rbSolverPair* seco
   rbLanesPushPair(B.vx, B.vy, B.w, B.mInv, B.iInv, jx, jy, r2x, r2y);
 }
 
-void rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* second) {
+int rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* second,
+                               rbContactLanes* lanes) {
   rbBodyLanes A = rbBodyLanesLoad(first->a, second->a);
   rbBodyLanes B = rbBodyLanesLoad(first->b, second->b);
   const __m128d u = _mm_set_pd(second->u, first->u);
   const __m128d svrX = _mm_set_pd(second->surfaceVr.x, first->surfaceVr.x);
   const __m128d svrY = _mm_set_pd(second->surfaceVr.y, first->surfaceVr.y);
   const int both = rbSolverPairsLaneCount(first, second);
-  for (int i = 0; i < both; i++) rbSolveContactLanes(&first->lanes[i], A, B, u, svrX, svrY);
+  for (int i = 0; i < both; i++) rbSolveContactLanes(&lanes[i], A, B, u, svrX, svrY);
   rbBodyLanesStore(A, first->a, second->a);
   rbBodyLanesStore(B, first->b, second->b);
   // The longer pair's further contacts follow its own earlier ones; the other pair never sees them.
@@ -431,6 +432,7 @@ void rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* s
     rest.count -= both;
     rbSolvePairDirect(&rest);
   }
+  return both;
 }
 
 void rbSolverPairSolve(const rbSolverPair* pair) {

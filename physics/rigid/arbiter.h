@@ -96,13 +96,14 @@ struct alignas(16) rbContactLanes {
 
 // What one arbiter gives the solver in each iteration, copied out in solving order before the
 // iterations so that they stream through one array instead of visiting pooled arbiters. Whether a
-// body has a response proxy is read at the copy; withNext and lanes are set by the step once the
-// order is final.
+// body has a response proxy is read at the copy; withNext is set by the step once the order is
+// final. The rows of joined pairs follow one another in the pairs' order, so the solver walks
+// them alongside instead of each record pointing to its own: every byte of a record is read in
+// every iteration.
 struct rbSolverPair {
   rbBody* a;
   rbBody* b;
   rbSolverContact* contacts;
-  rbContactLanes* lanes;  // with the next pair's contacts, while withNext
   int32_t count;
   uint8_t proxied;
   uint8_t withNext;
@@ -110,19 +111,27 @@ struct rbSolverPair {
   rbVec2 surfaceVr;
 };
 inline rbSolverPair rbSolverPairOf(const rbArbiter* arb) {
-  return rbSolverPair{
-      arb->bodyA, arb->bodyB, arb->contacts,
-      nullptr,    arb->count, arb->bodyA->responseProxy || arb->bodyB->responseProxy,
-      0,          arb->u,     arb->surfaceVr};
+  return rbSolverPair{arb->bodyA,
+                      arb->bodyB,
+                      arb->contacts,
+                      arb->count,
+                      arb->bodyA->responseProxy || arb->bodyB->responseProxy,
+                      0,
+                      arb->u,
+                      arb->surfaceVr};
 }
 void rbSolverPairSolve(const rbSolverPair* pair);
 // Two pairs without proxies that share no movable body, solved side by side: the same bits as
-// solving first one and then the other. Their first contacts (as many as the shorter pair has)
-// are copied to lanes, which must hold that many, and solved there until they are drained back.
+// solving first one and then the other. Their first contacts (as many as the shorter pair has:
+// the lane count) are copied to rows of lanes, solved there and drained back; the solve returns
+// the lane count.
 int rbSolverPairsLaneCount(const rbSolverPair* first, const rbSolverPair* second);
-void rbSolverPairsFillLanes(rbSolverPair* first, const rbSolverPair* second, rbContactLanes* lanes);
-void rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* second);
-void rbSolverPairsDrainLanes(const rbSolverPair* first, const rbSolverPair* second);
+void rbSolverPairsFillLanes(const rbSolverPair* first, const rbSolverPair* second,
+                            rbContactLanes* lanes);
+int rbSolverPairsSolveTogether(const rbSolverPair* first, const rbSolverPair* second,
+                               rbContactLanes* lanes);
+void rbSolverPairsDrainLanes(const rbSolverPair* first, const rbSolverPair* second,
+                             const rbContactLanes* lanes);
 
 // Equal and opposite impulse j on the pair at offsets r1 and r2 (j acts on b, -j on a). A body
 // with a response proxy passes a transformed copy on to it.

@@ -1,7 +1,7 @@
 #include "physics/rigid/pivot_joint.h"
 
 #include "physics/rigid/arbiter.h"
-#include "physics/rigid/lanes_internal.h"
+#include "physics/rigid/pivot_joint_internal.h"
 #include "physics/rigid/report.h"
 
 static void rbPivotJointPrepareStep(rbConstraint* constraint, double dt) {
@@ -12,6 +12,8 @@ static void rbPivotJointPrepareStep(rbConstraint* constraint, double dt) {
   joint->r2 = rbVecRotate(joint->anchr2, b->rot);
   rbVec2 r1 = joint->r1;
   rbVec2 r2 = joint->r2;
+  joint->r1Perp = rbVecPerp(r1);
+  joint->r2Perp = rbVecPerp(r2);
 
   // The effective mass is a full 2x2 matrix: a point impulse also turns both bodies.
   double m = a->mInv + b->mInv;
@@ -24,6 +26,7 @@ static void rbPivotJointPrepareStep(rbConstraint* constraint, double dt) {
   joint->k2 = rbV(-k21 / det, k11 / det);
 
   joint->jMaxLen = rbConstraintMaxImpulse(constraint, dt);
+  joint->jMaxLenSq = joint->jMaxLen * joint->jMaxLen;
   rbVec2 delta = rbVecSub(rbVecAdd(b->p, r2), rbVecAdd(a->p, r1));
   joint->bias = rbVecClamp(rbVecScale(delta, -rbConstraintBiasCoef(constraint, dt) / dt),
                            constraint->maxBias);
@@ -33,33 +36,6 @@ static void rbPivotJointReapplyImpulse(rbConstraint* constraint, double dtRatio)
   rbPivotJoint* joint = (rbPivotJoint*)constraint;
   rbApplyPairImpulse(constraint->a, constraint->b, joint->r1, joint->r2,
                      rbVecScale(joint->jAcc, dtRatio));
-}
-
-// Chains of joints solve one after another through the same bodies, so this path is a chain of
-// dependent arithmetic; the proxy check comes first so that the common path keeps every value in
-// registers, each vector in one.
-static void rbPivotJointSolveDirect(rbPivotJoint* joint, rbBody* a, rbBody* b) {
-  const __m128d r1 = rbLanesOf(joint->r1);
-  const __m128d r2 = rbLanesOf(joint->r2);
-  __m128d vr = _mm_sub_pd(rbLanesPointVelocity(rbLanesOf(b->v), b->w, rbLanesPerp(r2)),
-                          rbLanesPointVelocity(rbLanesOf(a->v), a->w, rbLanesPerp(r1)));
-  __m128d v = _mm_sub_pd(rbLanesOf(joint->bias), vr);
-  __m128d m1 = _mm_mul_pd(v, rbLanesOf(joint->k1));
-  __m128d m2 = _mm_mul_pd(v, rbLanesOf(joint->k2));
-  __m128d j = _mm_add_pd(_mm_unpacklo_pd(m1, m2), _mm_unpackhi_pd(m1, m2));  // (v.k1, v.k2)
-  __m128d jOld = rbLanesOf(joint->jAcc);
-  __m128d jAcc = _mm_add_pd(jOld, j);
-  const double jMax = joint->jMaxLen;
-  if (rbLanesDot(jAcc, jAcc) > jMax * jMax) jAcc = rbLanesOf(rbVecClamp(rbVecOf(jAcc), jMax));
-  joint->jAcc = rbVecOf(jAcc);
-  __m128d impulse = _mm_sub_pd(jAcc, jOld);
-
-  __m128d va = rbLanesOf(a->v);
-  rbLanesPush(va, a->w, _mm_set1_pd(a->mInv), a->iInv, rbLanesNeg(impulse), r1);
-  a->v = rbVecOf(va);
-  __m128d vb = rbLanesOf(b->v);
-  rbLanesPush(vb, b->w, _mm_set1_pd(b->mInv), b->iInv, impulse, r2);
-  b->v = rbVecOf(vb);
 }
 
 // Kept out of line so that the direct path needs no stack frame.
@@ -81,7 +57,7 @@ static void rbPivotJointSolveImpulse(rbConstraint* constraint) {
   if (a->responseProxy || b->responseProxy)
     rbPivotJointSolveWithProxies(joint, a, b);
   else
-    rbPivotJointSolveDirect(joint, a, b);
+    rbPivotJointSolveUnproxied(joint, a, b);
 }
 
 static double rbPivotJointMeasureImpulse(rbConstraint* constraint) {

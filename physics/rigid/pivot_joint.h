@@ -5,12 +5,14 @@
 
 struct rbPivotJoint {
   rbConstraint constraint;
-  rbVec2 anchr1;  // local to a
-  rbVec2 anchr2;  // local to b
-  rbVec2 r1, r2;  // the anchors turned into world offsets
-  rbVec2 k1, k2;  // rows of the inverse of the 2x2 effective mass matrix
+  rbVec2 anchr1;          // local to a
+  rbVec2 anchr2;          // local to b
+  rbVec2 r1, r2;          // the anchors turned into world offsets
+  rbVec2 r1Perp, r2Perp;  // and those turned a quarter further
+  rbVec2 k1, k2;          // rows of the inverse of the 2x2 effective mass matrix
   rbVec2 jAcc;
   double jMaxLen;
+  double jMaxLenSq;
   rbVec2 bias;
 };
 

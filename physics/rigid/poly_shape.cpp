@@ -1,21 +1,42 @@
 #include <cstdlib>
 
+#include "physics/rigid/lanes_internal.h"
 #include "physics/rigid/report.h"
 #include "physics/rigid/shape.h"
 
+// Every body's shapes are moved each step, so this runs with each vector in one register. A
+// turn by rot is x * rot + y * rot's perpendicular, the same products and sums as rbVecRotate, and
+// the lanes' min and max pick as rbFMin and rbFMax do.
 static rbBounds rbPolyShapeCacheData(rbShape* shape, rbVec2 p, rbVec2 rot) {
   rbPolyShape* poly = (rbPolyShape*)shape;
-  for (int i = 0; i < poly->numVerts; i++) {
-    rbVec2 n = rbVecRotate(poly->planes[i].n, rot);
-    poly->tPlanes[i] = rbPlane{n, rbVecDot(p, n) + poly->planes[i].d};
+  const __m128d r = rbLanesOf(rot);
+  const __m128d rPerp = rbLanesPerp(r);
+  const __m128d at = rbLanesOf(p);
+  auto turn = [&](rbVec2 v) {
+    const __m128d lanes = rbLanesOf(v);
+    return _mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(lanes, lanes), r),
+                      _mm_mul_pd(_mm_unpackhi_pd(lanes, lanes), rPerp));
+  };
+  const int count = poly->numVerts;
+  const rbPlane* planes = poly->planes;
+  rbPlane* tPlanes = poly->tPlanes;
+  for (int i = 0; i < count; i++) {
+    const __m128d n = turn(planes[i].n);
+    tPlanes[i] = rbPlane{rbVecOf(n), rbLanesDot(at, n) + planes[i].d};
   }
-  rbBounds box = rbBoundsMake(INFINITY, INFINITY, -INFINITY, -INFINITY);
-  for (int i = 0; i < poly->numVerts; i++) {
-    rbVec2 v = rbVecAdd(p, rbVecRotate(poly->verts[i], rot));
-    poly->tVerts[i] = v;
-    box = rbBoundsExpand(box, v);
+  const rbVec2* verts = poly->verts;
+  rbVec2* tVerts = poly->tVerts;
+  __m128d lo = _mm_set1_pd(INFINITY);
+  __m128d hi = _mm_set1_pd(-INFINITY);
+  for (int i = 0; i < count; i++) {
+    const __m128d v = _mm_add_pd(at, turn(verts[i]));
+    tVerts[i] = rbVecOf(v);
+    lo = _mm_min_pd(lo, v);
+    hi = _mm_max_pd(hi, v);
   }
-  return box;
+  const rbVec2 min = rbVecOf(lo);
+  const rbVec2 max = rbVecOf(hi);
+  return rbBoundsMake(min.x, min.y, max.x, max.y);
 }
 
 static void rbPolyShapeRelease(rbShape* shape) {

@@ -4,6 +4,7 @@
 
 #include "physics/rigid/arbiter.h"
 #include "physics/rigid/collide_internal.h"
+#include "physics/rigid/pivot_joint_internal.h"
 #include "physics/rigid/pool_internal.h"
 #include "physics/rigid/report.h"
 #include "physics/rigid/space.h"
@@ -353,23 +354,37 @@ static int32_t rbSolverLag(const rbSolverPair* pairs, int32_t pairCount,
   return span + 1;
 }
 
+// A constraint other than a pivot joint goes through its kind's table; kept out of line so that
+// the loop over a slot's units keeps its values in registers.
+[[gnu::noinline]] static void rbConstraintSolveByTable(rbConstraint* c) {
+  c->klass->solveImpulse(c);
+}
+
 static void rbSolveIterationsPipelined(const rbSolverPair* pairs, int32_t pairCount,
                                        const rbPtrArray* constraints, int32_t iterations,
                                        int32_t lag) {
   const int64_t n = pairCount + constraints->count;
   const int64_t slots = (int64_t)(iterations - 1) * lag + n;
+  const rbConstraintKindOps* pivotJoints = rbPivotJointGetClass();
+  rbConstraint* const* items = (rbConstraint* const*)constraints->items;
   for (int64_t slot = 0; slot < slots; slot++) {
     const int64_t kFirst = slot < n ? 0 : (slot - n) / lag + 1;
     const int64_t kLast = std::min<int64_t>(iterations - 1, slot / lag);
-    for (int64_t k = kFirst; k <= kLast; k++) {
-      const int64_t u = slot - k * lag;
-      if (u < pairCount) {
-        rbSolverPairSolve(&pairs[u]);
-      } else {
-        rbConstraint* c = (rbConstraint*)constraints->items[u - pairCount];
-        c->klass->solveImpulse(c);
-      }
+    // Iterations in turn, the earliest first: its unit is the latest, so the constraints of a slot
+    // come before its pairs.
+    int64_t u = slot - kFirst * lag;
+    const int64_t uLast = slot - kLast * lag;
+    const int64_t uLastConstraint = std::max<int64_t>(uLast, pairCount);
+    for (; u >= uLastConstraint; u -= lag) {
+      rbConstraint* c = items[u - pairCount];
+      // No body has a proxy here (see rbSolverLag), so a pivot joint, the chains' link, is
+      // solved in place without the table's call and the proxy test.
+      if (c->klass == pivotJoints) [[likely]]
+        rbPivotJointSolveUnproxied((rbPivotJoint*)c, c->a, c->b);
+      else
+        rbConstraintSolveByTable(c);
     }
+    for (; u >= uLast; u -= lag) rbSolverPairSolve(&pairs[u]);
   }
 }
 
@@ -436,17 +451,20 @@ static void rbJoinPairs(rbSpace* space, rbSolverPair* pairs, int32_t count) {
   }
 }
 
-static void rbDrainJoinedPairs(const rbSolverPair* pairs, int32_t count) {
+static void rbDrainJoinedPairs(const rbSolverPair* pairs, int32_t count, rbContactLanes* lanes) {
   for (int32_t k = 0; k + 1 < count; k++) {
     if (!pairs[k].withNext) continue;
-    rbSolverPairsDrainLanes(&pairs[k], &pairs[k + 1]);
+    rbSolverPairsDrainLanes(&pairs[k], &pairs[k + 1], lanes);
+    lanes += rbSolverPairsLaneCount(&pairs[k], &pairs[k + 1]);
     k++;
   }
 }
 
 static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
-                              const rbPtrArray* constraints, int32_t iterations) {
+                              const rbPtrArray* constraints, int32_t iterations,
+                              rbContactLanes* rows) {
   for (int32_t i = 0; i < iterations; i++) {
+    rbContactLanes* lanes = rows;
     for (int32_t k = 0; k < pairCount; k++) {
       // The bodies of a pair a few ahead are fetched while this one is solved.
       if (k + 4 < pairCount) {
@@ -458,7 +476,7 @@ static void rbSolveIterations(const rbSolverPair* pairs, int32_t pairCount,
           __builtin_prefetch(pairs[k + 5].a, 1);
           __builtin_prefetch(pairs[k + 5].b, 1);
         }
-        rbSolverPairsSolveTogether(&pairs[k], &pairs[k + 1]);
+        lanes += rbSolverPairsSolveTogether(&pairs[k], &pairs[k + 1], lanes);
         k++;
       } else {
         rbSolverPairSolve(&pairs[k]);
@@ -528,8 +546,8 @@ void rbSpaceStep(rbSpace* space, double dt) {
     rbSolveIterationsPipelined(pairs, pairCount, constraints, space->iterations, lag);
   } else {
     rbJoinPairs(space, pairs, pairCount);
-    rbSolveIterations(pairs, pairCount, constraints, space->iterations);
-    rbDrainJoinedPairs(pairs, pairCount);
+    rbSolveIterations(pairs, pairCount, constraints, space->iterations, space->contactLanes);
+    rbDrainJoinedPairs(pairs, pairCount, space->contactLanes);
   }
 
   rbForEachItem(rbConstraint, c, constraints) {

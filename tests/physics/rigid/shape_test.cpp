@@ -81,6 +81,41 @@ TEST(RigidShape, WorldBounds) {
   }
 }
 
+// The world copy of a polygon is what every collision reads, and the golden hashes hang on its
+// bits: for arbitrary places and turns (a quadrilateral with no symmetry to hide a swapped term)
+// it must be exactly rbVecRotate's vertices and planes and their bounds.
+TEST(RigidShape, PolygonWorldCopyHasTheBitsOfTheVectorFormulas) {
+  const rbVec2 verts[4] = {rbV(-1.3, -0.7), rbV(-0.9, 2.1), rbV(1.7, 1.3), rbV(0.8, -1.9)};
+  Placed placed(Box2x4, rbV(0, 0));
+  rbPolyShapeReplaceVerts(placed.shape, 4, verts, rbV(0.25, -0.5));
+  const rbPolyShape* poly = (const rbPolyShape*)placed.shape;
+  uint32_t state = 99;
+  auto draw = [&state](double scale) {
+    state = state * 1664525u + 1013904223u;
+    return (state / 4294967296.0 - 0.5) * scale;
+  };
+  for (int trial = 0; trial < 100; trial++) {
+    SCOPED_TRACE(trial);
+    placed.MoveTo(rbV(draw(1e3), draw(1e-3)), draw(20.0));
+    const rbVec2 p = placed.body->p;
+    const rbVec2 rot = placed.body->rot;
+    rbBounds box = rbBoundsMake(INFINITY, INFINITY, -INFINITY, -INFINITY);
+    for (int i = 0; i < 4; i++) {
+      const rbVec2 n = rbVecRotate(poly->planes[i].n, rot);
+      EXPECT_EQ(poly->tPlanes[i].n, n);
+      EXPECT_EQ(poly->tPlanes[i].d, rbVecDot(p, n) + poly->planes[i].d);
+      const rbVec2 v = rbVecAdd(p, rbVecRotate(poly->verts[i], rot));
+      EXPECT_EQ(poly->tVerts[i], v);
+      box = rbBoundsExpand(box, v);
+    }
+    const rbBounds b = rbShapeGetBounds(placed.shape);
+    EXPECT_EQ(b.l, box.l);
+    EXPECT_EQ(b.b, box.b);
+    EXPECT_EQ(b.r, box.r);
+    EXPECT_EQ(b.t, box.t);
+  }
+}
+
 TEST(RigidShape, NearestPoints) {
   struct Case {
     const char* what;

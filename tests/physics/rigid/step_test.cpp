@@ -515,9 +515,9 @@ TEST(RigidSolver, PairsSideBySideGiveTheBitsOfOneAfterTheOther) {
       for (int iteration = 0; iteration < 3; iteration++) {
         rbSolverPairSolve(&alone.first);
         rbSolverPairSolve(&alone.second);
-        rbSolverPairsSolveTogether(&together.first, &together.second);
+        rbSolverPairsSolveTogether(&together.first, &together.second, lanes);
       }
-      rbSolverPairsDrainLanes(&together.first, &together.second);
+      rbSolverPairsDrainLanes(&together.first, &together.second, lanes);
       ASSERT_EQ(alone.State(), together.State()) << "seed " << seed;
     }
   }
