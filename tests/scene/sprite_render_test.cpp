@@ -475,7 +475,9 @@ TEST_F(SpriteRenderTest, FlatProgramWritesTheSamePlanesAsTheBlankNormalMap) {
   };
   const Case cases[] = {{0, false, false, false},      {0.3f, true, false, false},
                         {kPi / 4, false, true, false}, {2.0f, false, false, true},
-                        {-1.1f, true, true, false},    {kPi, false, false, false}};
+                        {-1.1f, true, true, false},    {kPi, false, false, false},
+                        {0.001f, false, false, false}, {2.9f, true, false, false},
+                        {-2.4f, false, true, false},   {5.5f, true, true, false}};
   std::vector<SpriteC> sprites;
   sprites.reserve(std::size(cases));
   for (const Case& c : cases) {
