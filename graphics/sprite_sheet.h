@@ -31,6 +31,8 @@
 class SpriteSheetC;
 
 inline constexpr const char* kBlankNormalFile = "Scripts/Temp_Resources/blankNormal.png";
+// Every texel of that file, (128, 128, 255, 255), as a shader reads it: each byte over 255.
+inline constexpr float kBlankNormalTexel[4] = {128.0f / 255.0f, 128.0f / 255.0f, 1.0f, 1.0f};
 inline constexpr std::uint32_t kMaxSpriteSheets = 300;
 
 class SpriteFrameC : public CheckableC {

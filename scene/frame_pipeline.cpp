@@ -55,6 +55,7 @@ struct SpriteGroupC {
   const char* custom;
   const char* instanced;  // null: no instanced path
   const char* instancedCustom;
+  const char* instancedFlat;  // null: sprites without a normal map read the blank one
   RefC<StencilLayerDatabaseC> RenderResourcesC::*database;
   unsigned stencilRef;
 };
@@ -64,6 +65,7 @@ constexpr SpriteGroupC kMaskGroup{5,
                                   "Custom",
                                   "DefaultInstance",
                                   "CustomInstance",
+                                  "DefaultInstanceFlat",
                                   &RenderResourcesC::writeStencilDatabase,
                                   255};
 constexpr SpriteGroupC kMainGroup{0,
@@ -71,6 +73,7 @@ constexpr SpriteGroupC kMainGroup{0,
                                   "Custom",
                                   "DefaultInstance",
                                   "CustomInstance",
+                                  "DefaultInstanceFlat",
                                   &RenderResourcesC::depthWriteStencilDatabase,
                                   0};
 constexpr SpriteGroupC kWaterGroup{4,
@@ -78,6 +81,7 @@ constexpr SpriteGroupC kWaterGroup{4,
                                    "CustomWater",
                                    "WaterInstance",
                                    "WaterCustomInstance",
+                                   nullptr,
                                    &RenderResourcesC::depthReadStencilDatabase,
                                    0};
 constexpr SpriteGroupC kAdditiveGroup{3,
@@ -85,6 +89,7 @@ constexpr SpriteGroupC kAdditiveGroup{3,
                                       "CustomEffect",
                                       "AdditiveInstance",
                                       "WaterCustomInstance",
+                                      nullptr,
                                       &RenderResourcesC::depthReadStencilDatabase,
                                       0};
 
@@ -103,7 +108,8 @@ int DrawSpriteGroup(GraphicsDevC& device, RenderAreaC& area, const SpriteGroupC&
                                    area.GetCamera(), draw);
   draws += RenderInstancedSprites(
       area.GetCamera(), area.GetDrawList(), area.GetSpriteSheets(), r.GetProgram(group.instanced),
-      r.GetProgram(group.instancedCustom), group.pass, database, group.stencilRef);
+      r.GetProgram(group.instancedCustom), group.pass, database, group.stencilRef,
+      group.instancedFlat != nullptr ? r.GetProgram(group.instancedFlat) : RefC<GpuProgramC>());
   return draws;
 }
 

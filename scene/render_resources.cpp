@@ -5,6 +5,8 @@
 
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
+#include "graphics/sprite_sheet.h"
+#include "scene/render_values_internal.h"
 
 // clang-format off
 const char* const kRenderTechniques[kRenderTechniqueCount] = {
@@ -16,7 +18,7 @@ const char* const kRenderTechniques[kRenderTechniqueCount] = {
     "AmbientWater",  "ShadowInstance", "VolumetricRay",   "Refraction",
     "Gradient",      "FrameBlend",     "Downsample",      "TonemapDivide",
     "WaterThreshold", "Transfer",      "Threshold",       "GaussBlurVertical",
-    "GaussBlurHorizontal", "DoubleVision"};
+    "GaussBlurHorizontal", "DoubleVision", "DefaultInstanceFlat"};
 // clang-format on
 
 namespace {
@@ -128,12 +130,12 @@ constexpr DatabaseRowC kDatabases[] = {
 
 // The programs the sprite layout is given, in order.
 constexpr const char* kSpriteLayoutPrograms[] = {
-    "DefaultInstance",     "Default5",        "VolumetricRay",    "Gradient",
-    "LightBlend",          "Ambient",         "FrameBlend",       "Refraction",
-    "Reflection",          "AdditivePass",    "AdditiveInstance", "CustomRefraction",
-    "CustomEffect",        "WaterThreshold",  "CustomWater",      "WaterDefault",
-    "AmbientWater",        "WaterLightBlend", "ShadowInstance",   "CustomInstance",
-    "WaterCustomInstance", "Transfer"};
+    "DefaultInstance",     "Default5",        "VolumetricRay",      "Gradient",
+    "LightBlend",          "Ambient",         "FrameBlend",         "Refraction",
+    "Reflection",          "AdditivePass",    "AdditiveInstance",   "CustomRefraction",
+    "CustomEffect",        "WaterThreshold",  "CustomWater",        "WaterDefault",
+    "AmbientWater",        "WaterLightBlend", "ShadowInstance",     "CustomInstance",
+    "WaterCustomInstance", "Transfer",        "DefaultInstanceFlat"};
 
 void Describe(DX10DepthStencilStateC& state, bool depth, bool depthWrite, bool stencil,
               Comparison func, StencilOp pass) {
@@ -307,6 +309,10 @@ void CreateRenderPipelineObjects(RenderResourcesC& r, GraphicsDevC& device) {
     SetScalar(*instanced, "screenWidth", static_cast<float>(r.screenWidth));
     SetScalar(*instanced, "screenHeight", static_cast<float>(r.screenHeight));
   }
+  if (RefC<GpuProgramC> flat = r.programs["DefaultInstanceFlat"]; !flat.IsNull())
+    SetHandle(flat->GetVector4Handle("flatNormal"),
+              MakeVector4(kBlankNormalTexel[0], kBlankNormalTexel[1], kBlankNormalTexel[2],
+                          kBlankNormalTexel[3]));
   r.debugQuadMesh = CreateInstancedQuadMesh(r.programs["Default5"],
                                             {kPosition4, kNormal3, kTexture0, kCornerInstance3},
                                             kCornerInstance3);

@@ -80,7 +80,8 @@ void RenderSpriteInstances(SpriteDrawListC::const_iterator first,
   const SpriteDrawEntryC* previous = &*q;
   for (auto e = q; e != last; ++e) {
     if (!PassesFilter(*e, filter)) continue;
-    if (batch.count >= static_cast<uint32_t>(batch.capacity) || !SpritesShareBatch(*previous, *e)) {
+    if (batch.count >= static_cast<uint32_t>(batch.capacity) || !SpritesShareBatch(*previous, *e) ||
+        e->sprite->HasNormalMap() != previous->sprite->HasNormalMap()) {
       BlockTraitsC<T>::Flush(state.program, mesh, batch);
       ApplySpriteStateChange(*e, state, *previous);
     }
@@ -138,7 +139,8 @@ void ApplySpriteStateChange(const SpriteDrawEntryC& entry, SpriteBatchStateC& st
   const SpriteC* p = previous.sprite.Get();
   if (s == nullptr || p == nullptr) return;
   const bool same = s->GetUniqueId() == p->GetUniqueId();
-  if (same || s->GetTextureId() != p->GetTextureId()) BindSpriteTextures(*s, state);
+  if (same || s->GetTextureId() != p->GetTextureId() || s->HasNormalMap() != p->HasNormalMap())
+    BindSpriteTextures(*s, state);
   if (!same && s->GetStencilLayers() == p->GetStencilLayers()) return;
   if (state.stencilDatabase.IsNull()) return;
   HandleC<DX10DepthStencilStateC> depthState =
@@ -149,6 +151,8 @@ void ApplySpriteStateChange(const SpriteDrawEntryC& entry, SpriteBatchStateC& st
 }
 
 void BindSpriteTextures(const SpriteC& sprite, SpriteBatchStateC& state) {
+  const bool flat = !sprite.HasNormalMap() && !state.flatProgram.IsNull();
+  state.program = flat ? state.flatProgram : state.mapProgram;
   PixelBufferC* normal = sprite.HasNormalMap() ? sprite.GetNormalBuffer() : state.blankNormalMap;
   if (normal != nullptr) SetHandle(state.normalMap, Borrow(normal));
   PixelBufferC* colour = sprite.GetPixelBuffer();
@@ -234,7 +238,7 @@ int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC
                              const RefC<MeshC>& mesh, const SpriteDrawListC& list,
                              SpriteSheetDatabaseC& sheets,
                              const RefC<StencilLayerDatabaseC>& stencilDatabase,
-                             unsigned stencilRef) {
+                             unsigned stencilRef, const RefC<GpuProgramC>& flatProgram) {
   const unsigned before = GetFrameCounter();
   GpuProgramC* target = program.Get();
   if (target == nullptr) return 0;
@@ -243,6 +247,8 @@ int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC
   state.stencilRef = stencilRef;
   state.sheets = &sheets;
   state.program = program;
+  state.mapProgram = program;
+  state.flatProgram = flatProgram;
   state.colorTexture = target->GetSamplerHandle("norm2D");
   state.normalMap = target->GetSamplerHandle("normalMap");
   state.texSizeX = target->GetScalarHandle("texSizeX");
@@ -256,16 +262,16 @@ int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC
 
 template int RenderSpriteInstancePass<SpriteBatchStructC>(
     const SpriteFilterC&, const RefC<GpuProgramC>&, const RefC<MeshC>&, const SpriteDrawListC&,
-    SpriteSheetDatabaseC&, const RefC<StencilLayerDatabaseC>&, unsigned);
+    SpriteSheetDatabaseC&, const RefC<StencilLayerDatabaseC>&, unsigned, const RefC<GpuProgramC>&);
 template int RenderSpriteInstancePass<CustomBatchStructC>(
     const SpriteFilterC&, const RefC<GpuProgramC>&, const RefC<MeshC>&, const SpriteDrawListC&,
-    SpriteSheetDatabaseC&, const RefC<StencilLayerDatabaseC>&, unsigned);
+    SpriteSheetDatabaseC&, const RefC<StencilLayerDatabaseC>&, unsigned, const RefC<GpuProgramC>&);
 
 int RenderInstancedSprites(const CameraC& camera, const SpriteDrawListC& drawList,
                            SpriteSheetDatabaseC& sheets, const RefC<GpuProgramC>& spriteProgram,
                            const RefC<GpuProgramC>& customProgram, int32_t passKey,
-                           const RefC<StencilLayerDatabaseC>& stencilDatabase,
-                           unsigned stencilRef) {
+                           const RefC<StencilLayerDatabaseC>& stencilDatabase, unsigned stencilRef,
+                           const RefC<GpuProgramC>& flatProgram) {
   if (GpuProgramC* program = spriteProgram.Get()) {
     SetHandle(program->GetVector4Handle("eyePos"), EyePosition(camera));
     SetHandle(program->GetMatrixHandle("View"), camera.GetView());
@@ -274,7 +280,7 @@ int RenderInstancedSprites(const CameraC& camera, const SpriteDrawListC& drawLis
   const RefC<MeshC>& mesh = GetRenderResources().quadMesh;
   const int sprites = RenderSpriteInstancePass<SpriteBatchStructC>(
       {kInstancedMinDepth, kInstancedMaxDepth, passKey, false}, spriteProgram, mesh, drawList,
-      sheets, stencilDatabase, stencilRef);
+      sheets, stencilDatabase, stencilRef, flatProgram);
   const int custom = RenderSpriteInstancePass<CustomBatchStructC>(
       {kInstancedMinDepth, kInstancedMaxDepth, passKey, true}, customProgram, mesh, drawList,
       sheets, stencilDatabase, stencilRef);

@@ -47,7 +47,9 @@ struct SpriteBatchStateC {
   RefC<StencilLayerDatabaseC> stencilDatabase;  // may be null: the state is then left alone
   unsigned stencilRef = 0;
   SpriteSheetDatabaseC* sheets = nullptr;
-  RefC<GpuProgramC> program;
+  RefC<GpuProgramC> program;             // the one the current batch draws with
+  RefC<GpuProgramC> mapProgram;          // for sprites with a normal map
+  RefC<GpuProgramC> flatProgram;         // for sprites without, when not null: reads no normal map
   RefC<GpuSamplerHandleC> colorTexture;  // "norm2D"
   RefC<GpuSamplerHandleC> normalMap;     // "normalMap"
   RefC<GpuScalarHandleC> texSizeX;
@@ -60,18 +62,21 @@ struct SpriteBatchStateC {
 PixelBufferC* GetBlankNormalMap(SpriteSheetDatabaseC& sheets);
 
 // Draws the instanced entries of one pass key with the quad mesh of the render resources;
-// returns the number of draw calls.
+// returns the number of draw calls. Sprites without a normal map draw with `flatProgram` when it
+// is given: the same planes as `spriteProgram` with the blank map, without reading it.
 int RenderInstancedSprites(const CameraC& camera, const SpriteDrawListC& drawList,
                            SpriteSheetDatabaseC& sheets, const RefC<GpuProgramC>& spriteProgram,
                            const RefC<GpuProgramC>& customProgram, int32_t passKey,
-                           const RefC<StencilLayerDatabaseC>& stencilDatabase, unsigned stencilRef);
+                           const RefC<StencilLayerDatabaseC>& stencilDatabase, unsigned stencilRef,
+                           const RefC<GpuProgramC>& flatProgram = RefC<GpuProgramC>());
 
 template <class T>
 int RenderSpriteInstancePass(const SpriteFilterC& filter, const RefC<GpuProgramC>& program,
                              const RefC<MeshC>& mesh, const SpriteDrawListC& list,
                              SpriteSheetDatabaseC& sheets,
                              const RefC<StencilLayerDatabaseC>& stencilDatabase,
-                             unsigned stencilRef);
+                             unsigned stencilRef,
+                             const RefC<GpuProgramC>& flatProgram = RefC<GpuProgramC>());
 
 // The first entry from `first` that passes the filter, or `last`.
 SpriteDrawListC::const_iterator FindNextDrawableSprite(SpriteDrawListC::const_iterator first,

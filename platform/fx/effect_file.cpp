@@ -75,6 +75,7 @@ struct Block {
 struct PassText {
   int line = 0;
   BlendMode blend = BlendMode::kNone;
+  bool blendFirstOnly = false;
   std::vector<SamplerState> samplers;
   std::vector<std::pair<std::string, SignatureElement>> inputs;  // GLSL type, element
   Block vertex, fragment;
@@ -246,7 +247,9 @@ class Parser {
 
   Block* SetBlend(const std::vector<std::string>& w, int line, EffectText*) {
     PassText* pass = CurrentPass(line, w[0]);
-    if (pass == nullptr || !Expect(w, 2, line, "blend none|alpha|additive")) return nullptr;
+    if (pass == nullptr) return nullptr;
+    const bool firstOnly = w.size() == 3 && w[2] == "first";
+    if (!Expect(w, firstOnly ? 3 : 2, line, "blend none|alpha|additive [first]")) return nullptr;
     static const std::map<std::string, BlendMode> kModes = {{"none", BlendMode::kNone},
                                                             {"alpha", BlendMode::kAlpha},
                                                             {"additive", BlendMode::kAdditive}};
@@ -255,7 +258,12 @@ class Parser {
       Fail(line, "unknown blend mode '" + w[1] + "'");
       return nullptr;
     }
+    if (firstOnly && mode->second == BlendMode::kNone) {
+      Fail(line, "'blend none' takes no 'first'");
+      return nullptr;
+    }
     pass->blend = mode->second;
+    pass->blendFirstOnly = firstOnly;
     return nullptr;
   }
 
@@ -457,6 +465,7 @@ class EffectBuilder {
             &pass->program_, log, link)))
       return false;
     pass->blend_ = text.blend;
+    pass->blendFirstOnly_ = text.blendFirstOnly;
     pass->samplers_ = text.samplers;
     if (link == gpu::ProgramLink::kNow) pass->Prepare();
     pass->samplerObjects_.assign(gpu::kShaderResourceSlots, 0);

@@ -102,6 +102,10 @@ class Pass {
   const std::vector<SignatureElement>& InputSignature() const { return signature_; }
   gpu::Program* GetProgram() const { return program_; }
   BlendMode Blend() const { return blend_; }
+  // True when only the first colour target blends and the others take the fragment's values as
+  // they are ("blend alpha first"): the same result where those values' alpha is 1, with less
+  // work per pixel.
+  bool BlendsFirstTargetOnly() const { return blendFirstOnly_; }
   // Binds the program, its states, the effect's textures and constant buffers, and uploads the
   // variables set since this pass was last applied. kFail when the program's link failed.
   gpu::Result Apply();
@@ -116,6 +120,7 @@ class Pass {
   Effect* effect_;
   gpu::Program* program_ = nullptr;
   BlendMode blend_ = BlendMode::kNone;
+  bool blendFirstOnly_ = false;
   std::vector<SamplerState> samplers_;
   std::vector<unsigned> samplerObjects_;  // one per texture unit, 0: the texture's own
   std::vector<SignatureElement> signature_;

@@ -8,6 +8,22 @@
 
 namespace fx {
 
+namespace {
+
+// Blending on for every colour target, or for the first alone. Set target by target, a pass that
+// agrees with the last one changes no state.
+void EnableBlend(bool firstOnly) {
+  if (!firstOnly) {
+    glEnable(GL_BLEND);
+    return;
+  }
+  glEnablei(GL_BLEND, 0);
+  for (GLuint target = 1; target < static_cast<GLuint>(gpu::kMaxRenderTargets); ++target)
+    glDisablei(GL_BLEND, target);
+}
+
+}  // namespace
+
 Variable::Variable(std::string name, VariableKind kind, int unit)
     : name_(std::move(name)), kind_(kind), unit_(unit) {}
 
@@ -101,11 +117,11 @@ gpu::Result Pass::Apply() {
   switch (blend_) {
     case BlendMode::kNone: glDisable(GL_BLEND); break;
     case BlendMode::kAlpha:
-      glEnable(GL_BLEND);
+      EnableBlend(blendFirstOnly_);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       break;
     case BlendMode::kAdditive:
-      glEnable(GL_BLEND);
+      EnableBlend(blendFirstOnly_);
       glBlendFunc(GL_ONE, GL_ONE);
       break;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -433,6 +434,86 @@ TEST_F(SpriteRenderTest, OneByOneRestoresTheCallersDepthStencilState) {
   EXPECT_EQ(state, R().stencilKeepState->GetApiState());
   EXPECT_EQ(ref, 1u);
   if (state != nullptr) state->Release();
+}
+
+// ---- Sprites without a normal map skip reading the blank one
+
+// Every plane of the scene read back word for word, the normal plane in a 32-bit float target
+// so that a last-bit difference in the normal shows.
+std::vector<uint32_t> PlaneWords(const std::vector<RefC<PixelBufferC>>& planes, unsigned width,
+                                 unsigned height) {
+  std::vector<uint32_t> words;
+  for (const RefC<PixelBufferC>& plane : planes) {
+    ReadBackC back(plane);
+    for (unsigned row = 0; row < height; ++row)
+      for (unsigned column = 0; column < width; ++column) {
+        const Rgba c = back.At(int(column), int(row));
+        uint32_t w[4];
+        std::memcpy(w, &c, sizeof w);
+        words.insert(words.end(), w, w + 4);
+      }
+  }
+  return words;
+}
+
+TEST_F(SpriteRenderTest, FlatProgramWritesTheSamePlanesAsTheBlankNormalMap) {
+  ASSERT_FALSE(R().GetProgram("DefaultInstanceFlat").IsNull());
+  // A sheet with a normal map of its own: each texel tilts differently.
+  static const std::string mapped = [] {
+    vptest::WriteImage("tiltedNormal.png", 2, 2, {0x4080FFFF, 0xC0A0E0FF, 0x20F0C0FF, 0x9010FFFF});
+    return vptest::WriteImage("tilted.png", 2, 2, {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF});
+  }();
+  HandleC<SpriteSheetC> mappedSheet = sheets_.GetOrLoadSheetFromImage(mapped, 0.5f, 0.5f, 16.0f);
+  sheets_.LoadTextures(*gTextureDatabase);
+  ASSERT_TRUE(mappedSheet.IsValid() && mappedSheet->HasNormalMap());
+
+  // Turned and mirrored, so the normal goes through each step of its math; the one with a map
+  // sits between blank ones, so the batch changes program twice.
+  struct Case {
+    float angle;
+    bool flipX, flipY, mapped;
+  };
+  const Case cases[] = {{0, false, false, false},      {0.3f, true, false, false},
+                        {kPi / 4, false, true, false}, {2.0f, false, false, true},
+                        {-1.1f, true, true, false},    {kPi, false, false, false},
+                        {0.001f, false, false, false}, {2.9f, true, false, false},
+                        {-2.4f, false, true, false},   {5.5f, true, true, false}};
+  std::vector<SpriteC> sprites;
+  sprites.reserve(std::size(cases));
+  for (const Case& c : cases) {
+    const float x = -36.0f + 14.0f * float(sprites.size());
+    SpriteC& sprite = sprites.emplace_back(MakeSprite(uint32_t(40 + sprites.size()), x, 0));
+    if (c.mapped) sprite.SetClip(mappedSheet->GetClip("default"));
+    sprite.SetRotation(c.angle);
+    sprite.SetHorizontalFlip(c.flipX);
+    sprite.SetVerticalFlip(c.flipY);
+  }
+  SpriteDrawListC list;
+  for (SpriteC& sprite : sprites) list.push_back(Entry(sprite, true));
+
+  const std::vector<RefC<PixelBufferC>> planes = {R().sceneColorTarget, R().scenePositionTarget,
+                                                  R().sceneDepthTarget};
+  const auto draw = [&](bool flat) {
+    Device().ClearTargets(planes, 0, 0, 0, 0);
+    Device().ClearDepthTarget(R().sceneDepthStencil, 3, 1.0f, 0);
+    Device().SetTargets(planes, R().sceneDepthStencil);
+    Device().SetDepthStencilState(R().depthWriteState, 0);
+    const int draws = RenderInstancedSprites(
+        camera_, list, sheets_, R().GetProgram("DefaultInstance"), R().GetProgram("CustomInstance"),
+        0, {}, 0, flat ? R().GetProgram("DefaultInstanceFlat") : RefC<GpuProgramC>());
+    EXPECT_EQ(draws, 3);  // blank, mapped, blank
+    return PlaneWords(planes, R().screenWidth, R().screenHeight);
+  };
+  const std::vector<uint32_t> read = draw(false);
+  const std::vector<uint32_t> flat = draw(true);
+  ASSERT_EQ(read.size(), flat.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < read.size(); ++i) differing += read[i] != flat[i];
+  EXPECT_EQ(differing, 0u);
+  // The normals are not all the untilted one (the planes hold what the test means to compare).
+  ReadBackC normals(R().scenePositionTarget);
+  EXPECT_GT(std::fabs(normals.At(Column(-36 + 14), Row(0)).g), 0.001f);
+  mappedSheet = HandleC<SpriteSheetC>();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/fx/effect_file.h"
@@ -59,6 +60,9 @@ TEST_F(EffectFileTest, FormatFaultsNameTheirLine) {
        "t.fx(2): error: a pass needs a vertex and a fragment stage\n"},
       {"technique T\npass 0\nblend sometimes\n" + kStages,
        "t.fx(3): error: unknown blend mode 'sometimes'\n"},
+      {"technique T\npass 0\nblend none first\n" + kStages + "pass 1\nblend alpha last\n" + kStages,
+       "t.fx(3): error: 'blend none' takes no 'first'\n"
+       "t.fx(12): error: expected 'blend none|alpha|additive [first]'\n"},
       {"texture a\ntechnique T\npass 0\nsampler b point clamp\nsampler a bilinear clamp\n" +
            kStages,
        "t.fx(5): error: expected 'sampler TEXTURE point|linear clamp|wrap'\n"
@@ -260,6 +264,77 @@ TEST_F(EffectFileTest, PassesSampleWithTheirOwnSamplerStates) {
       }
       device->SetInputLayout(nullptr);
     }
+  }
+}
+
+// "first" leaves every colour target but the first unblended, and the next pass that blends
+// them all does so again.
+TEST_F(EffectFileTest, BlendFirstBlendsOnlyTheFirstTarget) {
+  gpu::Device* device = gpu_.device;
+  const int size = vptest::HeadlessGpu::kSize;
+  GpuRef<gpu::Texture> targets[2];
+  GpuRef<gpu::RenderTargetView> views[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(device->CreateTexture2D({unsigned(size), unsigned(size), gpu::Format::kRGBA8UNorm,
+                                       gpu::Usage::kDefault, gpu::kBindRenderTarget},
+                                      nullptr, targets[i].Out()),
+              Result::kOk);
+    ASSERT_EQ(device->CreateRenderTargetView(targets[i], views[i].Out()), Result::kOk);
+  }
+  const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+  const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+  GpuRef<gpu::Buffer> vertices, indexBuffer;
+  ASSERT_EQ(device->CreateBuffer({sizeof corners, gpu::Usage::kImmutable, gpu::kBindVertexBuffer},
+                                 corners, vertices.Out()),
+            Result::kOk);
+  ASSERT_EQ(device->CreateBuffer({sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
+                                 indices, indexBuffer.Out()),
+            Result::kOk);
+  // Half-transparent red into both targets, over blue.
+  const std::string stages =
+      "input vec2 POSITION0\nvertex\nvoid main() { gl_Position = vec4(POSITION0, 0.5, 1.0); }\n"
+      "end\nfragment\nlayout(location = 0) out vec4 a;\nlayout(location = 1) out vec4 b;\n"
+      "void main() { a = vec4(1.0, 0.0, 0.0, 0.5); b = a; }\nend\n";
+  GpuRef<fx::Effect> effect;
+  std::string errors;
+  ASSERT_EQ(Compile("technique First\npass 0\nblend alpha first\n" + stages +
+                        "technique All\npass 0\nblend alpha\n" + stages,
+                    effect, &errors),
+            Result::kOk)
+      << errors;
+  const uint32_t blended = 0xFF800080, unblended = 0x800000FF;  // ABGR words
+  const struct Case {
+    const char* technique;
+    uint32_t second;
+  } cases[] = {{"First", unblended}, {"All", blended}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.technique);
+    fx::Pass* pass = effect->GetTechniqueByName(c.technique)->GetPassByIndex(0);
+    EXPECT_EQ(pass->BlendsFirstTargetOnly(), c.second == unblended);
+    GpuRef<gpu::InputLayout> layout;
+    ASSERT_EQ(device->CreateInputLayout({{"POSITION", 0, gpu::ElementFormat::kFloat2, 0}},
+                                        pass->GetProgram(), layout.Out()),
+              Result::kOk);
+    const float blue[4] = {0, 0, 1, 1};
+    gpu::RenderTargetView* bound[] = {views[0], views[1]};
+    device->SetRenderTargets(2, bound, nullptr);
+    for (gpu::RenderTargetView* view : bound) device->ClearRenderTargetView(view, blue);
+    device->SetViewport({0, 0, unsigned(size), unsigned(size), 0, 1});
+    device->SetInputLayout(layout);
+    device->SetVertexBuffer(vertices, 8, 0);
+    device->SetIndexBuffer(indexBuffer, gpu::IndexFormat::kUInt16, 0);
+    ASSERT_EQ(pass->Apply(), Result::kOk);
+    device->DrawIndexed(6, 0, 0);
+    const auto near = [](uint32_t a, uint32_t b) {
+      for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(gpu_.Pixels(targets[0])[0], blended))
+        << std::hex << gpu_.Pixels(targets[0])[0];
+    EXPECT_TRUE(near(gpu_.Pixels(targets[1])[0], c.second))
+        << std::hex << gpu_.Pixels(targets[1])[0];
+    device->SetInputLayout(nullptr);
   }
 }
 
