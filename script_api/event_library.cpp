@@ -96,17 +96,6 @@ constexpr auto kAddFilterTag = [](EventSpaceObjectC& events, int tag) {
   events.AddFilterTag(static_cast<uint32_t>(tag));
 };
 
-int EnableDebugDraw(lua_State* state, const char* label) {
-  bool enabled = false;
-  const bool read = ReadArgs(state, label, enabled);
-  unsigned int envIndex = 0;
-  PopUnsignedInteger(state, envIndex, label);
-  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
-  if (area.IsNull() || !read) return kScriptFailure;
-  area->SetEventDebugDraw(enabled);
-  return 0;
-}
-
 constexpr ScriptFamilyE kSilent = ScriptFamilyE::kSilentAction;
 
 constexpr ScriptFunctionRowC kFunctions[] = {
@@ -139,7 +128,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppAddFilterTagToEvent", ComponentActionValues<kFilterEventKind, kAddFilterTag, int>, kSilent,
      VP_SCRIPT_IDENTITY ", tag integer", "",
      "Makes the event zorvel ignore events pushed with filter tag `tag`."},
-    {"CppEnableDebugDrawEvent", EnableDebugDraw, kSilent, "envIndex unsigned, enabled boolean", "",
+    {"CppEnableDebugDrawEvent",
+     ComponentActionValues<kWorldAreaKind, &AreaC::SetEventDebugDraw, bool>, kSilent,
+     "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of every event zorvel of area `envIndex` on or off."},
 };
 
