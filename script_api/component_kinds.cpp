@@ -2,9 +2,17 @@
 
 #include "world/actor.h"
 #include "world/area.h"
+#include "world/world.h"
 
 AreaC* AreaKindC::Resolve(lua_State* state, const char* label, ScriptAddressC&) {
   const RefC<AreaC> area = GetAreaSafe(state, label);
+  return area.IsNull() ? nullptr : area.Get();
+}
+
+AreaC* WorldAreaKindC::Resolve(lua_State* state, const char* label, ScriptAddressC&) {
+  unsigned int envIndex = 0;
+  PopUnsignedInteger(state, envIndex, label);
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
   return area.IsNull() ? nullptr : area.Get();
 }
 

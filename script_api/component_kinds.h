@@ -168,6 +168,13 @@ struct AreaKindC {
 };
 inline constexpr AreaKindC kAreaKind{};
 
+// The area at envIndex as the world answers it: the world reports a missing area in its own
+// words (no GetAreaSafe report), and a failed read asks for area 0.
+struct WorldAreaKindC {
+  static AreaC* Resolve(lua_State* state, const char* label, ScriptAddressC& address);
+};
+inline constexpr WorldAreaKindC kWorldAreaKind{};
+
 // The actor at (envIndex, actIndex), read and reported by GetActorSafe; when there is none,
 // `notFound` (if any) adds the function's own report.
 struct ActorKindC {

@@ -13,6 +13,7 @@
 #include "host/timer.h"
 #include "platform/os/console.h"
 #include "scene/sprite_space.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "space/debug_shapes.h"
 #include "space/text_draw.h"
@@ -35,42 +36,15 @@ int PrintNoLine(lua_State* state, const char* label) {
   return 0;
 }
 
-int PushArrow(lua_State* state, const char* label) {
-  float x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0, length = 0, r = 1, g = 1, b = 1, a = 1;
-  ReadArgs(state, label, x1, y1, x2, y2, width, length, r, g, b, a);
-  const RefC<AreaC> area = DrawArea(state, label);
-  if (area.IsNull()) return kScriptFailure;
-  PushDebugArrow(area->GetDebugShapes(), x1, y1, x2, y2, width, length, r, g, b, a);
-  return 0;
-}
+// A shape pushed on the area's queue; an unreadable colour channel is 1.
+template <auto Push>
+constexpr auto kOnShapes =
+    [](AreaC& area, auto... values) { Push(area.GetDebugShapes(), values...); };
+using One = Preset<1.0f>;
 
 template <auto Push>
-int PushRound(lua_State* state, const char* label) {
-  float x = 0, y = 0, radius = 0, r = 1, g = 1, b = 1, a = 1;
-  ReadArgs(state, label, x, y, radius, r, g, b, a);
-  const RefC<AreaC> area = DrawArea(state, label);
-  if (area.IsNull()) return kScriptFailure;
-  Push(area->GetDebugShapes(), x, y, radius, r, g, b, a);
-  return 0;
-}
-
-int PushLine(lua_State* state, const char* label) {
-  float x1 = 0, y1 = 0, x2 = 0, y2 = 0, r = 1, g = 1, b = 1, a = 1;
-  ReadArgs(state, label, x1, y1, x2, y2, r, g, b, a);
-  const RefC<AreaC> area = DrawArea(state, label);
-  if (area.IsNull()) return kScriptFailure;
-  PushDebugLine(area->GetDebugShapes(), x1, y1, x2, y2, r, g, b, a);
-  return 0;
-}
-
-int PushQuad(lua_State* state, const char* label) {
-  float x = 0, y = 0, rotation = 0, sx = 0, sy = 0, px = 0, py = 0, r = 1, g = 1, b = 1, a = 1;
-  ReadArgs(state, label, x, y, rotation, sx, sy, px, py, r, g, b, a);
-  const RefC<AreaC> area = DrawArea(state, label);
-  if (area.IsNull()) return kScriptFailure;
-  PushDebugQuad(area->GetDebugShapes(), x, y, rotation, sx, sy, px, py, r, g, b, a);
-  return 0;
-}
+constexpr ScriptBodyFn PushRound = ComponentActionDefaults<kWorldAreaKind, kOnShapes<Push>, float,
+                                                           float, float, One, One, One, One>;
 
 // The characters to draw: the fraction of the text's length, kept within the text.
 int32_t CharacterCount(const std::string& text, float fraction) {
@@ -169,7 +143,10 @@ constexpr const char* kRoundArguments =
 constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppPrintNoLine", PrintNoLine, kNoFailure, "text string", "",
      "Writes the text to standard output without a line end."},
-    {"CppDebugDrawPushArrow", PushArrow, kSilentAction,
+    {"CppDebugDrawPushArrow",
+     ComponentActionDefaults<kWorldAreaKind, kOnShapes<PushDebugArrow>, float, float, float, float,
+                             float, float, One, One, One, One>,
+     kSilentAction,
      "envIndex unsigned, x1 number, y1 number, x2 number, y2 number, headWidth number, "
      "headLength number, r number, g number, b number, a number",
      "",
@@ -182,7 +159,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      kRoundArguments, "",
      "Draws a filled circle at (x, y) of `radius` world units for one frame, colour r, g, b, a (0 "
      "to 1)."},
-    {"CppDebugDrawPushLine", PushLine, kSilentAction,
+    {"CppDebugDrawPushLine",
+     ComponentActionDefaults<kWorldAreaKind, kOnShapes<PushDebugLine>, float, float, float, float,
+                             One, One, One, One>,
+     kSilentAction,
      "envIndex unsigned, x1 number, y1 number, x2 number, y2 number, r number, g number, "
      "b number, a number",
      "",
@@ -202,7 +182,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "",
      "As `CppDrawTextWhite`, in the colour r, g, b, a (0 to 1): the screen box is in pixels, "
      "`fraction` the share of characters shown, the font \"default\", \"small\" or \"medium\"."},
-    {"CppDebugDrawPushQuad", PushQuad, kSilentAction,
+    {"CppDebugDrawPushQuad",
+     ComponentActionDefaults<kWorldAreaKind, kOnShapes<PushDebugQuad>, float, float, float, float,
+                             float, float, float, One, One, One, One>,
+     kSilentAction,
      "envIndex unsigned, x number, y number, rotation number, sx number, sy number, px number, "
      "py number, r number, g number, b number, a number",
      "",

@@ -64,65 +64,37 @@ int CreateEventZorvel(lua_State* state, const char* label) {
   }));
 }
 
-// The three messages below quote the indices as 0, as scripts have always seen them.
-void ReportZorvel(const char* label, const char* what, const char* call) {
-  ReportError(VP_METHOD(label), what, call, " envIndex: ", 0, " actIndex: ", 0, " obIndex: ", 0);
-}
+// The event component of GetEventObjectSafe, and when there is none a report of the function's
+// own: `what` + `call`, quoting the indices as 0, as scripts have always seen them.
+struct ReportedEventKindC {
+  const char* what;
+  const char* call;
+  EventSpaceObjectC* Resolve(lua_State* state, const char* label, ScriptAddressC& address) const {
+    EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label, address);
+    if (events == nullptr) {
+      ReportError(VP_METHOD(label), what, call, " envIndex: ", 0, " actIndex: ", 0,
+                  " obIndex: ", 0);
+    }
+    return events;
+  }
+};
+constexpr ReportedEventKindC kPushedEventKind = {" object accessed was not valid in call to: ",
+                                                 "LuaPushEventToEventZorvel()"};
+constexpr ReportedEventKindC kRadiusEventKind = {
+    " event zorvel accessed was not valid in call to: ", "LuaSetRadiusEvent()"};
+constexpr ReportedEventKindC kFilterEventKind = {
+    " event zorvel accessed was not valid in call to: ", "LuaAddFilterTagToEvent()"};
 
 // An unreadable radius is -1, which reaches every event component of the area.
-int PushEvent(lua_State* state, const char* label) {
-  int payload = 0;
-  float radius = -1.0f;
-  int filterTag = 0;
-  ReadArgs(state, label, payload, radius, filterTag);
-  EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label);
-  if (events == nullptr) {
-    ReportZorvel(label,
-                 " object accessed was not valid in call to: ", "LuaPushEventToEventZorvel()");
-    return kScriptFailure;
-  }
-  events->PushEvent(static_cast<uint32_t>(filterTag), radius, payload);
-  return 0;
-}
-
-int SetRadius(lua_State* state, const char* label) {
-  float radius = -1.0f;
-  ReadArgs(state, label, radius);
-  EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label);
-  if (events == nullptr) {
-    ReportZorvel(label, " event zorvel accessed was not valid in call to: ", "LuaSetRadiusEvent()");
-    return kScriptFailure;
-  }
-  events->SetRadius(radius);
-  return 0;
-}
-
+constexpr auto kPushEvent = [](EventSpaceObjectC& events, int payload, float radius,
+                               int filterTag) {
+  events.PushEvent(static_cast<uint32_t>(filterTag), radius, payload);
+};
 // A tag that could not be read blocks nothing: adding tag 0 for it would silence the events
 // scripts send without a tag.
-int AddFilterTag(lua_State* state, const char* label) {
-  int tag = 0;
-  const bool read = ReadArgs(state, label, tag);
-  EventSpaceObjectC* events = GetComponentSafe<kEventObjectKind>(state, label);
-  if (events == nullptr) {
-    ReportZorvel(label,
-                 " event zorvel accessed was not valid in call to: ", "LuaAddFilterTagToEvent()");
-    return kScriptFailure;
-  }
-  if (!read) return kScriptFailure;
-  events->AddFilterTag(static_cast<uint32_t>(tag));
-  return 0;
-}
-
-int EnableDebugDraw(lua_State* state, const char* label) {
-  bool enabled = false;
-  const bool read = ReadArgs(state, label, enabled);
-  unsigned int envIndex = 0;
-  PopUnsignedInteger(state, envIndex, label);
-  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
-  if (area.IsNull() || !read) return kScriptFailure;
-  area->SetEventDebugDraw(enabled);
-  return 0;
-}
+constexpr auto kAddFilterTag = [](EventSpaceObjectC& events, int tag) {
+  events.AddFilterTag(static_cast<uint32_t>(tag));
+};
 
 constexpr ScriptFamilyE kSilent = ScriptFamilyE::kSilentAction;
 
@@ -144,15 +116,21 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", x number, y number, radius number", "",
      "Creates the object's event zorvel at (x, y) with a hearing `radius` in world units; events "
      "pushed within reach arrive at the actor's `PassRecievedEventToActor`."},
-    {"CppPushEventToEventZorvel", PushEvent, kSilent,
+    {"CppPushEventToEventZorvel",
+     ComponentActionDefaults<kPushedEventKind, kPushEvent, int, Preset<-1.0f>, int>, kSilent,
      VP_SCRIPT_IDENTITY ", payload integer, radius number, filterTag integer", "",
      "Broadcasts the integer `payload` from the event zorvel to every event zorvel within "
      "`radius` world units that does not block `filterTag`; they receive it next frame."},
-    {"CppSetRadiusEvent", SetRadius, kSilent, VP_SCRIPT_IDENTITY ", radius number", "",
+    {"CppSetRadiusEvent",
+     ComponentActionDefaults<kRadiusEventKind, &EventSpaceObjectC::SetRadius, Preset<-1.0f>>,
+     kSilent, VP_SCRIPT_IDENTITY ", radius number", "",
      "Sets the event zorvel's radius in world units."},
-    {"CppAddFilterTagToEvent", AddFilterTag, kSilent, VP_SCRIPT_IDENTITY ", tag integer", "",
+    {"CppAddFilterTagToEvent", ComponentActionValues<kFilterEventKind, kAddFilterTag, int>, kSilent,
+     VP_SCRIPT_IDENTITY ", tag integer", "",
      "Makes the event zorvel ignore events pushed with filter tag `tag`."},
-    {"CppEnableDebugDrawEvent", EnableDebugDraw, kSilent, "envIndex unsigned, enabled boolean", "",
+    {"CppEnableDebugDrawEvent",
+     ComponentActionValues<kWorldAreaKind, &AreaC::SetEventDebugDraw, bool>, kSilent,
+     "envIndex unsigned, enabled boolean", "",
      "Turns the debug drawing of every event zorvel of area `envIndex` on or off."},
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/config.h"
 #include "foundation/streams.h"
 #include "scene/sprite.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "world/actor.h"
 
@@ -26,19 +27,18 @@ float Influence(const ObjectC& foliage, const ObjectC& influencer, double angle)
   return static_cast<float>((d.y * std::sin(angle) + d.x * std::cos(angle) + 1.0) * 0.5);
 }
 
-int UpdateFoliageHostInfluence(lua_State* state, const char* label) {
-  ScriptAddressC address;
-  const HandleC<ActorC> handle = GetActorSafe(state, label, address);
-  if (!handle.IsValid()) return kScriptFailure;
-  ActorC& host = *handle.operator->();
+// The actor GetActorSafe reports alone when it is missing.
+constexpr ActorKindC kHostKind = {nullptr};
+
+bool UpdateFoliageHostInfluence(ActorC& host, const ScriptCallC& call) {
   host.BatchObjectSync();
   std::vector<RefC<ObjectC>> objects;
   host.GetAliveObjects(objects);
   if (objects.size() % 2 != 0) {
-    ReportError(VP_METHOD(label),
+    ReportError(VP_METHOD(call.label),
                 " number of objects in foliage host was an odd number, meaning "
                 "that pairs are not balanced");
-    return kScriptFailure;
+    return false;
   }
   for (size_t i = 0; i < objects.size(); i += 2) {
     const ObjectC& foliage = *objects[i];
@@ -50,11 +50,12 @@ int UpdateFoliageHostInfluence(lua_State* state, const char* label) {
     sprite->SetAnimationProgress(influence);
     sprite->SetRotation(static_cast<float>(angle));
   }
-  return 0;
+  return true;
 }
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppUpdateFoliageHostInfluence", UpdateFoliageHostInfluence, ScriptFamilyE::kAction,
+    {"CppUpdateFoliageHostInfluence",
+     ComponentActionDefaults<kHostKind, UpdateFoliageHostInfluence>, ScriptFamilyE::kAction,
      VP_SCRIPT_ACTOR, "",
      "For each pair of the foliage actor's objects (a plant, then the point pushing it), bends "
      "the plant's sprite towards the point by setting its animation progress, and turns it to the "

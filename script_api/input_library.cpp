@@ -8,6 +8,7 @@
 #include "foundation/streams.h"
 #include "host/input_driver.h"
 #include "platform/os/console.h"
+#include "script_api/component_binding.h"
 #include "script_api/input_scripts.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
@@ -32,26 +33,17 @@ RefC<AreaC> KeyCallArea(lua_State* state, const char* label, int& key) {
 
 namespace {
 
-void PushAnswer(lua_State* state, bool value) { lua_pushboolean(state, value); }
-void PushAnswer(lua_State* state, const std::string& value) { PushString(state, value); }
-void PushAnswer(lua_State* state, const Vector2& value) {
-  lua_pushnumber(state, value.x);
-  lua_pushnumber(state, value.y);
-}
-
 // An answer for an area: nothing without the area, the placeholder (the answer type's zero)
 // while its input flag is clear.
 template <auto Answer>
-int AreaAnswer(lua_State* state, const char* label) {
-  const RefC<AreaC> area = InputArea(state, label);
-  if (area.IsNull()) return kScriptFailure;
+constexpr auto kAreaAnswer = [](const AreaC& area) {
   InputDriverC& input = InputDriverC::Instance();
   using AnswerT = std::remove_cvref_t<decltype(std::invoke(Answer, input))>;
-  const AnswerT answer = area->IsInputEnabled() ? std::invoke(Answer, input) : AnswerT{};
-  const int top = lua_gettop(state);
-  PushAnswer(state, answer);
-  return lua_gettop(state) - top;
-}
+  return area.IsInputEnabled() ? AnswerT(std::invoke(Answer, input)) : AnswerT{};
+};
+
+template <auto Answer>
+constexpr ScriptBodyFn AreaAnswer = ComponentGetterDefaults<kWorldAreaKind, kAreaAnswer<Answer>>;
 
 // A key test for an area.
 template <auto Test>

@@ -15,37 +15,28 @@ constexpr auto kCreateLightObject = [](ObjectC& object, AreaC& area) {
   return object.CreateLightObject(*area.GetLightSpace());
 };
 
-// The object's light object, or null after the object lookup's report and one naming the label
-// twice; the query-geometry rows look the slot up themselves.
-LightSpaceObjectC* FindLightObjectOf(lua_State* state, const char* label) {
-  ScriptAddressC address;
-  const RefC<ObjectC> object = GetObjectSafe(state, label, address);
-  if (object.IsNull()) return nullptr;
-  if (!object->lightObject.IsValid()) {
-    ReportError(VP_METHOD(label),
-                " object accessed did not have a valid light object in call to: ", label);
-    return nullptr;
+// The object's light object, found under the caller's label: the object lookup's report for an
+// invalid object, and one naming the label twice for an object without a light object. Only the
+// query-geometry rows look it up so; the others report through GetLightObjectSafe.
+struct QueryLightObjectKindC {
+  static LightSpaceObjectC* Resolve(lua_State* state, const char* label, ScriptAddressC& address) {
+    const RefC<ObjectC> object = GetObjectSafe(state, label, address);
+    if (object.IsNull()) return nullptr;
+    if (!object->lightObject.IsValid()) {
+      ReportError(VP_METHOD(label),
+                  " object accessed did not have a valid light object in call to: ", label);
+      return nullptr;
+    }
+    return object->lightObject.operator->();
   }
-  return object->lightObject.operator->();
-}
+};
+constexpr QueryLightObjectKindC kQueryLightObjectKind{};
 
-int SetQueryGeometryToCircle(lua_State* state, const char* label) {
-  float radius = 0.0f;
-  ReadArgs(state, label, radius);
-  LightSpaceObjectC* lightObject = FindLightObjectOf(state, label);
-  if (lightObject == nullptr) return kScriptFailure;
-  lightObject->SetQueryCircle(radius);
-  return 0;
-}
-
-int SetQueryGeometryToLine(lua_State* state, const char* label) {
-  float unused[4] = {};
-  ReadArgs(state, label, unused[0], unused[1], unused[2], unused[3]);
-  if (FindLightObjectOf(state, label) == nullptr) return kScriptFailure;
-  ReportError(VP_METHOD(label),
+constexpr auto kQueryLine = [](LightSpaceObjectC&, const ScriptCallC& call, float, float, float,
+                               float) {
+  ReportError(VP_METHOD(call.label),
               " behavior of LuaSetLightObjectQueryGeometryToLine() is not yet defined");
-  return 0;
-}
+};
 
 constexpr ScriptFamilyE kAction = ScriptFamilyE::kAction;
 
@@ -91,12 +82,14 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetLightObjectScale", ComponentActionDefaults<kLightObjectKind, kSetScale, float, float>,
      kAction, VP_SCRIPT_IDENTITY ", sx number, sy number", "",
      "Scales the light object's outline by (sx, sy)."},
-    {"CppSetLightObjectQueryGeometryToCircle", SetQueryGeometryToCircle, kAction,
-     VP_SCRIPT_IDENTITY ", radius number", "",
+    {"CppSetLightObjectQueryGeometryToCircle",
+     ComponentActionDefaults<kQueryLightObjectKind, &LightSpaceObjectC::SetQueryCircle, float>,
+     kAction, VP_SCRIPT_IDENTITY ", radius number", "",
      "Gives the light object a query circle of `radius` world units, over which lights measure "
      "its illumination."},
-    {"CppSetLightObjectQueryGeometryToLine", SetQueryGeometryToLine, kAction,
-     VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "",
+    {"CppSetLightObjectQueryGeometryToLine",
+     ComponentActionDefaults<kQueryLightObjectKind, kQueryLine, float, float, float, float>,
+     kAction, VP_SCRIPT_IDENTITY ", x1 number, y1 number, x2 number, y2 number", "",
      "Not supported: reports that line query geometry is not defined and changes nothing."},
     {"CppGetLightObjectIllumination", ComponentGetter<kLightObjectKind, kGetIllumination>,
      ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "r number, g number, b number",

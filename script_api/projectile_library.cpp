@@ -3,6 +3,8 @@
 // component's address and the (unique id, index) pair its spawn answered; once it died or its
 // slot was reused by another, that pair names nothing and the calls answer their failure result.
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/config.h"
@@ -33,17 +35,15 @@ ProjectileC* GetProjectileSafe(lua_State* state, const char* label, bool& read, 
   return Rigid(zorvel)->GetProjectileSpace()->GetProjectile(index, uid);
 }
 
-int SpawnProjectile(lua_State* state, const char* label) {
-  float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f, speed = 0.0f;
-  bool gatherAll = false;
-  ReadArgs(state, label, x1, y1, x2, y2, speed, gatherAll);  // a failed read leaves its default
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
-  if (zorvel == nullptr || !FiniteOrReport(label, label, {x1, y1, x2, y2, speed}))
-    return kScriptFailure;
-  const ProjectileIdC id = Rigid(zorvel)->GetProjectileSpace()->SpawnProjectile(
-      {x1, y1}, {x2, y2}, speed, static_cast<int32_t>(zorvel->GetGroup()), zorvel->GetLayers(),
+std::optional<std::pair<int32_t, int32_t>> SpawnProjectile(CollisionShapeC& zorvel,
+                                                           const ScriptCallC& call, float x1,
+                                                           float y1, float x2, float y2,
+                                                           float speed, bool gatherAll) {
+  if (!FiniteOrReport(call.label, call.label, {x1, y1, x2, y2, speed})) return std::nullopt;
+  const ProjectileIdC id = Rigid(&zorvel)->GetProjectileSpace()->SpawnProjectile(
+      {x1, y1}, {x2, y2}, speed, static_cast<int32_t>(zorvel.GetGroup()), zorvel.GetLayers(),
       gatherAll);
-  return Push(state, id.uniqueId, id.index);
+  return std::pair(id.uniqueId, id.index);
 }
 
 // The crossings of the last step, one run table per projectile under its unique id. The pool is
@@ -77,12 +77,8 @@ int GetProjectileIntersections(lua_State* state, const char* label) {
   });
 }
 
-int KillProjectile(lua_State* state, const char* label) {
-  int uid = 0, index = 0;
-  const bool read = ReadArgs(state, label, uid, index);
-  CollisionShapeC* zorvel = GetCollisionSafeSpc(state, label);
-  if (zorvel == nullptr || !read) return kScriptFailure;
-  return ActionResult(Rigid(zorvel)->GetProjectileSpace()->ReleaseProjectile(uid, index));
+bool KillProjectile(CollisionShapeC& zorvel, int uid, int index) {
+  return Rigid(&zorvel)->GetProjectileSpace()->ReleaseProjectile(uid, index);
 }
 
 int GetProjectileAlive(lua_State* state, const char* label) {
@@ -108,7 +104,10 @@ constexpr auto kAction = ScriptFamilyE::kAction;
 #define VP_PROJECTILE VP_SCRIPT_IDENTITY ", uid integer, index integer"
 
 constexpr ScriptFunctionRowC kFunctions[] = {
-    {"CppSpawnProjectile", SpawnProjectile, ScriptFamilyE::kGetter,
+    {"CppSpawnProjectile",
+     ComponentGetterDefaults<kCollisionKind, SpawnProjectile, float, float, float, float, float,
+                             bool>,
+     ScriptFamilyE::kGetter,
      VP_SCRIPT_IDENTITY
      ", x1 number, y1 number, x2 number, y2 number, speed number, gatherAll boolean",
      "uid integer, index integer",
@@ -118,8 +117,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetProjectileIntersections", GetProjectileIntersections, ScriptFamilyE::kGetter,
      VP_SCRIPT_IDENTITY, "runs table",
      "Answers what this body's projectiles hit in the last step, as {projectile runs}."},
-    {"CppKillProjectile", KillProjectile, kAction, VP_PROJECTILE, "",
-     "Ends the projectile with this unique id and index."},
+    {"CppKillProjectile", ComponentActionValues<kCollisionKind, KillProjectile, int, int>, kAction,
+     VP_PROJECTILE, "", "Ends the projectile with this unique id and index."},
     {"CppGetProjectileAlive", GetProjectileAlive, ScriptFamilyE::kGetter, VP_PROJECTILE,
      "alive boolean", "Answers whether a live projectile with this unique id is at this index."},
     {"CppSetProjectileSpeed", ProjectileSetter<&ProjectileC::SetSpeed>, kAction,

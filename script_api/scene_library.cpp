@@ -13,6 +13,7 @@
 #include "audio/sound_space.h"
 #include "host/error_line.h"
 #include "host/host_settings.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
 #include "world/world.h"
@@ -39,16 +40,6 @@ int SceneSetter(lua_State* state, const char* label) {
       std::apply([&](Ts&... v) { return ReadThenArea(state, label, v...); }, values);
   if (!area.IsNull()) std::apply([&](const Ts&... v) { Operation(*area, v...); }, values);
   return 0;
-}
-
-// A point in, a point out: nothing when the area does not exist.
-template <auto Convert>
-int ScenePoint(lua_State* state, const char* label) {
-  Vector2 point;
-  const RefC<AreaC> area = ReadThenArea(state, label, point.x, point.y);
-  if (area.IsNull()) return kScriptFailure;
-  const Vector2 result = Convert(area->GetCamera(), point);
-  return Push(state, result.x, result.y);
 }
 
 void Recompute(CameraC& camera) {
@@ -89,12 +80,16 @@ Vector2 ScreenToWorld(CameraC& camera, const Vector2& pixel) {
   return camera.ScreenToWorldPlanePoint(pixel);
 }
 
-int GetCameraPosition(lua_State* state, const char* label) {
-  const RefC<AreaC> area = ReadThenArea(state, label);
-  if (area.IsNull()) return kScriptFailure;
-  const Vector3& position = area->GetCamera().GetPosition();
-  return Push(state, position.x, position.y);
-}
+// A point in, a point out: nothing when the area does not exist.
+template <auto Convert>
+constexpr auto kThroughCamera = [](AreaC& area, float x, float y) {
+  return Convert(area.GetCamera(), Vector2{x, y});
+};
+
+constexpr auto kCameraPosition = [](AreaC& area) {
+  const Vector3& position = area.GetCamera().GetPosition();
+  return Vector2{position.x, position.y};
+};
 
 int SetCameraZoomOut(lua_State* state, const char* label) {
   float zoom = 0.0f;
@@ -201,7 +196,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Moves the camera `zoom` units back from the world plane (z = -zoom): the view then shows "
      "about 0.83 × zoom world units from top to bottom. The camera starts at z = +10, past the "
      "plane, so nothing shows until a zoom is set."},
-    {"CppGetCameraPosition", GetCameraPosition, kGetter, "envIndex unsigned", "x number, y number",
+    {"CppGetCameraPosition", ComponentGetterDefaults<kWorldAreaKind, kCameraPosition>, kGetter,
+     "envIndex unsigned", "x number, y number",
      "Answers where the area's camera is centred, in world units."},
     {"CppSetVisionSplit", SetVisionSplit, kNone, "splitX number, splitY number", "",
      "Sets the split-screen vision effect's split point (splitX, splitY)."},
@@ -225,10 +221,12 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "envIndex unsigned, r number, g number, b number", "",
      "Sets the area's ambient light (r, g, b, 0 to 1; 0, 0, 0 at start), the light every sprite "
      "gets without a light."},
-    {"CppCameraScreenToWorldCoordinate", ScenePoint<ScreenToWorld>, kGetter,
+    {"CppCameraScreenToWorldCoordinate",
+     ComponentGetterDefaults<kWorldAreaKind, kThroughCamera<ScreenToWorld>, float, float>, kGetter,
      "envIndex unsigned, sx number, sy number", "x number, y number",
      "Turns the screen pixel (sx, sy) (origin top left, y down) into the world point under it."},
-    {"CppCameraWorldToScreenCoordinate", ScenePoint<WorldToScreen>, kGetter,
+    {"CppCameraWorldToScreenCoordinate",
+     ComponentGetterDefaults<kWorldAreaKind, kThroughCamera<WorldToScreen>, float, float>, kGetter,
      "envIndex unsigned, x number, y number", "sx number, sy number",
      "Turns the world point (x, y) into a screen pixel (origin top left, y down)."},
     {"CppCameraSetOpacityDepthRange", SceneSetter<kSetOpacityDepthRange, int, int>, kNone,

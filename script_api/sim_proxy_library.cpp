@@ -12,6 +12,7 @@
 
 #include "foundation/unique_id.h"
 #include "host/error_line.h"
+#include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "world/actor.h"
 #include "world/actor_set.h"
@@ -92,30 +93,39 @@ int CreateSimProxy(lua_State* state, const char* label) {
   return 1;
 }
 
-// Handles rebuilt from a record find nothing once their actors are gone: the kill then changes
-// nothing and says nothing. A proxy of another area names no actors of this one.
-int KillSimProxy(lua_State* state, const char* label) {
-  const ProxyC* proxy = PopProxy(state, label);
-  unsigned int envIndex = 0;
-  PopUnsignedInteger(state, envIndex, label);
-  if (proxy == nullptr || static_cast<unsigned int>(proxy->area) != envIndex) {
-    WriteErrorLine("ERROR: simproxy was not valid in call to LuaKillSimProxy");
-    return kScriptFailure;
+// What the kill addresses: the proxy on top and the area index under it, answered only when the
+// proxy was made in that area (a proxy of another area names no actors of this one).
+struct AreaProxyKindC {
+  static const ProxyC* Resolve(lua_State* state, const char* label, ScriptAddressC&) {
+    const ProxyC* proxy = PopProxy(state, label);
+    unsigned int envIndex = 0;
+    PopUnsignedInteger(state, envIndex, label);
+    if (proxy == nullptr || static_cast<unsigned int>(proxy->area) != envIndex) {
+      WriteErrorLine("ERROR: simproxy was not valid in call to LuaKillSimProxy");
+      return nullptr;
+    }
+    return proxy;
   }
-  const RefC<AreaC> area = WorldC::Instance()->GetArea(envIndex);
+};
+constexpr AreaProxyKindC kAreaProxyKind{};
+
+// Handles rebuilt from a record find nothing once their actors are gone: the kill then changes
+// nothing and says nothing.
+bool KillSimProxy(const ProxyC& proxy) {
+  const RefC<AreaC> area = WorldC::Instance()->GetArea(static_cast<uint32_t>(proxy.area));
   if (area.IsNull()) {
     WriteErrorLine("ERROR: area was not valid in call to LuaKillSimProxy");
-    return kScriptFailure;
+    return false;
   }
   ActorSetC& actors = *area->GetActorSet();
-  const SimplexRecordC& record = proxy->record;
+  const SimplexRecordC& record = proxy.record;
   const HandleC<ActorC> a =
       actors.GetActorHandleWithHostId({static_cast<uint32_t>(record.dependentUniqueId),
                                        static_cast<uint32_t>(record.dependentIndex)});
   const HandleC<ActorC> b = actors.GetActorHandleWithHostId(
       {static_cast<uint32_t>(record.targetUniqueId), static_cast<uint32_t>(record.targetIndex)});
   if (a.IsValid() && b.IsValid()) actors.RemoveDependency(a, b);
-  return 0;
+  return true;
 }
 
 int GetActorDependencies(lua_State* state, const char* label) {
@@ -143,8 +153,9 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "proxy userdata",
      "Records that actor A depends on actor B (the first two numbers name B) and answers a proxy "
      "userdata with the metatable named `metatable`; killing the proxy removes the dependency."},
-    {"CppKillSimProxy", KillSimProxy, ScriptFamilyE::kAction, "envIndex unsigned, proxy userdata",
-     "", "Removes the dependency that the proxy records."},
+    {"CppKillSimProxy", ComponentActionDefaults<kAreaProxyKind, KillSimProxy>,
+     ScriptFamilyE::kAction, "envIndex unsigned, proxy userdata", "",
+     "Removes the dependency that the proxy records."},
     {"CppGetActorDependencies", GetActorDependencies, ScriptFamilyE::kGetterZero, VP_SCRIPT_ACTOR,
      "actors table?",
      "Answers the indices of the actors this actor depends on, as a {list}; nothing when there "

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "audio/channel.h"
@@ -34,48 +36,51 @@ ChannelC* LiveChannel(SoundEmitterC& emitter, uint32_t channelId) {
   return channel != nullptr && channel->IsValid() ? channel : nullptr;
 }
 
+// The emitter of the channel functions: the emitter lookup's reports, then a word on the console.
+struct ChannelEmitterKindC {
+  static SoundEmitterC* Resolve(lua_State* state, const char* label, ScriptAddressC& address) {
+    SoundEmitterC* emitter = GetComponentSafe<kSoundEmitterKind>(state, label, address);
+    if (emitter == nullptr) SayInvalidEmitter();
+    return emitter;
+  }
+};
+constexpr ChannelEmitterKindC kChannelEmitterKind{};
+
+// The operation on the live channel filed under the id; a channel gone is said and changes
+// nothing, which is no failure: ended channels are ordinary.
+template <auto Operation>
+constexpr auto kOnLiveChannel =
+    [](SoundEmitterC& emitter, unsigned int channelId, const auto&... values) {
+      ChannelC* channel = LiveChannel(emitter, channelId);
+      if (channel == nullptr) {
+        SayInvalidChannel();
+        return;
+      }
+      std::invoke(Operation, *channel, values...);
+    };
+
+// The query of the live channel filed under the id; for a channel gone there is no answer.
+template <auto Query>
+constexpr auto kOfLiveChannel = [](SoundEmitterC& emitter, unsigned int channelId) {
+  using Answer = std::invoke_result_t<decltype(Query), const ChannelC&>;
+  const ChannelC* channel = LiveChannel(emitter, channelId);
+  if (channel == nullptr) {
+    SayInvalidChannel();
+    return std::optional<Answer>();
+  }
+  return std::optional<Answer>(std::invoke(Query, *channel));
+};
+
 // The channel group: the value and the channel id are read without testing the reads (a failed
 // read leaves 0 or false), so only the emitter and the channel decide.
 template <auto Operation, class... Values>
-int ChannelAction(lua_State* state, const char* label) {
-  unsigned int channelId = 0;
-  std::tuple<Values...> values{};
-  std::apply([&](auto&... v) { ReadArgs(state, label, channelId, v...); }, values);
-  SoundEmitterC* emitter = GetComponentSafe<kSoundEmitterKind>(state, label);
-  if (emitter == nullptr) {
-    SayInvalidEmitter();
-    return kScriptFailure;
-  }
-  ChannelC* channel = LiveChannel(*emitter, channelId);
-  if (channel == nullptr) {
-    SayInvalidChannel();
-    return 0;
-  }
-  std::apply([&](auto&... v) { std::invoke(Operation, *channel, v...); }, values);
-  return 0;
-}
+constexpr ScriptBodyFn ChannelAction =
+    ComponentActionDefaults<kChannelEmitterKind, kOnLiveChannel<Operation>, unsigned int,
+                            Values...>;
 
-// The channel queries: nothing when the emitter or (except for validity) the channel is gone.
-template <auto Query, bool kNeedsLiveChannel = true>
-int ChannelQuery(lua_State* state, const char* label) {
-  unsigned int channelId = 0;
-  ReadArgs(state, label, channelId);
-  SoundEmitterC* emitter = GetComponentSafe<kSoundEmitterKind>(state, label);
-  if (emitter == nullptr) {
-    SayInvalidEmitter();
-    return kScriptFailure;
-  }
-  if constexpr (!kNeedsLiveChannel) {
-    return Push(state, Query(*emitter, channelId));
-  } else {
-    ChannelC* channel = LiveChannel(*emitter, channelId);
-    if (channel == nullptr) {
-      SayInvalidChannel();
-      return kScriptFailure;
-    }
-    return Push(state, Query(*channel));
-  }
-}
+template <auto Query>
+constexpr ScriptBodyFn ChannelQuery =
+    ComponentGetterDefaults<kChannelEmitterKind, kOfLiveChannel<Query>, unsigned int>;
 
 constexpr auto kIsPlaying = [](const ChannelC& channel) { return channel.GetIsPlaying(); };
 constexpr auto kIsValid = [](const SoundEmitterC& emitter, uint32_t id) {
@@ -180,8 +185,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppGetSoundEmitDebugDraw", ComponentGetter<kSoundEmitterKind, kGetDebugDraw>,
      ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY, "flag boolean",
      "Answers whether the emitter is debug-drawn."},
-    {"CppGetChannelValid", ChannelQuery<kIsValid, false>, ScriptFamilyE::kGetter,
-     VP_SCRIPT_IDENTITY ", channelId unsigned", "valid boolean",
+    {"CppGetChannelValid", ComponentGetterDefaults<kChannelEmitterKind, kIsValid, unsigned int>,
+     ScriptFamilyE::kGetter, VP_SCRIPT_IDENTITY ", channelId unsigned", "valid boolean",
      "Answers whether the channel id names a channel of this emitter that still exists."},
     {"CppGetChannelHitSyncPoints", ChannelQuery<kHitCount>, ScriptFamilyE::kGetter,
      VP_SCRIPT_IDENTITY ", channelId unsigned", "count number",

@@ -4,6 +4,8 @@
 // second sprite slot). The labels come from the rows.
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "script_api/scene_component_bodies.h"
@@ -60,48 +62,59 @@ constexpr auto kPointInWorldSpace = [](const SpriteC& s, const Vector2& p) {
 // none.
 bool SpriteHasClipFor(const SpriteC& sprite, const char* label);
 
+// A kind's sprite that has a clip: the kind's reports, then SpriteHasClipFor's for a sprite
+// without one.
+template <const auto& Kind>
+struct ClippedSpriteKindC {
+  static SpriteC* Resolve(lua_State* state, const char* label, ScriptAddressC& address) {
+    SpriteC* sprite = GetComponentSafe<Kind>(state, label, address);
+    return sprite != nullptr && SpriteHasClipFor(*sprite, label) ? sprite : nullptr;
+  }
+};
+template <const auto& Kind>
+inline constexpr ClippedSpriteKindC<Kind> kClippedSpriteKind{};
+
+namespace sprite_ops {
+constexpr auto kClipImageSize = [](const SpriteC& s) {
+  return std::pair(s.GetClipImageSizeX(), s.GetClipImageSizeY());
+};
+// Four points from eight numbers in Lua order.
+template <auto Operation>
+constexpr auto kFourPoints =
+    [](SpriteC& s, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
+      Operation(s, std::vector<Vector2>{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}});
+    };
+// The standard corners as eight numbers.
+constexpr auto kStandardCorners = [](const SpriteC& s) {
+  std::vector<Vector2> corners;
+  s.GetStandardCorners(corners);
+  corners.resize(4);
+  return std::tuple(corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,
+                    corners[2].y, corners[3].x, corners[3].y);
+};
+}  // namespace sprite_ops
+
 // A point converted through the sprite's clip (x, y in, x, y out); the failure result without
 // a sprite or clip. Acts on a live sprite whatever its readers left.
 template <const auto& Kind, auto Convert>
-int SpriteClipPoint(lua_State* state, const char* label) {
-  Vector2 point;
-  ReadArgs(state, label, point.x, point.y);
-  const SpriteC* sprite = GetComponentSafe<Kind>(state, label);
-  if (sprite == nullptr || !SpriteHasClipFor(*sprite, label)) return kScriptFailure;
-  return Push(state, Convert(*sprite, point));
-}
+inline constexpr ScriptBodyFn SpriteClipPoint =
+    ComponentGetterDefaults<kClippedSpriteKind<Kind>, AsVector2<Convert>, float, float>;
 
 // The clip image's width and height in pixels.
 template <const auto& Kind>
-int SpriteClipImageDimensions(lua_State* state, const char* label) {
-  const SpriteC* sprite = GetComponentSafe<Kind>(state, label);
-  if (sprite == nullptr || !SpriteHasClipFor(*sprite, label)) return kScriptFailure;
-  return Push(state, sprite->GetClipImageSizeX(), sprite->GetClipImageSizeY());
-}
+inline constexpr ScriptBodyFn SpriteClipImageDimensions =
+    ComponentGetterDefaults<kClippedSpriteKind<Kind>, sprite_ops::kClipImageSize>;
 
 // Four points from eight numbers in Lua order. Acts on a live sprite whatever its readers left.
 template <const auto& Kind, auto Operation>
-int SpriteFourPoints(lua_State* state, const char* label) {
-  std::vector<Vector2> points(4);
-  ReadArgs(state, label, points[0].x, points[0].y, points[1].x, points[1].y, points[2].x,
-           points[2].y, points[3].x, points[3].y);
-  SpriteC* sprite = GetComponentSafe<Kind>(state, label);
-  if (sprite == nullptr) return kScriptFailure;
-  Operation(*sprite, points);
-  return 0;
-}
+inline constexpr ScriptBodyFn SpriteFourPoints =
+    ComponentActionDefaults<Kind, sprite_ops::kFourPoints<Operation>, float, float, float, float,
+                            float, float, float, float>;
 
 // The standard corners as eight numbers.
 template <const auto& Kind>
-int SpriteStandardCorners(lua_State* state, const char* label) {
-  const SpriteC* sprite = GetComponentSafe<Kind>(state, label);
-  if (sprite == nullptr) return kScriptFailure;
-  std::vector<Vector2> corners;
-  sprite->GetStandardCorners(corners);
-  corners.resize(4);
-  for (const Vector2& corner : corners) Push(state, corner.x, corner.y);
-  return 8;
-}
+inline constexpr ScriptBodyFn SpriteStandardCorners =
+    ComponentGetterDefaults<Kind, sprite_ops::kStandardCorners>;
 
 // The actor's clip with that number on the kind's slot: clip number, then obIndex, then the
 // actor (actIndex, envIndex).

@@ -42,25 +42,19 @@ int CreateGroundNavMap(lua_State* state, const char* label) {
   return ActionResult(!area->GetNavSpace()->CreateGroundMap(name, desc).IsNull());
 }
 
-int RemapGroundNavMap(lua_State* state, const char* label) {
-  std::string name;
-  const bool read = ReadArgs(state, label, name);
-  const RefC<AreaC> area = GetAreaSafe(state, label);
-  if (!read || area.IsNull()) return kScriptFailure;
-  NavSpaceC& space = *area->GetNavSpace();
+// Map `name` rebuilt; a name the area has no map of is refused.
+bool RemapGroundNavMap(AreaC& area, const ScriptCallC& call, const std::string& name) {
+  NavSpaceC& space = *area.GetNavSpace();
   if (space.GetBuffer(name).IsNull()) {
-    ReportError(VP_METHOD(label), " no navigation map named ", name, " in call to: ", label);
-    return kScriptFailure;
+    ReportError(VP_METHOD(call.label), " no navigation map named ", name,
+                " in call to: ", call.label);
+    return false;
   }
   space.RemapSpace(name);
-  return 0;
+  return true;
 }
 
-int IsRemapping(lua_State* state, const char* label) {
-  const RefC<AreaC> area = GetAreaSafe(state, label);
-  if (area.IsNull()) return kScriptFailure;
-  return Push(state, area->GetNavSpace()->IsRemapping());
-}
+bool IsRemapping(AreaC& area) { return area.GetNavSpace()->IsRemapping(); }
 
 // The walk of a ground path; any other path answers its route.
 template <auto WalkGetter, auto RouteGetter>
@@ -79,13 +73,13 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "with that name: with only the name, the game's grid (cells 0.5 units over -1280 to 1280 in x "
      "and y, jumps reaching 7.5 units); otherwise all six values in units. The map is empty until "
      "`VpRemapGroundNavMap` (or the area file's `groundNavMap` key) builds it."},
-    {"VpRemapGroundNavMap", RemapGroundNavMap, ScriptFamilyE::kAction,
-     "envIndex unsigned, name string", "",
+    {"VpRemapGroundNavMap", ComponentActionValues<kAreaKind, RemapGroundNavMap, std::string>,
+     ScriptFamilyE::kAction, "envIndex unsigned, name string", "",
      "Rebuilds map `name` from the area's navigation occluders: the first build at once, later "
      "ones on a worker thread, swapped in at a frame's start; agents walking re-plan from where "
      "they stand."},
-    {"VpIsNavRemapping", IsRemapping, ScriptFamilyE::kGetter, "envIndex unsigned",
-     "remapping boolean",
+    {"VpIsNavRemapping", ComponentGetter<kAreaKind, IsRemapping>, ScriptFamilyE::kGetter,
+     "envIndex unsigned", "remapping boolean",
      "True while a map of area `envIndex` is being rebuilt away from the frame."},
     {"VpPushNavWalkRequest", PushScriptNavWalkRequest, ScriptFamilyE::kGetterZero,
      VP_SCRIPT_IDENTITY ", startX number, startY number, goalX number, goalY number",
