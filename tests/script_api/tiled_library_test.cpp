@@ -30,6 +30,19 @@ const std::string kSandbox = "/usr/share/doc/tiled/examples/sticker-knight/map/s
 class TiledLibraryTest : public vptest::AreaWorldTest {
  protected:
   std::string Env() { return std::to_string(first_); }
+  // A scratch folder holding two.png: a 32 x 16 white picture, two 16-pixel tiles.
+  static void WriteTwoTiles(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::vector<std::uint8_t> png =
+        vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
+    std::ofstream(folder / "two.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  // Loads the map at 16 pixels a unit into the Lua globals `map` and `act`.
+  bool LoadsIntoMapAndAct(const std::filesystem::path& tmx) {
+    return Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" + tmx.string() +
+                           "', 0, 0, 16)\nreturn map ~= nil") == "true\n";
+  }
   // The lines of the console that start with "ERROR".
   std::string ErrorLines() {
     std::string lines, line;
@@ -173,11 +186,7 @@ TEST_F(TiledLibraryTest, TileCollisionShapesFollowTheTilesFlips) {
 TEST_F(TiledLibraryTest, AnimatedTilesPlayTheirFramesInStep) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tiled_animation_" + Env());
-  std::filesystem::create_directories(folder);
-  const std::vector<std::uint8_t> png =
-      vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
-  std::ofstream(folder / "two.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  WriteTwoTiles(folder);
   std::ofstream(folder / "map.tmx")
       << R"(<map orientation="orthogonal" width="2" height="1" tilewidth="16" tileheight="16">
  <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2">
@@ -187,9 +196,7 @@ TEST_F(TiledLibraryTest, AnimatedTilesPlayTheirFramesInStep) {
  <layer name="ground" width="2" height="1"><data encoding="csv">1,2</data></layer>
  <objectgroup name="things"><object id="1" gid="1" x="40" y="16" width="16" height="16"/></objectgroup>
 </map>)";
-  ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" +
-                            (folder / "map.tmx").string() + "', 0, 0, 16)\nreturn map ~= nil"),
-            "true\n");
+  ASSERT_TRUE(LoadsIntoMapAndAct(folder / "map.tmx"));
   EXPECT_EQ(ErrorLines(), "");
   AreaC& area = Area(first_);
   std::vector<RefC<ObjectC>> objects;
@@ -327,11 +334,7 @@ TEST_F(TiledLibraryTest, TextObjectsAreDrawnInTheirBoxes) {
 TEST_F(TiledLibraryTest, ParallaxLayersFollowTheViewAndImagesRepeat) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tiled_parallax_" + Env());
-  std::filesystem::create_directories(folder);
-  const std::vector<std::uint8_t> png =
-      vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
-  std::ofstream(folder / "two.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  WriteTwoTiles(folder);
   std::string csv = "1";  // one tile at the top-left cell
   for (int cell = 1; cell < 100; ++cell) csv += ",0";
   // 160 x 160 map pixels, the parallax origin at (32, 16): world (2, -1) at 16 pixels a unit.
@@ -345,9 +348,7 @@ TEST_F(TiledLibraryTest, ParallaxLayersFollowTheViewAndImagesRepeat) {
  <layer name="near" width="10" height="10" parallaxx="2"><data encoding="csv">)" +
              csv + R"(</data></layer>
 </map>)";
-  ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" +
-                            (folder / "map.tmx").string() + "', 0, 0, 16)\nreturn map ~= nil"),
-            "true\n");
+  ASSERT_TRUE(LoadsIntoMapAndAct(folder / "map.tmx"));
   EXPECT_EQ(ErrorLines(), "");
   AreaC& area = Area(first_);
   std::vector<RefC<ObjectC>> objects;

@@ -33,6 +33,17 @@ class EffectFileTest : public ::testing::Test {
     return fx::CreateEffectFromFile("t.fx", gpu_.device, out.Out(), errors);
   }
 
+  // A quad's vertex buffer of the four corners given and its two triangles' index buffer.
+  bool MakeQuad(const void* corners, size_t bytes, GpuRef<gpu::Buffer>& vertices,
+                GpuRef<gpu::Buffer>& indexBuffer) {
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    return gpu_.device->CreateBuffer({bytes, gpu::Usage::kImmutable, gpu::kBindVertexBuffer},
+                                     corners, vertices.Out()) == Result::kOk &&
+           gpu_.device->CreateBuffer(
+               {sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer}, indices,
+               indexBuffer.Out()) == Result::kOk;
+  }
+
   vptest::HeadlessGpu gpu_;
   vptest::TempWorkDir dir_;
 };
@@ -210,14 +221,8 @@ TEST_F(EffectFileTest, PassesSampleWithTheirOwnSamplerStates) {
   ASSERT_EQ(device->CreateRenderTargetView(target, targetView.Out()), Result::kOk);
   // A full-target quad: x, y, u, v per corner.
   const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 2, 0}, {-1, -1, 0, 1}, {1, -1, 2, 1}};
-  const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
   GpuRef<gpu::Buffer> vertices, indexBuffer;
-  ASSERT_EQ(device->CreateBuffer({sizeof corners, gpu::Usage::kImmutable, gpu::kBindVertexBuffer},
-                                 corners, vertices.Out()),
-            Result::kOk);
-  ASSERT_EQ(device->CreateBuffer({sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
-                                 indices, indexBuffer.Out()),
-            Result::kOk);
+  ASSERT_TRUE(MakeQuad(corners, sizeof corners, vertices, indexBuffer));
   for (const Case& c : cases) {
     for (bool fromMemory : {false, true}) {
       GpuRef<fx::Effect> effect;
@@ -282,14 +287,8 @@ TEST_F(EffectFileTest, BlendFirstBlendsOnlyTheFirstTarget) {
     ASSERT_EQ(device->CreateRenderTargetView(targets[i], views[i].Out()), Result::kOk);
   }
   const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
-  const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
   GpuRef<gpu::Buffer> vertices, indexBuffer;
-  ASSERT_EQ(device->CreateBuffer({sizeof corners, gpu::Usage::kImmutable, gpu::kBindVertexBuffer},
-                                 corners, vertices.Out()),
-            Result::kOk);
-  ASSERT_EQ(device->CreateBuffer({sizeof indices, gpu::Usage::kImmutable, gpu::kBindIndexBuffer},
-                                 indices, indexBuffer.Out()),
-            Result::kOk);
+  ASSERT_TRUE(MakeQuad(corners, sizeof corners, vertices, indexBuffer));
   // Half-transparent red into both targets, over blue.
   const std::string stages =
       "input vec2 POSITION0\nvertex\nvoid main() { gl_Position = vec4(POSITION0, 0.5, 1.0); }\n"
