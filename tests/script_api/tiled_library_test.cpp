@@ -38,6 +38,21 @@ class TiledLibraryTest : public vptest::AreaWorldTest {
     std::ofstream(folder / "two.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
+  // The sprites of the map's actor `act` that show pictures (not the batching pads beyond z 5),
+  // in the actor's order.
+  std::vector<SpriteC*> MapPictures() {
+    std::vector<RefC<ObjectC>> objects;
+    Area(first_)
+        .GetActorSet()
+        ->GetActor(std::stoi(Run(first_, "return act")), "test")
+        ->GetAliveObjects(objects);
+    std::vector<SpriteC*> sprites;
+    for (const RefC<ObjectC>& object : objects) {
+      if (object->sprite.IsValid() && object->sprite->GetZ() < 5)
+        sprites.push_back(object->sprite.operator->());
+    }
+    return sprites;
+  }
   // Loads the map at 16 pixels a unit into the Lua globals `map` and `act`.
   bool LoadsIntoMapAndAct(const std::filesystem::path& tmx) {
     return Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" + tmx.string() +
@@ -199,16 +214,8 @@ TEST_F(TiledLibraryTest, AnimatedTilesPlayTheirFramesInStep) {
   ASSERT_TRUE(LoadsIntoMapAndAct(folder / "map.tmx"));
   EXPECT_EQ(ErrorLines(), "");
   AreaC& area = Area(first_);
-  std::vector<RefC<ObjectC>> objects;
-  area.GetActorSet()
-      ->GetActor(std::stoi(Run(first_, "return act")), "test")
-      ->GetAliveObjects(objects);
-  // The pictures (not the pads beyond z 5), left to right.
-  std::vector<SpriteC*> sprites;
-  for (const RefC<ObjectC>& object : objects) {
-    if (object->sprite.IsValid() && object->sprite->GetZ() < 5)
-      sprites.push_back(object->sprite.operator->());
-  }
+  // The pictures, left to right.
+  std::vector<SpriteC*> sprites = MapPictures();
   ASSERT_EQ(sprites.size(), 3u);
   std::sort(sprites.begin(), sprites.end(), [](const SpriteC* a, const SpriteC* b) {
     return a->GetPosition().x < b->GetPosition().x;
@@ -351,15 +358,10 @@ TEST_F(TiledLibraryTest, ParallaxLayersFollowTheViewAndImagesRepeat) {
   ASSERT_TRUE(LoadsIntoMapAndAct(folder / "map.tmx"));
   EXPECT_EQ(ErrorLines(), "");
   AreaC& area = Area(first_);
-  std::vector<RefC<ObjectC>> objects;
-  area.GetActorSet()
-      ->GetActor(std::stoi(Run(first_, "return act")), "test")
-      ->GetAliveObjects(objects);
   // The pictures by their size in units: the sky 2 x 1, the strip 32 x 1, the near tile 1 x 1.
   std::map<float, const SpriteC*> byWidth;
-  for (const RefC<ObjectC>& object : objects) {
-    if (object->sprite.IsValid() && object->sprite->GetZ() < 5)
-      byWidth[object->sprite->GetScaledFrameSize().x] = object->sprite.operator->();
+  for (const SpriteC* sprite : MapPictures()) {
+    byWidth[sprite->GetScaledFrameSize().x] = sprite;
   }
   ASSERT_EQ(byWidth.size(), 3u);
   const SpriteC& sky = *byWidth.at(2.0f);
