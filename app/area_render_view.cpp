@@ -34,4 +34,4 @@ std::vector<HandleC<LightC>>& AreaRenderViewC::GetVisibleLights() { return area_
 SpriteSheetDatabaseC& AreaRenderViewC::GetSpriteSheets() { return area_.SpriteSheets(); }
 DebugShapeQueueC& AreaRenderViewC::GetDebugShapes() { return area_.GetDebugShapes(); }
 TextDrawC& AreaRenderViewC::GetTextDraw() { return area_.GetTextDraw(); }
-void AreaRenderViewC::Render() { area_.Particles().Render(); }
+bool AreaRenderViewC::Render() { return area_.Particles().Render(); }

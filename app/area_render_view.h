@@ -24,7 +24,7 @@ class AreaRenderViewC : public RenderAreaC, private ParticleRendererC {
   const PostEffectSettingsC& GetPostEffectSettings() const override { return settings_; }
 
  private:
-  void Render() override;
+  bool Render() override;
 
   AreaC& area_;
   float ambient_[4];

@@ -151,10 +151,10 @@ void CpuParticleBufferC::Update(double) {
   spawnQueue_.clear();
 }
 
-void CpuParticleBufferC::Render() {
-  if (render_.IsNull()) return;
-  if (renderList_.empty()) return;
+bool CpuParticleBufferC::Render() {
+  if (render_.IsNull() || renderList_.empty()) return false;
   render_->Render(renderList_.data(), renderList_.data() + renderList_.size());
+  return true;
 }
 
 void TestRenderC::BatchC::Add(const ParticleC& particle) {

@@ -206,7 +206,7 @@ class CpuParticleBufferC : public ParticleBufferC {
   void DebugDraw(DebugShapeQueueC& queue) override;
   // dt is not used: the step is fixed.
   void Update(double dt) override;
-  void Render() override;
+  bool Render() override;
   size_t GetParticleCount() override { return renderList_.size(); }
 
   void Lock();

@@ -183,10 +183,8 @@ struct FramePassesC {
     device.SetTargets({r.particleColorTarget, r.particleDepthTarget, r.particlePositionTarget},
                       r.sceneDepthStencil);
     device.SetDepthStencilState(r.depthReadState, 0);
-    if (ParticleRendererC* particles = area.GetParticleRenderer()) {
-      particles->Render();
-      pools.particlesDrawn = true;
-    }
+    if (ParticleRendererC* particles = area.GetParticleRenderer())
+      if (particles->Render()) pools.particlesDrawn = true;
   }
 
   // Reads: the depth-stencil. Writes: the water G-buffer. Returns the draw count, so the water

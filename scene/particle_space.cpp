@@ -147,8 +147,10 @@ void ParticleSpaceC::Update(double dt) {
   ForEachBuffer([dt](ParticleBufferC& buffer) { buffer.Update(dt); });
 }
 
-void ParticleSpaceC::Render() {
-  ForEachBuffer([](ParticleBufferC& buffer) { buffer.Render(); });
+bool ParticleSpaceC::Render() {
+  bool drawn = false;
+  ForEachBuffer([&drawn](ParticleBufferC& buffer) { drawn = buffer.Render() || drawn; });
+  return drawn;
 }
 
 void ParticleSpaceC::DebugDraw(DebugShapeQueueC& queue) {

@@ -71,7 +71,8 @@ class ParticleBufferC {
   virtual void GetDebugShapes(DebugShapeQueueC& queue) = 0;
   virtual void DebugDraw(DebugShapeQueueC& queue) = 0;
   virtual void Update(double dt) = 0;
-  virtual void Render() = 0;
+  // False when nothing was drawn.
+  virtual bool Render() = 0;
   virtual size_t GetParticleCount() = 0;
 
   // Spawn requests are queued on the main thread while the workers wait; the next update
@@ -150,8 +151,8 @@ class ParticleSpaceC : public MinimalSubsystemC {
 
   // On the particles-and-navigation worker.
   void Update(double dt);
-  // On the main thread, by the frame render pipeline.
-  void Render();
+  // On the main thread, by the frame render pipeline. False when no buffer drew anything.
+  bool Render();
   void DebugDraw(DebugShapeQueueC& queue);
   // Releases and deletes every buffer (their names stay), the render target and the collision
   // space.

@@ -180,11 +180,11 @@ void RenderBloom(GraphicsDevC& device, const CameraC& camera) {
   Resample(device, camera, "Threshold", r.frameTarget, r.screenWidth, r.screenHeight, s, s);
   device.SetTargetAndViewport(r.bloomTargetA, noDepth);
   Resample(device, camera, "FrameBlend", r.raysTarget, s, s, s, s);
-  SetEffectScalar("GaussBlurHorizontal", "blurIntensity", 1.0f);
+  // The eye blur's techniques one texel apart, each tap fetched whole.
   device.SetTargetAndViewport(r.bloomTargetB, noDepth);
-  Resample(device, camera, "GaussBlurHorizontal", r.bloomTargetA, s, s, s, s);
+  Resample(device, camera, "BloomBlurHorizontal", r.bloomTargetA, s, s, s, s);
   device.SetTargetAndViewport(r.bloomTargetC, noDepth);
-  Resample(device, camera, "GaussBlurVertical", r.bloomTargetB, s, s, s, s);
+  Resample(device, camera, "BloomBlurVertical", r.bloomTargetB, s, s, s, s);
 }
 
 void RenderBloomComposite(GraphicsDevC& device, const CameraC& camera) {

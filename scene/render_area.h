@@ -28,10 +28,11 @@ struct PostEffectSettingsC {
   float screenColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// Draws every particle buffer of an area into the targets the pipeline has bound.
+// Draws every particle buffer of an area into the targets the pipeline has bound; false when
+// there was nothing to draw, so the targets need no clear before the next frame.
 class ParticleRendererC {
  public:
-  virtual void Render() = 0;
+  virtual bool Render() = 0;
 
  protected:
   ~ParticleRendererC() = default;

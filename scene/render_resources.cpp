@@ -18,7 +18,8 @@ const char* const kRenderTechniques[kRenderTechniqueCount] = {
     "AmbientWater",  "ShadowInstance", "VolumetricRay",   "Refraction",
     "Gradient",      "FrameBlend",     "Downsample",      "TonemapDivide",
     "WaterThreshold", "Transfer",      "Threshold",       "GaussBlurVertical",
-    "GaussBlurHorizontal", "DoubleVision", "DefaultInstanceFlat"};
+    "GaussBlurHorizontal", "DoubleVision", "DefaultInstanceFlat", "BloomBlurHorizontal",
+    "BloomBlurVertical"};
 // clang-format on
 
 namespace {

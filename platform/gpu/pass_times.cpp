@@ -23,6 +23,9 @@ struct PassTimesC {
   std::vector<std::pair<GLuint, std::size_t>> running;  // query, index into sums
   std::vector<PassSumC> sums;
   bool open = false;
+  // The first frame's queries are dropped: it compiles every program, and a query begun before
+  // the driver has run any work reports the time since the machine started.
+  bool warm = false;
 };
 
 PassTimesC& State() {
@@ -80,11 +83,17 @@ void EndFrameTimes() {
   for (auto& [query, index] : s.running) {
     GLuint64 ns = 0;
     glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
-    s.sums[index].ms += static_cast<double>(ns) * 1e-6;
-    ++s.sums[index].frames;
+    if (s.warm) {
+      s.sums[index].ms += static_cast<double>(ns) * 1e-6;
+      ++s.sums[index].frames;
+    }
     s.free.push_back(query);
   }
   s.running.clear();
+  if (!s.warm) {
+    s.warm = true;
+    return;
+  }
   if (++s.frames < s.period) return;
   double total = 0.0;
   std::fprintf(stderr, "pass times over %d frames (ms a frame):\n", s.frames);

@@ -199,6 +199,30 @@ TEST_F(PipelineTest, PointLightLightsTheSceneAndAnOccluderCastsItsShadow) {
   EXPECT_NEAR(Brightness(Frame(20, 0)), Brightness(Frame(-20, 0)) * 0.5f, 0.03f);
 }
 
+// The particle G-buffer is cleared before a frame only when the frame before drew particles: a
+// frame of an area whose particle buffers are all empty leaves it as it is.
+TEST_F(PipelineTest, TheParticleTargetsAreClearedOnlyAfterAFrameThatDrewParticles) {
+  struct MarkingParticlesC : ParticleRendererC {
+    // Stands for drawn particles: the whole depth plane marked.
+    bool Render() override {
+      if (draw) Device().ClearTarget(R().particleDepthTarget, 1, 1, 1, 1);
+      return draw;
+    }
+    bool draw = true;
+  } particles;
+  area_.particles = &particles;
+  auto marked = [] { return ReadBackC(R().particleDepthTarget).At(3, 5).r; };
+  Render();
+  EXPECT_EQ(marked(), 1.0f);
+  particles.draw = false;
+  Render();
+  EXPECT_EQ(marked(), 0.0f) << "drawn into last frame: cleared";
+  Device().ClearTarget(R().particleDepthTarget, 1, 1, 1, 1);
+  Render();
+  EXPECT_EQ(marked(), 1.0f) << "nothing drawn last frame: not cleared again";
+  area_.particles = nullptr;
+}
+
 // A light's shadow image is made only inside its box: a light away from the middle must still
 // light and shadow its own corner, which a box turned upside down or cut short would leave dark.
 TEST_F(PipelineTest, ALightAwayFromTheMiddleLightsAndShadowsItsCorner) {

@@ -118,7 +118,7 @@ class TestRenderAreaC : public RenderAreaC {
   std::vector<HandleC<LightC>>& GetVisibleLights() override { return lights; }
   const float* GetAmbientColor() const override { return ambient; }
   SpriteSheetDatabaseC& GetSpriteSheets() override { return sheets; }
-  ParticleRendererC* GetParticleRenderer() override { return nullptr; }
+  ParticleRendererC* GetParticleRenderer() override { return particles; }
   DebugShapeQueueC& GetDebugShapes() override { return shapes; }
   TextDrawC& GetTextDraw() override { return texts; }
   const PostEffectSettingsC& GetPostEffectSettings() const override { return post; }
@@ -133,6 +133,7 @@ class TestRenderAreaC : public RenderAreaC {
   DebugShapeQueueC shapes;
   TextDrawC texts;
   PostEffectSettingsC post;
+  ParticleRendererC* particles = nullptr;
 };
 
 }  // namespace vptest
