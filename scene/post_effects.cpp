@@ -152,13 +152,10 @@ void RenderEyeAdaptation(GraphicsDevC& device, const CameraC& camera) {
   SetEffectScalar("Downsample", "alphaTransfer", 1.0f);
   bindCleared(r.luminanceTarget32);
   Resample(device, camera, "Downsample", r.frameTarget, r.screenWidth, r.screenHeight, 32, 32);
-  bindCleared(r.luminanceTarget16);
-  Resample(device, camera, "Downsample", r.luminanceTarget32, 32, 32, 16, 16);
-  bindCleared(r.luminanceTarget4);
-  Resample(device, camera, "Downsample", r.luminanceTarget16, 16, 16, 4, 4);
-  SetEffectScalar("Downsample", "alphaTransfer", kAdaptationRate);
+  // The 16 x 16 and 4 x 4 steps are worked out inside the 1 x 1's pass.
+  SetEffectScalar("AdaptLuminance", "alphaTransfer", kAdaptationRate);
   device.SetTargetAndViewport(r.adaptedLuminanceTarget, r.sceneDepthStencil);
-  Resample(device, camera, "Downsample", r.luminanceTarget4, 4, 4, 1, 1);
+  Resample(device, camera, "AdaptLuminance", r.luminanceTarget32, 32, 32, 1, 1);
   const RefC<GpuProgramC> divide = r.GetProgram("TonemapDivide");
   if (divide.IsNull()) return;
   SetHandle(divide->GetSamplerHandle("toneMapTex"), r.adaptedLuminanceTarget);
