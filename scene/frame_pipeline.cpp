@@ -162,8 +162,13 @@ struct FramePassesC {
     DrawSpriteGroup(device, area, kMaskGroup);
   }
 
+  // The sky drawn with the ambient light, in one pass over the frame (SkyAmbient), when the
+  // effect has it.
+  bool SkyWithAmbient() { return SkyCoversFrame() && !r.GetProgram("SkyAmbient").IsNull(); }
+
   // Writes: the frame target, the sky gradient behind everything.
   void DrawSky() {
+    if (SkyWithAmbient()) return;
     device.SetDepthStencilState(r.stencilKeepState, 0);
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
     RenderSkyGradient(device, camera, r.GetProgram("Gradient"), post.skyColorTop,
@@ -220,7 +225,10 @@ struct FramePassesC {
     device.SetDepthStencilState(r.stencilKeepState, 1);
 
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    RenderAmbientPass(area.GetAmbientColor(), camera, r.GetProgram("Ambient"), device, r.quadMesh,
+    const bool withSky = SkyWithAmbient();
+    const RefC<GpuProgramC> ambient = r.GetProgram(withSky ? "SkyAmbient" : "Ambient");
+    if (withSky) SetSkyColours(*ambient.Get(), post.skyColorTop, post.skyColorBottom);
+    RenderAmbientPass(area.GetAmbientColor(), camera, ambient, device, r.quadMesh,
                       r.sceneColorTarget.Get(), r.sceneDepthTarget.Get());
 
     device.SetDepthStencilState(r.stencilKeepState, 0);

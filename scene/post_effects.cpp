@@ -59,10 +59,14 @@ void RenderSkyGradient(GraphicsDevC& device, const CameraC& camera,
   SetHandle(program->GetScalarHandle("destHeight"), float(r.screenHeight));
   SetFullScreenConstants(*program, camera, float(r.screenWidth), float(r.screenHeight));
   SetHandle(program->GetVector4Handle("eyePos"), EyePosition(camera));
-  SetHandle(program->GetVector4Handle("topColor"), MakeVector4(top[0], top[1], top[2], 0));
-  SetHandle(program->GetVector4Handle("bottomColor"),
-            MakeVector4(bottom[0], bottom[1], bottom[2], 0));
+  SetSkyColours(*program, top, bottom);
   device.Draw(DrawCallC(r.quadMesh, programRef));
+}
+
+void SetSkyColours(GpuProgramC& program, const float top[4], const float bottom[4]) {
+  SetHandle(program.GetVector4Handle("topColor"), MakeVector4(top[0], top[1], top[2], 0));
+  SetHandle(program.GetVector4Handle("bottomColor"),
+            MakeVector4(bottom[0], bottom[1], bottom[2], 0));
 }
 
 void RenderRefractionSprites(GraphicsDevC& device, const RefC<GpuProgramC>& reflectionProgram,

@@ -19,6 +19,8 @@ inline constexpr float kAdaptationRate = 1.0f / 120.0f;
 void RenderSkyGradient(GraphicsDevC& device, const CameraC& camera,
                        const RefC<GpuProgramC>& program, const float topColor[4],
                        const float bottomColor[4]);
+// The gradient's colours, for Gradient or for SkyAmbient (the sky drawn with the ambient light).
+void SetSkyColours(GpuProgramC& program, const float topColor[4], const float bottomColor[4]);
 void RenderRefractionSprites(GraphicsDevC& device, const RefC<GpuProgramC>& reflectionProgram,
                              const SpriteDrawListC& drawList, SpriteSheetDatabaseC& sheets,
                              const CameraC& camera, const RefC<GpuProgramC>& refractionProgram);

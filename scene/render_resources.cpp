@@ -19,7 +19,7 @@ const char* const kRenderTechniques[kRenderTechniqueCount] = {
     "Gradient",      "FrameBlend",     "Downsample",      "TonemapDivide",
     "WaterThreshold", "Transfer",      "Threshold",       "GaussBlurVertical",
     "GaussBlurHorizontal", "DoubleVision", "DefaultInstanceFlat", "BloomBlurHorizontal",
-    "BloomBlurVertical", "AdaptLuminance"};
+    "BloomBlurVertical", "AdaptLuminance", "SkyAmbient"};
 // clang-format on
 
 namespace {

@@ -104,7 +104,7 @@ struct RenderResourcesC {
 };
 
 // The render techniques looked up at start-up, in lookup order.
-inline constexpr int kRenderTechniqueCount = 38;
+inline constexpr int kRenderTechniqueCount = 39;
 extern const char* const kRenderTechniques[kRenderTechniqueCount];
 
 // The process-wide set.
