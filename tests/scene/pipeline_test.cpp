@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -19,9 +21,12 @@
 
 #include "platform/fx/image.h"
 #include "scene/frame_pipeline.h"
+#include "scene/fullscreen_pass.h"
 #include "scene/light_passes.h"
 #include "scene/light_space.h"
+#include "scene/post_effects.h"
 #include "scene/render_area.h"
+#include "scene/render_values_internal.h"
 #include "scene/screen_text.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/headless.h"
@@ -293,6 +298,84 @@ TEST_F(PipelineTest, EyeAdaptationBrightensADimFrameAndTheScreenShowsIt) {
   const std::vector<uint8_t> back = ReadBackBuffer();
   ASSERT_FALSE(back.empty());
   EXPECT_NEAR(int(back[(32 * vptest::kScreen + 16) * 4]), 186, 3) << "0.5 through the gamma";
+}
+
+// Every float of a target, for comparing two ways of drawing it bit for bit.
+std::vector<float> TargetValues(const RefC<PixelBufferC>& target) {
+  ReadBackC image(target);
+  std::vector<float> values;
+  for (int row = 0; row < int(vptest::kScreen); ++row)
+    for (int column = 0; column < int(vptest::kScreen); ++column) {
+      const Rgba c = image.At(column, row);
+      values.insert(values.end(), {c.r, c.g, c.b, c.a});
+    }
+  return values;
+}
+
+bool SameBits(const Rgba& a, const Rgba& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Passes drawn as one stand for the passes they replace only if they give the same bits: the sky
+// with the ambient light, over translucent sprites, against the gradient and then the ambient
+// pass over the G-buffer the frame left.
+TEST_F(PipelineTest, TheSkyWithTheAmbientLightIsTheGradientThenTheAmbientPassBitForBit) {
+  const float top[4] = {0.3f, 0.5f, 0.9f, 1}, bottom[4] = {0.9f, 0.6f, 0.2f, 1};
+  std::copy(top, top + 4, area_.post.skyColorTop);
+  std::copy(bottom, bottom + 4, area_.post.skyColorBottom);
+  area_.ambient[0] = 0.3f, area_.ambient[1] = 0.45f, area_.ambient[2] = 0.7f;
+  for (int i = 0; i < 5; ++i) {
+    AddSprite(-24.0f + 12.0f * float(i), 4.0f * float(i) - 8.0f, 20, 30);
+    sprites_.back()->SetOpacity(0.17f + 0.19f * float(i));
+  }
+  Render();
+  const std::vector<float> merged = TargetValues(R().frameTarget);
+
+  Device().SetTarget(R().frameTarget, R().sceneDepthStencil);
+  Device().SetRasterState(RefC<RasterizerStateC>(R().pipelineRasterState));
+  Device().SetDepthStencilState(R().stencilKeepState, 0);
+  RenderSkyGradient(Device(), area_.camera, R().GetProgram("Gradient"), top, bottom);
+  Device().SetDepthStencilState(R().stencilKeepState, 1);
+  RenderAmbientPass(area_.ambient, area_.camera, R().GetProgram("Ambient"), Device(), R().quadMesh,
+                    R().sceneColorTarget.Get(), R().sceneDepthTarget.Get());
+  const std::vector<float> apart = TargetValues(R().frameTarget);
+  ASSERT_EQ(merged.size(), apart.size());
+  EXPECT_EQ(std::memcmp(merged.data(), apart.data(), merged.size() * sizeof(float)), 0);
+  EXPECT_FALSE(SameBits(Frame(-24, -8), Frame(24, 8))) << "sprites of different opacities";
+}
+
+// The adapted brightness worked out in one pass from the 32 x 32 image, against the three
+// Downsample steps through the 16 x 16 and 4 x 4 targets, from a frame of uneven brightness.
+TEST_F(PipelineTest, TheAdaptedBrightnessInOnePassIsTheThreeDownsampleStepsBitForBit) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 0.2f;
+  for (int i = 0; i < 6; ++i) {
+    AddSprite(-30.0f + 11.0f * float(i), 7.0f * float(i) - 18.0f, 9, 40);
+    sprites_.back()->SetOpacity(0.3f + 0.13f * float(i));
+  }
+  AddLight(-6, 3, 40, 0.0f);
+  area_.post.eyeAdjustEnabled = true;
+  Render();
+  const RefC<PixelBufferC> noDepth;
+  auto step = [&](const char* technique, const RefC<PixelBufferC>& from, unsigned fromSize,
+                  const RefC<PixelBufferC>& to, unsigned toSize, float rate) {
+    SetHandle(R().GetProgram(technique)->GetScalarHandle("alphaTransfer"), rate);
+    Device().SetTargetAndViewport(to, noDepth);
+    RenderResamplePass(Device(), R().quadMesh, area_.camera, R().GetProgram(technique), fromSize,
+                       fromSize, toSize, toSize, MakeBufferSourceTexInput(from.Get()));
+  };
+  auto adapted = [&] { return ReadBackC(R().adaptedLuminanceTarget).At(0, 0); };
+  // The last step taken whole (rate 1): the slow adaptation would hide a difference.
+  const float start = 0.31f;
+  Device().ClearTarget(R().adaptedLuminanceTarget, start, start, start, 1);
+  step("AdaptLuminance", R().luminanceTarget32, 32, R().adaptedLuminanceTarget, 1, 1.0f);
+  const Rgba merged = adapted();
+  Device().ClearTarget(R().adaptedLuminanceTarget, start, start, start, 1);
+  for (const RefC<PixelBufferC>& target : {R().luminanceTarget16, R().luminanceTarget4})
+    Device().ClearTarget(target, 0, 0, 0, 0);
+  step("Downsample", R().luminanceTarget32, 32, R().luminanceTarget16, 16, 1.0f);
+  step("Downsample", R().luminanceTarget16, 16, R().luminanceTarget4, 4, 1.0f);
+  step("Downsample", R().luminanceTarget4, 4, R().adaptedLuminanceTarget, 1, 1.0f);
+  const Rgba apart = adapted();
+  EXPECT_TRUE(SameBits(merged, apart)) << merged.r << " against " << apart.r;
+  EXPECT_NE(merged.r, start) << "the frame moved the adapted brightness";
 }
 
 TEST_F(PipelineTest, SpotLightLightsInsideItsConeOnly) {
