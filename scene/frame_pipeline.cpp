@@ -124,16 +124,20 @@ struct FramePassesC {
   const PostEffectSettingsC& post = area.GetPostEffectSettings();
   std::vector<HandleC<LightC>>& lights = area.GetVisibleLights();
 
-  // Writes: every target of the frame, cleared (the frame to black, the G-buffers to zero). The
-  // frame is left to the sky when the sky is drawn, which covers every pixel of it.
+  // Writes: every target of the frame, cleared (the frame to black, the G-buffers to zero, but
+  // for the scene's position plane). The frame is left to the sky when the sky is drawn, which
+  // covers every pixel of it.
   // Each G-buffer is bound as its pass binds it before it is cleared, so the device clears it
   // through that pass's framebuffer instead of switching to one per plane.
   void ClearTargets(bool skyFollows) {
     if (!skyFollows) device.ClearTarget(r.frameTarget, 0, 0, 0, 1);
-    const PixelBufferListC scene{r.sceneColorTarget, r.sceneDepthTarget, r.scenePositionTarget};
-    device.SetTargets(scene, r.sceneDepthStencil);
+    device.SetTargets({r.sceneColorTarget, r.sceneDepthTarget, r.scenePositionTarget},
+                      r.sceneDepthStencil);
     device.ClearDepthTarget(r.sceneDepthStencil, kClearDepthAndStencil, 1.0f, 0);
-    device.ClearTargets(scene, 0, 0, 0, 0);
+    // The position plane keeps last frame's values: every sprite fragment that colours a pixel
+    // writes its position too, and the lights read a position only where the colour plane shows
+    // a sprite.
+    device.ClearTargets({r.sceneColorTarget, r.sceneDepthTarget}, 0, 0, 0, 0);
     if (pools.waterDrawn) {
       const PixelBufferListC water{r.waterColorTarget, r.waterDepthTarget, r.waterPositionTarget};
       device.SetTargets(water, r.sceneDepthStencil);
