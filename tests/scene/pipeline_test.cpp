@@ -228,6 +228,20 @@ TEST_F(PipelineTest, TheParticleTargetsAreClearedOnlyAfterAFrameThatDrewParticle
   area_.particles = nullptr;
 }
 
+// The position plane is not cleared between frames: where a sprite was last frame and is no more,
+// its old position must not let a light reach the pixel.
+TEST_F(PipelineTest, ALightDoesNotReachWhereASpriteWasLastFrame) {
+  AddSprite(-16, 0, 32, 64);
+  AddSprite(16, 0, 32, 64);
+  AddLight(0, 0, 40, 0.0f);
+  Render();
+  ASSERT_GT(Brightness(Frame(-10, 0)), 0.2f);
+  area_.drawList.erase(area_.drawList.begin());
+  Render();
+  EXPECT_LT(Brightness(Frame(-10, 0)), 0.01f) << "the sky where the left sprite was";
+  EXPECT_GT(Brightness(Frame(10, 0)), 0.2f) << "the right sprite still lit";
+}
+
 // A light's shadow image is made only inside its box: a light away from the middle must still
 // light and shadow its own corner, which a box turned upside down or cut short would leave dark.
 TEST_F(PipelineTest, ALightAwayFromTheMiddleLightsAndShadowsItsCorner) {
