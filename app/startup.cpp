@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -195,6 +197,12 @@ void EngineSessionC::Stop() {
   ReleaseFramePipeline();
   ReleaseRenderResources(resources);
   if (gTextureDatabase != nullptr) gTextureDatabase->Release();
+#if defined(__GLIBC__)
+  // The graphics driver takes fresh memory while it tears the device down, which made the end
+  // of the run the peak of its resident memory: what the areas, the frame pipeline and the
+  // textures held goes back to the system first (the C library keeps freed pages otherwise).
+  malloc_trim(0);
+#endif
   if (!device->GetBackBufferView().IsNull()) device->GetBackBufferView()->Release();
   device->Release();
   config_.reset();
