@@ -123,6 +123,9 @@ struct FramePassesC {
   CameraC& camera = area.GetCamera();
   const PostEffectSettingsC& post = area.GetPostEffectSettings();
   std::vector<HandleC<LightC>>& lights = area.GetVisibleLights();
+  // The sky drawn with the ambient light, in one pass over the frame (SkyAmbient), when the
+  // effect has it.
+  const bool skyWithAmbient = SkyCoversFrame() && !r.GetProgram("SkyAmbient").IsNull();
 
   // Writes: every target of the frame, cleared (the frame to black, the G-buffers to zero, but
   // for the scene's position plane). The frame is left to the sky when the sky is drawn, which
@@ -166,13 +169,9 @@ struct FramePassesC {
     DrawSpriteGroup(device, area, kMaskGroup);
   }
 
-  // The sky drawn with the ambient light, in one pass over the frame (SkyAmbient), when the
-  // effect has it.
-  bool SkyWithAmbient() { return SkyCoversFrame() && !r.GetProgram("SkyAmbient").IsNull(); }
-
   // Writes: the frame target, the sky gradient behind everything.
   void DrawSky() {
-    if (SkyWithAmbient()) return;
+    if (skyWithAmbient) return;
     device.SetDepthStencilState(r.stencilKeepState, 0);
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
     RenderSkyGradient(device, camera, r.GetProgram("Gradient"), post.skyColorTop,
@@ -229,9 +228,8 @@ struct FramePassesC {
     device.SetDepthStencilState(r.stencilKeepState, 1);
 
     device.SetTarget(r.frameTarget, r.sceneDepthStencil);
-    const bool withSky = SkyWithAmbient();
-    const RefC<GpuProgramC> ambient = r.GetProgram(withSky ? "SkyAmbient" : "Ambient");
-    if (withSky) SetSkyColours(*ambient.Get(), post.skyColorTop, post.skyColorBottom);
+    const RefC<GpuProgramC> ambient = r.GetProgram(skyWithAmbient ? "SkyAmbient" : "Ambient");
+    if (skyWithAmbient) SetSkyColours(*ambient.Get(), post.skyColorTop, post.skyColorBottom);
     RenderAmbientPass(area.GetAmbientColor(), camera, ambient, device, r.quadMesh,
                       r.sceneColorTarget.Get(), r.sceneDepthTarget.Get());
 

@@ -148,13 +148,10 @@ void RenderVolumetricRays(GraphicsDevC& device, LightListC& lights, const Camera
 
 void RenderEyeAdaptation(GraphicsDevC& device, const CameraC& camera) {
   RenderResourcesC& r = R();
-  // Each step is cleared once bound, through the framebuffer it is drawn with.
-  auto bindCleared = [&](const RefC<PixelBufferC>& target) {
-    device.SetTargetAndViewport(target, r.sceneDepthStencil);
-    device.ClearTarget(target, 0, 0, 0, 0);
-  };
   SetEffectScalar("Downsample", "alphaTransfer", 1.0f);
-  bindCleared(r.luminanceTarget32);
+  // Cleared once bound, through the framebuffer it is drawn with.
+  device.SetTargetAndViewport(r.luminanceTarget32, r.sceneDepthStencil);
+  device.ClearTarget(r.luminanceTarget32, 0, 0, 0, 0);
   Resample(device, camera, "Downsample", r.frameTarget, r.screenWidth, r.screenHeight, 32, 32);
   // The 16 x 16 and 4 x 4 steps are worked out inside the 1 x 1's pass.
   SetEffectScalar("AdaptLuminance", "alphaTransfer", kAdaptationRate);
@@ -181,7 +178,7 @@ void RenderBloom(GraphicsDevC& device, const CameraC& camera) {
   Resample(device, camera, "Threshold", r.frameTarget, r.screenWidth, r.screenHeight, s, s);
   device.SetTargetAndViewport(r.bloomTargetA, noDepth);
   Resample(device, camera, "FrameBlend", r.raysTarget, s, s, s, s);
-  // The eye blur's techniques one texel apart, each tap fetched whole.
+  // The eye blur's techniques one texel apart, each tap read from its nearest texel.
   device.SetTargetAndViewport(r.bloomTargetB, noDepth);
   Resample(device, camera, "BloomBlurHorizontal", r.bloomTargetA, s, s, s, s);
   device.SetTargetAndViewport(r.bloomTargetC, noDepth);
