@@ -41,6 +41,41 @@ TEST(FileWatch, SeesSavesOfWatchedFilesOnly) {
   EXPECT_TRUE(watch.TakeChanges().empty());
 }
 
+// A folder moved away and a copy put in its place: the watch follows the paths, so the copy's
+// files are watched (and count as changed once, being other files now) and the old ones are not.
+TEST(FileWatch, FollowsAFolderReplacedOnItsPath) {
+  namespace fs = std::filesystem;
+  vptest::TempWorkDir dir;
+  fs::create_directories("Scripts/src");
+  Write("Scripts/a.lua", "a");
+  Write("Scripts/src/b.lua", "b");
+  os::FileWatchC watch;
+  ASSERT_TRUE(watch.Watch("./Scripts/a.lua"));
+  ASSERT_TRUE(watch.Watch("Scripts/src/b.lua"));
+  const std::vector<std::string> both = {"./Scripts/a.lua", "Scripts/src/b.lua"};
+
+  fs::rename("Scripts", "Scripts.bak");
+  EXPECT_TRUE(watch.TakeChanges().empty());
+  fs::copy("Scripts.bak", "Scripts", fs::copy_options::recursive);
+  EXPECT_EQ(watch.TakeChanges(), both);
+
+  Write("Scripts.bak/a.lua", "old a");
+  Write("Scripts.bak/src/b.lua", "old b");
+  EXPECT_TRUE(watch.TakeChanges().empty());
+  Write("Scripts/a.lua", "a2");
+  Write("Scripts/src/b.lua", "b2");
+  EXPECT_EQ(watch.TakeChanges(), both);
+
+  // Only the inner folder replaced, by a rename over nothing.
+  fs::rename("Scripts/src", "src.old");
+  fs::create_directory("Scripts/src.new");
+  Write("Scripts/src.new/b.lua", "b3");
+  fs::rename("Scripts/src.new", "Scripts/src");
+  EXPECT_EQ(watch.TakeChanges(), std::vector<std::string>{"Scripts/src/b.lua"});
+  Write("src.old/b.lua", "old b");
+  EXPECT_TRUE(watch.TakeChanges().empty());
+}
+
 TEST(FileWatch, AMissingFolderCannotBeWatched) {
   vptest::TempWorkDir dir;
   os::FileWatchC watch;
