@@ -389,9 +389,13 @@ void DX10GpuSamplerHandleC::Set(const RefC<PixelBufferC>& texture) {
   auto* buffer = texture.CastPtr<DX10PixelBufferC>();
   gpu::ShaderResourceView* view = buffer != nullptr ? buffer->GetShaderAccess() : nullptr;
   if (view == nullptr) {
-    ReportError(kMethod,
-                " attempted to set a texture whose shader access was NULL in "
-                "DX10GpuSamplerHandleC::Set");
+    const char* const kText =
+        " attempted to set a texture whose shader access was NULL in DX10GpuSamplerHandleC::Set";
+    if (texture.IsNull() || texture->name.empty()) {
+      ReportError(kMethod, kText);
+    } else {
+      ReportError(kMethod, kText, LineEnd, " texture: ", texture->name);
+    }
     return;
   }
   gpu::Result result = valid_ ? variable_->SetResource(view) : gpu::Result::kFail;

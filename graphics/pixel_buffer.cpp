@@ -136,9 +136,15 @@ void DX10PixelBufferC::CopyToCpuBuffer() {
 
 gpu::ShaderResourceView* DX10PixelBufferC::GetShaderAccess() const {
   if (shaderView_ == nullptr) {
-    ReportError(VP_METHOD("DX10PixelBufferC::GetShaderAccess"),
-                " textureView was equal to NULL while accessing with "
-                "DX10PixelBufferC::GetShaderAccess()!");
+    const char* const kMethod = VP_METHOD("DX10PixelBufferC::GetShaderAccess");
+    const char* const kText =
+        " textureView was equal to NULL while accessing with DX10PixelBufferC::GetShaderAccess()!";
+    // A texture made from a file (an empty or broken image) names it, as the loader's report did.
+    if (name.empty()) {
+      ReportError(kMethod, kText);
+    } else {
+      ReportError(kMethod, kText, LineEnd, " texture: ", name);
+    }
   }
   return shaderView_;
 }

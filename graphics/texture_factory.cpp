@@ -42,6 +42,7 @@ std::string DX10StaticTextureC::GetDescription() const {
 }
 
 bool DX10StaticTextureC::LoadFromFile(const std::string& fileName) {
+  name = fileName;
   std::vector<std::uint8_t> bytes;
   if (ReadWholeFile(bytes, fileName) != kReadFileOk) {
     gErrorStream << "ERROR" << LineEnd;
@@ -52,6 +53,8 @@ bool DX10StaticTextureC::LoadFromFile(const std::string& fileName) {
 
 bool DX10StaticTextureC::LoadFromMemory(const std::vector<std::uint8_t>& bytes,
                                         const std::string& fileName) {
+  // Named whether or not it loads: a texture without GPU data is reported by its file when drawn.
+  name = fileName;
   if (fileName.find(".pcx") != std::string::npos) {
     if (!CreatePcxTexture(fileName, bytes)) {
       StreamLockC lock(StreamMutex());
@@ -72,7 +75,6 @@ bool DX10StaticTextureC::LoadFromMemory(const std::vector<std::uint8_t>& bytes,
                    << LineEnd;
       return false;
     }
-    name = fileName;
     width = texture_->Desc().width;
     height = texture_->Desc().height;
     pixelFormat = kRgba8FormatCode;

@@ -8,6 +8,7 @@
 
 #include "graphics/constant_buffer.h"
 #include "graphics/effect.h"
+#include "graphics/texture_factory.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -245,6 +246,29 @@ TEST_F(EffectTest, ASamplerSetFromADepthTargetReportsTheMissingShaderAccess) {
                                       " attempted to set a texture whose shader access was NULL in "
                                       "DX10GpuSamplerHandleC::Set"));
   Drop(depth);
+}
+
+// An image that did not load (an empty normal map) has no shader access either: both reports
+// name its file, as the loader's own report did.
+TEST_F(EffectTest, ASamplerSetFromAnImageThatFailedNamesItsFile) {
+  RefC<PixelBufferC> texture;
+  {
+    StdoutCapture loading;
+    texture = TextureFactoryC::LoadFromMemory("Media\\normal.png", {});
+  }
+  ASSERT_FALSE(texture.IsNull());
+  StdoutCapture out;
+  Program("Solid")->GetSamplerHandle("depth2D")->Set(texture);
+  const std::string named = " texture: Media\\normal.png\n";
+  EXPECT_EQ(out.Text(), ErrorText("DX10PixelBufferC::GetShaderAccess",
+                                  " textureView was equal to NULL while accessing with "
+                                  "DX10PixelBufferC::GetShaderAccess()!") +
+                            named +
+                            ErrorText("DX10GpuSamplerHandleC::Set",
+                                      " attempted to set a texture whose shader access was NULL in "
+                                      "DX10GpuSamplerHandleC::Set") +
+                            named);
+  texture.Delete();
 }
 
 TEST_F(EffectTest, LayoutsAreValidatedAgainstThePassInputsBeforeTheyCanBeSet) {
