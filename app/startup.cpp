@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -135,6 +136,11 @@ bool EngineSessionC::Start(InstanceHandle instance, os::ShowCommand showCommand,
       gErrorStream << "ERROR: cannot load file: Config.lua, make sure this file is in the same "
                       "directory as the engine executable"
                    << LineEnd;
+      // A Config.lua that is there but does not run would be sent looking for a file it has.
+      std::error_code missing;
+      if (std::filesystem::exists("Config.lua", missing))
+        gErrorStream << " Config.lua is there but did not run: " << config_->GetLoadError()
+                     << LineEnd;
       gErrorStream << "Exiting..." << LineEnd;
     }
     os::PauseForUser();

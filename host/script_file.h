@@ -16,6 +16,8 @@ class ScriptFileC {
   ScriptFileC& operator=(const ScriptFileC&) = delete;
 
   bool IsLoaded() const { return loaded_; }
+  // Why it did not load; empty when it did.
+  const std::string& GetLoadError() const { return vm_->GetFileError(); }
   bool GetString(const std::string& name, std::string& out);
   bool GetUnsigned(const std::string& name, unsigned int& out);
   bool GetBool(const std::string& name, bool& out);

@@ -97,7 +97,9 @@ bool ScriptVmC::DoFile(const std::string& path) {
   NoteLoadedScript(ToOpenPath(path));
   int result = luaL_loadfilex(state_, ToOpenPath(path).c_str(), nullptr);
   if (result == LUA_OK) result = lua_pcall(state_, 0, LUA_MULTRET, 0);
+  fileError_.clear();
   if (result == LUA_OK) return true;
+  if (lua_gettop(state_) > 0) fileError_ = LuaValueText(state_, -1);
   ReportLuaErrors(state_, this, 1);
   return false;
 }

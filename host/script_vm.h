@@ -23,6 +23,9 @@ class ScriptVmC {
   void Release();
 
   bool DoFile(const std::string& path);
+  // Why the last DoFile failed (Lua's message: the file that cannot be opened, the syntax error,
+  // the error raised); empty after one that ran.
+  const std::string& GetFileError() const { return fileError_; }
   void DoString(const std::string& text);
 
   // Binds a native function to a global; a name bound before is reported and bound again.
@@ -58,6 +61,7 @@ class ScriptVmC {
   ScriptHeapC* heap_ = nullptr;
   int pushedCount_ = 0;
   std::unordered_set<std::string> registeredNames_;
+  std::string fileError_;
 };
 
 VP_CLASS_NAME(ScriptVmC)
