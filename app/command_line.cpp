@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -85,7 +84,13 @@ int EnterGameFolder(const std::string& folder) {
               << std::endl;
     return kExitNoGameFolder;
   }
-  if (!fs::exists(fs::path(folder) / "Config.lua", error)) {
+  const bool hasConfig = fs::exists(fs::path(folder) / "Config.lua", error);
+  if (error) {
+    std::cerr << "ERROR: cannot look for Config.lua in the game folder \"" << folder
+              << "\": " << error.message() << std::endl;
+    return 1;
+  }
+  if (!hasConfig) {
     std::cerr << "ERROR: the game folder \"" << folder
               << "\" holds no Config.lua (Vorpane --new FOLDER writes a game that runs)"
               << std::endl;
@@ -147,17 +152,16 @@ CommandLineC ParseCommandLine(const std::vector<std::string>& arguments) {
   return command;
 }
 
-std::optional<std::uint64_t> FrameLimitFromEnvironment(const char* value) {
-  if (value == nullptr) return std::nullopt;
-  char* end = nullptr;
-  const double number = std::strtod(value, &end);
-  if (end == value) return std::nullopt;
-  while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
-  // Lua's own reading takes no "inf" or "nan", and a script never reaches a limit that large.
-  if (*end != '\0' || !std::isfinite(number) || number > 1e18) return std::nullopt;
-  // A script's `frames >= limit` holds first at the frame count rounded up, and at 1 for any
-  // limit below it.
-  return number <= 1.0 ? 1 : static_cast<std::uint64_t>(std::ceil(number));
+std::optional<std::uint64_t> FrameLimitFromEnvironment(const char* value, std::ostream& warnings) {
+  // Set but empty is unset, as the scripts reading it take it.
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  const std::optional<std::uint64_t> frames = ParseCount(value);
+  if (!frames)
+    warnings << "WARNING: VORPANE_SAMPLE_FRAMES=\"" << value
+             << "\" is not a whole number of frames (as --frames takes): the run has no frame "
+                "limit"
+             << std::endl;
+  return frames;
 }
 
 int RunFromCommandLine(int argc, char* argv[], const GameRegistrationC& game) {
@@ -183,7 +187,8 @@ int RunFromCommandLine(int argc, char* argv[], const GameRegistrationC& game) {
     if (entered != 0) return entered;
   }
   if (command.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  SetFrameLimit(command.frames ? command.frames
-                               : FrameLimitFromEnvironment(std::getenv("VORPANE_SAMPLE_FRAMES")));
+  SetFrameLimit(command.frames
+                    ? command.frames
+                    : FrameLimitFromEnvironment(std::getenv("VORPANE_SAMPLE_FRAMES"), std::cerr));
   return RunEngine(ModuleInstance(), os::ShowCommand::kShowNormal, game);
 }

@@ -4,6 +4,7 @@
 // so the start-up itself stays as it is for every form.
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +30,10 @@ struct CommandLineC {
 // The arguments after the program's name.
 CommandLineC ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The frame limit that VORPANE_SAMPLE_FRAMES gives: the count that the scripts reading it end
-// at (a number; a fraction ends at the next whole frame, anything below 1 after the first),
-// none when it is unset or no number.
-std::optional<std::uint64_t> FrameLimitFromEnvironment(const char* value);
+// The frame limit that VORPANE_SAMPLE_FRAMES gives, read as --frames reads its count (a whole
+// number); none when it is unset, and none with a warning naming the value when it is anything
+// else, so a run that will not end says why.
+std::optional<std::uint64_t> FrameLimitFromEnvironment(const char* value, std::ostream& warnings);
 
 // The whole process after the signal set-up: parses, answers the commands that run no game,
 // enters the game folder and runs the engine. Answers the exit code.

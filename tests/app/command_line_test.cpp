@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,21 +75,32 @@ TEST(CommandLineTest, WrongArgumentsAreUsageErrorsThatSayWhy) {
   }
 }
 
-// The scripts read VORPANE_SAMPLE_FRAMES with Lua's tonumber and end when `frames >= limit`: the
-// engine's limit must never come before theirs, nor be missing where theirs is there.
-TEST(CommandLineTest, EnvironmentFrameLimitMatchesTheScriptsOwn) {
+// VORPANE_SAMPLE_FRAMES gives the limit --frames would give for the same text; what --frames
+// refuses is ignored, with a warning naming the value, rather than leaving a headless run that
+// never ends without a word.
+TEST(CommandLineTest, EnvironmentFrameLimitFollowsTheRuleOfFrames) {
   // clang-format off
   const std::pair<const char*, std::optional<std::uint64_t>> rows[] = {
-      {nullptr, std::nullopt}, {"", std::nullopt},    {"300", 300},
-      {" 300\n", 300},         {"2.5", 3},            {"1e3", 1000},
-      {"0x10", 16},            {"0", 1},              {"-4", 1},
-      {"abc", std::nullopt},   {"30 frames", std::nullopt}, {"inf", std::nullopt},
-      {"nan", std::nullopt},   {"1e300", std::nullopt},
+      {nullptr, std::nullopt}, {"", std::nullopt},     {"300", 300},
+      {"0", 0},                {"18446744073709551615", UINT64_MAX},
+      {"abc", std::nullopt},   {"5x", std::nullopt},   {"-3", std::nullopt},
+      {"2.5", std::nullopt},   {" 300", std::nullopt}, {"1e3", std::nullopt},
   };
   // clang-format on
   for (const auto& [value, limit] : rows) {
     SCOPED_TRACE(value == nullptr ? "(unset)" : value);
-    EXPECT_EQ(FrameLimitFromEnvironment(value), limit);
+    std::ostringstream warnings;
+    EXPECT_EQ(FrameLimitFromEnvironment(value, warnings), limit);
+    if (value != nullptr && *value != '\0') {
+      EXPECT_EQ(ParseCommandLine({"--frames", value}).frames, limit);
+    }
+    if (limit || value == nullptr || *value == '\0') {
+      EXPECT_EQ(warnings.str(), "");
+    } else {
+      EXPECT_EQ(warnings.str(), "WARNING: VORPANE_SAMPLE_FRAMES=\"" + std::string(value) +
+                                    "\" is not a whole number of frames (as --frames takes): "
+                                    "the run has no frame limit\n");
+    }
   }
 }
 
