@@ -50,8 +50,10 @@ std::string GameName(const fs::path& folder) {
   return path.filename().string();
 }
 
-// The folder as one word of a shell command, to show the command that runs the game.
-std::string ShellWord(const std::string& text) {
+// The folder as one word of a shell command, to show the command that runs the game. A name
+// that starts with '-' would be read as an option: it is written as a path ("./-dash").
+std::string ShellWord(std::string text) {
+  if (!text.empty() && text[0] == '-') text = "./" + text;
   const bool plain = !text.empty() && text.find_first_not_of(
                                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                           "0123456789_./-+") == std::string::npos;

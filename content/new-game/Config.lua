@@ -2,7 +2,7 @@
 -- key is explained in docs/writing-a-game.md (installed in /usr/share/doc/vorpane/).
 workspace = "."
 defaultProj = "@GAME_NAME@"
-guiStartupFile = ""
+guiStartupFile = "Scripts\\Gui.lua"
 areaBuildFile = "Scripts\\Build.lua"
 recycleDirectory = "Recycle"
 defaultArea = "Areas\\Main.lua"

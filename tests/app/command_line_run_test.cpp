@@ -88,6 +88,10 @@ TEST(CommandLineRunTest, ErrorsSayWhatIsWrongWithTheirOwnExitCodes) {
   TempWorkDir dir;
   dir.WriteFile("a file", "");
   dir.WriteFile("empty/readme.txt", "");
+  dir.WriteFile("broken/Config.lua", "error('no such setting')\n");
+  // A Config.lua that cannot even be looked at (as in a folder the user may not read).
+  fs::create_directory(dir.Path() / "looped");
+  fs::create_symlink("Config.lua", dir.Path() / "looped/Config.lua");
   struct Row {
     std::vector<std::string> arguments;
     int exitCode;
@@ -100,6 +104,16 @@ TEST(CommandLineRunTest, ErrorsSayWhatIsWrongWithTheirOwnExitCodes) {
       {{"missing"}, 3, "ERROR: no game folder \"missing\": it does not exist"},
       {{"a file"}, 3, "ERROR: \"a file\" is not a folder"},
       {{"empty"}, 1, "ERROR: the game folder \"empty\" holds no Config.lua"},
+      {{"looped"},
+       1,
+       "ERROR: cannot look for Config.lua in the game folder \"looped\": Too many levels of "
+       "symbolic links"},
+      // Not sent looking for a file that is there: it failed, and why.
+      {{"broken"},
+       1,
+       "ERROR: cannot load file: Config.lua, make sure this file is in the same directory "
+       "as the engine executable\n Config.lua is there but did not run: Config.lua:1: no such "
+       "setting\nExiting...\n"},
       // Without a folder the working folder is the game's, as it always was.
       {{},
        1,
@@ -186,11 +200,21 @@ TEST(CommandLineRunTest, NewGameRunsHeadlessWithoutErrors) {
   EXPECT_EQ(again.exitCode, 4) << again.output;
   EXPECT_TRUE(Contains(again.output, "ERROR: \"Space\" already exists")) << again.output;
 
-  const RunResult run = RunEngine({}, {"--headless", "--frames", "60", "Space"});
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_TRUE(Contains(run.output, "Space loaded")) << run.output;
-  EXPECT_EQ(RunErrors(run.output), 0u) << run.output;
-  EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+  // In editor mode too, which runs the GUI start-up file the game names.
+  for (const char* editorMode : {"false", "true"}) {
+    SCOPED_TRACE(editorMode);
+    const std::string config = vptest::ReadFile(dir.Path() / "Space/Config.lua");
+    const std::string key = "editorMode = ";
+    const std::size_t at = config.find(key);
+    ASSERT_NE(at, std::string::npos) << config;
+    dir.WriteFile("Space/Config.lua",
+                  config.substr(0, at) + key + editorMode + config.substr(config.find('\n', at)));
+    const RunResult run = RunEngine({}, {"--headless", "--frames", "60", "Space"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Space loaded")) << run.output;
+    EXPECT_EQ(RunErrors(run.output), 0u) << run.output;
+    EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
+  }
 }
 
 TEST(CommandLineRunTest, StartUpRemovesEarlierEmptySessionFoldersOnly) {

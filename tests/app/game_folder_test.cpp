@@ -121,6 +121,23 @@ TEST(NewGameTest, WritesTheTemplateUnderTheFoldersName) {
   EXPECT_NE(ReadFile(game / "Scripts/Main.lua").find("require(\"vorpane\")"), std::string::npos);
 }
 
+// The command shown runs the game when pasted: a folder that looks like an option is a path.
+TEST(NewGameTest, ShowsACommandThatRunsTheGame) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"-dash", "Vorpane ./-dash"},
+      {"--new game", "Vorpane './--new game'"},
+      {"games/-dash", "Vorpane games/-dash"},
+  };
+  for (const auto& [folder, command] : rows) {
+    SCOPED_TRACE(folder);
+    TempWorkDir dir;
+    vptest::StdoutCapture said;
+    ASSERT_TRUE(WriteNewGame(folder, VORPANE_CONTENT_DIR));
+    EXPECT_NE(said.Text().find(std::string("\n  ") + command + "\n"), std::string::npos)
+        << said.Text();
+  }
+}
+
 TEST(NewGameTest, WritesNothingIntoAFolderThatExistsOrWithoutTheEngine) {
   TempWorkDir dir;
   dir.WriteFile("Space/notes.txt", "mine");

@@ -1,0 +1,3 @@
+-- Named by guiStartupFile in Config.lua: run with editorMode = true, in the first area only,
+-- before its build file and its own script (envIndex is not set yet). The place for the game's
+-- tool windows (docs/recipes.md shows one); it opens none.
