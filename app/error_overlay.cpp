@@ -135,10 +135,6 @@ bool GetErrorOverlayEnabled() {
 
 void RunErrorOverlay(InputDriverC& input, TextDrawC* texts, int screenWidth, int screenHeight) {
   if (!GetErrorOverlayEnabled()) return;
-  // One close per press, as the pause key toggles once per press.
-  static bool latch = false;
-  const bool down = input.GetKeyDown(kCloseErrorsKey);
-  if (down && !latch) GetErrorOverlay().Close();
-  latch = down;
+  if (input.WasKeyPressed(kCloseErrorsKey)) GetErrorOverlay().Close();
   if (texts != nullptr) GetErrorOverlay().QueueTexts(*texts, screenWidth, screenHeight);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/input.h"
+
 class TextDrawC;
 
 class ErrorOverlayC {
@@ -41,8 +43,8 @@ ErrorOverlayC& GetErrorOverlay();
 void SetErrorOverlayEnabled(bool on);
 bool GetErrorOverlayEnabled();
 
-// The key that closes the overlay (F6: F5 is the engine's pause).
-inline constexpr int kCloseErrorsKey = 0x75;
+// The key that closes the overlay (F5 is the engine's pause).
+inline constexpr int kCloseErrorsKey = os::vk::kF6;
 
 class InputDriverC;
 // Once a frame, on the main thread before the screen pass: closes the overlay on a press of its

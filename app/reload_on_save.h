@@ -5,13 +5,15 @@
 // the texture database stay, so nothing but the area's scripts runs again. A default area that
 // failed to load is loaded again the same way once a file is saved.
 
+#include "platform/os/input.h"
+
 class InputDriverC;
 
 void SetReloadOnSave(bool on);
 bool GetReloadOnSave();
 
-// The key that reloads by hand (F7: F5 is the engine's pause, F6 closes the errors).
-inline constexpr int kReloadKey = 0x76;
+// The key that reloads by hand (F5 is the engine's pause, F6 closes the errors).
+inline constexpr int kReloadKey = os::vk::kF7;
 
 // Once a frame on the main thread, before the world's update. Nothing when reload is off.
 void RunReloadOnSave(InputDriverC& input);

@@ -37,6 +37,9 @@ class InputDriverC {
   // How often the key went down, or up, between the last two polls; 0 for codes outside 0..255.
   int GetKeyPresses(int virtualKey) const { return CountOf(pressCounts_, virtualKey); }
   int GetKeyReleases(int virtualKey) const { return CountOf(releaseCounts_, virtualKey); }
+  // The key went down since the previous poll, however short the tap: for keys that act once a
+  // press. A held key is pressed only in the poll that saw it go down.
+  bool WasKeyPressed(int virtualKey) const { return GetKeyPresses(virtualKey) > 0; }
 
   // Down only when the key is down now (a press that is already over does not count). When down,
   // `elapsed` (if given) receives the seconds since the key was last seen down.
