@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -55,33 +54,9 @@ constexpr int kNumbersWidth = 270;
 // Parts thinner than this are left out of a bar: each drawn piece is a draw call.
 constexpr float kThinnestPixels = 0.5f;
 
-// The phase totals and the clock at the end of the frame before.
-struct SnapshotC {
-  std::array<uint64_t, kProfiledPartCount> nanoseconds{};
-  std::chrono::steady_clock::time_point time;
-};
-
-SnapshotC TakeSnapshot() {
-  SnapshotC snapshot;
-  for (int i = 0; i < kProfiledPartCount; ++i)
-    snapshot.nanoseconds[i] = GetFramePhaseNanoseconds(kParts[i].phase);
-  snapshot.time = std::chrono::steady_clock::now();
-  return snapshot;
-}
-
-ProfiledFrameC FrameBetween(const SnapshotC& before, const SnapshotC& after) {
-  ProfiledFrameC frame;
-  for (int i = 0; i < kProfiledPartCount; ++i)
-    frame.ms[i] = static_cast<float>(after.nanoseconds[i] - before.nanoseconds[i]) * 1e-6f;
-  frame.frameMs = std::chrono::duration<float, std::milli>(after.time - before.time).count();
-  return frame;
-}
-
 struct ProfilerStateC {
   bool enabled = false;
   bool shown = false;
-  bool keyLatch = false;
-  SnapshotC last;
   FrameProfilerC profiler;
   DebugShapeQueueC shapes;
   TextDrawC texts;
@@ -238,24 +213,25 @@ void SetFrameProfilerShown(bool shown) {
   state.shown = shown;
   // A shown profiler starts from this frame: the frames it did not watch have no figures.
   state.profiler.Clear();
-  state.last = TakeSnapshot();
 }
 FrameProfilerC& GetFrameProfiler() { return State().profiler; }
 
-void EndProfiledFrame(InputDriverC& input) {
+ProfiledFrameC ProfiledFrameOf(const FramePhaseSpanC& span) {
+  ProfiledFrameC frame;
+  for (int i = 0; i < kProfiledPartCount; ++i)
+    frame.ms[i] = static_cast<float>(span.Of(kParts[i].phase)) * 1e-6f;
+  frame.frameMs = static_cast<float>(span.wallNanoseconds) * 1e-6f;
+  return frame;
+}
+
+void EndProfiledFrame(InputDriverC& input, const FramePhaseSpanC* frame) {
   ProfilerStateC& state = State();
   if (!state.enabled) return;
-  const bool key = input.GetKeyDown(kProfilerKey);
-  const bool pressed = key && !state.keyLatch;
-  state.keyLatch = key;
-  if (pressed) {
+  if (input.WasKeyPressed(kProfilerKey)) {
     SetFrameProfilerShown(!state.shown);
     return;
   }
-  if (!state.shown) return;
-  const SnapshotC now = TakeSnapshot();
-  state.profiler.AddFrame(FrameBetween(state.last, now));
-  state.last = now;
+  if (state.shown && frame != nullptr) state.profiler.AddFrame(ProfiledFrameOf(*frame));
 }
 
 void DrawFrameProfiler(GraphicsDevC& device, int screenWidth, int screenHeight) {

@@ -2,8 +2,9 @@
 // The frame profiler: where the last 240 frames' time went, drawn over the frame as stacked bars
 // (the script phase, each area worker's work, render submission, the present with its wait) with
 // the current frame's numbers and the memory in use beside them. Its figures are the frame
-// phases that the frame step already counts (foundation/frame_phases.h), read before and after
-// each frame only while the overlay is shown: hidden, it costs the frame one test.
+// phases that the frame step already counts (foundation/frame_phases.h), which the main loop
+// reads at the end of each frame only while the overlay is shown: hidden, it costs the frame one
+// test.
 //
 // The workers run beside the present, each on its own thread, so a bar can stand above the frame
 // time (the white mark) when they use more than the main thread waited.
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/frame_phases.h"
+#include "platform/os/input.h"
 #include "space/debug_shapes.h"
 
 class GraphicsDevC;
@@ -83,10 +86,13 @@ bool GetFrameProfilerShown();
 void SetFrameProfilerShown(bool shown);
 FrameProfilerC& GetFrameProfiler();
 
-// The key that shows and hides the profiler (F8: F5 pauses, F6 closes errors, F7 reloads).
-inline constexpr int kProfilerKey = 0x77;
+// The key that shows and hides the profiler (F5 pauses, F6 closes errors, F7 reloads).
+inline constexpr int kProfilerKey = os::vk::kF8;
 
-// At the end of every frame on the main thread: the key, then the frame's figures while shown.
-void EndProfiledFrame(InputDriverC& input);
+// A frame's figures from its phases.
+ProfiledFrameC ProfiledFrameOf(const FramePhaseSpanC& span);
+// At the end of every frame on the main thread: the key, then, while shown, the frame's phases
+// (null when they were not read). The frame that shows or hides it adds none.
+void EndProfiledFrame(InputDriverC& input, const FramePhaseSpanC* frame);
 // Over the back buffer after the screen pass, while shown.
 void DrawFrameProfiler(GraphicsDevC& device, int screenWidth, int screenHeight);

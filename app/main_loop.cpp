@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include <cmath>
+#include <optional>
 
 #include "app/area_render_view.h"
 #include "app/engine_state.h"
@@ -120,11 +121,16 @@ void StepFrame(GraphicsDevC* device) {
 namespace {
 
 FramePhaseObserverT gPhaseObserver = nullptr;
+// The one reader of the frame phases, for the profiler and a benchmark's observer alike; it runs
+// only while one of them wants the figures.
+FramePhaseSamplerC gFrameSampler;
 
-// The main thread's phases so far, in seconds; only the main thread adds to these four.
-FramePhaseCpuC MainThreadPhases() {
-  const auto seconds = [](FramePhaseE phase) {
-    return static_cast<double>(GetFramePhaseNanoseconds(phase)) * 1e-9;
+bool FramePhasesWanted() { return gPhaseObserver != nullptr || GetFrameProfilerShown(); }
+
+// The main thread's part of a frame, in seconds; only the main thread adds to these four.
+FramePhaseCpuC MainThreadPhases(const FramePhaseSpanC& frame) {
+  const auto seconds = [&](FramePhaseE phase) {
+    return static_cast<double>(frame.Of(phase)) * 1e-9;
   };
   return {seconds(FramePhaseE::kRender), seconds(FramePhaseE::kScript),
           seconds(FramePhaseE::kWorkers), seconds(FramePhaseE::kPresent)};
@@ -135,7 +141,7 @@ FramePhaseCpuC MainThreadPhases() {
 void SetFramePhaseObserver(FramePhaseObserverT observer) { gPhaseObserver = observer; }
 
 void RunFrame(GraphicsDevC* device) {
-  const FramePhaseCpuC before = gPhaseObserver != nullptr ? MainThreadPhases() : FramePhaseCpuC{};
+  if (FramePhasesWanted() && !gFrameSampler.IsStarted()) gFrameSampler.Start();
   RunReloadOnSave(InputDriverC::Instance());
   AreaC* master = MasterArea();
   if (master != nullptr) UpdateEditorCamera(master->GetCamera());
@@ -156,11 +162,15 @@ void RunFrame(GraphicsDevC* device) {
   StepFrame(device);
   ResetFrameCounter();
   EndReportFrame();
-  EndProfiledFrame(InputDriverC::Instance());
-  if (gPhaseObserver != nullptr) {
-    const FramePhaseCpuC after = MainThreadPhases();
-    gPhaseObserver({after.render - before.render, after.script - before.script,
-                    after.workers - before.workers, after.present - before.present});
+  std::optional<FramePhaseSpanC> phases;
+  if (gFrameSampler.IsStarted()) phases = gFrameSampler.Take();
+  EndProfiledFrame(InputDriverC::Instance(), phases ? &*phases : nullptr);
+  if (gPhaseObserver != nullptr && phases) gPhaseObserver(MainThreadPhases(*phases));
+  // A profiler shown by this frame's key is measured from here.
+  if (!FramePhasesWanted()) {
+    gFrameSampler.Stop();
+  } else if (!gFrameSampler.IsStarted()) {
+    gFrameSampler.Start();
   }
 }
 

@@ -6,10 +6,8 @@
 
 #include "app/error_overlay.h"
 #include "foundation/streams.h"
-#include "graphics/texture_database.h"
 #include "host/input_driver.h"
 #include "host/loaded_scripts.h"
-#include "host/script_file.h"
 #include "platform/os/file_watch.h"
 #include "world/world.h"
 
@@ -17,7 +15,6 @@ namespace {
 
 struct ReloadStateC {
   bool on = false;
-  bool keyLatch = false;
   std::unique_ptr<os::FileWatchC> watch;
 };
 
@@ -40,13 +37,9 @@ void Reload(const std::string& why) {
   WorldC* world = WorldC::Instance();
   if (world->HasArea(0)) {
     world->GetArea(0)->Kill();
-    return;
+  } else {
+    world->LoadDefaultArea();
   }
-  ScriptFileC config("Config.lua");
-  std::string defaultArea;
-  config.GetString("defaultArea", defaultArea);
-  EnsureTextureDatabase();
-  world->LoadArea(gTextureDatabase, defaultArea);
 }
 
 }  // namespace
@@ -65,12 +58,9 @@ void RunReloadOnSave(InputDriverC& input) {
   if (!state.on || state.watch == nullptr) return;
   WatchLoadedFiles(*state.watch);
   const std::vector<std::string> changed = state.watch->TakeChanges();
-  const bool key = input.GetKeyDown(kReloadKey);
-  const bool pressed = key && !state.keyLatch;
-  state.keyLatch = key;
   if (!changed.empty()) {
     Reload(changed.front() + " changed, reloading the area");
-  } else if (pressed) {
+  } else if (input.WasKeyPressed(kReloadKey)) {
     Reload("F7, reloading the area");
   }
 }

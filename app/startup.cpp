@@ -109,11 +109,7 @@ void InitializeGame(const GameRegistrationC& game) {
   }
   gDebugStream << "DEBUG: adding area prototypes to WorldC" << LineEnd;
   if (game.addAreaTypes != nullptr) game.addAreaTypes(*world);
-  ScriptFileC config("Config.lua");
-  std::string defaultArea;
-  config.GetString("defaultArea", defaultArea);
-  EnsureTextureDatabase();
-  world->LoadArea(gTextureDatabase, defaultArea);
+  world->LoadDefaultArea();
 }
 
 EngineSessionC::EngineSessionC() = default;

@@ -43,7 +43,7 @@ void BM_ProfilerHook(benchmark::State& state) {
         benchmark::ClobberMemory();
       }
       benchmark::DoNotOptimize(GetFrameProfilerShown());
-      EndProfiledFrame(input);
+      EndProfiledFrame(input, nullptr);
     }
     gHookNs =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /

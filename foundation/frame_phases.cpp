@@ -35,3 +35,22 @@ FramePhaseScopeC::~FramePhaseScopeC() {
   gPhaseNanoseconds[static_cast<int>(phase_)].fetch_add(Nanoseconds(ClockOf(phase_)) - start_,
                                                         std::memory_order_relaxed);
 }
+
+void FramePhaseSamplerC::Start() {
+  for (int i = 0; i < kFramePhaseCount; ++i)
+    totals_[i] = GetFramePhaseNanoseconds(static_cast<FramePhaseE>(i));
+  wall_ = Nanoseconds(CLOCK_MONOTONIC);
+  started_ = true;
+}
+
+FramePhaseSpanC FramePhaseSamplerC::Take() {
+  FramePhaseSpanC span;
+  const std::array<uint64_t, kFramePhaseCount> before = totals_;
+  const uint64_t wallBefore = wall_;
+  Start();
+  // A reset between the readings starts the totals from 0 again.
+  for (int i = 0; i < kFramePhaseCount; ++i)
+    span.nanoseconds[i] = totals_[i] >= before[i] ? totals_[i] - before[i] : totals_[i];
+  span.wallNanoseconds = wall_ - wallBefore;
+  return span;
+}

@@ -6,6 +6,7 @@
 // present, where the waiting (for the GPU, for the display's refresh) is the point: it is counted
 // in wall time.
 
+#include <array>
 #include <cstdint>
 
 enum class FramePhaseE : uint8_t {
@@ -39,4 +40,30 @@ class FramePhaseScopeC {
  private:
   FramePhaseE phase_;
   uint64_t start_;
+};
+
+inline constexpr int kFramePhaseCount = static_cast<int>(FramePhaseE::kCount);
+
+// What each phase added between two readings of the totals, and the wall time between them.
+struct FramePhaseSpanC {
+  std::array<uint64_t, kFramePhaseCount> nanoseconds{};
+  uint64_t wallNanoseconds = 0;
+  uint64_t Of(FramePhaseE phase) const { return nanoseconds[static_cast<int>(phase)]; }
+};
+
+// Reads every phase's total and the wall clock; read at the end of each frame, each Take is one
+// frame. The main loop keeps the one sampler that the frame profiler and benchmarks share.
+class FramePhaseSamplerC {
+ public:
+  bool IsStarted() const { return started_; }
+  // The first reading: the next span begins here.
+  void Start();
+  void Stop() { started_ = false; }
+  // The span since the reading before, which this reading replaces; only once started.
+  FramePhaseSpanC Take();
+
+ private:
+  bool started_ = false;
+  std::array<uint64_t, kFramePhaseCount> totals_{};
+  uint64_t wall_ = 0;
 };

@@ -213,12 +213,16 @@ void WorldC::Update(double dt) {
     if (area->IsKilled()) killed.push_back(id);
   for (uint32_t id : killed) {
     RemoveArea(id);
-    ScriptFileC config("Config.lua");
-    std::string defaultArea;
-    config.GetString("defaultArea", defaultArea);
-    EnsureTextureDatabase();
-    LoadArea(gTextureDatabase, defaultArea);
+    LoadDefaultArea();
   }
+}
+
+uint32_t WorldC::LoadDefaultArea() {
+  ScriptFileC config("Config.lua");
+  std::string defaultArea;
+  config.GetString("defaultArea", defaultArea);
+  EnsureTextureDatabase();
+  return LoadArea(gTextureDatabase, defaultArea);
 }
 
 void WorldC::StartAreaWorkerPhase() {

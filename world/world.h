@@ -43,6 +43,9 @@ class WorldC {
   RefC<AreaC> GetArea(uint32_t id);
   uint32_t CreateArea(const std::string& typeName, TextureDatabaseC* textures);
   uint32_t LoadArea(TextureDatabaseC* textures, const std::string& areaFilePath);
+  // The area that "Config.lua" names as defaultArea, read afresh (a saved Config.lua counts), with
+  // the process's texture database: at start-up, and whenever area 0 is killed or reloaded.
+  uint32_t LoadDefaultArea();
   void RemoveArea(uint32_t id);
   // Removes every area, releasing and joining its workers: the end of the run.
   void RemoveAllAreas();

@@ -56,4 +56,44 @@ TEST(FramePhases, ThePresentCountsItsWaiting) {
   ResetFramePhases();
 }
 
+// Read at each frame's end, the sampler answers what each phase added in that frame alone, and
+// the wall time since the reading before; a reset of the totals between two readings counts from
+// the reset.
+TEST(FramePhases, TheSamplerAnswersOneFrameAtATime) {
+  ResetFramePhases();
+  FramePhaseSamplerC sampler;
+  {
+    FramePhaseScopeC phase(FramePhaseE::kScript);
+    Spin(5'000'000);
+  }
+  sampler.Start();
+  {
+    FramePhaseScopeC phase(FramePhaseE::kPresent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const FramePhaseSpanC first = sampler.Take();
+  EXPECT_EQ(first.Of(FramePhaseE::kScript), 0u) << "before the first reading";
+  EXPECT_GE(first.Of(FramePhaseE::kPresent), 20'000'000u);
+  EXPECT_GE(first.wallNanoseconds, first.Of(FramePhaseE::kPresent));
+
+  {
+    FramePhaseScopeC phase(FramePhaseE::kScript);
+    Spin(3'000'000);
+  }
+  const FramePhaseSpanC second = sampler.Take();
+  EXPECT_GE(second.Of(FramePhaseE::kScript), 3'000'000u);
+  EXPECT_LT(second.Of(FramePhaseE::kScript), 5'000'000u) << "the frame before counted again";
+  EXPECT_EQ(second.Of(FramePhaseE::kPresent), 0u);
+
+  ResetFramePhases();
+  {
+    FramePhaseScopeC phase(FramePhaseE::kPresent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const FramePhaseSpanC third = sampler.Take();
+  EXPECT_GE(third.Of(FramePhaseE::kPresent), 2'000'000u);
+  EXPECT_LT(third.Of(FramePhaseE::kPresent), 1'000'000'000u) << "counted below zero";
+  ResetFramePhases();
+}
+
 }  // namespace
