@@ -75,10 +75,6 @@ void GroundNavC::Build() {
   AdoptGraph(std::move(graph));
 }
 
-void GroundNavC::CreateWalkGrid(WalkGridC& grid) {
-  grid.Create(kWorldMin, kWorldMin, kWorldMax, kWorldMax, kCellsPerSide, kCellsPerSide);
-}
-
 void GroundNavC::CreateWalkGrid(WalkGridC& grid, const GroundNavDescC& desc) {
   const int cellsX = desc.CellsX();
   const int cellsY = desc.CellsY();

@@ -59,11 +59,6 @@ struct GroundNavDescC {
 
 class GroundNavC : public NavBufferC {
  public:
-  static constexpr int kCellsPerSide = 5120;
-  static constexpr float kWorldMin = -1280.0f;
-  static constexpr float kWorldMax = 1280.0f;
-  static constexpr float kJumpReach = 7.5f;
-
   GroundNavC(std::string name, RefC<RigidCollisionSpaceC> world, RefC<NavSpaceC> space,
              const GroundNavDescC& desc = {});
   ~GroundNavC() override;
@@ -109,7 +104,6 @@ class GroundNavC : public NavBufferC {
   static constexpr float kGoalAboveGround = 1.5f;
 
   // ---- Build stages ----
-  static void CreateWalkGrid(WalkGridC& grid);
   static void CreateWalkGrid(WalkGridC& grid, const GroundNavDescC& desc);
   static void MarkStandableCells(WalkGridC& occupancy, WalkGridC& standable);
   // The first and last rows holding a marked cell ({0, -1} when none).

@@ -44,20 +44,27 @@ void NavSpaceC::Initialize() {
 
 // ---- Maps and agents ---------------------------------------------------------------------------
 
-template <class MapT>
-RefC<NavBufferC> NavSpaceC::CreateBuffer(const std::string& name) {
-  if (maps_.count(name) != 0) {
-    StreamLockC lock(StreamMutex());
-    gErrorStream << "ERROR: NavSpace already had buffer named: " << name << LineEnd;
-    return RefC<NavBufferC>();
-  }
-  RefC<NavBufferC> map(new MapT(name, occluderWorld_, RefC<NavSpaceC>(this)), true);
+bool NavSpaceC::NameTaken(const std::string& name) const {
+  if (maps_.count(name) == 0) return false;
+  StreamLockC lock(StreamMutex());
+  gErrorStream << "ERROR: NavSpace already had buffer named: " << name << LineEnd;
+  return true;
+}
+
+RefC<NavBufferC> NavSpaceC::AddMap(const std::string& name, NavBufferC* created) {
+  RefC<NavBufferC> map(created, true);
   maps_[name] = map;
   map->SetHostPositionSource(hostPosition_);
   RefC<NavAgentBaseC> prototype(
       new GroundAgentC(GetNewUniqueId(0), HostIdC{0, 0}, map, RefC<NavSpaceC>(this)), true);
   map->InitializeBase(prototype);
   return map;
+}
+
+template <class MapT>
+RefC<NavBufferC> NavSpaceC::CreateBuffer(const std::string& name) {
+  if (NameTaken(name)) return RefC<NavBufferC>();
+  return AddMap(name, new MapT(name, occluderWorld_, RefC<NavSpaceC>(this)));
 }
 
 template RefC<NavBufferC> NavSpaceC::CreateBuffer<GroundNavC>(const std::string& name);
@@ -69,17 +76,9 @@ RefC<NavBufferC> NavSpaceC::CreateGroundMap(const std::string& name, const Groun
                 problem);
     return RefC<NavBufferC>();
   }
-  if (maps_.count(name) != 0) {
-    StreamLockC lock(StreamMutex());
-    gErrorStream << "ERROR: NavSpace already had buffer named: " << name << LineEnd;
-    return RefC<NavBufferC>();
-  }
-  RefC<NavBufferC> map(new GroundNavC(name, occluderWorld_, RefC<NavSpaceC>(this), desc), true);
-  maps_[name] = map;
-  map->SetHostPositionSource(hostPosition_);
-  RefC<NavAgentBaseC> prototype(
-      new GroundAgentC(GetNewUniqueId(0), HostIdC{0, 0}, map, RefC<NavSpaceC>(this)), true);
-  map->InitializeBase(prototype);
+  if (NameTaken(name)) return RefC<NavBufferC>();
+  RefC<NavBufferC> map =
+      AddMap(name, new GroundNavC(name, occluderWorld_, RefC<NavSpaceC>(this), desc));
   map->SetupSpace();
   return map;
 }
@@ -163,12 +162,12 @@ bool NavSpaceC::IsRemapping() const {
   return false;
 }
 
-RefC<RigidCollisionSpaceC> NavSpaceC::CopyOccluderWorld() const {
+RefC<RigidCollisionSpaceC> NavSpaceC::CopyOccluderWorld() {
   RefC<RigidCollisionSpaceC> copy(new RigidCollisionSpaceC(areaIndex), true);
   copy->Initialize();
   copy->UseSpatialHash(10.0);
   std::vector<HandleC<NavOccC>> occluders;
-  const_cast<VorurozezObjectCacheC<NavOccC>&>(occluders_).GetAllHandles(occluders);
+  occluders_.GetAllHandles(occluders);
   for (HandleC<NavOccC>& handle : occluders) {
     const NavOccC& occluder = *handle.operator->();
     const RefC<CollisionShapeC> from = occluder.GetCollisionShape();

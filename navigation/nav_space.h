@@ -56,8 +56,9 @@ class NavSpaceC : public MinimalSubsystemC {
   // starts the remaps asked for meanwhile. Answers how many maps were put in place.
   int FinishRemaps(bool wait);
   bool IsRemapping() const;
-  // A copy of the enabled occluders in a new world of their own, owned by the caller.
-  RefC<RigidCollisionSpaceC> CopyOccluderWorld() const;
+  // A copy of the enabled occluders in a new world of their own, owned by the caller. Not const:
+  // the handles it takes to walk the occluders are counted in the pool.
+  RefC<RigidCollisionSpaceC> CopyOccluderWorld();
   // Where agents' hosts stand, for the paths a rebuild sends again.
   void SetHostPositionSource(HostPositionFn source);
 
@@ -82,6 +83,10 @@ class NavSpaceC : public MinimalSubsystemC {
   VorurozezObjectCacheC<NavZoneC>& Zones() { return zones_; }
 
  private:
+  // True, reported, when a map of the name exists.
+  bool NameTaken(const std::string& name) const;
+  // Registers a new map under the name with its prototype agent.
+  RefC<NavBufferC> AddMap(const std::string& name, NavBufferC* created);
   template <class T>
   HandleC<T> CreateStaticComponent(VorurozezObjectCacheC<T>& pool, RigidCollisionSpaceC& world,
                                    const HostIdC& host);

@@ -61,7 +61,7 @@ TEST_F(NavFixture, TheMapProcessFillsTheCellsWhoseBoxesOverlapAnOccluder) {
   // A box only in layers 8 to 15 leaves no trace.
   HiddenBox(20.1f, -1.0f, 30.1f, 0.0f);
   WalkGridC occupancy;
-  GroundNavC::CreateWalkGrid(occupancy);
+  GroundNavC::CreateWalkGrid(occupancy, GroundNavDescC{});
   vptest::StdoutCapture out;
   ASSERT_TRUE(ground->MapProcess(occupancy, 0));
   std::set<unsigned int> occupied;
@@ -75,7 +75,7 @@ TEST_F(NavFixture, TheMapProcessFillsTheCellsWhoseBoxesOverlapAnOccluder) {
 
 TEST_F(NavFixture, AnEmptyWorldLeavesTheGridEmpty) {
   WalkGridC occupancy;
-  GroundNavC::CreateWalkGrid(occupancy);
+  GroundNavC::CreateWalkGrid(occupancy, GroundNavDescC{});
   vptest::StdoutCapture out;
   ground->MapProcess(occupancy, 0);
   EXPECT_EQ(std::count(occupancy.storage.cells.begin(), occupancy.storage.cells.end(), 1), 0);
@@ -88,10 +88,10 @@ TEST_F(NavFixture, AnEmptyWorldLeavesTheGridEmpty) {
 // Runs the build up to the walk graph, without downsampling.
 void BuildWalkGraphOnly(NavFixture& f) {
   WalkGridC occupancy;
-  GroundNavC::CreateWalkGrid(occupancy);
+  GroundNavC::CreateWalkGrid(occupancy, GroundNavDescC{});
   f.ground->MapProcess(occupancy, 0);
   WalkGridC standable;
-  GroundNavC::CreateWalkGrid(standable);
+  GroundNavC::CreateWalkGrid(standable, GroundNavDescC{});
   GroundNavC::MarkStandableCells(occupancy, standable);
   GroundNavC::BuildWalkGraph(f.Graph(), standable, *f.space.GetOccluderWorld());
 }
