@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -56,6 +57,53 @@ void BM_ParseSandbox(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_ParseSandbox)->Unit(benchmark::kMillisecond);
+
+// A map of empty 4096 x 4096 layers, each a zlib stream of zeros (under 100 KiB of base64): small
+// on disk, 64 MiB of cells a layer once read. Two layers are as much as a map may hold; twenty
+// are refused, and the bench shows how soon.
+std::string EmptyLayersMap(int layers) {
+  const std::size_t cells = std::size_t{4096} * 4096;
+  const std::string zeros(cells * 4, '\0');
+  uLongf size = compressBound(zeros.size());
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+            reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9);
+  packed.resize(size);
+  std::string text;
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < packed.size(); i += 3) {
+    std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i])) << 16;
+    if (i + 1 < packed.size())
+      n |= static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i + 1])) << 8;
+    if (i + 2 < packed.size()) n |= static_cast<unsigned char>(packed[i + 2]);
+    text += alphabet[n >> 18 & 63];
+    text += alphabet[n >> 12 & 63];
+    text += i + 1 < packed.size() ? alphabet[n >> 6 & 63] : '=';
+    text += i + 2 < packed.size() ? alphabet[n & 63] : '=';
+  }
+  std::string map =
+      R"(<map orientation="orthogonal" width="4096" height="4096" tilewidth="8" tileheight="8">)";
+  for (int layer = 0; layer < layers; ++layer) {
+    map += "<layer name=\"empty" + std::to_string(layer) +
+           R"(" width="4096" height="4096"><data encoding="base64" compression="zlib">)" + text +
+           "</data></layer>";
+  }
+  return map + "</map>";
+}
+
+void BM_ParseEmptyLayers(benchmark::State& bench) {
+  const std::string bytes = EmptyLayersMap(static_cast<int>(bench.range(0)));
+  bool read = false;
+  for (auto _ : bench) {
+    TiledMapC map;
+    std::string error;
+    read = ParseTiledMap(bytes, "empty.tmx", map, error);
+    benchmark::DoNotOptimize(map.layers.size());
+  }
+  bench.counters["read"] = read;
+  bench.counters["file_kib"] = static_cast<double>(bytes.size()) / 1024;
+}
+BENCHMARK(BM_ParseEmptyLayers)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // One area of a world made once for the process, as the script API's bench does.
 AreaC& BenchArea(uint32_t& id) {
