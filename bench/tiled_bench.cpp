@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
-#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include "scene/sprite_draw_list.h"
 #include "scene/sprite_space.h"
 #include "script_api/vp_tiled_library.h"
+#include "tests/support/layer_bytes.h"
 #include "tiled/tiled_map.h"
 #include "world/area.h"
 #include "world/world.h"
@@ -62,25 +62,8 @@ BENCHMARK(BM_ParseSandbox)->Unit(benchmark::kMillisecond);
 // on disk, 64 MiB of cells a layer once read. Two layers are as much as a map may hold; twenty
 // are refused, and the bench shows how soon.
 std::string EmptyLayersMap(int layers) {
-  const std::size_t cells = std::size_t{4096} * 4096;
-  const std::string zeros(cells * 4, '\0');
-  uLongf size = compressBound(zeros.size());
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-            reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9);
-  packed.resize(size);
-  std::string text;
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < packed.size(); i += 3) {
-    std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i])) << 16;
-    if (i + 1 < packed.size())
-      n |= static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i + 1])) << 8;
-    if (i + 2 < packed.size()) n |= static_cast<unsigned char>(packed[i + 2]);
-    text += alphabet[n >> 18 & 63];
-    text += alphabet[n >> 12 & 63];
-    text += i + 1 < packed.size() ? alphabet[n >> 6 & 63] : '=';
-    text += i + 2 < packed.size() ? alphabet[n & 63] : '=';
-  }
+  static const std::string text =
+      vptest::Base64(vptest::Zlib(std::string(std::size_t{4096} * 4096 * 4, '\0')));
   std::string map =
       R"(<map orientation="orthogonal" width="4096" height="4096" tilewidth="8" tileheight="8">)";
   for (int layer = 0; layer < layers; ++layer) {

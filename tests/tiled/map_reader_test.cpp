@@ -3,12 +3,12 @@
 
 #include "tiled/tiled_map.h"
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/layer_bytes.h"
 
 namespace {
 
@@ -30,30 +30,8 @@ TiledLoadOptionsC MemoryFiles(std::map<std::string, std::string> files) {
   return options;
 }
 
-std::string Base64(const std::string& bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size())
-      n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-    out += alphabet[n >> 18 & 63];
-    out += alphabet[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-  }
-  return out;
-}
-
-std::string Zlib(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 9);
-  out.resize(size);
-  return out;
-}
+using vptest::Base64;
+using vptest::Zlib;
 
 // A 3 x 2 map over one 8-tile tileset, around the given <data> element.
 std::string SmallMap(const std::string& data, const std::string& tileset = "",
