@@ -714,8 +714,8 @@ std::vector<std::uint32_t> DecodeCsv(const CellsC& cells, std::string_view text)
   return gids;
 }
 
-// The gids' bytes go straight into the cells; a layer of big empty areas then costs one pass of
-// inflate over its zeros and no copy besides.
+// The gids' bytes are inflated into the cells themselves, not into a growing string of the
+// layer's size first: a big empty layer takes its cells' memory once, not twice and more.
 std::vector<std::uint32_t> DecodeBase64Cells(const CellsC& cells, std::string_view text,
                                              const CellFormatC& format) {
   std::string raw;
