@@ -21,6 +21,7 @@
 #include "scene/sprite_draw_list.h"
 #include "scene/sprite_space.h"
 #include "script_api/vp_tiled_library.h"
+#include "tests/support/layer_bytes.h"
 #include "tiled/tiled_map.h"
 #include "world/area.h"
 #include "world/world.h"
@@ -56,6 +57,36 @@ void BM_ParseSandbox(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_ParseSandbox)->Unit(benchmark::kMillisecond);
+
+// A map of empty 4096 x 4096 layers, each a zlib stream of zeros (under 100 KiB of base64): small
+// on disk, 64 MiB of cells a layer once read. Two layers are as much as a map may hold; twenty
+// are refused, and the bench shows how soon.
+std::string EmptyLayersMap(int layers) {
+  static const std::string text =
+      vptest::Base64(vptest::Zlib(std::string(std::size_t{4096} * 4096 * 4, '\0')));
+  std::string map =
+      R"(<map orientation="orthogonal" width="4096" height="4096" tilewidth="8" tileheight="8">)";
+  for (int layer = 0; layer < layers; ++layer) {
+    map += "<layer name=\"empty" + std::to_string(layer) +
+           R"(" width="4096" height="4096"><data encoding="base64" compression="zlib">)" + text +
+           "</data></layer>";
+  }
+  return map + "</map>";
+}
+
+void BM_ParseEmptyLayers(benchmark::State& bench) {
+  const std::string bytes = EmptyLayersMap(static_cast<int>(bench.range(0)));
+  bool read = false;
+  for (auto _ : bench) {
+    TiledMapC map;
+    std::string error;
+    read = ParseTiledMap(bytes, "empty.tmx", map, error);
+    benchmark::DoNotOptimize(map.layers.size());
+  }
+  bench.counters["read"] = read;
+  bench.counters["file_kib"] = static_cast<double>(bytes.size()) / 1024;
+}
+BENCHMARK(BM_ParseEmptyLayers)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // One area of a world made once for the process, as the script API's bench does.
 AreaC& BenchArea(uint32_t& id) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -62,36 +63,62 @@ bool IsGzip(std::string_view bytes) {
          static_cast<unsigned char>(bytes[1]) == 0x8b;
 }
 
-InflateResult InflateBytes(std::string_view in, std::size_t maxBytes, std::string& out) {
-  out.clear();
+namespace {
+
+// Inflates one stream a piece at a time into `take`, which says false when it would hold more
+// than its caller allows.
+template <class Take>
+InflateResultE Inflate(std::string_view in, Take&& take) {
   z_stream stream{};
   // 15 + 32: the largest window, and zlib or gzip headers recognised on their own.
-  if (inflateInit2(&stream, 15 + 32) != Z_OK) return InflateResult::Corrupt;
+  if (inflateInit2(&stream, 15 + 32) != Z_OK) return InflateResultE::kCorrupt;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   stream.avail_in = static_cast<uInt>(in.size());
   std::array<char, 16384> chunk;
   int status = Z_OK;
-  InflateResult result = InflateResult::Ok;
+  InflateResultE result = InflateResultE::kOk;
   while (status != Z_STREAM_END) {
     stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
     stream.avail_out = static_cast<uInt>(chunk.size());
     status = inflate(&stream, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END) {
-      result = InflateResult::Corrupt;  // also a stream cut short (Z_BUF_ERROR with no input left)
+      result =
+          InflateResultE::kCorrupt;  // also a stream cut short (Z_BUF_ERROR with no input left)
       break;
     }
     std::size_t produced = chunk.size() - stream.avail_out;
-    if (out.size() + produced > maxBytes) {
-      result = InflateResult::TooLarge;
+    if (!take(chunk.data(), produced)) {
+      result = InflateResultE::kTooLarge;
       break;
     }
-    out.append(chunk.data(), produced);
     if (status == Z_OK && stream.avail_in == 0 && produced == 0) {
-      result = InflateResult::Corrupt;
+      result = InflateResultE::kCorrupt;
       break;
     }
   }
   inflateEnd(&stream);
-  if (result != InflateResult::Ok) out.clear();
   return result;
+}
+
+}  // namespace
+
+InflateResultE InflateBytes(std::string_view in, std::size_t maxBytes, std::string& out) {
+  out.clear();
+  InflateResultE result = Inflate(in, [&](const char* bytes, std::size_t size) {
+    if (size > maxBytes - out.size()) return false;
+    out.append(bytes, size);
+    return true;
+  });
+  if (result != InflateResultE::kOk) out.clear();
+  return result;
+}
+
+InflateResultE InflateInto(std::string_view in, std::span<char> out, std::size_t& size) {
+  size = 0;
+  return Inflate(in, [&](const char* bytes, std::size_t count) {
+    if (count > out.size() - size) return false;
+    std::memcpy(out.data() + size, bytes, count);
+    size += count;
+    return true;
+  });
 }

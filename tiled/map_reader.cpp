@@ -9,14 +9,17 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "foundation/path.h"
@@ -33,8 +36,20 @@ struct MapFault {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The value a table of (name, value) rows gives a name, or null.
+template <class Value, std::size_t kRows>
+const Value* FindNamed(const std::pair<const char*, Value> (&table)[kRows], std::string_view name) {
+  for (const auto& [rowName, value] : table) {
+    if (name == rowName) return &value;
+  }
+  return nullptr;
+}
+
 // Groups deeper than this are refused: nobody draws them, and the walk recurses.
 constexpr int kMaxGroupDepth = 64;
+// Templates read while reading a template (through its tileset's tile shapes): each level is a
+// file of its own and a recursion of the reader.
+constexpr int kMaxTemplateDepth = 8;
 // Tile sizes, map sizes in tiles and coordinates of chunks stay well inside int arithmetic.
 constexpr int kMaxTilePixels = 1 << 16;
 constexpr int kMaxMapTiles = 1 << 24;
@@ -72,6 +87,18 @@ bool ReadDiskFile(const std::string& path, std::string& bytes, std::string& erro
     return false;
   }
   return true;
+}
+
+// A whole file given gzip-compressed (.tmx.gz, .tsx.gz).
+std::string Gunzip(const std::string& path, std::string_view bytes, std::size_t maxBytes) {
+  std::string inflated;
+  switch (InflateBytes(bytes, maxBytes, inflated)) {
+    case InflateResultE::kOk: break;
+    case InflateResultE::kTooLarge:
+      Fail(path, "the gzip file inflates past " + std::to_string(maxBytes) + " bytes");
+    case InflateResultE::kCorrupt: Fail(path, "the gzip file is corrupt or cut short");
+  }
+  return inflated;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -188,8 +215,8 @@ class Reader {
   void ReadLayers(const std::string& file, const pugi::xml_node& parent, const TiledLayerC& group,
                   int depth);
   void ReadTileData(const std::string& file, const pugi::xml_node& layerNode, TiledLayerC& layer);
-  std::vector<std::uint32_t> DecodeCells(const std::string& file, const pugi::xml_node& data,
-                                         std::size_t cells, const std::string& where);
+  // Fails unless `more` cells still fit in the map's bound.
+  void CheckMapCells(const std::string& file, std::size_t more) const;
   void CheckGids();
 
   std::uint32_t SameGid(std::uint32_t gid, const void*) { return gid; }
@@ -197,12 +224,16 @@ class Reader {
 
   const TiledLoadOptionsC& options_;
   TiledMapC& map_;
+  // What the whole map has taken so far, against its bounds.
   std::size_t objects_ = 0;
+  std::size_t mapCells_ = 0;
+  std::size_t mapPoints_ = 0;
   // Templates by resolved path; their objects' gids already in the map's numbering.
   std::map<std::string, std::unique_ptr<TiledObjectC>> templates_;
   // Templates being read: a tileset's tile object naming the template that holds the tileset
   // would otherwise read it again without end.
   std::set<std::string> readingTemplates_;
+  int templateDepth_ = 0;
 };
 
 std::string Reader::ReadFile(const std::string& path, const std::string& namedBy) {
@@ -217,16 +248,7 @@ std::string Reader::ReadFile(const std::string& path, const std::string& namedBy
   if (bytes.size() > options_.maxFileBytes) {
     Fail(path, "the file is larger than " + std::to_string(options_.maxFileBytes) + " bytes");
   }
-  if (IsGzip(bytes)) {
-    std::string inflated;
-    switch (InflateBytes(bytes, options_.maxFileBytes, inflated)) {
-      case InflateResult::Ok: return inflated;
-      case InflateResult::TooLarge:
-        Fail(path,
-             "the gzip file inflates past " + std::to_string(options_.maxFileBytes) + " bytes");
-      case InflateResult::Corrupt: Fail(path, "the gzip file is corrupt or cut short");
-    }
-  }
+  if (IsGzip(bytes)) return Gunzip(path, bytes, options_.maxFileBytes);
   return bytes;
 }
 
@@ -461,6 +483,12 @@ const TiledObjectC& Reader::Template(const std::string& file, const std::string&
   if (found != templates_.end()) return *found->second;
   if (!readingTemplates_.insert(path).second)
     Fail(path, "the template names itself through its tileset");
+  // Paths that grow at each level ("t/a.tx", then "t/d/t/a.tx" from the tileset "t/d/s.tsx")
+  // never meet the same file twice; the depth ends them.
+  if (templateDepth_ == kMaxTemplateDepth) {
+    Fail(path, "templates are nested more than " + std::to_string(kMaxTemplateDepth) + " deep");
+  }
+  ++templateDepth_;
   std::string bytes = ReadFile(path, file);
   pugi::xml_document document;
   pugi::xml_node root = ParseXml(document, bytes, path, "template");
@@ -475,6 +503,7 @@ const TiledObjectC& Reader::Template(const std::string& file, const std::string&
   auto object =
       std::make_unique<TiledObjectC>(ReadObject(path, objectNode, &Reader::TemplateGid, &context));
   readingTemplates_.erase(path);
+  --templateDepth_;
   return *templates_.emplace(path, std::move(object)).first->second;
 }
 
@@ -574,6 +603,12 @@ TiledObjectC Reader::ReadObject(const std::string& file, const pugi::xml_node& n
     object.gid = (this->*mapGid)(gid, gidContext);
   }
   ReadShape(file, node, object);
+  // A template's shape is copied into each object that uses it: the copies count.
+  if (object.points.size() > options_.maxMapPoints - mapPoints_) {
+    Fail(file,
+         "the map's shapes hold more than " + std::to_string(options_.maxMapPoints) + " points");
+  }
+  mapPoints_ += object.points.size();
   if (TiledGidTile(object.gid) != 0) object.shape = TiledShape::Tile;
   ReadProperties(file, node, object.properties);
   return object;
@@ -581,83 +616,160 @@ TiledObjectC Reader::ReadObject(const std::string& file, const pugi::xml_node& n
 
 // ---- Layer data
 
-std::vector<std::uint32_t> Reader::DecodeCells(const std::string& file, const pugi::xml_node& data,
-                                               std::size_t cells, const std::string& where) {
+// How a <data> element writes its cells: <tile> elements (no encoding), csv, or base64 of
+// little-endian 32-bit gids, the last alone perhaps compressed.
+enum class CellEncodingE { kXmlTiles, kCsv, kBase64 };
+enum class CellCompressionE { kNone, kZlib, kGzip };
+
+const std::pair<const char*, CellEncodingE> kCellEncodings[] = {
+    {"", CellEncodingE::kXmlTiles},
+    {"csv", CellEncodingE::kCsv},
+    {"base64", CellEncodingE::kBase64},
+};
+const std::pair<const char*, CellCompressionE> kCellCompressions[] = {
+    {"", CellCompressionE::kNone},
+    {"zlib", CellCompressionE::kZlib},
+    {"gzip", CellCompressionE::kGzip},
+};
+
+struct CellFormatC {
+  CellEncodingE encoding = CellEncodingE::kXmlTiles;
+  CellCompressionE compression = CellCompressionE::kNone;
+  std::string_view compressionName;  // for the texts of faults
+};
+
+// The encoding is read once from <data>; an infinite map's chunks inside it share it.
+CellFormatC ReadCellFormat(const std::string& file, const pugi::xml_node& data,
+                           const std::string& where) {
   std::string_view encoding = data.attribute("encoding").value();
   std::string_view compression = data.attribute("compression").value();
-  std::vector<std::uint32_t> gids;
-  gids.reserve(cells);
-  auto wrongCount = [&](std::size_t found) {
-    Fail(file, where + " holds " + std::to_string(found) + " tiles where it has " +
-                   std::to_string(cells));
-  };
-  if (encoding.empty()) {
-    if (!compression.empty())
-      Fail(file, where + ": compression " + Quoted(compression) + " without an encoding");
-    for (pugi::xml_node tile : data.children("tile")) {
-      if (gids.size() == cells) wrongCount(cells + 1);
-      gids.push_back(static_cast<std::uint32_t>(Integer(file, tile, "gid", 0, 0, 0xffffffffLL)));
-    }
-  } else if (encoding == "csv") {
-    if (!compression.empty()) Fail(file, where + ": csv data cannot be compressed");
-    std::string_view text = data.text().get();
-    std::size_t at = 0;
-    while (at < text.size()) {
-      while (at < text.size() &&
-             (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
-        ++at;
-      if (at == text.size()) break;
-      std::uint64_t value = 0;
-      std::size_t digits = 0;
-      while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 11) {
-        value = value * 10 + static_cast<std::uint64_t>(text[at++] - '0');
-        ++digits;
-      }
-      if (digits == 0 || value > 0xffffffffULL)
-        Fail(file, where + ": csv data holds something other than tile ids");
-      if (gids.size() == cells) wrongCount(cells + 1);
-      gids.push_back(static_cast<std::uint32_t>(value));
-      while (at < text.size() &&
-             (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
-        ++at;
-      if (at < text.size() && text[at] != ',')
-        Fail(file, where + ": csv data holds something other than tile ids");
-      ++at;
-    }
-  } else if (encoding == "base64") {
-    std::string bytes, raw;
-    if (!DecodeBase64(data.text().get(), raw)) Fail(file, where + ": the base64 data is malformed");
-    if (compression.empty()) {
-      bytes = std::move(raw);
-    } else if (compression == "zlib" || compression == "gzip") {
-      // One byte past the layer's size is enough to tell a wrong length from a right one.
-      switch (InflateBytes(raw, cells * 4 + 1, bytes)) {
-        case InflateResult::Ok: break;
-        case InflateResult::TooLarge:
-          Fail(file, where + ": the " + std::string(compression) +
-                         " data inflates past the layer's " + std::to_string(cells) + " tiles");
-        case InflateResult::Corrupt:
-          Fail(file, where + ": the " + std::string(compression) + " data is corrupt or cut short");
-      }
-    } else {
-      Fail(file, where + ": compression " + Quoted(compression) +
-                     " is not supported (zlib, gzip or none)");
-    }
-    if (bytes.size() % 4 != 0)
-      Fail(file, where + " holds " + std::to_string(bytes.size()) + " bytes, not whole tile ids");
-    if (bytes.size() / 4 != cells) wrongCount(bytes.size() / 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-      auto byte = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + k]));
-      };
-      gids.push_back(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
-    }
-  } else {
+  const CellEncodingE* knownEncoding = FindNamed(kCellEncodings, encoding);
+  if (!knownEncoding) {
     Fail(file,
          where + ": encoding " + Quoted(encoding) + " is not supported (csv, base64 or none)");
   }
-  if (gids.size() != cells) wrongCount(gids.size());
+  CellFormatC format{*knownEncoding, CellCompressionE::kNone, compression};
+  if (!compression.empty() && format.encoding == CellEncodingE::kXmlTiles)
+    Fail(file, where + ": compression " + Quoted(compression) + " without an encoding");
+  if (!compression.empty() && format.encoding == CellEncodingE::kCsv)
+    Fail(file, where + ": csv data cannot be compressed");
+  const CellCompressionE* knownCompression = FindNamed(kCellCompressions, compression);
+  if (!knownCompression) {
+    Fail(file,
+         where + ": compression " + Quoted(compression) + " is not supported (zlib, gzip or none)");
+  }
+  format.compression = *knownCompression;
+  return format;
+}
+
+// The cells one <data> or <chunk> must hold, and what its faults name.
+struct CellsC {
+  const std::string& file;
+  const std::string& where;  // "layer 'ground'", or with " chunk (x, y)" after it
+  std::size_t count;
+
+  [[noreturn]] void WrongCount(std::size_t found) const {
+    Fail(file, where + " holds " + std::to_string(found) + " tiles where it has " +
+                   std::to_string(count));
+  }
+};
+
+std::vector<std::uint32_t> DecodeXmlTiles(const CellsC& cells, const pugi::xml_node& node) {
+  std::vector<std::uint32_t> gids;
+  gids.reserve(cells.count);
+  for (pugi::xml_node tile : node.children("tile")) {
+    if (gids.size() == cells.count) cells.WrongCount(cells.count + 1);
+    gids.push_back(
+        static_cast<std::uint32_t>(Integer(cells.file, tile, "gid", 0, 0, 0xffffffffLL)));
+  }
   return gids;
+}
+
+std::vector<std::uint32_t> DecodeCsv(const CellsC& cells, std::string_view text) {
+  std::vector<std::uint32_t> gids;
+  gids.reserve(cells.count);
+  auto notIds = [&] {
+    Fail(cells.file, cells.where + ": csv data holds something other than tile ids");
+  };
+  std::size_t at = 0;
+  auto skipSpace = [&] {
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+      ++at;
+  };
+  // Ids, each but the last followed by a comma; a comma after the last is allowed too.
+  for (skipSpace(); at < text.size(); skipSpace()) {
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 11) {
+      value = value * 10 + static_cast<std::uint64_t>(text[at++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || value > 0xffffffffULL) notIds();
+    if (gids.size() == cells.count) cells.WrongCount(cells.count + 1);
+    gids.push_back(static_cast<std::uint32_t>(value));
+    skipSpace();
+    if (at < text.size() && text[at++] != ',') notIds();
+  }
+  return gids;
+}
+
+// The gids' bytes are inflated into the cells themselves, not into a growing string of the
+// layer's size first: a big empty layer takes its cells' memory once, not twice and more.
+std::vector<std::uint32_t> DecodeBase64Cells(const CellsC& cells, std::string_view text,
+                                             const CellFormatC& format) {
+  std::string raw;
+  if (!DecodeBase64(text, raw)) Fail(cells.file, cells.where + ": the base64 data is malformed");
+  // One gid more than the cells, so a stream one byte too long is told from a right one.
+  std::vector<std::uint32_t> gids(cells.count + 1);
+  std::span<char> bytes(reinterpret_cast<char*>(gids.data()), cells.count * 4 + 1);
+  std::size_t size = raw.size();
+  if (format.compression == CellCompressionE::kNone) {
+    std::memcpy(bytes.data(), raw.data(), std::min(size, bytes.size()));
+  } else {
+    std::string_view name = format.compressionName;
+    switch (InflateInto(raw, bytes, size)) {
+      case InflateResultE::kOk: break;
+      case InflateResultE::kTooLarge:
+        Fail(cells.file, cells.where + ": the " + std::string(name) +
+                             " data inflates past the layer's " + std::to_string(cells.count) +
+                             " tiles");
+      case InflateResultE::kCorrupt:
+        Fail(cells.file,
+             cells.where + ": the " + std::string(name) + " data is corrupt or cut short");
+    }
+  }
+  if (size % 4 != 0) {
+    Fail(cells.file, cells.where + " holds " + std::to_string(size) + " bytes, not whole tile ids");
+  }
+  if (size / 4 != cells.count) cells.WrongCount(size / 4);
+  gids.pop_back();
+  if constexpr (std::endian::native == std::endian::big) {
+    for (std::uint32_t& gid : gids) {
+      gid = (gid >> 24) | (gid >> 8 & 0xff00u) | (gid << 8 & 0xff0000u) | (gid << 24);
+    }
+  }
+  return gids;
+}
+
+// The cells of a <data> or <chunk> element, exactly as many as it must hold.
+std::vector<std::uint32_t> DecodeCells(const CellsC& cells, const pugi::xml_node& node,
+                                       const CellFormatC& format) {
+  std::vector<std::uint32_t> gids;
+  switch (format.encoding) {
+    case CellEncodingE::kXmlTiles: gids = DecodeXmlTiles(cells, node); break;
+    case CellEncodingE::kCsv: gids = DecodeCsv(cells, node.text().get()); break;
+    case CellEncodingE::kBase64: gids = DecodeBase64Cells(cells, node.text().get(), format); break;
+  }
+  if (gids.size() != cells.count) cells.WrongCount(gids.size());
+  return gids;
+}
+
+void Reader::CheckMapCells(const std::string& file, std::size_t more) const {
+  if (more > options_.maxMapCells - mapCells_) {
+    Fail(file,
+         "the map's layers hold more than " + std::to_string(options_.maxMapCells) + " tiles");
+  }
 }
 
 void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNode,
@@ -665,14 +777,20 @@ void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNo
   std::string where = "layer " + Quoted(layer.name);
   pugi::xml_node data = layerNode.child("data");
   if (!data) Fail(file, where + " has no <data>");
+  const CellFormatC format = ReadCellFormat(file, data, where);
+  auto tooMany = [&](const char* verb) {
+    Fail(file,
+         where + " " + verb + " more than " + std::to_string(options_.maxLayerCells) + " tiles");
+  };
   if (!map_.infinite) {
     layer.width = Int(file, layerNode, "width", map_.width, 0, kMaxMapTiles);
     layer.height = Int(file, layerNode, "height", map_.height, 0, kMaxMapTiles);
     std::size_t cells =
         static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
-    if (cells > options_.maxLayerCells)
-      Fail(file, where + " has more than " + std::to_string(options_.maxLayerCells) + " tiles");
-    layer.gids = DecodeCells(file, data, cells, where);
+    if (cells > options_.maxLayerCells) tooMany("has");
+    CheckMapCells(file, cells);
+    mapCells_ += cells;
+    layer.gids = DecodeCells({file, where, cells}, data, format);
     return;
   }
   // Infinite maps: the chunks are joined into the rectangle that bounds them.
@@ -692,18 +810,11 @@ void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNo
     std::size_t cells =
         static_cast<std::size_t>(chunk.width) * static_cast<std::size_t>(chunk.height);
     total += cells;
-    if (cells > options_.maxLayerCells || total > options_.maxLayerCells) {
-      Fail(file, where + " has more than " + std::to_string(options_.maxLayerCells) + " tiles");
-    }
+    if (cells > options_.maxLayerCells || total > options_.maxLayerCells) tooMany("has");
+    CheckMapCells(file, total);
     std::string chunkWhere =
         where + " chunk (" + std::to_string(chunk.x) + ", " + std::to_string(chunk.y) + ")";
-    // A chunk carries its data's encoding on the <data> around it.
-    pugi::xml_document copy;
-    pugi::xml_node merged = copy.append_copy(chunkNode);
-    for (const char* name : {"encoding", "compression"}) {
-      if (data.attribute(name)) merged.append_attribute(name) = data.attribute(name).value();
-    }
-    chunk.gids = DecodeCells(file, merged, cells, chunkWhere);
+    chunk.gids = DecodeCells({file, chunkWhere, cells}, chunkNode, format);
     if (chunks.empty()) {
       left = chunk.x, top = chunk.y, right = chunk.x + chunk.width, bottom = chunk.y + chunk.height;
     } else {
@@ -715,8 +826,10 @@ void Reader::ReadTileData(const std::string& file, const pugi::xml_node& layerNo
   }
   std::size_t cells =
       static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top);
-  if (cells > options_.maxLayerCells)
-    Fail(file, where + " spans more than " + std::to_string(options_.maxLayerCells) + " tiles");
+  if (cells > options_.maxLayerCells) tooMany("spans");
+  // Sparse chunks cost their joined rectangle; overlapping ones what was decoded.
+  CheckMapCells(file, std::max(cells, total));
+  mapCells_ += std::max(cells, total);
   layer.originX = static_cast<int>(left), layer.originY = static_cast<int>(top);
   layer.width = static_cast<int>(right - left), layer.height = static_cast<int>(bottom - top);
   layer.gids.assign(cells, 0);
@@ -814,11 +927,9 @@ void Reader::ReadMap(std::string_view bytes, const std::string& path) {
   pugi::xml_document document;
   pugi::xml_node root = ParseXml(document, bytes, path, "map");
   std::string_view orientation = root.attribute("orientation").value();
-  auto known = std::find_if(std::begin(kOrientations), std::end(kOrientations),
-                            [&](const auto& row) { return orientation == row.first; });
-  if (known == std::end(kOrientations))
-    Fail(path, "orientation " + Quoted(orientation) + " is not known");
-  map_.orientation = known->second;
+  const TiledOrientation* known = FindNamed(kOrientations, orientation);
+  if (!known) Fail(path, "orientation " + Quoted(orientation) + " is not known");
+  map_.orientation = *known;
   map_.infinite = Flag(root, "infinite", false);
   map_.width = Int(path, root, "width", 0, 0, kMaxMapTiles);
   map_.height = Int(path, root, "height", 0, 0, kMaxMapTiles);
@@ -893,13 +1004,8 @@ bool ParseTiledMap(std::string_view bytes, const std::string& path, TiledMapC& m
     Reader reader(options, map);
     std::string inflated;
     if (IsGzip(bytes)) {
-      switch (InflateBytes(bytes, options.maxFileBytes, inflated)) {
-        case InflateResult::Ok: bytes = inflated; break;
-        case InflateResult::TooLarge:
-          Fail(path,
-               "the gzip file inflates past " + std::to_string(options.maxFileBytes) + " bytes");
-        case InflateResult::Corrupt: Fail(path, "the gzip file is corrupt or cut short");
-      }
+      inflated = Gunzip(path, bytes, options.maxFileBytes);
+      bytes = inflated;
     }
     reader.ReadMap(bytes, path);
     return true;

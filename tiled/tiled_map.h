@@ -8,7 +8,8 @@
 // This folder only reads: it knows nothing of the engine, draws nothing and prints nothing. A map
 // that cannot be read whole gives one error text that names the file and what is wrong; the
 // caller decides where that text goes. Everything read from a file is bounded (file sizes, layer
-// cells, inflated bytes, nesting), so a hostile file costs at most those bounds.
+// cells, inflated bytes, nesting) and so is the whole map (its cells, objects and points), so a
+// hostile file costs at most those bounds.
 //
 // Coordinates are the editor's pixels, y downwards, as in the file. Global tile ids (gids) keep
 // their flip flags in the top bits; TiledGidTile() strips them.
@@ -172,6 +173,8 @@ struct TiledLoadOptionsC {
   std::size_t maxFileBytes = std::size_t{64} << 20;  // a file, before and after gunzip
   std::size_t maxLayerCells = std::size_t{1} << 24;  // cells of one tile layer
   std::size_t maxObjects = std::size_t{1} << 20;     // objects of the whole map
+  std::size_t maxMapCells = std::size_t{1} << 25;    // cells of all tile layers together
+  std::size_t maxMapPoints = std::size_t{1} << 22;   // points of all shapes, templates' copies too
 };
 
 // Loads a map and what it names. False and `error` ("<file>: <what is wrong>") when anything of

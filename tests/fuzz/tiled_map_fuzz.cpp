@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.maxFileBytes = 1 << 20;
   options.maxLayerCells = 1 << 16;
   options.maxObjects = 1 << 12;
+  options.maxMapCells = 1 << 18;
+  options.maxMapPoints = 1 << 14;
   options.readFile = [&](const std::string& path, std::string& bytes, std::string& error) {
     const char* const kinds[] = {".tsx", ".tx", ".png"};
     for (std::size_t i = 0; i < 3; ++i) {

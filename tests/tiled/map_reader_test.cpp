@@ -3,12 +3,12 @@
 
 #include "tiled/tiled_map.h"
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/layer_bytes.h"
 
 namespace {
 
@@ -30,30 +30,8 @@ TiledLoadOptionsC MemoryFiles(std::map<std::string, std::string> files) {
   return options;
 }
 
-std::string Base64(const std::string& bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size())
-      n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-    out += alphabet[n >> 18 & 63];
-    out += alphabet[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-  }
-  return out;
-}
-
-std::string Zlib(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 9);
-  out.resize(size);
-  return out;
-}
+using vptest::Base64;
+using vptest::Zlib;
 
 // A 3 x 2 map over one 8-tile tileset, around the given <data> element.
 std::string SmallMap(const std::string& data, const std::string& tileset = "",
@@ -153,6 +131,15 @@ TEST(TiledMapReader, BadMapsGiveOneErrorNamingTheFile) {
        "layer 'ground': the base64 data is malformed"},
       {"zstd", SmallMap("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>"),
        "layer 'ground': compression 'zstd' is not supported (zlib, gzip or none)"},
+      {"compressed csv", SmallMap("<data encoding=\"csv\" compression=\"zlib\">1</data>"),
+       "layer 'ground': csv data cannot be compressed"},
+      {"compressed tiles", SmallMap("<data compression=\"gzip\"><tile/></data>"),
+       "layer 'ground': compression 'gzip' without an encoding"},
+      {"unknown encoding", SmallMap("<data encoding=\"hex\">01</data>"),
+       "layer 'ground': encoding 'hex' is not supported (csv, base64 or none)"},
+      {"too many xml tiles",
+       SmallMap("<data><tile/><tile/><tile/><tile/><tile/><tile/><tile/></data>"),
+       "layer 'ground' holds 7 tiles where it has 6"},
       {"no data", SmallMap(""), "layer 'ground' has no <data>"},
       {"bad number", SmallMap(good, "", R"(<objectgroup><object id="1" x="1e999"/></objectgroup>)"),
        "attribute x is not a number: '1e999'"},
@@ -213,6 +200,27 @@ TEST(TiledMapReader, FaultsInNamedFilesNameThoseFiles) {
  <objectgroup name="o"><object id="1" template="c.tx"/></objectgroup></map>)",
       "maps/m.tmx", read, error, MemoryFiles({{"maps/c.tx", loop}})));
   EXPECT_EQ(error, "maps/c.tx: the template names itself through its tileset");
+}
+
+// Each template's tileset lies one folder down and names the template again from there, so no
+// file is ever read twice: only the depth ends it (it ran out of stack before).
+TEST(TiledMapReader, TemplatesNestedThroughTilesetsStopAtADepth) {
+  TiledLoadOptionsC options;
+  options.readFile = [](const std::string& path, std::string& bytes, std::string&) {
+    bytes =
+        path.ends_with(".tx")
+            ? R"(<template><tileset firstgid="1" source="d/s.tsx"/><object gid="1" width="8" height="8"/></template>)"
+            : R"(<tileset name="s" tilewidth="8" tileheight="8" tilecount="1" columns="1"><image source="i.png" width="8" height="8"/><tile id="0"><objectgroup><object id="1" template="t/a.tx"/></objectgroup></tile></tileset>)";
+    return true;
+  };
+  TiledMapC map;
+  std::string error;
+  EXPECT_FALSE(ParseTiledMap(
+      R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8"><objectgroup name="o"><object id="1" template="t/a.tx"/></objectgroup></map>)",
+      "m.tmx", map, error, options));
+  std::string deepest = "t/";
+  for (int depth = 1; depth < 9; ++depth) deepest += "d/t/";
+  EXPECT_EQ(error, deepest + "a.tx: templates are nested more than 8 deep");
 }
 
 TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
@@ -300,24 +308,93 @@ TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
   EXPECT_FALSE(sky.repeatY);
 }
 
-TEST(TiledMapReader, InfiniteMapsJoinTheirChunks) {
-  const std::string map =
+// The layers' cells and the shapes' points are counted over the whole map, templates' copies
+// included, so many layers or objects each under their own bound still stop at the map's.
+TEST(TiledMapReader, MapWideBounds) {
+  const std::string layer =
+      R"(<layer name="more" width="3" height="2"><data encoding="csv">1,1,1,1,1,1</data></layer>)";
+  const std::string chunks =
       R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8" infinite="1">
+ <layer name="a"><data encoding="csv"><chunk x="0" y="0" width="2" height="2">0,0,0,0</chunk></data></layer>
+ <layer name="b"><data encoding="csv"><chunk x="0" y="0" width="1" height="1">0</chunk>
+  <chunk x="4" y="4" width="1" height="1">0</chunk></data></layer></map>)";
+  const std::string triangle =
+      R"(<template><object width="8" height="8"><polygon points="0,0 8,0 4,4"/></object></template>)";
+  const std::string twoCopies = SmallMap(
+      "<data encoding=\"csv\">1,2,3,4,5,6</data>", "",
+      R"(<objectgroup name="o"><object id="1" template="tri.tx"/><object id="2" template="tri.tx"/></objectgroup>)");
+  const struct {
+    const char* name;
+    std::string map;
+    std::size_t cells, points;
+    const char* error;  // after "small.tmx: "; empty when the map is read
+  } cases[] = {
+      {"layers at the bound", SmallMap("<data encoding=\"csv\">1,2,3,4,5,6</data>", "", layer), 12,
+       8, ""},
+      {"layers past the bound", SmallMap("<data encoding=\"csv\">1,2,3,4,5,6</data>", "", layer),
+       11, 8, "the map's layers hold more than 11 tiles"},
+      // The second layer's chunks are two cells, but the rectangle joining them is 25.
+      {"joined chunks past the bound", chunks, 28, 8, "the map's layers hold more than 28 tiles"},
+      {"chunks at the bound", chunks, 29, 8, ""},
+      // The template's own triangle and its two copies.
+      {"copied points at the bound", twoCopies, 100, 9, ""},
+      {"copied points past the bound", twoCopies, 100, 8,
+       "the map's shapes hold more than 8 points"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiledLoadOptionsC options = MemoryFiles({{"tri.tx", triangle}});
+    options.maxMapCells = c.cells;
+    options.maxMapPoints = c.points;
+    TiledMapC map;
+    std::string error;
+    const bool read = ParseTiledMap(c.map, "small.tmx", map, error, options);
+    EXPECT_EQ(read, *c.error == '\0');
+    EXPECT_EQ(error, read ? "" : std::string("small.tmx: ") + c.error);
+  }
+}
+
+// Every encoding of <data> reaches the chunks inside it.
+TEST(TiledMapReader, InfiniteMapsJoinTheirChunks) {
+  auto bytes = [](std::vector<std::uint32_t> gids) {
+    std::string out;
+    for (std::uint32_t gid : gids) {
+      for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(gid >> shift & 0xff);
+    }
+    return out;
+  };
+  const struct {
+    const char* encoding;  // the attributes of <data>
+    std::string first, second;
+  } cases[] = {
+      {R"(encoding="csv")", "1,2", "3,\n4"},
+      {"", R"(<tile gid="1"/><tile gid="2"/>)", R"(<tile gid="3"/><tile gid="4"/>)"},
+      {R"(encoding="base64")", Base64(bytes({1, 2})), Base64(bytes({3, 4}))},
+      {R"(encoding="base64" compression="zlib")", Base64(Zlib(bytes({1, 2}))),
+       Base64(Zlib(bytes({3, 4})))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::string map =
+        R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8" infinite="1">
  <tileset firstgid="1" name="t" tilewidth="8" tileheight="8" tilecount="4" columns="2"/>
- <layer name="l"><data encoding="csv">
-  <chunk x="-2" y="0" width="2" height="1">1,2</chunk>
-  <chunk x="2" y="-1" width="1" height="2">3,
-4</chunk>
+ <layer name="l"><data )" +
+        std::string(c.encoding) + R"(>
+  <chunk x="-2" y="0" width="2" height="1">)" +
+        c.first + R"(</chunk>
+  <chunk x="2" y="-1" width="1" height="2">)" +
+        c.second + R"(</chunk>
  </data></layer></map>)";
-  TiledMapC read;
-  std::string error;
-  ASSERT_TRUE(ParseTiledMap(map, "inf.tmx", read, error)) << error;
-  const TiledLayerC& layer = read.layers[0];
-  EXPECT_EQ(layer.originX, -2);
-  EXPECT_EQ(layer.originY, -1);
-  EXPECT_EQ(layer.width, 5);
-  EXPECT_EQ(layer.height, 2);
-  EXPECT_EQ(layer.gids, (std::vector<std::uint32_t>{0, 0, 0, 0, 3, 1, 2, 0, 0, 4}));
+    TiledMapC read;
+    std::string error;
+    ASSERT_TRUE(ParseTiledMap(map, "inf.tmx", read, error)) << error;
+    const TiledLayerC& layer = read.layers[0];
+    EXPECT_EQ(layer.originX, -2);
+    EXPECT_EQ(layer.originY, -1);
+    EXPECT_EQ(layer.width, 5);
+    EXPECT_EQ(layer.height, 2);
+    EXPECT_EQ(layer.gids, (std::vector<std::uint32_t>{0, 0, 0, 0, 3, 1, 2, 0, 0, 4}));
+  }
 }
 
 // The editor's own examples, as Debian ships them (some gzip-compressed, tilesets too).
