@@ -153,7 +153,7 @@ void BM_RefillOneActor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ObjectsOnOneActor)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectsOnOneActor)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefillOneActor)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActorAutoSync)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ActorSyncAndDeletion)
