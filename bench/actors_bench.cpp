@@ -6,6 +6,12 @@
 // deletion step for `churn` actors (their components released from every space); recreating
 // them to keep the count is not timed. "frame_share_pct" is the timed part as a share of a
 // 16.7 ms frame. Figures are meaningful from an optimised build with -DVORPANE_CHECKED=OFF.
+//
+// BM_ObjectsOnOneActor makes `objects` objects on one actor, as a map does with its tiles (what
+// CppCreateObject N times costs), at two sizes so a cost that grows faster than the count shows;
+// BM_RefillOneActor releases every other one of 100,000 and makes as many again, each into the
+// lowest dead slot. The larger vector's growth takes fresh pages from the system each time, so
+// page faults show in its figure beside the slot search.
 
 #include <benchmark/benchmark.h>
 
