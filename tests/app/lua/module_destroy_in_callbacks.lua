@@ -28,7 +28,7 @@ local function Frame(events)
   return noted
 end
 
--- The gems share a group, so they touch the player only.
+-- The gems share a group, so they touch the player (and the ear, below) only.
 local function Gem(name, on_contact)
   return vp.entity{name = name, x = 0, y = 0, on_contact = on_contact,
                    body = {shape = "box", w = 1, h = 1, mass = 1, sensor = true, group = 1}}
@@ -53,10 +53,11 @@ local player = vp.entity{name = "player", x = 0, y = 0,
                            Note("player touches " .. Name(other))
                          end}
 function vp.on_contact(a, b) Note("pair " .. Name(a) .. " " .. Name(b)) end
--- An entity that destroys itself on its first event hears no more of the list, and vp.on_event
--- is not called with it; the fourth gem it takes along is named in the contacts the step
--- recorded, and is not reported.
-local ear = vp.entity{name = "ear", on_event = function(self, payload)
+-- An entity that destroys itself (and the fourth gem) on its first event hears no more of the
+-- list, and vp.on_event is not called with it. Its body is named in the gems' contacts, which
+-- the frame reads after it is gone: they are not reported.
+local ear = vp.entity{name = "ear", x = 0, y = 0, body = {shape = "box", w = 1, h = 1, group = 2},
+                      on_event = function(self, payload)
   Note("ear hears " .. payload)
   self:destroy()
   gem4:destroy()
