@@ -721,6 +721,8 @@ function vp.pass_events(actIndex, list)
     if vp.on_event and byActor[actIndex] == self then Call(vp.on_event, self, list[i]) end
   end
   holdReleases = false
+  -- With no contacts to read, nothing waits for the release.
+  if heldActors[1] and #listening == 0 then ReleaseHeldActors() end
 end
 PassRecievedEventToActor = vp.pass_events
 
