@@ -19,6 +19,16 @@ class ModuleCallbacksTest : public vptest::AreaWorldTest {
     lua_register(AreaState(first_), "StepPhysics", vptest::StepPhysics);
     // The module from the engine's content folder, as every area finds it.
     Run(first_, "package.path = '" VORPANE_SOURCE_DIR "/content/lua/?.lua;' .. package.path");
+    // The frame's key transitions are the codes a script puts in `pressed`, all of them presses:
+    // a stand-in for the input driver's, set before the module takes the engine's functions.
+    Run(first_,
+        "pressed = {} "
+        "function VpGetKeyTransitions() "
+        "  local codes, downs = {}, {} "
+        "  for i, code in ipairs(pressed) do codes[i], downs[i] = code, true end "
+        "  pressed = {} "
+        "  return codes, downs "
+        "end");
     TakeConsole();
   }
 

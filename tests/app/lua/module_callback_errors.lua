@@ -1,13 +1,6 @@
 -- A callback of every kind fails once; the frame's other callbacks still run, the camera still
--- follows, and `lines` holds the line of each failure for the test to find in the reports.
-
-local pressed = {}
-function VpGetKeyTransitions()
-  local codes, downs = {}, {}
-  for i, code in ipairs(pressed) do codes[i], downs[i] = code, true end
-  pressed = {}
-  return codes, downs
-end
+-- follows, and `lines` holds the line of each failure for the test to find in the reports. The
+-- keys pressed in a frame go in `pressed` (the test's stand-in for the input driver).
 
 local vp = require("vorpane")
 lines = {}

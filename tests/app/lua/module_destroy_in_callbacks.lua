@@ -5,16 +5,7 @@
 -- as the engine does, and hands out events before vp.update, as the engine does before
 -- UpdateArea.
 
--- The frame's key transitions come from a stand-in for the input driver's, set before the module
--- takes the engine's functions.
-local pressed = {}
-function VpGetKeyTransitions()
-  local codes, downs = {}, {}
-  for i, code in ipairs(pressed) do codes[i], downs[i] = code, true end
-  pressed = {}
-  return codes, downs
-end
-
+-- The keys pressed in a frame go in `pressed` (the test's stand-in for the input driver).
 local vp = require("vorpane")
 local calls = {}
 local function Note(text) calls[#calls + 1] = text end
