@@ -6,6 +6,12 @@
 // deletion step for `churn` actors (their components released from every space); recreating
 // them to keep the count is not timed. "frame_share_pct" is the timed part as a share of a
 // 16.7 ms frame. Figures are meaningful from an optimised build with -DVORPANE_CHECKED=OFF.
+//
+// BM_ObjectsOnOneActor makes `objects` objects on one actor, as a map does with its tiles (what
+// CppCreateObject N times costs), at two sizes so a cost that grows faster than the count shows;
+// BM_RefillOneActor releases every other one of 100,000 and makes as many again, each into the
+// lowest dead slot. The larger vector's growth takes fresh pages from the system each time, so
+// page faults show in its figure beside the slot search.
 
 #include <benchmark/benchmark.h>
 
@@ -116,8 +122,45 @@ void BM_ActorSyncAndDeletion(benchmark::State& state) {
   });
 }
 
+// Args: objects. The set is made and released outside the timer.
+void BM_ObjectsOnOneActor(benchmark::State& state) {
+  const auto objects = static_cast<uint32_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto set = std::make_unique<ActorSetC>(kArea);
+    set->Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f, 20, 20);
+    const ActorSetC::Handle actor = set->GetActor(set->CreateActor(RefC<ActorExtC>()), "bench");
+    state.ResumeTiming();
+    for (uint32_t i = 0; i < objects; ++i) set->CreateObject(actor);
+    state.PauseTiming();
+    set->ReleaseAllActors(ObjectSpacesC{});
+    set.reset();
+    state.ResumeTiming();
+  }
+  state.counters["objects_per_s"] =
+      benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Args: objects. Each iteration releases every other object (from the top down, so the heap of
+// dead slots sees its worst order) and makes as many again.
+void BM_RefillOneActor(benchmark::State& state) {
+  const auto objects = static_cast<uint32_t>(state.range(0));
+  ActorSetC set(kArea);
+  set.Initialize(-2048.0f, -2048.0f, 2048.0f, 2048.0f, 20, 20);
+  const uint32_t index = set.CreateActor(RefC<ActorExtC>());
+  const ActorSetC::Handle actor = set.GetActor(index, "bench");
+  for (uint32_t i = 0; i < objects; ++i) set.CreateObject(actor);
+  for (auto _ : state) {
+    for (uint32_t i = objects - 1; i < objects; i -= 2) set.ReleaseObject(index, i, {});
+    for (uint32_t i = 0; i < objects / 2; ++i) set.CreateObject(actor);
+  }
+  set.ReleaseAllActors(ObjectSpacesC{});
+}
+
 }  // namespace
 
+BENCHMARK(BM_ObjectsOnOneActor)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefillOneActor)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActorAutoSync)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ActorSyncAndDeletion)
     ->Args({5000, 50})

@@ -1,5 +1,7 @@
 #include "world/actor.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "audio/sound_space.h"
@@ -37,6 +39,7 @@ ActorC& ActorC::operator=(ActorC&& other) noexcept {
   clips_ = std::move(other.clips_);
   sounds_ = std::move(other.sounds_);
   objects_ = std::move(other.objects_);
+  deadSlots_ = std::move(other.deadSlots_);
   alive_ = other.alive_;
   uniqueId_ = other.uniqueId_;
   actorIndex_ = other.actorIndex_;
@@ -108,8 +111,10 @@ uint32_t ActorC::CreateObject() {
   fresh.uniqueId = GetNewUniqueId(static_cast<int>(areaIndex_));
   fresh.actorUniqueId = uniqueId_;
   fresh.actorIndex = actorIndex_;
-  for (uint32_t index = 0; index < objects_.size(); ++index) {
-    if (objects_[index].alive != 0) continue;
+  if (!deadSlots_.empty()) {
+    std::pop_heap(deadSlots_.begin(), deadSlots_.end(), std::greater<>());
+    const uint32_t index = deadSlots_.back();
+    deadSlots_.pop_back();
     fresh.objectIndex = index;
     objects_[index] = std::move(fresh);
     return index;
@@ -117,6 +122,12 @@ uint32_t ActorC::CreateObject() {
   fresh.objectIndex = static_cast<uint32_t>(objects_.size());
   objects_.push_back(std::move(fresh));
   return objects_.back().objectIndex;
+}
+
+void ActorC::MarkSlotDead(ObjectC& object) {
+  object.alive = 0;
+  deadSlots_.push_back(object.objectIndex);
+  std::push_heap(deadSlots_.begin(), deadSlots_.end(), std::greater<>());
 }
 
 ObjectC* ActorC::LiveObject(int64_t index, const char* method, const char* call) {
@@ -171,7 +182,7 @@ bool ActorC::ReleaseObject(int64_t index, const ObjectSpacesC& spaces) {
   ObjectC* object = LiveObject(index, VP_METHOD("ActorC::ReleaseObject"), "ActorC::GetObject()");
   if (object == nullptr) return false;
   object->ReleaseComponents(spaces);
-  object->alive = 0;
+  MarkSlotDead(*object);
   return true;
 }
 
@@ -179,7 +190,7 @@ void ActorC::ReleaseAllObjects(const ObjectSpacesC& spaces) {
   for (auto& object : objects_) {
     if (object.alive == 0) continue;
     object.ReleaseComponents(spaces);
-    object.alive = 0;
+    MarkSlotDead(object);
   }
 }
 

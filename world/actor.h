@@ -4,6 +4,8 @@
 //
 // Object slots are never removed: a released object stays as a dead slot until CreateObject
 // reuses it (lowest index first) with a new unique id, so the index of a live object is stable.
+// The dead slots are kept in a min-heap, so finding the lowest costs a logarithm, not a walk
+// over every slot (a map puts all its tiles on one actor).
 // A reference from GetObjectA points into the object vector and lasts only until the next
 // CreateObject that appends.
 //
@@ -116,12 +118,15 @@ class ActorC : public CheckableC, public ListenedActorC {
  private:
   ObjectC* LiveObject(int64_t index, const char* method, const char* call);
   uint32_t AppendClip(const HandleC<SpriteSheetC>& sheet, const std::string& clipName);
+  // Kills a live object's slot and offers it to the next CreateObject.
+  void MarkSlotDead(ObjectC& object);
 
   RefC<ActorExtC> extension_;
   std::string name_;
   std::vector<HandleC<SpriteClipC>> clips_;
   std::vector<HandleC<SoundC>> sounds_;
   std::vector<ObjectC> objects_;
+  std::vector<uint32_t> deadSlots_;  // min-heap of the indices of dead slots
   uint8_t alive_ = 1;
   uint32_t uniqueId_ = 0;
   uint32_t actorIndex_ = 0;

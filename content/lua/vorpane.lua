@@ -74,7 +74,8 @@ local VpGetKeyHeld, VpGetKeyPresses, VpGetKeyTransitions =
   VpGetKeyHeld, VpGetKeyPresses, VpGetKeyTransitions
 local CppEnableCollisionAsRouge, CppPauseSprite, CppCreateNavAgentZorvel =
   CppEnableCollisionAsRouge, CppPauseSprite, CppCreateNavAgentZorvel
-local VpGetEntityPosition = VpGetEntityPosition
+local VpGetEntityPosition, CppPrintAndLogError = VpGetEntityPosition, CppPrintAndLogError
+local traceback = debug.traceback
 
 local vp = {keys = keys}
 
@@ -88,6 +89,30 @@ local listening = {} -- entities whose contacts are read, in creation order
 local timers = {}
 local bindings = {}  -- key code -> functions called on its press
 local now = 0
+-- Actors of entities destroyed while the engine hands out events, released at the next contact
+-- read (vp.update, later in the same script phase): released at once, the bodies would still be
+-- named in the contacts the physics step recorded, and reading those reports each one.
+local heldActors, isHeld, holdReleases = {}, {}, false
+
+-- ---- Calling the game's functions -------------------------------------------------------------
+
+-- Every callback runs protected. A failing one is reported as the engine reports a failed script
+-- call (its kind line, "-LUA ERROR- ", then the value), the message naming the game's file and
+-- line and the traceback through the module after it; the frame's other callbacks still run.
+local function Traceback(message)
+  return traceback(tostring(message), 2)
+end
+
+local function Report(message)
+  CppPrintAndLogError("run error")
+  CppPrintAndLogError("-LUA ERROR- ")
+  CppPrintAndLogError(message)
+end
+
+local function Call(fn, ...)
+  local ok, message = xpcall(fn, Traceback, ...)
+  if not ok then Report(message) end
+end
 
 -- ---- Shapes -------------------------------------------------------------------------------------
 
@@ -399,7 +424,11 @@ function Entity:destroy()
   if vp.camera.target == self then vp.camera.target = nil end
   -- The entity's object is its actor's only one.
   clipCache[act], animated[self] = nil, nil
-  CppReleaseActor(env, act)
+  if holdReleases then
+    heldActors[#heldActors + 1], isHeld[act] = act, true
+  else
+    CppReleaseActor(env, act)
+  end
 end
 
 -- The body's position, or the object's. The method is the engine's VpGetEntityPosition itself,
@@ -584,14 +613,16 @@ local function DispatchInput()
       local handler = down and vp.on_mouse_pressed or (not down and vp.on_mouse_released)
       if handler then
         local x, y = CppGetMouseWorldCoords(env)
-        handler(x, y, button)
+        Call(handler, x, y, button)
       end
     else
-      if down and bindings[code] then
-        for _, fn in ipairs(bindings[code]) do fn() end
+      -- A key bound by one of these waits for the next press.
+      local bound = down and bindings[code]
+      if bound then
+        for j = 1, #bound do Call(bound[j]) end
       end
       local handler = down and vp.on_key_pressed or (not down and vp.on_key_released)
-      if handler then handler(keys.names[code] or code, code) end
+      if handler then Call(handler, keys.names[code] or code, code) end
     end
   end
 end
@@ -600,14 +631,34 @@ end
 
 -- The other side of a contact: its entity, or {act = , ob = } for a body that is not one.
 local function Other(event)
-  if not event.actIndex then return nil end
-  return byActor[event.actIndex] or {act = event.actIndex, ob = event.obIndex}
+  local act = event.actIndex
+  if not act or isHeld[act] then return nil end
+  return byActor[act] or {act = act, ob = event.obIndex}
 end
 
-local function DispatchContacts()
-  if #listening == 0 then return end
-  local seen = {}
-  for i = 1, #listening do
+local function ReleaseHeldActors()
+  for i = #heldActors, 1, -1 do
+    local act = heldActors[i]
+    heldActors[i], isHeld[act] = nil, nil
+    CppReleaseActor(env, act)
+  end
+end
+
+-- Whether a side of a contact is still there: an entity the game has not destroyed, or a body
+-- that is not one.
+local function Present(side)
+  return byActor[side.act] == side or getmetatable(side) == nil
+end
+
+-- Every listener's contacts are read at the start of the frame, before any callback runs: a
+-- callback may destroy entities, its own included, and make new ones, and a released body no
+-- longer names its actor in a contact read after it (nor does its actor index, which a new
+-- entity may take). Answers the touches as (listener, other, info) triples, or nil.
+local function ReadContacts()
+  local count = #listening
+  if count == 0 then return nil end
+  local touches, seen
+  for i = 1, count do
     local self = listening[i]
     local events = byActor[self.act] == self and
                    CppGetCollisionEventsFromZorvel(env, self.act, self.ob)
@@ -620,14 +671,34 @@ local function DispatchContacts()
           -- on both bodies.
           local a, b = self.act, other.act
           local key = a < b and a .. ":" .. b or b .. ":" .. a
+          seen = seen or {}
           if not seen[key] then
             seen[key] = true
-            if self.on_contact then self:on_contact(other, info) end
-            if other.on_contact and other.listening then other:on_contact(self, info) end
-            if vp.on_contact then vp.on_contact(self, other, info) end
+            touches = touches or {}
+            local last = #touches
+            touches[last + 1], touches[last + 2], touches[last + 3] = self, other, info
           end
         end
       end
+    end
+  end
+  return touches
+end
+
+-- The touches go out in the listeners' order; a touch one of whose entities a callback destroyed
+-- gets no further call, and an entity made by a callback listens from the next frame.
+local function DispatchContacts(touches)
+  if not touches then return end
+  for i = 1, #touches, 3 do
+    local self, other, info = touches[i], touches[i + 1], touches[i + 2]
+    if self.on_contact and Present(self) and Present(other) then
+      Call(self.on_contact, self, other, info)
+    end
+    if other.on_contact and other.listening and Present(self) and Present(other) then
+      Call(other.on_contact, other, self, info)
+    end
+    if vp.on_contact and Present(self) and Present(other) then
+      Call(vp.on_contact, self, other, info)
     end
   end
 end
@@ -643,10 +714,15 @@ function vp.pass_events(actIndex, list)
     if previousPass then previousPass(actIndex, list) end
     return
   end
+  -- An entity a callback destroyed hears no more of the list.
+  holdReleases = true
   for i = 1, #list, 2 do
-    if self.on_event then self:on_event(list[i]) end
-    if vp.on_event then vp.on_event(self, list[i]) end
+    if self.on_event and byActor[actIndex] == self then Call(self.on_event, self, list[i]) end
+    if vp.on_event and byActor[actIndex] == self then Call(vp.on_event, self, list[i]) end
   end
+  holdReleases = false
+  -- With no contacts to read, nothing waits for the release.
+  if heldActors[1] and #listening == 0 then ReleaseHeldActors() end
 end
 PassRecievedEventToActor = vp.pass_events
 
@@ -665,9 +741,17 @@ end
 -- Calls fn() once, seconds from now; answers the timer (timer:cancel()).
 function vp.after(seconds, fn) return AddTimer(seconds, fn, nil) end
 
--- Calls fn() every seconds (more than 0), the first time seconds from now.
+-- Calls fn() every seconds (more than 0), the first time seconds from now. A period so small
+-- that adding it to the clock leaves the clock where it was would call fn for ever in one frame.
 function vp.every(seconds, fn)
-  if not (seconds > 0) then error("vorpane: every() needs a period above 0", 2) end
+  if type(seconds) ~= "number" or not (seconds > 0) then
+    error("vorpane: every() needs a period above 0", 2)
+  end
+  local at = now + seconds
+  if at + seconds == at and at < math.huge then
+    error(string.format("vorpane: every(%.17g): the period is too small to advance the clock " ..
+                        "at %.17g seconds", seconds, now), 2)
+  end
   return AddTimer(seconds, fn, seconds)
 end
 
@@ -683,9 +767,19 @@ local function RunTimers()
   timers = {}
   for _, timer in ipairs(due) do
     while not timer.cancelled and timer.at <= now + kTimeSlack do
-      timer.fn()
+      Call(timer.fn)
       if not timer.period then timer.cancelled = true break end
-      timer.at = timer.at + timer.period
+      local at = timer.at + timer.period
+      -- every() refuses a period that cannot move its first time, but the clock grows: once the
+      -- period no longer moves it (a tiny one soon after a power of two), the timer stops rather
+      -- than call fn for ever in this frame.
+      if at == timer.at then
+        timer.cancelled = true
+        Report(string.format("vorpane: every(%.17g) stopped at %.17g seconds: the period no " ..
+                             "longer advances the clock", timer.period, timer.at))
+        break
+      end
+      timer.at = at
     end
     if not timer.cancelled then timers[#timers + 1] = timer end
   end
@@ -767,8 +861,10 @@ end
 -- UpdateArea(dt).
 function vp.update(dt)
   now = now + (dt or 0)
+  local touches = ReadContacts()
+  if heldActors[1] then ReleaseHeldActors() end
   DispatchInput()
-  DispatchContacts()
+  DispatchContacts(touches)
   RunTimers()
   UpdateCamera()
 end

@@ -76,6 +76,18 @@ TEST_F(ActorSetTest, ObjectSlotsAreReusedLowestFirst) {
   EXPECT_EQ(actor->GetObjects()[1].objectIndex, 1u);
   EXPECT_EQ(actor->GetObjects()[1].actorUniqueId, actor->GetUniqueId());
   EXPECT_EQ(set.CreateObject(actor), 3u);
+  // Slots freed in any order come back lowest first, before any new slot.
+  for (uint32_t expected : {4u, 5u, 6u, 7u}) EXPECT_EQ(set.CreateObject(actor), expected);
+  for (uint32_t index : {6u, 2u, 7u, 0u, 4u}) ASSERT_TRUE(set.ReleaseObject(0, index, {}));
+  for (uint32_t expected : {0u, 2u, 4u}) EXPECT_EQ(set.CreateObject(actor), expected);
+  ASSERT_TRUE(set.ReleaseObject(0, 1, {}));
+  for (uint32_t expected : {1u, 6u, 7u, 8u}) EXPECT_EQ(set.CreateObject(actor), expected);
+  // The next actor in the pool slot starts with no slots, dead or alive.
+  ASSERT_TRUE(set.ReleaseObject(0, 3, {}));
+  set.ReleaseActor(0, {});
+  ASSERT_EQ(set.CreateActor(RefC<ActorExtC>()), 0u);
+  for (uint32_t expected : {0u, 1u}) EXPECT_EQ(set.CreateObject(Actor(0)), expected);
+  EXPECT_EQ(Actor(0)->GetObjects().size(), 2u);
 }
 
 TEST_F(ActorSetTest, ObjectIdsFollowTheirObjects) {
