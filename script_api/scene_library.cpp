@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "audio/sound_space.h"
-#include "host/error_line.h"
+#include "foundation/stream_line.h"
 #include "host/host_settings.h"
 #include "script_api/component_binding.h"
 #include "script_api/manifest.h"
