@@ -1,6 +1,6 @@
 #include "app/engine_state.h"
 
-#include "host/host_settings.h"
+#include "foundation/host_settings.h"
 #include "scene/camera.h"
 
 namespace {

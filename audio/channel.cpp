@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/config.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
-#include "host/error_line.h"
 
 // ---- Calls on layer channels
 

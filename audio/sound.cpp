@@ -7,9 +7,9 @@
 #include "audio/channel.h"
 #include "foundation/config.h"
 #include "foundation/path.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
-#include "host/error_line.h"
 
 namespace {
 

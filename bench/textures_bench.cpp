@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/host_settings.h"
 #include "foundation/streams.h"
 #include "graphics/graphics_device.h"
-#include "host/host_settings.h"
 #include "platform/os/window.h"
 #include "graphics/texture_database.h"
 #include "tests/support/png_writer.h"

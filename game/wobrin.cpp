@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/stream_line.h"
 #include "game/host_object.h"
 #include "navigation/nav_agent.h"
 
@@ -74,11 +75,6 @@ constexpr auto kMethodTable = ActorMethodTable<WobrinC>(
 constexpr const char* kNoPath = " ground path did not exist in wobrin";
 constexpr const char* kNoItr = " ground itr did not exist in wobrin";
 
-void Warn(const char* text) {
-  StreamLockC lock(StreamMutex());
-  gWarningStream << text << LineEnd;
-}
-
 // Places an object and its body; the body sits at the offset place.
 void PlaceObject(ObjectC& object, float x, float y, Vector2 body) {
   object.x = x;
@@ -111,9 +107,13 @@ void WobrinC::SetRotation(float angle) {
   if (SpriteC* sprite = CheckedComponent(first->sprite)) sprite->SetRotation(angle);
 }
 
-void WobrinC::SetScale(float, float) { Warn("WARNING: WobrinC::SetScale has no implementation"); }
+void WobrinC::SetScale(float, float) {
+  WriteStreamLine(gWarningStream, "WARNING: WobrinC::SetScale has no implementation");
+}
 
-void WobrinC::SetOffset(float, float) { Warn("WARNING: WobrinC::SetOffset has no implementation"); }
+void WobrinC::SetOffset(float, float) {
+  WriteStreamLine(gWarningStream, "WARNING: WobrinC::SetOffset has no implementation");
+}
 
 Vector2 WobrinC::GetPosition() { return HostObjectPosition(*this, 0); }
 

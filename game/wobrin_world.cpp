@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "game/crystal.h"
 #include "game/hunter.h"
@@ -47,27 +48,22 @@ constexpr auto kActorClasses = [] {
 constexpr const char* kSnowTexture =
     "Scripts\\src\\Wobrin_Kesto\\Media\\Textures\\Particles\\Snow\\SnowTex.png";
 
-void DebugLine(const char* text) {
-  StreamLockC lock(StreamMutex());
-  gDebugStream << text << LineEnd;
-}
-
 }  // namespace
 
 void WobrinWorldC::Update(float) { InputDriverC::Instance(); }
 
 RefC<AreaExtC> WobrinWorldC::Clone() {
-  DebugLine("DEBUG: spawning new instance of WobrinWorldC");
+  WriteStreamLine(gDebugStream, "DEBUG: spawning new instance of WobrinWorldC");
   return RefC<AreaExtC>(new WobrinWorldC());
 }
 
 void WobrinWorldC::AddActorTypes() {
-  DebugLine("DEBUG: Creatiing ext actor types for WobrinWorld");
+  WriteStreamLine(gDebugStream, "DEBUG: Creatiing ext actor types for WobrinWorld");
   for (const GameActorTypeC& type : kActorTypes) type.add(*this);
 }
 
 void WobrinWorldC::InitializeParticles(ParticleSpaceC* particles) {
-  DebugLine("DEBUG: Initializing particle system ext");
+  WriteStreamLine(gDebugStream, "DEBUG: Initializing particle system ext");
   auto* area = dynamic_cast<AreaC*>(GetHost());
   if (particles == nullptr || area == nullptr) return;
   CpuParticleBufferDescC desc;

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "foundation/frame_counter.h"
+#include "foundation/host_settings.h"
 #include "foundation/streams.h"
 #include "graphics/gpu_program.h"
 #include "graphics/mesh.h"
-#include "host/frame_counter.h"
-#include "host/host_settings.h"
 #include "platform/os/console.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <iostream>
 
+#include "foundation/frame_counter.h"
 #include "foundation/streams.h"
 #include "graphics/gpu_program.h"
-#include "host/frame_counter.h"
 
 namespace {
 

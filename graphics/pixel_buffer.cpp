@@ -2,9 +2,9 @@
 
 #include <iostream>
 
+#include "foundation/host_settings.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
-#include "host/host_settings.h"
 
 namespace {
 

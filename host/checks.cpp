@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/error_line.h"
+#include "foundation/stream_line.h"
 #include "host/lua_globals.h"
 #include "host/script_vm.h"
 

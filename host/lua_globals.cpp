@@ -2,7 +2,7 @@
 
 #include <lua.hpp>
 
-#include "host/error_line.h"
+#include "foundation/stream_line.h"
 
 namespace {
 

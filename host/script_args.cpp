@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "foundation/scalar.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
-#include "host/error_line.h"
 
 // Numbers reach native code through a 32-bit float, so integers are exact only up to 2^24.
 // A float that is NaN, infinite or outside the int range has no integer value: the integer

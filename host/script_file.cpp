@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
-#include "host/error_line.h"
 
 ScriptFileC::ScriptFileC(const std::string& path) : vm_(new ScriptVmC()) {
   vm_->Initialize();

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/error_line.h"
+#include "foundation/stream_line.h"
 #include "host/script_args.h"
 #include "host/script_vm.h"
 

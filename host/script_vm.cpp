@@ -5,9 +5,9 @@
 
 #include <iostream>
 
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "host/engine_paths.h"
-#include "host/error_line.h"
 #include "host/loaded_scripts.h"
 #include "host/lua_globals.h"
 #include "host/script_args.h"

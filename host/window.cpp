@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "host/host_settings.h"
+#include "foundation/host_settings.h"
 #include "host/input_driver.h"
 
 WindowC gGameWindow;

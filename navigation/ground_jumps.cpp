@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "navigation/ground_nav.h"
 #include "navigation/world_queries_internal.h"
@@ -24,11 +25,6 @@ constexpr float kHighestApex = 4.0f;
 constexpr float kMinJumpWidth = 0.6f;
 // The ends of an arc may rest on the ground.
 constexpr float kArcEndMargin = 0.1f;
-
-void PrintConsoleLine(const char* text) {
-  StreamLockC lock(StreamMutex());
-  std::cout << text << std::endl;
-}
 
 // Node id -> label of the piece it belongs to (walk edges always come in both directions, so
 // what is reachable from a node is its piece).
@@ -81,10 +77,10 @@ bool GroundNavC::ArcCollides(RigidCollisionSpaceC& world, const Curve& arc) {
 }
 
 void GroundNavC::BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world, float reach) {
-  PrintConsoleLine("DEBUG: building connected set");
+  WriteStreamLine(std::cout, "DEBUG: building connected set");
   const std::unordered_map<unsigned int, unsigned int> labels = LabelPieces(graph);
 
-  PrintConsoleLine("DEBUG: testing proxy");
+  WriteStreamLine(std::cout, "DEBUG: testing proxy");
   // Nodes sorted by x, so each node looks only at the band of nodes within reach in x.
   struct EntryC {
     float x, y;
@@ -111,7 +107,7 @@ void GroundNavC::BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world
     }
   }
 
-  PrintConsoleLine("DEBUG: computing jump arcs");
+  WriteStreamLine(std::cout, "DEBUG: computing jump arcs");
   for (const auto& [from, to] : pairs) {
     const GroundNodeC n = graph.GetNodeConst(from).data;
     const GroundNodeC m = graph.GetNodeConst(to).data;

@@ -8,15 +8,11 @@
 
 #include "foundation/config.h"
 #include "foundation/graph_search.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "navigation/world_queries_internal.h"
 
 namespace {
-
-void PrintConsoleLine(const char* text) {
-  StreamLockC lock(StreamMutex());
-  std::cout << text << std::endl;
-}
 
 // Whole cells over the extent; NaN or absurd sizes count as none.
 int CellCount(float min, float max, float cell) {
@@ -101,15 +97,15 @@ std::shared_ptr<GroundGraphC> GroundNavC::BuildGraph(RigidCollisionSpaceC& world
     MapWorld(world, probe, occupancy, 0);
     WalkGridC standable;
     CreateWalkGrid(standable, desc);
-    PrintConsoleLine("DEBUG: building walk grid");
+    WriteStreamLine(std::cout, "DEBUG: building walk grid");
     MarkStandableCells(occupancy, standable);
     std::vector<char>().swap(occupancy.storage.cells);
-    PrintConsoleLine("DEBUG: building walk graph");
+    WriteStreamLine(std::cout, "DEBUG: building walk graph");
     BuildWalkGraph(*graph, standable, world);
   }
-  PrintConsoleLine("DEBUG: downsampling graph");
+  WriteStreamLine(std::cout, "DEBUG: downsampling graph");
   for (int pass = 0; pass < 3; ++pass) DownsampleGraph(*graph);
-  PrintConsoleLine("DEBUG: building jump edges");
+  WriteStreamLine(std::cout, "DEBUG: building jump edges");
   BuildJumpEdges(*graph, world, desc.jumpReach);
   return graph;
 }

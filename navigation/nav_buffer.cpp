@@ -4,16 +4,12 @@
 #include <iostream>
 
 #include "foundation/config.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 #include "navigation/world_queries_internal.h"
 
 namespace {
-
-void PrintConsoleLine(const std::string& text) {
-  StreamLockC lock(StreamMutex());
-  std::cout << text << std::endl;
-}
 
 // The probe never sees layers 8 to 15.
 constexpr uint32_t kHiddenLayersFirst = 8;
@@ -39,7 +35,7 @@ void NavBufferC::DeleteAgents() {
 }
 
 void NavBufferC::InitializeBase(RefC<NavAgentBaseC> prototype) {
-  PrintConsoleLine("initializing nav buffer");
+  WriteStreamLine(std::cout, "initializing nav buffer");
   if (world_.IsNull()) {
     StreamLockC lock(StreamMutex());
     ReportError(VP_METHOD("NavBufferC::InitializeBase"), " collision space is not initialized");
@@ -78,7 +74,7 @@ void NavBufferC::RemoveAgent(const RefC<NavAgentBaseC>& agent) {
 }
 
 void NavBufferC::Release() {
-  PrintConsoleLine("DEBUG: releasing nav buffer");
+  WriteStreamLine(std::cout, "DEBUG: releasing nav buffer");
   if (!probe_.IsNull() && !world_.IsNull()) world_->DeleteBody(probe_);
   if (!prototype_.IsNull()) {
     prototype_->Release();
@@ -205,7 +201,7 @@ bool NavBufferC::MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, W
   // Nothing gathers a navigation world's debug queue: what the step drew would pile up.
   ClearDebugShapes(world.debugShapes);
   world.ReindexStatic();
-  PrintConsoleLine("DEBUG: starting map process");
+  WriteStreamLine(std::cout, "DEBUG: starting map process");
 
   probe.EnableCollisionDetectionAndResponse();
   probe.SetGroup(group);

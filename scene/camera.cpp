@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "foundation/config.h"
+#include "foundation/host_settings.h"
 #include "foundation/intersect.h"
 #include "foundation/streams.h"
-#include "host/host_settings.h"
 
 namespace {
 

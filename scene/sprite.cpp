@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "foundation/config.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 
 namespace {
@@ -31,11 +32,6 @@ Vector2 Rotate(const Vector2& p, float angle) {
   const float c = std::cos(angle);
   const float s = std::sin(angle);
   return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
-
-void PrintLine(const char* text) {
-  StreamLockC lock(StreamMutex());
-  gErrorStream << text << LineEnd;
 }
 
 void CheckLayer(int layer) {
@@ -101,7 +97,7 @@ void SpriteC::RefreshHashRadius() {
 
 void SpriteC::SetOpacity(float value) {
   if (!(value >= 0.0f && value <= 1.0f)) {
-    PrintLine("ERROR: cannot set sprite opacity below 0 or above 1");
+    WriteErrorLine("ERROR: cannot set sprite opacity below 0 or above 1");
     return;
   }
   opacity_ = value;
@@ -407,7 +403,7 @@ bool SpriteC::IsOutsideFrustum(const FrustumPlanes& planes) const {
 
 void SpriteC::PrepCustomCorners() {
   if (!customTexCoords_.empty()) {
-    PrintLine("INTERNAL ERROR: prepping corners on custom sprites that were already prepped!");
+    WriteErrorLine("INTERNAL ERROR: prepping corners on custom sprites that were already prepped!");
     return;
   }
   customCorners_.assign(4, Vector2{});

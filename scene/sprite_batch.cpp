@@ -3,7 +3,7 @@
 
 #include "scene/sprite_batch.h"
 
-#include "host/frame_counter.h"
+#include "foundation/frame_counter.h"
 #include "scene/render_resources.h"
 #include "scene/render_values_internal.h"
 #include "scene/sprite.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "scene/render_resources.h"
 #include "scene/render_values_internal.h"
@@ -14,11 +15,6 @@
 #include "scene/sprite_batch.h"
 
 namespace {
-
-void WriteErrorLine(const std::string& text) {
-  StreamLockC lock(StreamMutex());
-  gErrorStream << text << LineEnd;
-}
 
 // Every variable the pass sets, looked up once per call on the ordinary program.
 struct GBufferVariablesC {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "foundation/config.h"
+#include "foundation/host_settings.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
-#include "host/host_settings.h"
 
 namespace {
 

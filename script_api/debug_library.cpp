@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <iostream>
 
+#include "foundation/frame_counter.h"
 #include "foundation/scalar.h"
 #include "foundation/streams.h"
-#include "host/frame_counter.h"
 #include "host/timer.h"
 #include "platform/os/console.h"
 #include "scene/sprite_space.h"

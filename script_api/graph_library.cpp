@@ -11,8 +11,8 @@
 
 #include "foundation/graph.h"
 #include "foundation/graph_search.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
-#include "host/error_line.h"
 #include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "foundation/config.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
-#include "host/error_line.h"
 #include "host/script_args.h"
 #include "navigation/nav_agent.h"
 #include "navigation/nav_space.h"

@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "audio/sound_space.h"
-#include "host/error_line.h"
-#include "host/host_settings.h"
+#include "foundation/host_settings.h"
+#include "foundation/stream_line.h"
 #include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "world/area.h"

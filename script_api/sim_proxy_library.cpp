@@ -10,8 +10,8 @@
 
 #include <new>
 
+#include "foundation/stream_line.h"
 #include "foundation/unique_id.h"
-#include "host/error_line.h"
 #include "script_api/component_binding.h"
 #include "script_api/manifest.h"
 #include "world/actor.h"

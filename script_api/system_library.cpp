@@ -1,8 +1,8 @@
 // The console and the error log, the world's directory settings and the scripts' file lock.
 // None of these take script indices: they act on the one world, shared by every area.
 
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
-#include "host/error_line.h"
 #include "script_api/manifest.h"
 #include "world/world.h"
 

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
-#include "host/error_line.h"
 #include "host/script_args.h"
 
 namespace {

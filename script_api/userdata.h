@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "host/error_line.h"
+#include "foundation/stream_line.h"
 
 struct ScriptUserDataKindC {
   const char* metatable;          // the registry name its userdata get; "" when the script names it

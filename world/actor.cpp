@@ -6,6 +6,7 @@
 
 #include "audio/sound_space.h"
 #include "foundation/config.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 #include "host/script_vm.h"
@@ -15,12 +16,6 @@ namespace {
 
 // More events than this from one object in one call are each reported; none is dropped.
 constexpr uint32_t kMaxSaneEventsPerObject = 100000;
-
-template <class Stream>
-void PrintLine(Stream& stream, const std::string& text) {
-  StreamLockC lock(StreamMutex());
-  stream << text << LineEnd;
-}
 
 }  // namespace
 
@@ -73,8 +68,8 @@ void ActorC::Release() {
 
 void ActorC::SetExtension(const RefC<ActorExtC>& prototype, const ActorHostC& host) {
   if (!extension_.IsNull()) {
-    PrintLine(gErrorStream, "ERROR: cannot set actor extension for actor with session id " +
-                                std::to_string(uniqueId_) + ". Actor already had an extension");
+    WriteErrorLine("ERROR: cannot set actor extension for actor with session id " +
+                   std::to_string(uniqueId_) + ". Actor already had an extension");
     return;
   }
   if (prototype.IsNull()) return;
@@ -84,9 +79,10 @@ void ActorC::SetExtension(const RefC<ActorExtC>& prototype, const ActorHostC& ho
 
 RefC<ActorExtC> ActorC::GetExtension() const {
   if (extension_.IsNull()) {
-    PrintLine(gWarningStream,
-              "WARNING: attempting to retirve a null actor extension, this is strongly recommended "
-              "against ");
+    WriteStreamLine(
+        gWarningStream,
+        "WARNING: attempting to retirve a null actor extension, this is strongly recommended "
+        "against ");
   }
   return extension_;
 }
@@ -97,8 +93,8 @@ void ActorC::UpdateExtension(float dt) {
 
 void ActorC::SetSpatialHashHandle(const HandleC<SpatialEntityC>& handle) {
   if (hashHandle_.IsValid()) {
-    PrintLine(gErrorStream, "ERROR: attempt to re-assign spatial hash handle in actor with id: " +
-                                std::to_string(uniqueId_));
+    WriteErrorLine("ERROR: attempt to re-assign spatial hash handle in actor with id: " +
+                   std::to_string(uniqueId_));
     return;
   }
   hashHandle_ = handle;

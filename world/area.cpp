@@ -6,11 +6,11 @@
 
 #include "foundation/config.h"
 #include "foundation/frame_phases.h"
+#include "foundation/host_settings.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 #include "graphics/graphics_device.h"
 #include "graphics/texture_database.h"
-#include "host/host_settings.h"
 #include "scene/render_resources.h"
 
 namespace {

@@ -6,22 +6,12 @@
 
 #include "foundation/config.h"
 #include "foundation/path.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "foundation/unique_id.h"
 #include "graphics/texture_database.h"
 #include "host/script_file.h"
 #include "navigation/nav_space.h"
-
-namespace {
-
-// The world's load messages are whole lines of their own on the error stream.
-template <class... Items>
-void ErrorLine(const Items&... items) {
-  StreamLockC lock(StreamMutex());
-  (gErrorStream << ... << items) << LineEnd;
-}
-
-}  // namespace
 
 WorldC* WorldC::Instance() {
   static WorldC* world = new WorldC();
@@ -94,7 +84,7 @@ RefC<AreaC> WorldC::GetArea(uint32_t id) {
 void WorldC::AddAreaType(RefC<AreaExtC> prototype) {
   const std::string name = prototype->GetTypeName();
   if (areaTypes_.count(name) != 0) {
-    ErrorLine("ERROR: already added area ext type: ", name);
+    WriteErrorLine("ERROR: already added area ext type: ", name);
     prototype.Delete();
     return;
   }
@@ -106,7 +96,7 @@ uint32_t WorldC::CreateArea(const std::string& typeName, TextureDatabaseC* textu
   if (!typeName.empty()) {
     auto type = areaTypes_.find(typeName);
     if (type == areaTypes_.end()) {
-      ErrorLine("ERROR: cannot find area type: ", typeName);
+      WriteErrorLine("ERROR: cannot find area type: ", typeName);
       return kMaxAreas;
     }
     std::cout << "DEBUG: creating new area with type: " << typeName << std::endl;
@@ -115,7 +105,7 @@ uint32_t WorldC::CreateArea(const std::string& typeName, TextureDatabaseC* textu
   uint32_t id = 0;
   while (id < kMaxAreas && areas_.count(id) != 0) ++id;
   if (id == kMaxAreas) {
-    ErrorLine("TRYCOUNTER IN AREA CREATION FAILED");
+    WriteErrorLine("TRYCOUNTER IN AREA CREATION FAILED");
     return kMaxAreas;
   }
   const uint32_t uniqueId = GetNewUniqueId(0);
@@ -130,16 +120,18 @@ uint32_t WorldC::CreateArea(const std::string& typeName, TextureDatabaseC* textu
 uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
   ScriptFileC file(path);
   if (!file.IsLoaded()) {
-    ErrorLine("ERROR: failed to load area data: ", path);
+    WriteErrorLine("ERROR: failed to load area data: ", path);
     return 0;
   }
   std::string extType, script;
   if (!file.GetString("extType", extType)) {
-    ErrorLine("ERROR: could not get 'extType' (area type) from ", path, ". Cannot create area");
+    WriteErrorLine("ERROR: could not get 'extType' (area type) from ", path,
+                   ". Cannot create area");
     return 0;
   }
   if (!file.GetString("file", script)) {
-    ErrorLine("ERROR: could not get areaStartup (area script) from ", path, ". Cannot create area");
+    WriteErrorLine("ERROR: could not get areaStartup (area script) from ", path,
+                   ". Cannot create area");
     return 0;
   }
   const uint32_t id = CreateArea(extType, textures);
@@ -149,7 +141,8 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
   // A load that fails from here on removes the area whole: half-loaded areas have no workers and
   // nothing would ever remove them.
   if (editorMode_ && createdAreas_ == 1 && !area.GetVm().DoFile(guiStartupFile_)) {
-    ErrorLine("ERROR: failed to execute GUI starup file ", guiStartupFile_, ". Cannot create area");
+    WriteErrorLine("ERROR: failed to execute GUI starup file ", guiStartupFile_,
+                   ". Cannot create area");
     RemoveArea(id);
     return 0;
   }
@@ -158,7 +151,7 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
   const bool hasHome = file.GetString("homeFolder", homeFolder);
   const bool hasChunks = file.GetString("chunksFolder", chunksFolder);
   if (!hasTemp || !hasHome || !hasChunks) {
-    ErrorLine("ERROR: loading data from: ", path);
+    WriteErrorLine("ERROR: loading data from: ", path);
     RemoveArea(id);
     return 0;
   }
@@ -170,15 +163,15 @@ uint32_t WorldC::LoadArea(TextureDatabaseC* textures, const std::string& path) {
   if (hasGroundMap)
     area.GetNavSpace()->CreateGroundMap(groundMap, GroundNavDescC{});
   else if (file.HasVariable("groundNavMap"))
-    ErrorLine("ERROR: 'groundNavMap' in ", path,
-              " is not a map name; the area has no ground map of its own");
+    WriteErrorLine("ERROR: 'groundNavMap' in ", path,
+                   " is not a map name; the area has no ground map of its own");
   DateTimeC now;
   GetLocalDateTime(now);
   area.SetFolders(homeFolder, chunksFolder);
   area.SetTempSessionFolder(tempFolder, now);
   AreaC::RunLoadScripts(area, "Scripts\\src\\Domain\\Domain_Startup.lua", areaBuildFile_);
   if (!area.GetVm().DoFile(script)) {
-    ErrorLine("ERROR: cannot load or execute area file: ", script);
+    WriteErrorLine("ERROR: cannot load or execute area file: ", script);
     RemoveArea(id);
     return 0;
   }

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <utility>
 
+#include "foundation/frame_counter.h"
 #include "foundation/streams.h"
-#include "host/frame_counter.h"
 #include "platform/os/console.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/headless.h"

@@ -4,7 +4,7 @@
 
 #include "host/window.h"
 
-#include "host/host_settings.h"
+#include "foundation/host_settings.h"
 #include "host/input_driver.h"
 #include "tests/support/os_fixture.h"
 #include "tests/support/test_support.h"

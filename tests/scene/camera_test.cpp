@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "host/host_settings.h"
+#include "foundation/host_settings.h"
 #include "scene/camera.h"
 #include "tests/support/test_support.h"
 

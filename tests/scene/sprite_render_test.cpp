@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_counter.h"
+#include "foundation/frame_counter.h"
 #include "scene/sprite_batch.h"
 #include "scene/sprite_gbuffer.h"
 #include "tests/support/render_fixture.h"

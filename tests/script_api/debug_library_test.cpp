@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/config.h"
-#include "host/frame_counter.h"
+#include "foundation/frame_counter.h"
 #include "platform/os/console.h"
 #include "platform/os/counter.h"
 #include "scene/frame_pipeline.h"

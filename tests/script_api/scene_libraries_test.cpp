@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/config.h"
-#include "host/host_settings.h"
+#include "foundation/host_settings.h"
 #include "tests/support/lua_fixture.h"
 #include "world/actor.h"
 #include "world/actor_set.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/host_settings.h"
 #include "graphics/gpu_program.h"
 #include "graphics/graphics_device.h"
 #include "graphics/mesh.h"
-#include "host/host_settings.h"
 #include "platform/os/sdl_window.h"
 #include "platform/os/window.h"
 #include "tests/support/report_text.h"

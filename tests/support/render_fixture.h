@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/host_settings.h"
 #include "foundation/streams.h"
 #include "graphics/graphics_device.h"
 #include "graphics/sprite_sheet.h"
 #include "graphics/texture_database.h"
-#include "host/host_settings.h"
 #include "platform/os/window.h"
 #include "scene/camera.h"
 #include "scene/render_resources.h"

@@ -1,4 +1,4 @@
-#include "host/frame_counter.h"
+#include "foundation/frame_counter.h"
 
 namespace {
 unsigned gFrameCounter = 0;

@@ -1,4 +1,4 @@
-#include "host/host_settings.h"
+#include "foundation/host_settings.h"
 
 HostSettingsC gHostSettings;
 
