@@ -185,6 +185,32 @@ TEST_F(PipelineTest, AmbientOnlySceneShowsLitSpritesOverTheSky) {
   EXPECT_TRUE(vptest::Near(Frame(-16, 0), {0.25f, 0.5f, 0.75f, 1}));
 }
 
+// The colour plane holds a sprite's colour already weighed by its alpha (it is blended from a
+// clear black): the composite over the sky, and the water's over the lit scene, add what lies
+// below weighed by one minus that alpha, and do not weigh the colour again.
+TEST_F(PipelineTest, ATranslucentSpriteIsWeighedByItsAlphaOnce) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 1.0f;
+  const struct {
+    const char* what;
+    float skyBlue;
+    int32_t pass;
+    Rgba want;
+  } cases[] = {
+      {"over a black sky", 0, kSpritePassMain, {0.5f, 0.5f, 0.5f, 1}},
+      {"over a blue sky", 1, kSpritePassMain, {0.5f, 0.5f, 1, 1}},
+      {"water over a blue sky", 1, kSpritePassWater, {0.5f, 0.5f, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    area_.post.skyColorTop[2] = area_.post.skyColorBottom[2] = c.skyBlue;
+    area_.drawList.clear();
+    AddSprite(0, 0, 64, 64, c.pass);
+    sprites_.back()->SetOpacity(0.5f);
+    Render();
+    EXPECT_TRUE(vptest::Near(Frame(0, 0), c.want, 0.01f));
+  }
+}
+
 TEST_F(PipelineTest, PointLightLightsTheSceneAndAnOccluderCastsItsShadow) {
   AddSprite(0, 0, 64, 64);
   AddLight(0, 0, 30, 1.0f);
