@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -596,6 +597,38 @@ TEST_F(PipelineTest, TextAppearsInsideItsRectangleAndTheQueueEmpties) {
     }
   EXPECT_GT(inside, 30) << "glyph pixels in the rectangle";
   EXPECT_EQ(outside, 0) << "nothing outside it, and the count-0 entry drew nothing";
+}
+
+// A rectangle may be placed anywhere an int reaches (scripts pass any number): the lines and
+// glyphs past its corner are cut off the screen, not wrapped round to the other side of the int
+// range (which is undefined, and what the sanitizers catch).
+TEST_F(PipelineTest, TextAtTheEndsOfTheIntRangeIsCutOffNotOverflowed) {
+  const struct {
+    const char* what;
+    TextRectC rect;
+  } cases[] = {
+      {"at the largest int", {INT_MAX - 8, INT_MAX - 8, INT_MAX, INT_MAX}},
+      {"from the smallest to the largest", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextEntryC entry;
+    entry.fontName = "default";
+    entry.text = "hello wide world\nhello again, and again and again";
+    entry.count = int(entry.text.size());
+    entry.rect = c.rect;
+    entry.colour[0] = entry.colour[1] = entry.colour[2] = entry.colour[3] = 1;
+    area_.texts.PushText(entry);
+    vptest::StdoutCapture out;
+    RenderScreenPass(Device(), area_, ScreenCamera());
+    EXPECT_TRUE(area_.texts.IsEmpty());
+    EXPECT_EQ(out.Text().find("ERROR RENDERING TEXT"), std::string::npos) << out.Text();
+    const std::vector<uint8_t> back = ReadBackBuffer();
+    ASSERT_FALSE(back.empty());
+    int lit = 0;
+    for (size_t i = 0; i < back.size(); i += 4) lit += back[i] > 128;
+    EXPECT_EQ(lit, 0) << "every glyph lies off the screen";
+  }
 }
 
 TEST_F(PipelineTest, AnEntryWithoutAFontIsReportedAndNotDrawn) {
