@@ -3,6 +3,9 @@
 
 #include "scene/screen_text.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/config.h"
@@ -114,37 +117,46 @@ int ScreenTextC::DrawText(GraphicsDevC& device, const TextEntryC& entry) {
   auto glyphUv = program->GetVector4Handle("glyphUv");
 
   const std::string text = entry.text.substr(0, static_cast<size_t>(std::max(0, entry.count)));
-  const int right = entry.rect.right;
-  auto advanceOf = [&](unsigned char c) {
+  // The pen runs in 64 bits: a rectangle may sit anywhere an int reaches, and a line or a glyph
+  // further on must not wrap round to the other side. Glyphs wholly outside the rectangle or the
+  // screen are not drawn (the shader would discard all their pixels).
+  using Pixel = std::int64_t;
+  const Pixel left = entry.rect.left, right = entry.rect.right;
+  const Pixel clipLeft = std::max<Pixel>(left, 0), clipTop = std::max<Pixel>(entry.rect.top, 0);
+  const Pixel clipRight = std::min<Pixel>(right, r.screenWidth);
+  const Pixel clipBottom = std::min<Pixel>(entry.rect.bottom, r.screenHeight);
+  auto advanceOf = [&](unsigned char c) -> Pixel {
     const fx::Glyph* g = f.GetGlyph(c);
     return g != nullptr ? g->advance : 0;
   };
-  int penX = entry.rect.left, lineTop = entry.rect.top, lines = 1;
+  Pixel penX = left, lineTop = entry.rect.top, lines = 1;
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\n') {
-      penX = entry.rect.left;
+      penX = left;
       lineTop += f.LineHeight();
       ++lines;
       ++i;
       continue;
     }
     // Break before a word that would cross the right edge, unless it starts the line.
-    if (c != ' ' && (i == 0 || text[i - 1] == ' ') && penX > entry.rect.left) {
-      int wordWidth = 0;
+    if (c != ' ' && (i == 0 || text[i - 1] == ' ') && penX > left) {
+      Pixel wordWidth = 0;
       for (size_t k = i; k < text.size() && text[k] != ' ' && text[k] != '\n'; ++k)
         wordWidth += advanceOf(static_cast<unsigned char>(text[k]));
       if (penX + wordWidth > right) {
-        penX = entry.rect.left;
+        penX = left;
         lineTop += f.LineHeight();
         ++lines;
       }
     }
-    if (const fx::Glyph* g = f.GetGlyph(c); g != nullptr && g->width > 0 && g->height > 0) {
-      const float x = float(penX + g->offsetX);
-      const float y = float(lineTop + f.Ascender() + g->offsetY);
-      SetHandle(glyphRect, MakeVector4(x, y, float(g->width), float(g->height)));
+    const fx::Glyph* g = f.GetGlyph(c);
+    const Pixel x = penX + (g != nullptr ? g->offsetX : 0);
+    const Pixel y = lineTop + f.Ascender() + (g != nullptr ? g->offsetY : 0);
+    if (g != nullptr && g->width > 0 && g->height > 0 && x <= clipRight && y <= clipBottom &&
+        x + g->width >= clipLeft && y + g->height >= clipTop) {
+      SetHandle(glyphRect, MakeVector4(float(x), float(y), float(g->width), float(g->height)));
       SetHandle(glyphUv,
                 MakeVector4(float(g->atlasX), float(g->atlasY), float(g->width), float(g->height)));
       device.Draw(DrawCallC(r.screenMesh, program_));
@@ -152,7 +164,7 @@ int ScreenTextC::DrawText(GraphicsDevC& device, const TextEntryC& entry) {
     penX += advanceOf(c);
     ++i;
   }
-  return lines * f.LineHeight();
+  return static_cast<int>(std::min<Pixel>(lines * f.LineHeight(), INT_MAX));
 }
 
 void ScreenTextC::DrawQueue(GraphicsDevC& device, TextDrawC& texts) {

@@ -3,10 +3,10 @@
 // renderer and the tests read it as it is.
 //
 // Order: pass key ascending; within a pass, colour-texture id descending, then depth (largest
-// first for keys 0 to 2, smallest first for keys 3 and 4; other keys keep gather order). An entry
-// is flagged instanced when it belongs to a run of at least four neighbours that may share one
-// batch: equal texture id, stencil layers and pass key, and neither of a pair is a refraction or
-// reflection sprite or carries a custom shader.
+// first for keys 0 to 2, smallest first for keys 3 and 4; other keys leave it out), then the
+// order the sprites were made in. An entry is flagged instanced when it belongs to a run of at
+// least four neighbours that may share one batch: equal texture id, stencil layers and pass key,
+// and neither of a pair is a refraction or reflection sprite or carries a custom shader.
 //
 // Entries reach their sprite through a non-owning reference into the sprite cache, valid until
 // the next deferred deletion (which runs before the workers build the next list).
@@ -33,6 +33,9 @@ struct SpriteDrawEntryC {
   uint32_t stencilLayers = 0;
   // The sprite has a shader pack (custom technique, pass and scalars).
   bool shaded = false;
+  // The sprite's unique id: entries alike in all the above draw in the order their sprites were
+  // made.
+  uint32_t creation = 0;
 };
 
 using SpriteDrawListC = std::vector<SpriteDrawEntryC>;

@@ -59,12 +59,12 @@ bool CanShareBatch(const SpriteDrawEntryC& d, const SpriteDrawEntryC& e) {
 
 }  // namespace
 
-// Least significant byte first over the three key words; each byte pass is stable, so the
-// result orders by (high, middle, low) with ties in input order.
+// Least significant byte first over the four key words; each byte pass is stable, so the
+// result orders by (high, middle, low, order) with ties in input order.
 void GraphicalSpaceC::RadixSortKeys(std::vector<SortKeyC>& keys, std::vector<SortKeyC>& scratch) {
-  constexpr int kDigits = 12;
+  constexpr int kDigits = 16;
   const auto digit = [](const SortKeyC& key, int d) -> uint32_t {
-    const uint32_t word = d < 4 ? key.low : d < 8 ? key.middle : key.high;
+    const uint32_t word = d < 4 ? key.order : d < 8 ? key.low : d < 12 ? key.middle : key.high;
     return (word >> (8 * (d % 4))) & 0xFFu;
   };
   static thread_local std::vector<uint32_t> counts;
@@ -259,6 +259,7 @@ void GraphicalSpaceC::Append(SpriteDrawListC& list, SpriteC& sprite) {
   entry.textureId = sprite.GetTextureId();
   entry.stencilLayers = sprite.GetStencilLayers();
   entry.shaded = sprite.HasShaderPack();
+  entry.creation = sprite.GetUniqueId();
   list.push_back(entry);
 }
 
@@ -305,15 +306,18 @@ void GraphicalSpaceC::GatherVisible(SpriteDrawListC& list, const SpriteViewC& vi
 
 void GraphicalSpaceC::SortDrawList(SpriteDrawListC& list) {
   // One stable sort on a composite key gives the order of the Part's three sorts (pass key; then
-  // depth within a pass; then, stably, texture id descending); ties keep gather order. The key
-  // is sorted by byte, least significant first, skipping the bytes that all entries share: the
-  // list is rebuilt every frame and holds few distinct passes, textures and depths.
+  // depth within a pass; then, stably, texture id descending); ties go in creation order (the
+  // sprites' unique ids rise as they are made), not in the order the gather met them, which
+  // follows slots and hash cells and would let overlapping sprites of one layer swap places as
+  // the camera moves. The key is sorted by byte, least significant first, skipping the bytes
+  // that all entries share: the list is rebuilt every frame and holds few distinct passes,
+  // textures and depths, and ids made close together share their high bytes.
   std::vector<SortKeyC>& keys = sortKeys_;
   keys.resize(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     const SpriteDrawEntryC& e = list[i];
-    keys[i] = {DepthKey(e.pass, e.depth), 0xFFFFFFFFu - e.textureId, OrderedBits(e.pass),
-               static_cast<uint32_t>(i)};
+    keys[i] = {e.creation, DepthKey(e.pass, e.depth), 0xFFFFFFFFu - e.textureId,
+               OrderedBits(e.pass), static_cast<uint32_t>(i)};
   }
   RadixSortKeys(keys, sortScratch_);
   sorted_.clear();

@@ -114,6 +114,7 @@ class GraphicalSpaceC : public MinimalSubsystemC {
   uint32_t stamp_ = 0;
   // Scratch of the sort: the key words from least to most significant, and the entry's place.
   struct SortKeyC {
+    uint32_t order;
     uint32_t low;
     uint32_t middle;
     uint32_t high;

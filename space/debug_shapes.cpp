@@ -10,6 +10,11 @@ namespace {
 constexpr float kCircleStep = 0.62831855f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kFullTurn = 6.2831855f;
+// A spring is drawn every frame and its turns come from a value a script sets (a rest length):
+// past these, more turns or segments only cost time and memory, and an unbounded count would
+// not fit an int.
+constexpr float kMaxSpringWaves = 200.0f;
+constexpr float kMaxSpringSegments = 1024.0f;
 
 template <class Shape>
 void Queue(DebugShapeQueueC& queue, Shape* shape, float r, float g, float b, float a) {
@@ -97,10 +102,15 @@ void PushDebugSpring(DebugShapeQueueC& queue, float x0, float y0, float x1, floa
   const float length = std::sqrt(Dot2(along, along));
   Vector2Normalize(along);
   const Vector2 normal{-along.y, along.x};
-  const int waves = static_cast<int>(std::floor(turns + 1.0f));
-  const int count =
-      static_cast<int>(std::floor(static_cast<float>(waves) * segmentsPerTurn + 1.0f));
-  if (count <= 0) return;  // one point or none: no line to draw
+  // Counts are worked out in float and bounded before they become ints; a count that is no
+  // number draws nothing.
+  const float wholeTurns = std::floor(turns + 1.0f);
+  if (!(wholeTurns >= 0.0f)) return;
+  const float waveCount = std::fmin(wholeTurns, kMaxSpringWaves);
+  const float segments = std::floor(waveCount * segmentsPerTurn + 1.0f);
+  if (!(segments >= 1.0f)) return;  // one point or none: no line to draw
+  const int waves = static_cast<int>(waveCount);
+  const int count = static_cast<int>(std::fmin(segments, kMaxSpringSegments));
   const float step = length / static_cast<float>(count);
   Vector2 previous{};
   for (int i = 0; i <= count; ++i) {

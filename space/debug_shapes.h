@@ -68,7 +68,8 @@ void PushDebugArrowHead(DebugShapeQueueC& queue, float tipX, float tipY, float a
 // A line from (x0, y0) to (x1, y1) with the head's tip at (x0, y0), pointing away from (x1, y1).
 void PushDebugArrow(DebugShapeQueueC& queue, float x0, float y0, float x1, float y1,
                     float headWidth, float headLength, float r, float g, float b, float a);
-// A zig-zag of lines from (x0, y0) to (x1, y1).
+// A zig-zag of lines from (x0, y0) to (x1, y1): floor(turns + 1) waves (at most 200) of
+// segmentsPerTurn lines each (at most 1024 lines in all); nothing for negative or NaN turns.
 void PushDebugSpring(DebugShapeQueueC& queue, float x0, float y0, float x1, float y1, float turns,
                      float width, float r, float g, float b, float a, float segmentsPerTurn);
 // Empties the queue and deletes every shape in it.

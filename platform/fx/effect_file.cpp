@@ -249,10 +249,13 @@ class Parser {
     PassText* pass = CurrentPass(line, w[0]);
     if (pass == nullptr) return nullptr;
     const bool firstOnly = w.size() == 3 && w[2] == "first";
-    if (!Expect(w, firstOnly ? 3 : 2, line, "blend none|alpha|additive [first]")) return nullptr;
-    static const std::map<std::string, BlendMode> kModes = {{"none", BlendMode::kNone},
-                                                            {"alpha", BlendMode::kAlpha},
-                                                            {"additive", BlendMode::kAdditive}};
+    if (!Expect(w, firstOnly ? 3 : 2, line, "blend none|alpha|premultiplied|additive [first]"))
+      return nullptr;
+    static const std::map<std::string, BlendMode> kModes = {
+        {"none", BlendMode::kNone},
+        {"alpha", BlendMode::kAlpha},
+        {"premultiplied", BlendMode::kPremultiplied},
+        {"additive", BlendMode::kAdditive}};
     auto mode = kModes.find(w[1]);
     if (mode == kModes.end()) {
       Fail(line, "unknown blend mode '" + w[1] + "'");

@@ -79,7 +79,10 @@ class ConstantBuffer {
   gpu::Buffer* buffer_ = nullptr;
 };
 
-enum class BlendMode { kNone, kAlpha, kAdditive };
+// kAlpha multiplies the fragment's colour by its alpha; kPremultiplied takes a colour already
+// multiplied by it (as a target blended with kAlpha from clear black holds it) and adds the
+// target times one minus the fragment's alpha.
+enum class BlendMode { kNone, kAlpha, kPremultiplied, kAdditive };
 
 struct SamplerState {
   std::string texture;  // the texture variable it applies to

@@ -120,6 +120,10 @@ gpu::Result Pass::Apply() {
       EnableBlend(blendFirstOnly_);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       break;
+    case BlendMode::kPremultiplied:
+      EnableBlend(blendFirstOnly_);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
     case BlendMode::kAdditive:
       EnableBlend(blendFirstOnly_);
       glBlendFunc(GL_ONE, GL_ONE);

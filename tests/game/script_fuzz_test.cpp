@@ -4,6 +4,9 @@
 // between them. No call may raise into Lua; under the sanitizers none may touch memory it does
 // not own. The sweeps check each function's results; this looks for what only a sequence finds
 // (a component deleted and then used, a setter's value reaching a later frame).
+// Each frame is drawn too, as the engine's main loop draws it (screen pass, then the area's frame
+// on the 64 x 64 test window), so what the calls queue for the renderer (texts, debug shapes,
+// sprites, lights) is consumed as in a game.
 //
 // Settings, from the environment:
 //   VORPANE_SCRIPT_FUZZ_SECONDS  how long to run (default 2; CI runs it longer, tools/test.sh)
@@ -31,12 +34,15 @@
 #include <string>
 #include <vector>
 
+#include "app/area_render_view.h"
 #include "game/actor_class.h"
 #include "game/wobrin_world.h"
 #include "platform/os/console.h"
 #include "script_api/component_kinds.h"
+#include "scene/frame_pipeline.h"
 #include "script_api/manifest.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/render_fixture.h"
 #include "tests/support/scripted_person.h"
 #include "world/actor_set.h"
 #include "world/area.h"
@@ -417,6 +423,26 @@ class ScriptFuzzTest : public GameWorldTest {
     KeepValues();
   }
 
+  // The lights of the area hold shadow targets borrowed from the frame pipeline's pools: the
+  // areas go first.
+  void TearDown() override {
+    world_->RemoveAllAreas();
+    ReleaseFramePipeline();
+  }
+
+  // One frame of the world, drawn first as the main loop draws it (without a device, not drawn).
+  // The frame is drawn even when the calls turned the area's drawing off, so what they queued
+  // always reaches the renderer.
+  void DrawAndStepFrame() {
+    if (DX10GraphicsDevC* device = vptest::RenderWorld().device.get()) {
+      AreaRenderViewC view(Area(area_), *world_, /*godRaysEnabled=*/true);
+      RenderScreenPass(*device, view, screenCamera_);
+      RenderFrame(*device, view);
+    }
+    Frame(1.0 / 60.0);
+    if (gTextureDatabase != nullptr) world_->ResolveAreaTextures(*gTextureDatabase);
+  }
+
   // A new actor with one object carrying every component kind.
   void MakeLiveObject() {
     ActorSetC& actors = *Area(area_).GetActorSet();
@@ -459,6 +485,7 @@ class ScriptFuzzTest : public GameWorldTest {
   }
 
   uint32_t area_ = 0;
+  CameraC screenCamera_ = vptest::ScreenCamera();
   lua_State* state_ = nullptr;
   Generator::LiveC live_;
   int liveActor_ = 0, liveObject_ = 0;
@@ -495,9 +522,10 @@ TEST_F(ScriptFuzzTest, RandomCallsOnALiveGameAreaNeverRaiseOrCrash) {
       if (passed.count() > limit) break;
       out_.Clear();
     }
-    // Frames between calls, so what the calls left behind meets the worker phase too; now and
-    // then a fresh live object and fresh kept values, as calls delete and kill them.
-    if (call % 64 == 63) Frame(1.0 / 60.0);
+    // Frames between calls, so what the calls left behind meets the worker phase and the
+    // renderer too; now and then a fresh live object and fresh kept values, as calls delete and
+    // kill them.
+    if (call % 64 == 63) DrawAndStepFrame();
     if (call % 4096 == 4095) {
       MakeLiveObject();
       KeepValues();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -183,6 +184,32 @@ TEST_F(PipelineTest, AmbientOnlySceneShowsLitSpritesOverTheSky) {
   area_.ambient[0] = 1.0f;
   RenderIfEnabled(Device(), &area_);
   EXPECT_TRUE(vptest::Near(Frame(-16, 0), {0.25f, 0.5f, 0.75f, 1}));
+}
+
+// The colour plane holds a sprite's colour already weighed by its alpha (it is blended from a
+// clear black): the composite over the sky, and the water's over the lit scene, add what lies
+// below weighed by one minus that alpha, and do not weigh the colour again.
+TEST_F(PipelineTest, ATranslucentSpriteIsWeighedByItsAlphaOnce) {
+  area_.ambient[0] = area_.ambient[1] = area_.ambient[2] = 1.0f;
+  const struct {
+    const char* what;
+    float skyBlue;
+    int32_t pass;
+    Rgba want;
+  } cases[] = {
+      {"over a black sky", 0, kSpritePassMain, {0.5f, 0.5f, 0.5f, 1}},
+      {"over a blue sky", 1, kSpritePassMain, {0.5f, 0.5f, 1, 1}},
+      {"water over a blue sky", 1, kSpritePassWater, {0.5f, 0.5f, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    area_.post.skyColorTop[2] = area_.post.skyColorBottom[2] = c.skyBlue;
+    area_.drawList.clear();
+    AddSprite(0, 0, 64, 64, c.pass);
+    sprites_.back()->SetOpacity(0.5f);
+    Render();
+    EXPECT_TRUE(vptest::Near(Frame(0, 0), c.want, 0.01f));
+  }
 }
 
 TEST_F(PipelineTest, PointLightLightsTheSceneAndAnOccluderCastsItsShadow) {
@@ -570,6 +597,38 @@ TEST_F(PipelineTest, TextAppearsInsideItsRectangleAndTheQueueEmpties) {
     }
   EXPECT_GT(inside, 30) << "glyph pixels in the rectangle";
   EXPECT_EQ(outside, 0) << "nothing outside it, and the count-0 entry drew nothing";
+}
+
+// A rectangle may be placed anywhere an int reaches (scripts pass any number): the lines and
+// glyphs past its corner are cut off the screen, not wrapped round to the other side of the int
+// range (which is undefined, and what the sanitizers catch).
+TEST_F(PipelineTest, TextAtTheEndsOfTheIntRangeIsCutOffNotOverflowed) {
+  const struct {
+    const char* what;
+    TextRectC rect;
+  } cases[] = {
+      {"at the largest int", {INT_MAX - 8, INT_MAX - 8, INT_MAX, INT_MAX}},
+      {"from the smallest to the largest", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextEntryC entry;
+    entry.fontName = "default";
+    entry.text = "hello wide world\nhello again, and again and again";
+    entry.count = int(entry.text.size());
+    entry.rect = c.rect;
+    entry.colour[0] = entry.colour[1] = entry.colour[2] = entry.colour[3] = 1;
+    area_.texts.PushText(entry);
+    vptest::StdoutCapture out;
+    RenderScreenPass(Device(), area_, ScreenCamera());
+    EXPECT_TRUE(area_.texts.IsEmpty());
+    EXPECT_EQ(out.Text().find("ERROR RENDERING TEXT"), std::string::npos) << out.Text();
+    const std::vector<uint8_t> back = ReadBackBuffer();
+    ASSERT_FALSE(back.empty());
+    int lit = 0;
+    for (size_t i = 0; i < back.size(); i += 4) lit += back[i] > 128;
+    EXPECT_EQ(lit, 0) << "every glyph lies off the screen";
+  }
 }
 
 TEST_F(PipelineTest, AnEntryWithoutAFontIsReportedAndNotDrawn) {

@@ -108,6 +108,23 @@ TEST_F(SpriteSpaceTest, DrawListOrder) {
   }
 }
 
+// Sprites of one pass, depth and texture draw in the order they were made, whatever order the
+// gather meets them in: a tile map's overlapping tiles of one layer must keep the map's order.
+// Here the gather meets them backwards: sprites beyond z = 5 are walked before the hash's, in
+// slot order, and the last sprite takes the slot a deleted one freed.
+TEST_F(SpriteSpaceTest, TiesDrawInTheOrderTheSpritesWereMade) {
+  HandleC<SpriteC>& freed = Make("a.png", 0, 0);
+  const uint32_t first = Make("a.png", 0, 0)->GetUniqueId();
+  HandleC<SpriteC>& second = Make("a.png", 0.5f, 0);
+  second->SetZ(10);
+  space.DeleteSprite(freed);
+  HandleC<SpriteC>& third = Make("a.png", 0.25f, 0);
+  third->SetZ(10);
+  const uint32_t other = Make("b.png", 0, 0)->GetUniqueId();
+  EXPECT_EQ(Ids(Build()),
+            (std::vector<uint32_t>{other, first, second->GetUniqueId(), third->GetUniqueId()}));
+}
+
 // Near sprites come from the hash and the frustum; sprites beyond z = 5 are always taken.
 TEST_F(SpriteSpaceTest, GatherCullsAgainstTheView) {
   const uint32_t inside = Make("a.png", 9, -9)->GetUniqueId();

@@ -191,13 +191,13 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
     // markers, not as their tiles.
     const char* hide;
     // The worst 8 x 8 block allowed, and how many blocks may be off by more than 10 %. The
-    // sandbox's sun is see-through over nothing, and the pipeline's composite of the scene over
-    // the sky applies a texel's alpha twice there (273 blocks, darker); and its castle layer
-    // draws one image (the battlements) both beneath and above another (the tower's blocks),
-    // which an order by texture cannot follow: the soft edge of the upper battlement is drawn
-    // first and keeps the block beneath it out (8 blocks by the tower's top-left corner).
-    // Without the map's pads, see-through pictures drawn one by one before the batches beneath
-    // them showed the sky: 562 blocks.
+    // sandbox's castle layer draws one image (the battlements) both beneath and above another
+    // (the tower's blocks), which an order by texture cannot follow: the soft edge of the upper
+    // battlement is drawn first and keeps the block beneath it out (8 blocks by the tower's
+    // top-left corner). Without the map's pads, see-through pictures drawn one by one before the
+    // batches beneath them showed the sky: 562 blocks. The see-through sun of the sandbox and
+    // the torches' glows of sandbox2 (a layer of opacity 0.5) lie over nothing, where a texel's
+    // alpha must weigh it once: weighed twice they read half as bright (281 and 2035 blocks).
     double worstBlock;
     int blocksOver10;
   } cases[] = {
@@ -205,7 +205,9 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
       {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx", "Objects", 0.10, 0},
       {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", "", 0.10, 0},
       {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx",
-       "game", 0.40, 290},
+       "game", 0.40, 12},
+      {"sandbox2", kExamples / "sticker-knight/map/sandbox2.tmx.gz",
+       scratch / "sticker/sandbox2.tmx", "game", 0.10, 0},
       {"isometric", kExamples / "isometric_grass_and_water.tmx",
        kExamples / "isometric_grass_and_water.tmx", "", 0.10, 0},
       // Staggered along y, and along x with hexagons' flat sides and tiles turned by 60 and 120

@@ -97,6 +97,29 @@ TEST_F(QueueFixture, SpringLinesFollowTurnsAndSegments) {
   EXPECT_TRUE(queue.empty());
 }
 
+// A spring's turns come from its rest length, which a script may set to anything: the drawing
+// stays a bounded zig-zag along the spring, and no count overflows an int.
+TEST_F(QueueFixture, SpringOfAnyLengthDrawsABoundedNumberOfLines) {
+  const struct {
+    float turns;
+    size_t lines;
+  } cases[] = {{1e5f, 1001}, {2147483648.0f, 1001}, {1e30f, 1001}, {INFINITY, 1001},
+               {NAN, 0},     {-INFINITY, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turns);
+    PushDebugSpring(queue, 0, 0, 10, 0, c.turns, 1, 1, 1, 1, 1, 5);
+    ASSERT_EQ(queue.size(), c.lines);
+    if (c.lines > 0) {
+      EXPECT_NEAR(LineAt(queue, c.lines - 1).x0, 10, 1e-4);
+    }
+    for (size_t i = 0; i < queue.size(); ++i) EXPECT_TRUE(std::isfinite(LineAt(queue, i).y0));
+    ClearDebugShapes(queue);
+  }
+  // Many segments a turn are bounded too.
+  PushDebugSpring(queue, 0, 0, 10, 0, 3, 1, 1, 1, 1, 1, 1e9f);
+  EXPECT_EQ(queue.size(), 1024u);
+}
+
 TEST_F(QueueFixture, BodyMarkerIsACircleAndAnArrowToTheDirection) {
   PushDebugLine(queue, 0, 0, 0, 0, 1, 1, 1, 1);
   DebugDrawBodyMarker(queue, {2, 3, 1, 0}, 0.5f, 0.6f, 0.7f);

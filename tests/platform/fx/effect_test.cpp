@@ -73,7 +73,7 @@ TEST_F(EffectFileTest, FormatFaultsNameTheirLine) {
        "t.fx(3): error: unknown blend mode 'sometimes'\n"},
       {"technique T\npass 0\nblend none first\n" + kStages + "pass 1\nblend alpha last\n" + kStages,
        "t.fx(3): error: 'blend none' takes no 'first'\n"
-       "t.fx(12): error: expected 'blend none|alpha|additive [first]'\n"},
+       "t.fx(12): error: expected 'blend none|alpha|premultiplied|additive [first]'\n"},
       {"texture a\ntechnique T\npass 0\nsampler b point clamp\nsampler a bilinear clamp\n" +
            kStages,
        "t.fx(5): error: expected 'sampler TEXTURE point|linear clamp|wrap'\n"
@@ -273,8 +273,8 @@ TEST_F(EffectFileTest, PassesSampleWithTheirOwnSamplerStates) {
 }
 
 // "first" leaves every colour target but the first unblended, and the next pass that blends
-// them all does so again.
-TEST_F(EffectFileTest, BlendFirstBlendsOnlyTheFirstTarget) {
+// them all does so again; "premultiplied" takes the colour as already multiplied by its alpha.
+TEST_F(EffectFileTest, BlendModesWeighTheFragmentAndTheTarget) {
   gpu::Device* device = gpu_.device;
   const int size = vptest::HeadlessGpu::kSize;
   GpuRef<gpu::Texture> targets[2];
@@ -297,15 +297,19 @@ TEST_F(EffectFileTest, BlendFirstBlendsOnlyTheFirstTarget) {
   GpuRef<fx::Effect> effect;
   std::string errors;
   ASSERT_EQ(Compile("technique First\npass 0\nblend alpha first\n" + stages +
-                        "technique All\npass 0\nblend alpha\n" + stages,
+                        "technique All\npass 0\nblend alpha\n" + stages +
+                        "technique Premultiplied\npass 0\nblend premultiplied\n" + stages,
                     effect, &errors),
             Result::kOk)
       << errors;
-  const uint32_t blended = 0xFF800080, unblended = 0x800000FF;  // ABGR words
+  // ABGR words: red 1 weighted by 0.5 or taken whole, over blue weighted by 0.5.
+  const uint32_t blended = 0xFF800080, unblended = 0x800000FF, premultiplied = 0xFF8000FF;
   const struct Case {
     const char* technique;
-    uint32_t second;
-  } cases[] = {{"First", unblended}, {"All", blended}};
+    uint32_t first, second;
+  } cases[] = {{"First", blended, unblended},
+               {"All", blended, blended},
+               {"Premultiplied", premultiplied, premultiplied}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
     fx::Pass* pass = effect->GetTechniqueByName(c.technique)->GetPassByIndex(0);
@@ -329,7 +333,7 @@ TEST_F(EffectFileTest, BlendFirstBlendsOnlyTheFirstTarget) {
         if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
       return true;
     };
-    EXPECT_TRUE(near(gpu_.Pixels(targets[0])[0], blended))
+    EXPECT_TRUE(near(gpu_.Pixels(targets[0])[0], c.first))
         << std::hex << gpu_.Pixels(targets[0])[0];
     EXPECT_TRUE(near(gpu_.Pixels(targets[1])[0], c.second))
         << std::hex << gpu_.Pixels(targets[1])[0];
