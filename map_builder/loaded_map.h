@@ -55,8 +55,6 @@ struct MapParallaxSpriteC {
 
 struct LoadedMapC {
   int handle = 0;  // the script's name for it, from 1
-  uint32_t envIndex = 0;
-  uint32_t areaUniqueId = 0;
   uint32_t actorIndex = 0;
   uint32_t actorUniqueId = 0;
   HostIdC actorHost;

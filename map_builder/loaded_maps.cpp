@@ -13,12 +13,41 @@
 
 namespace {
 
-// Maps by handle.
-std::map<int, std::unique_ptr<LoadedMapC>>& LoadedMaps() {
-  static std::map<int, std::unique_ptr<LoadedMapC>> maps;
-  return maps;
-}
 int gNextMapHandle = 1;
+
+// The maps loaded into one area, which the area owns.
+struct AreaMapsC : AreaAttachmentC {
+  explicit AreaMapsC(AreaC& area) : area(area) {}
+  AreaC& area;
+  std::map<int, std::unique_ptr<LoadedMapC>> maps;
+};
+
+// The key of AreaMapsC among an area's attachments.
+const char kAreaMapsKey = 0;
+
+AreaMapsC* MapsOf(const AreaC& area) {
+  return static_cast<AreaMapsC*>(area.FindAttachment(&kAreaMapsKey));
+}
+
+// Calls `visit` with the maps of every area of the world that has any, until it answers true.
+template <class VisitFn>
+void ForEachAreaMaps(VisitFn visit) {
+  WorldC& world = *WorldC::Instance();
+  for (uint32_t id = 0; id < WorldC::kMaxAreas; ++id) {
+    if (!world.HasArea(id)) continue;
+    if (AreaMapsC* maps = MapsOf(*world.GetArea(id)); maps != nullptr && visit(*maps)) return;
+  }
+}
+
+// The area's maps holding `handle`, or null.
+AreaMapsC* OwnerOf(int handle) {
+  AreaMapsC* owner = nullptr;
+  ForEachAreaMaps([&](AreaMapsC& maps) {
+    if (maps.maps.contains(handle)) owner = &maps;
+    return owner != nullptr;
+  });
+  return owner;
+}
 
 // The parallax sprites placed for the area's camera: a layer of factor f stands
 // (1 - f) x (view centre - parallax origin) off where its offsets put it, in map pixels, as the
@@ -48,7 +77,7 @@ void FollowView(LoadedMapC& loaded, AreaC& area) {
 
 }  // namespace
 
-const LoadedMapC* LoadMapIntoArea(AreaC& area, uint32_t envIndex, const std::string& path,
+const LoadedMapC* LoadMapIntoArea(AreaC& area, const std::string& path,
                                   const MapPlacementC& placement, const char* label,
                                   std::string& error) {
   auto loaded = std::make_unique<LoadedMapC>();
@@ -57,8 +86,6 @@ const LoadedMapC* LoadMapIntoArea(AreaC& area, uint32_t envIndex, const std::str
   if (actorIndex == AreaC::kNoActor) return nullptr;
   const HandleC<ActorC> actor = area.GetActorSet()->GetActor(actorIndex, label);
   if (!actor.IsValid()) return nullptr;
-  loaded->envIndex = envIndex;
-  loaded->areaUniqueId = area.GetUniqueId();
   loaded->actorIndex = actorIndex;
   loaded->actorUniqueId = actor->GetUniqueId();
   loaded->actorHost = actor.GetHostId();
@@ -67,32 +94,42 @@ const LoadedMapC* LoadMapIntoArea(AreaC& area, uint32_t envIndex, const std::str
   BuildMapShapes(*loaded, area, actor);
   FollowView(*loaded, area);
   loaded->handle = gNextMapHandle++;
-  return LoadedMaps().emplace(loaded->handle, std::move(loaded)).first->second.get();
+  AreaMapsC* owner = MapsOf(area);
+  if (owner == nullptr) {
+    owner = static_cast<AreaMapsC*>(&area.Attach(&kAreaMapsKey, std::make_unique<AreaMapsC>(area)));
+  }
+  return owner->maps.emplace(loaded->handle, std::move(loaded)).first->second.get();
 }
 
 const LoadedMapC* FindLoadedMap(int handle) {
-  auto found = LoadedMaps().find(handle);
-  return found == LoadedMaps().end() ? nullptr : found->second.get();
+  const AreaMapsC* owner = OwnerOf(handle);
+  return owner == nullptr ? nullptr : owner->maps.at(handle).get();
+}
+
+std::size_t LoadedMapCount() {
+  std::size_t count = 0;
+  ForEachAreaMaps([&](AreaMapsC& maps) {
+    count += maps.maps.size();
+    return false;
+  });
+  return count;
 }
 
 void UnloadMap(int handle, const char* label) {
-  auto found = LoadedMaps().find(handle);
-  if (found == LoadedMaps().end()) return;
-  const LoadedMapC& loaded = *found->second;
-  RefC<AreaC> area = WorldC::Instance()->GetArea(loaded.envIndex);
-  // The area may be gone, or another in its place: its actor is then gone with it.
-  if (!area.IsNull() && area->GetUniqueId() == loaded.areaUniqueId) {
-    ActorSetC& actors = *area->GetActorSet();
-    const HandleC<ActorC>& actor = actors.GetActor(loaded.actorIndex, label);
-    if (actor.IsValid() && actor->GetUniqueId() == loaded.actorUniqueId) {
-      actors.ReleaseActor(loaded.actorIndex, area->GetObjectSpaces());
-    }
+  AreaMapsC* owner = OwnerOf(handle);
+  if (owner == nullptr) return;
+  const LoadedMapC& loaded = *owner->maps.at(handle);
+  // The script may have released the actor, and another may stand at its index.
+  ActorSetC& actors = *owner->area.GetActorSet();
+  const HandleC<ActorC>& actor = actors.GetActor(loaded.actorIndex, label);
+  if (actor.IsValid() && actor->GetUniqueId() == loaded.actorUniqueId) {
+    actors.ReleaseActor(loaded.actorIndex, owner->area.GetObjectSpaces());
   }
-  LoadedMaps().erase(found);
+  owner->maps.erase(handle);
 }
 
 void FollowTiledMapViews(AreaC& area) {
-  for (auto& [handle, loaded] : LoadedMaps()) {
-    if (loaded->areaUniqueId == area.GetUniqueId()) FollowView(*loaded, area);
+  if (AreaMapsC* maps = MapsOf(area)) {
+    for (auto& [handle, loaded] : maps->maps) FollowView(*loaded, area);
   }
 }

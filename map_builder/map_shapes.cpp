@@ -71,7 +71,6 @@ ShapeRulesC RulesOf(std::initializer_list<const std::vector<TiledPropertyC>*> so
   return rules;
 }
 
-
 // An object's shape in map pixels relative to its own point (x right, y down), as a polygon
 // outline; empty for points, text and polylines.
 std::vector<Vector2> Outline(const TiledObjectC& object) {
@@ -242,11 +241,13 @@ class ShapeBuilderC {
         const ShapeRulesC rules = WithOptions(RulesOf({&tile->properties, &layer.properties}));
         if (!rules.body && !rules.light && !rules.nav) continue;
         layerRules = rules;
-        const float tileLeft = static_cast<float>((column + layer.originX) * map.tileWidth +
-                                                  layer.offsetX + tileset->offsetX);
+        // In doubles: cells times tile sizes pass an int's range on the largest maps.
+        const float tileLeft =
+            static_cast<float>((static_cast<double>(column) + layer.originX) * map.tileWidth +
+                               layer.offsetX + tileset->offsetX);
         const float tileTop =
-            static_cast<float>((row + layer.originY + 1) * map.tileHeight - tileset->tileHeight +
-                               layer.offsetY + tileset->offsetY);
+            static_cast<float>((static_cast<double>(row) + layer.originY + 1) * map.tileHeight -
+                               tileset->tileHeight + layer.offsetY + tileset->offsetY);
         const bool flipX = gid & kTiledFlipHorizontal, flipY = gid & kTiledFlipVertical;
         const bool flipDiagonal = gid & kTiledFlipDiagonal;
         // As the editor turns a tile: the diagonal flip (x and y exchanged) first, then the

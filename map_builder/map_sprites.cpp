@@ -10,13 +10,12 @@
 // before. Hidden layers and objects are read but not drawn. Images with a transparent colour are
 // drawn from a copy whose pixels of that colour are clear.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -27,6 +26,7 @@
 #include "map_builder/loaded_map.h"
 #include "map_builder/map_builders.h"
 #include "map_builder/map_text.h"
+#include "map_builder/picture_folder.h"
 #include "platform/fx/image.h"
 #include "scene/frame_pipeline.h"
 #include "scene/sprite.h"
@@ -43,7 +43,9 @@ namespace {
 // destination's bottom-left corner (the editor's tile-object pivot) and its flips.
 struct PictureC {
   const TiledImageC* image = nullptr;
-  int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+  int sourceX = 0, sourceY = 0;
+  // In doubles: a repeated image layer's copies together may be wider than an int counts.
+  double sourceWidth = 0, sourceHeight = 0;
   double left = 0, top = 0, width = 0, height = 0;
   double rotationDegrees = 0;
   std::uint32_t flags = 0;
@@ -178,8 +180,10 @@ class MapBuilderC {
         const int cellX = column + layer.originX, cellY = row + layer.originY;
         double cellLeft = 0, cellBottom = 0;  // the cell's bottom-left corner, where tiles stand
         if (map.orientation == TiledOrientation::Isometric) {
-          cellLeft = (cellX - cellY) * map.tileWidth / 2.0 + (map.height - 1) * map.tileWidth / 2.0;
-          cellBottom = (cellX + cellY + 2) * map.tileHeight / 2.0;
+          // In doubles: cells times tile sizes pass an int's range on the largest maps.
+          cellLeft = (static_cast<double>(cellX) - cellY) * map.tileWidth / 2.0 +
+                     (map.height - 1.0) * map.tileWidth / 2.0;
+          cellBottom = (static_cast<double>(cellX) + cellY + 2) * map.tileHeight / 2.0;
         } else if (map.orientation == TiledOrientation::Staggered ||
                    map.orientation == TiledOrientation::Hexagonal) {
           StaggeredCell(map, cellX, cellY, cellLeft, cellBottom);
@@ -258,6 +262,7 @@ class MapBuilderC {
         textPixels_ + pixels.size() / 4 > kMaxTextPixels) {
       return nullptr;
     }
+    if (KeyedFolder().empty()) return nullptr;
     textPixels_ += pixels.size() / 4;
     static int made = 0;
     const std::filesystem::path file = KeyedFolder() / ("text_" + std::to_string(++made) + ".png");
@@ -297,8 +302,8 @@ class MapBuilderC {
       repeat(layer.offsetY, layer.image.height, double(map.height) * map.tileHeight, picture.top,
              copiesY);
     }
-    picture.width = picture.sourceWidth = copiesX * layer.image.width;
-    picture.height = picture.sourceHeight = copiesY * layer.image.height;
+    picture.width = picture.sourceWidth = static_cast<double>(copiesX) * layer.image.width;
+    picture.height = picture.sourceHeight = static_cast<double>(copiesY) * layer.image.height;
     picture.opacity = static_cast<float>(layer.opacity);
     picture.tint = layer.tint;
     Place(picture, false);
@@ -315,9 +320,13 @@ class MapBuilderC {
   // The image as drawn: itself, or its copy with the transparent colour cleared.
   std::string DrawnImage(const TiledImageC& image) {
     if (!image.hasTransparentColor) return image.source;
+    if (KeyedFolder().empty()) return image.source;
     const TiledColorC& key = image.transparentColor;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "_%02x%02x%02x.png", key.r, key.g, key.b);
+    // Named by the whole source path, so two images of one name in different folders each get
+    // their own copy.
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, "_%016zx_%02x%02x%02x.png",
+                  std::hash<std::string>{}(image.source), key.r, key.g, key.b);
     const std::filesystem::path copy =
         KeyedFolder() / (std::filesystem::path(ToOpenPath(image.source)).stem().string() + suffix);
     std::error_code ignored;
@@ -338,17 +347,7 @@ class MapBuilderC {
     return copy.string();
   }
 
-  // One folder per process for the keyed copies.
-  static std::filesystem::path KeyedFolder() {
-    static const std::filesystem::path folder = [] {
-      std::filesystem::path made =
-          std::filesystem::temp_directory_path() / ("vorpane-tiled-" + std::to_string(getpid()));
-      std::error_code ignored;
-      std::filesystem::create_directories(made, ignored);
-      return made;
-    }();
-    return folder;
-  }
+  static const std::filesystem::path& KeyedFolder() { return RunPictureFolder(); }
 
   uint32_t Clip(const TiledImageC& image) {
     auto found = loaded_.clips.find(image.source);
@@ -508,7 +507,8 @@ class MapBuilderC {
     sprite.SetScale(static_cast<float>(drawWidth) / (frameWidth * at.pixelsPerUnit),
                     static_cast<float>(drawHeight) / (frameHeight * at.pixelsPerUnit));
     // The source rectangle of the whole image the clip shows.
-    sprite.SetRes(picture.sourceWidth / frameWidth, picture.sourceHeight / frameHeight);
+    sprite.SetRes(static_cast<float>(picture.sourceWidth / frameWidth),
+                  static_cast<float>(picture.sourceHeight / frameHeight));
     sprite.SetTexCoordOffset(picture.sourceX / frameWidth, picture.sourceY / frameHeight);
     sprite.SetHorizontalFlip(flipX);
     sprite.SetVerticalFlip(flipY);

@@ -171,8 +171,7 @@ int LoadTiledMap(lua_State* state, const char* label) {
     return kScriptFailure;
   }
   std::string error;
-  const LoadedMapC* loaded =
-      LoadMapIntoArea(*area, static_cast<uint32_t>(envIndex), path, placement, label, error);
+  const LoadedMapC* loaded = LoadMapIntoArea(*area, path, placement, label, error);
   if (loaded == nullptr) {
     if (!error.empty()) ReportLine(label, error);
     return kScriptFailure;
