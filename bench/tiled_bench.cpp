@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/process_status.h"
 #include "bench/script_area.h"
 #include "scene/camera.h"
 #include "scene/sprite_draw_list.h"
@@ -147,15 +148,6 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
 }
 BENCHMARK(BM_FramesAfterLoad);
 
-// Resident memory now, in MiB.
-double ResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0.0;
-}
-
 // A level that loads the sandbox map, reloaded 50 times as a kill, a reload on save or F7
 // reloads it (its area removed and made again): how many maps stay loaded, and how far resident
 // memory moved from the first load to the last.
@@ -179,9 +171,9 @@ void BM_ReloadSandboxLevel(benchmark::State& bench) {
         bench.SkipWithError("the level did not load its map");
         break;
       }
-      if (reload == 0) firstMiB = ResidentMiB();
+      if (reload == 0) firstMiB = vpbench::ProcessStatusMiB("VmRSS");
     }
-    growthMiB = ResidentMiB() - firstMiB;
+    growthMiB = vpbench::ProcessStatusMiB("VmRSS") - firstMiB;
     maps = LoadedMapCount();
     if (level != WorldC::kMaxAreas) world.RemoveArea(level);
   }
