@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "bench/process_status.h"
 #include "foundation/streams.h"
 #include "foundation/graph_search.h"
 #include "navigation/ground_nav.h"
@@ -49,13 +50,7 @@ void PlaceLevel(NavSpaceC& space) {
 }
 
 // Peak resident memory since the last reset, in MiB.
-double PeakMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0.0;
-}
+double PeakMiB() { return vpbench::ProcessStatusMiB("VmHWM"); }
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

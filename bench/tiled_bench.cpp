@@ -3,7 +3,9 @@
 // and occluders made) and unloaded again; and the frames after a load, counted for heap
 // allocations (the sprite space's update and draw list, which is what a loaded map costs each
 // frame, with a second map of animated tiles on a parallax layer followed by a moving camera).
-// Prints "tiled-frame-allocations: <per frame>" after the runs. The bench has no GPU, so
+// Prints "tiled-frame-allocations: <per frame>" after the runs. A level that loads the sandbox,
+// reloaded 50 times, prints "tiled-reloads:" with the maps left loaded and how far resident
+// memory moved. The bench has no GPU, so
 // no texture is ready and the draw list stays empty: the frames walk, update and gather the
 // map's sprites without drawing them.
 
@@ -14,13 +16,15 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/process_status.h"
 #include "bench/script_area.h"
 #include "scene/camera.h"
 #include "scene/sprite_draw_list.h"
 #include "scene/sprite_space.h"
-#include "script_api/vp_tiled_library.h"
+#include "map_builder/loaded_maps.h"
 #include "tests/support/layer_bytes.h"
 #include "tiled/tiled_map.h"
 #include "world/area.h"
@@ -174,5 +178,44 @@ void BM_FramesAfterLoad(benchmark::State& bench) {
   std::cout.rdbuf(saved);
 }
 BENCHMARK(BM_FramesAfterLoad);
+
+// A level that loads the sandbox map, reloaded 50 times as a kill, a reload on save or F7
+// reloads it (its area removed and made again): how many maps stay loaded, and how far resident
+// memory moved from the first load to the last.
+void BM_ReloadSandboxLevel(benchmark::State& bench) {
+  std::ofstream quiet("/dev/null");
+  auto* saved = std::cout.rdbuf(quiet.rdbuf());
+  uint32_t id = 0;
+  BenchArea(id);  // the world, with the script libraries in its areas
+  WorldC& world = *WorldC::Instance();
+  constexpr int kReloads = 50;
+  double firstMiB = 0, growthMiB = 0;
+  std::size_t maps = 0;
+  for (auto _ : bench) {
+    uint32_t level = WorldC::kMaxAreas;
+    for (int reload = 0; reload < kReloads; ++reload) {
+      if (level != WorldC::kMaxAreas) world.RemoveArea(level);
+      level = world.CreateArea("", nullptr);
+      const std::string load = "if VpLoadTiledMap(" + std::to_string(level) + ", '" + kSandbox +
+                               "', 0, 0, 32) == nil then error('no map') end";
+      if (luaL_dostring(world.GetArea(level)->GetVm().GetVm(), load.c_str()) != 0) {
+        bench.SkipWithError("the level did not load its map");
+        break;
+      }
+      if (reload == 0) firstMiB = vpbench::ProcessStatusMiB("VmRSS");
+    }
+    growthMiB = vpbench::ProcessStatusMiB("VmRSS") - firstMiB;
+    maps = LoadedMapCount();
+    if (level != WorldC::kMaxAreas) world.RemoveArea(level);
+  }
+  bench.counters["loaded_maps"] = static_cast<double>(maps);
+  bench.counters["resident_growth_MiB"] = growthMiB;
+  std::cout.rdbuf(saved);
+  std::printf(
+      "tiled-reloads: %zu maps loaded after %d reloads, resident memory %+.2f MiB from the "
+      "first\n",
+      maps, kReloads, growthMiB);
+}
+BENCHMARK(BM_ReloadSandboxLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

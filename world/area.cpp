@@ -325,6 +325,22 @@ void AreaC::RemapGroundSpaceHACK() {
   navSpace_.RemapSpace("ground");
 }
 
+AreaAttachmentC* AreaC::FindAttachment(const void* key) const {
+  for (const auto& [owner, attachment] : attachments_)
+    if (owner == key) return attachment.get();
+  return nullptr;
+}
+
+AreaAttachmentC& AreaC::Attach(const void* key, std::unique_ptr<AreaAttachmentC> attachment) {
+  for (auto& [owner, held] : attachments_) {
+    if (owner == key) {
+      held = std::move(attachment);
+      return *held;
+    }
+  }
+  return *attachments_.emplace_back(key, std::move(attachment)).second;
+}
+
 void AreaC::ReleaseExtension() {
   if (extension_.IsNull()) return;
   extension_->Release();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/sound_space.h"
@@ -46,6 +47,14 @@ struct AreaScriptHooksC {
 };
 void SetAreaScriptHooks(const AreaScriptHooksC& hooks);
 const AreaScriptHooksC& GetAreaScriptHooks();
+
+// What a layer above the world keeps for one area (the maps loaded into it): the area owns it,
+// so it goes when the area goes. Its owner finds it again by a key of its own (the address of
+// something it owns), so the world needs to know nothing of what it holds.
+class AreaAttachmentC {
+ public:
+  virtual ~AreaAttachmentC() = default;
+};
 
 // The unique id last issued when the current worker phase began; process-wide, main thread.
 uint32_t& PhaseStartUniqueId();
@@ -151,6 +160,9 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   static constexpr uint32_t kNoActor = 0xFFFFFFFFu;
   uint32_t CreateActor(const std::string& typeName);
   void ReleaseExtension();
+  // The attachment under `key`, or null. Attach puts one in the place of any under the same key.
+  AreaAttachmentC* FindAttachment(const void* key) const;
+  AreaAttachmentC& Attach(const void* key, std::unique_ptr<AreaAttachmentC> attachment);
   // Areas never issue worker-phase ids; the world counts completed phases here.
   void CountFinishedPhase() {
     if (frameCount_ < 5) ++frameCount_;
@@ -213,6 +225,8 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   uint8_t render_ = 1;
   uint32_t frameCount_ = 0;
   bool spacesReleased_ = false;
+  // Last, so they go before the actors and spaces they may name.
+  std::vector<std::pair<const void*, std::unique_ptr<AreaAttachmentC>>> attachments_;
 };
 
 // The frame time that every area's Update stores and the workers read.

@@ -1,0 +1,33 @@
+#pragma once
+// The maps loaded into areas, by handle: loading (read, then built on an actor of its own),
+// finding, unloading, and once a frame the parallax layers placed for the area's camera. A map
+// belongs to the area it was loaded into and goes when the area goes; its handle is then unknown.
+// Main thread only.
+
+#include <cstddef>
+#include <string>
+
+#include "map_builder/loaded_map.h"
+
+class AreaC;
+
+// Reads the map at `path` and builds it into `area` on a new actor. Null on failure, with `error`
+// the reader's text, or empty when the actor could not be made (the area's actor set reported it
+// under `label`).
+const LoadedMapC* LoadMapIntoArea(AreaC& area, const std::string& path,
+                                  const MapPlacementC& placement, const char* label,
+                                  std::string& error);
+
+// The map of `handle`, or null.
+const LoadedMapC* FindLoadedMap(int handle);
+
+// How many maps are loaded, in every area.
+std::size_t LoadedMapCount();
+
+// Releases the map's actor with every sprite, body and occluder it made (when its area and actor
+// are still there) and forgets the handle.
+void UnloadMap(int handle, const char* label);
+
+// The sprites of the area's parallax layers placed for its camera; nothing moves while the camera
+// stays. No allocation.
+void FollowTiledMapViews(AreaC& area);
