@@ -20,7 +20,7 @@
 #include "scene/camera.h"
 #include "scene/sprite_draw_list.h"
 #include "scene/sprite_space.h"
-#include "script_api/vp_tiled_library.h"
+#include "map_builder/loaded_maps.h"
 #include "tiled/tiled_map.h"
 #include "world/area.h"
 #include "world/world.h"

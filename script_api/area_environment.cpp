@@ -8,7 +8,7 @@
 #include "host/script_args.h"
 #include "host/script_vm.h"
 #include "script_api/manifest.h"
-#include "script_api/vp_tiled_library.h"
+#include "map_builder/loaded_maps.h"
 #include "world/area.h"
 
 namespace {

@@ -881,6 +881,10 @@ const char* TiledShapeName(TiledShape shape) {
   return kNames[static_cast<int>(shape)];
 }
 
+const char* TiledOrientationName(TiledOrientation orientation) {
+  return kOrientations[static_cast<int>(orientation)].first;
+}
+
 const char* TiledLayerKindName(TiledLayerKind kind) {
   static const char* const kNames[] = {"tiles", "objects", "image"};
   return kNames[static_cast<int>(kind)];

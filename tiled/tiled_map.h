@@ -190,3 +190,4 @@ const TiledPropertyC* FindTiledProperty(const std::vector<TiledPropertyC>& prope
 
 const char* TiledShapeName(TiledShape shape);
 const char* TiledLayerKindName(TiledLayerKind kind);
+const char* TiledOrientationName(TiledOrientation orientation);

@@ -5,6 +5,9 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 namespace fx {
 
@@ -51,6 +54,10 @@ bool DecodeImageRgba8(const std::uint8_t* data, std::size_t size, DecodedImage* 
   out->height = height;
   stbi_image_free(pixels);
   return true;
+}
+
+bool WritePngFile(const std::string& path, int width, int height, const std::uint8_t* pixels) {
+  return stbi_write_png(path.c_str(), width, height, 4, pixels, width * 4) != 0;
 }
 
 }  // namespace fx

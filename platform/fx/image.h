@@ -1,7 +1,8 @@
 #pragma once
 // Image files for textures: the size of an image read from its header alone, and decoding of an
 // encoded image in memory to 8-bit RGBA. Every format stb_image reads is accepted (PNG, JPEG, BMP,
-// TGA, GIF, PSD, HDR, PIC, PNM). Row 0 of the decoded pixels is the top of the image.
+// TGA, GIF, PSD, HDR, PIC, PNM). Row 0 of the decoded pixels is the top of the image. Pictures made
+// at run time are written as PNG.
 //
 // These calls touch no GPU object and hold no state, so any thread may use them.
 
@@ -30,5 +31,9 @@ bool GetImageInfoFromMemory(const std::uint8_t* data, std::size_t size, ImageInf
 
 // False (and `out` empty) when the bytes are not a whole image of a known format.
 bool DecodeImageRgba8(const std::uint8_t* data, std::size_t size, DecodedImage* out);
+
+// Writes `width` x `height` RGBA pixels (rows top to bottom) as a PNG file; false when the file
+// cannot be written.
+bool WritePngFile(const std::string& path, int width, int height, const std::uint8_t* pixels);
 
 }  // namespace fx

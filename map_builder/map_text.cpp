@@ -1,4 +1,4 @@
-#include "script_api/vp_tiled_text.h"
+#include "map_builder/map_text.h"
 
 #include <algorithm>
 #include <cmath>
