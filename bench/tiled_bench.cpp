@@ -3,6 +3,7 @@
 // and occluders made) and unloaded again; and the frames after a load, counted for heap
 // allocations (the sprite space's update and draw list, which is what a loaded map costs each
 // frame, with a second map of animated tiles on a parallax layer followed by a moving camera).
+// A map of one large static polygon is loaded too, for the cost of cutting it into triangles.
 // Prints "tiled-frame-allocations: <per frame>" after the runs. The bench has no GPU, so
 // no texture is ready and the draw list stays empty: the frames walk, update and gather the
 // map's sprites without drawing them.
@@ -11,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -87,6 +89,50 @@ void BM_LoadSandboxIntoArea(benchmark::State& bench) {
   std::cout.rdbuf(saved);
 }
 BENCHMARK(BM_LoadSandboxIntoArea)->Unit(benchmark::kMillisecond);
+
+// A map of one static polygon of `points` corners, a star whose every other corner is pulled in
+// (half its corners reflex, as a traced coastline's are).
+std::string WritePolygonMap(int points) {
+  const std::string path = "/tmp/vorpane_tiled_bench_polygon_" + std::to_string(points) + ".tmx";
+  std::ofstream out(path);
+  out << R"(<map orientation="orthogonal" width="64" height="64" tilewidth="32" tileheight="32">
+ <objectgroup name="ground"><properties><property name="bodyType" value="static"/></properties>
+  <object id="1" x="1024" y="1024"><polygon points=")";
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2 * 3.141592653589793 * i / points;
+    const double radius = i % 2 == 0 ? 1000 : 900;
+    out << (i > 0 ? " " : "") << radius * std::cos(angle) << "," << radius * std::sin(angle);
+  }
+  out << R"("/></object>
+ </objectgroup>
+</map>)";
+  return path;
+}
+
+// Loading and unloading a map of one static polygon: the polygon is cut into triangles for its
+// body.
+void BM_LoadStaticPolygon(benchmark::State& bench) {
+  std::ofstream quiet("/dev/null");
+  auto* saved = std::cout.rdbuf(quiet.rdbuf());
+  uint32_t id = 0;
+  AreaC& area = BenchArea(id);
+  lua_State* state = area.GetVm().GetVm();
+  const std::string load = "local map = VpLoadTiledMap(" + std::to_string(id) + ", '" +
+                           WritePolygonMap(static_cast<int>(bench.range(0))) +
+                           "', 0, 0, 32) if map == nil then error('no map') end"
+                           " VpUnloadTiledMap(map)";
+  for (auto _ : bench) {
+    if (luaL_dostring(state, load.c_str()) != 0) {
+      bench.SkipWithError(lua_tostring(state, -1));
+      break;
+    }
+    bench.PauseTiming();
+    area.UpdateDeletions();
+    bench.ResumeTiming();
+  }
+  std::cout.rdbuf(saved);
+}
+BENCHMARK(BM_LoadStaticPolygon)->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 // The frames after a load: the sprite space's update and draw list over the map's sprites.
 void BM_FramesAfterLoad(benchmark::State& bench) {

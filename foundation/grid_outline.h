@@ -25,4 +25,5 @@ struct GridCornerC {
 using GridLoopC = std::vector<GridCornerC>;
 
 // `solid` holds width x height cells, row by row from the top; non-zero is solid.
-std::vector<GridLoopC> TraceGridOutlines(int width, int height, std::span<const std::uint8_t> solid);
+std::vector<GridLoopC> TraceGridOutlines(int width, int height,
+                                         std::span<const std::uint8_t> solid);

@@ -12,11 +12,7 @@ double Cross(const Vector2& o, const Vector2& a, const Vector2& b) {
 class CutterC {
  public:
   CutterC(std::span<const Vector2> ring, PolygonCutC& out)
-      : ring_(ring),
-        out_(out),
-        prev_(ring.size()),
-        next_(ring.size()),
-        gone_(ring.size(), false) {}
+      : ring_(ring), out_(out), prev_(ring.size()), next_(ring.size()), gone_(ring.size(), false) {}
 
   void Run() {
     const auto n = static_cast<std::uint32_t>(ring_.size());

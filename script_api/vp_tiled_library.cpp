@@ -65,6 +65,7 @@ const MapOptionC kOptions[] = {
        double value = 0;
        if (!ReadLimitedNumber(state, value)) return false;
        placement.z = static_cast<float>(value);
+       placement.zGiven = true;
        return true;
      },
      nullptr},

@@ -117,7 +117,8 @@ TEST(PolygonTrianglesTest, SmallPolygonsAreCoveredExactly) {
       // A notch in the top: the reflex corner (8, 4) must not fall inside an ear.
       {"notched", {{0, 0}, {16, 0}, {16, 16}, {8, 4}, {0, 16}}},
       // Points on the straight edges, a repeated corner and a spike of no width add nothing.
-      {"L with points on its edges", {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}, {0, 2}}},
+      {"L with points on its edges",
+       {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}, {0, 2}}},
       {"repeated corner", {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}},
       {"spike", {{0, 0}, {2, 0}, {2, 1}, {3, 1}, {2, 1}, {2, 2}, {0, 2}}},
       {"comb", Comb(5)},
