@@ -66,13 +66,15 @@ AreaC& BenchArea(uint32_t& id) {
   return *WorldC::Instance()->GetArea(areaId);
 }
 
-void BM_LoadSandboxIntoArea(benchmark::State& bench) {
+// Loads the map at `path` into the bench's area at 32 pixels a unit, timed, and unloads it
+// again, untimed.
+void TimeLoads(benchmark::State& bench, const std::string& path) {
   std::ofstream quiet("/dev/null");
   auto* saved = std::cout.rdbuf(quiet.rdbuf());
   uint32_t id = 0;
   AreaC& area = BenchArea(id);
   lua_State* state = area.GetVm().GetVm();
-  const std::string load = "local map = VpLoadTiledMap(" + std::to_string(id) + ", '" + kSandbox +
+  const std::string load = "local map = VpLoadTiledMap(" + std::to_string(id) + ", '" + path +
                            "', 0, 0, 32) if map == nil then error('no map') end return map";
   for (auto _ : bench) {
     if (luaL_dostring(state, load.c_str()) != 0) {
@@ -88,6 +90,8 @@ void BM_LoadSandboxIntoArea(benchmark::State& bench) {
   }
   std::cout.rdbuf(saved);
 }
+
+void BM_LoadSandboxIntoArea(benchmark::State& bench) { TimeLoads(bench, kSandbox); }
 BENCHMARK(BM_LoadSandboxIntoArea)->Unit(benchmark::kMillisecond);
 
 // A map of one static polygon of `points` corners, a star whose every other corner is pulled in
@@ -109,28 +113,9 @@ std::string WritePolygonMap(int points) {
   return path;
 }
 
-// Loading and unloading a map of one static polygon: the polygon is cut into triangles for its
-// body.
+// Loading a map of one static polygon: the polygon is cut into triangles for its body.
 void BM_LoadStaticPolygon(benchmark::State& bench) {
-  std::ofstream quiet("/dev/null");
-  auto* saved = std::cout.rdbuf(quiet.rdbuf());
-  uint32_t id = 0;
-  AreaC& area = BenchArea(id);
-  lua_State* state = area.GetVm().GetVm();
-  const std::string load = "local map = VpLoadTiledMap(" + std::to_string(id) + ", '" +
-                           WritePolygonMap(static_cast<int>(bench.range(0))) +
-                           "', 0, 0, 32) if map == nil then error('no map') end"
-                           " VpUnloadTiledMap(map)";
-  for (auto _ : bench) {
-    if (luaL_dostring(state, load.c_str()) != 0) {
-      bench.SkipWithError(lua_tostring(state, -1));
-      break;
-    }
-    bench.PauseTiming();
-    area.UpdateDeletions();
-    bench.ResumeTiming();
-  }
-  std::cout.rdbuf(saved);
+  TimeLoads(bench, WritePolygonMap(static_cast<int>(bench.range(0))));
 }
 BENCHMARK(BM_LoadStaticPolygon)->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond);
 
