@@ -7,6 +7,7 @@
 #include "app/reload_on_save.h"
 #include "foundation/streams.h"
 #include "host/script_file.h"
+#include "scene/frame_pipeline.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ ExtensionConfigC ReadExtensionConfig(ScriptFileC& config) {
   settings.showErrorsOnScreen = ReadOptionalBool(config, "showErrorsOnScreen", editorMode);
   settings.reloadOnSave = ReadOptionalBool(config, "reloadOnSave", editorMode);
   settings.frameProfiler = ReadOptionalBool(config, "frameProfiler", editorMode);
+  settings.noScreenGamma = ReadOptionalBool(config, "noScreenGamma", settings.noScreenGamma);
   return settings;
 }
 
@@ -44,4 +46,5 @@ void ApplyExtensionConfig(const ExtensionConfigC& settings) {
   SetErrorOverlayEnabled(settings.showErrorsOnScreen);
   SetReloadOnSave(settings.reloadOnSave);
   SetFrameProfilerEnabled(settings.frameProfiler);
+  SetScreenGammaEnabled(!settings.noScreenGamma);
 }

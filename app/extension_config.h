@@ -14,6 +14,8 @@ struct ExtensionConfigC {
   bool reloadOnSave = false;
   // The frame profiler's key (F8) shows it over the frame; on by default in editor mode.
   bool frameProfiler = false;
+  // The screen pass leaves out its gamma (1 / 2.2), so pictures show their own colours.
+  bool noScreenGamma = false;
 };
 
 // Reads the keys; one of the wrong kind keeps its default after a warning naming it.

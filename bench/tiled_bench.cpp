@@ -3,6 +3,7 @@
 // and occluders made) and unloaded again; and the frames after a load, counted for heap
 // allocations (the sprite space's update and draw list, which is what a loaded map costs each
 // frame, with a second map of animated tiles on a parallax layer followed by a moving camera).
+// A map of one large static polygon is loaded too, for the cost of cutting it into triangles.
 // Prints "tiled-frame-allocations: <per frame>" after the runs. A level that loads the sandbox,
 // reloaded 50 times, prints "tiled-reloads:" with the maps left loaded and how far resident
 // memory moved. The bench has no GPU, so
@@ -13,6 +14,7 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -99,13 +101,15 @@ AreaC& BenchArea(uint32_t& id) {
   return *WorldC::Instance()->GetArea(areaId);
 }
 
-void BM_LoadSandboxIntoArea(benchmark::State& bench) {
+// Loads the map at `path` into the bench's area at 32 pixels a unit, timed, and unloads it
+// again, untimed.
+void TimeLoads(benchmark::State& bench, const std::string& path) {
   std::ofstream quiet("/dev/null");
   auto* saved = std::cout.rdbuf(quiet.rdbuf());
   uint32_t id = 0;
   AreaC& area = BenchArea(id);
   lua_State* state = area.GetVm().GetVm();
-  const std::string load = "local map = VpLoadTiledMap(" + std::to_string(id) + ", '" + kSandbox +
+  const std::string load = "local map = VpLoadTiledMap(" + std::to_string(id) + ", '" + path +
                            "', 0, 0, 32) if map == nil then error('no map') end return map";
   for (auto _ : bench) {
     if (luaL_dostring(state, load.c_str()) != 0) {
@@ -121,7 +125,34 @@ void BM_LoadSandboxIntoArea(benchmark::State& bench) {
   }
   std::cout.rdbuf(saved);
 }
+
+void BM_LoadSandboxIntoArea(benchmark::State& bench) { TimeLoads(bench, kSandbox); }
 BENCHMARK(BM_LoadSandboxIntoArea)->Unit(benchmark::kMillisecond);
+
+// A map of one static polygon of `points` corners, a star whose every other corner is pulled in
+// (half its corners reflex, as a traced coastline's are).
+std::string WritePolygonMap(int points) {
+  const std::string path = "/tmp/vorpane_tiled_bench_polygon_" + std::to_string(points) + ".tmx";
+  std::ofstream out(path);
+  out << R"(<map orientation="orthogonal" width="64" height="64" tilewidth="32" tileheight="32">
+ <objectgroup name="ground"><properties><property name="bodyType" value="static"/></properties>
+  <object id="1" x="1024" y="1024"><polygon points=")";
+  for (int i = 0; i < points; ++i) {
+    const double angle = 2 * 3.141592653589793 * i / points;
+    const double radius = i % 2 == 0 ? 1000 : 900;
+    out << (i > 0 ? " " : "") << radius * std::cos(angle) << "," << radius * std::sin(angle);
+  }
+  out << R"("/></object>
+ </objectgroup>
+</map>)";
+  return path;
+}
+
+// Loading a map of one static polygon: the polygon is cut into triangles for its body.
+void BM_LoadStaticPolygon(benchmark::State& bench) {
+  TimeLoads(bench, WritePolygonMap(static_cast<int>(bench.range(0))));
+}
+BENCHMARK(BM_LoadStaticPolygon)->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 // The frames after a load: the sprite space's update and draw list over the map's sprites.
 void BM_FramesAfterLoad(benchmark::State& bench) {

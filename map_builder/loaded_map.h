@@ -15,15 +15,21 @@
 
 #include "foundation/vector.h"
 #include "scene/frame_pipeline.h"
+#include "scene/light.h"
 #include "foundation/handle.h"
 #include "tiled/tiled_map.h"
 
 struct MapPlacementC {
   float x = 0, y = 0;  // world point of the map's top-left corner
   float pixelsPerUnit = 1;
-  int depth = kPipelineMaxDepth;  // of the first picture drawn
-  float z = 0;                    // of the first picture; each later one a little nearer
-  std::set<std::string> hide;     // layers not drawn, by name
+  // Of the first picture drawn: by default the highest a light reaches until told otherwise, so
+  // a map and a light made with their defaults meet.
+  int depth = static_cast<int>(kLightDefaultHighDepth);
+  // Of the first picture; each later one a little nearer. Not given, the map stands behind z 0
+  // (its nearest picture a step behind), where a script's sprites stand unless told otherwise.
+  float z = 0;
+  bool zGiven = false;
+  std::set<std::string> hide;  // layers not drawn, by name
   // Every static body also a light / navigation occluder (options light = "bodies", nav = ...):
   // maps drawn for other engines mark their ground for bodies only.
   bool lightBodies = false, navBodies = false;
@@ -40,7 +46,7 @@ inline MapWorldPointC MapPixelToWorld(const MapPlacementC& at, double x, double 
 
 struct MapLayerInfoC {
   int depth = 0;           // of its first picture
-  int lastDepth = 0;       // of its last (object layers take one depth per picture)
+  int lastDepth = 0;       // of its last (an object layer's pictures may take several)
   float z = 0, lastZ = 0;  // the same for z, so a script can stand its own sprites among them
   int sprites = 0;
 };

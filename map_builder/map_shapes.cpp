@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/grid_outline.h"
 #include "map_builder/loaded_map.h"
 #include "map_builder/map_builders.h"
 #include "map_builder/triangulate.h"
@@ -28,8 +29,9 @@ namespace {
 // its tile's, else its layer's) is "static", a light occluder when "light" is true and a
 // navigation occluder when "nav" is true; "friction" and "elasticity" go to the body. A tile
 // layer with such properties does the same with the collision shapes its tiles carry in their
-// tileset, one body per layer. Shapes become triangles (rectangles two, ellipses a fan of
-// sixteen, polygons by ear clipping); polylines become thin segments of the body only.
+// tileset, one body per layer. Shapes become triangles of bodies and navigation occluders
+// (rectangles two, ellipses a fan of sixteen, polygons by ear clipping); polylines become thin
+// segments of the body only. Light occluders are outlines (LightLoopsC).
 
 struct ShapeRulesC {
   bool body = false, light = false, nav = false;
@@ -69,6 +71,23 @@ ShapeRulesC RulesOf(std::initializer_list<const std::vector<TiledPropertyC>*> so
   rules.density = number("density", rules.density);
   if (!(rules.density > 0)) rules.density = 1.0f;
   return rules;
+}
+
+// A light occluder's outline: closed loops of world points relative to the occluder's place,
+// each wound clockwise (y up) round what it holds, so it casts from its far side and the shape
+// itself stays lit. Made of triangles, each triangle's inner edges would shade the others.
+using LightLoopsC = std::vector<std::vector<Vector2>>;
+
+void AddLightLoop(std::vector<Vector2> loop, LightLoopsC& loops) {
+  double twiceArea = 0;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const Vector2& p = loop[i];
+    const Vector2& q = loop[(i + 1) % loop.size()];
+    twiceArea += double(p.x) * q.y - double(q.x) * p.y;
+  }
+  if (twiceArea == 0) return;
+  if (twiceArea > 0) std::reverse(loop.begin(), loop.end());
+  loops.push_back(std::move(loop));
 }
 
 // An object's shape in map pixels relative to its own point (x right, y down), as a polygon
@@ -142,12 +161,14 @@ class ShapeBuilderC {
     const Vector2 origin{static_cast<float>(point.x), static_cast<float>(point.y)};
     std::vector<TriangleC> triangles;
     std::vector<std::pair<Vector2, Vector2>> segments;
+    LightLoopsC lightLoops;
     const std::vector<Vector2> outline = Outline(object);
     if (outline.size() >= 3) {
       std::vector<Vector2> ring;
       for (const Vector2& p : outline)
         ring.push_back(ToWorldOffset(p, object.rotation, at.pixelsPerUnit));
-      Triangulate(ring, triangles);
+      if (rules.body || rules.nav) Triangulate(ring, triangles);
+      if (rules.light) AddLightLoop(std::move(ring), lightLoops);
     } else if (object.shape == TiledShape::Polyline) {
       for (std::size_t i = 1; i < object.points.size(); ++i) {
         auto point = [&](std::size_t k) {
@@ -158,7 +179,7 @@ class ShapeBuilderC {
         segments.push_back({point(i - 1), point(i)});
       }
     }
-    Make(origin, rules, triangles, segments);
+    Make(origin, rules, triangles, segments, lightLoops);
   }
 
   // A dynamic body of the object's box (tile objects, rectangles) or circle (ellipses, by their
@@ -222,17 +243,22 @@ class ShapeBuilderC {
     return rules;
   }
 
-  // The collision shapes of the tiles of a layer, on one body at the map's corner.
+  // The collision shapes of the tiles of a layer, on one body at the map's corner. Its light
+  // occluder is the outline of the layer's solid regions: the cells whose tile's shape fills the
+  // whole cell merge with their neighbours, so only the regions' own edges cast (a platform is
+  // lit on top and shadows what is below it); other tiles' shapes cast with their own outlines.
   void BuildTileLayer(const TiledLayerC& layer) {
     const TiledMapC& map = loaded_.map;
     const MapPlacementC& at = loaded_.placement;
     std::vector<TriangleC> triangles;
     std::vector<std::pair<Vector2, Vector2>> segments;
+    LightLoopsC lightLoops;
+    std::vector<std::uint8_t> solid;  // cells for the light's outline, made when first needed
     ShapeRulesC layerRules;
     for (int row = 0; row < layer.height; ++row) {
       for (int column = 0; column < layer.width; ++column) {
-        const std::uint32_t gid =
-            layer.gids[std::size_t(row) * std::size_t(layer.width) + std::size_t(column)];
+        const std::size_t cell = std::size_t(row) * std::size_t(layer.width) + std::size_t(column);
+        const std::uint32_t gid = layer.gids[cell];
         const TiledTilesetC* tileset = map.TilesetOf(gid);
         if (tileset == nullptr) continue;
         const TiledTileC* tile =
@@ -240,7 +266,16 @@ class ShapeBuilderC {
         if (tile == nullptr || tile->collision.empty()) continue;
         const ShapeRulesC rules = WithOptions(RulesOf({&tile->properties, &layer.properties}));
         if (!rules.body && !rules.light && !rules.nav) continue;
-        layerRules = rules;
+        layerRules.body = layerRules.body || rules.body;
+        layerRules.nav = layerRules.nav || rules.nav;
+        layerRules.light = layerRules.light || rules.light;
+        layerRules.friction = rules.friction;
+        layerRules.elasticity = rules.elasticity;
+        const bool fills = rules.light && FillsCell(map, *tileset, *tile);
+        if (fills) {
+          solid.resize(layer.gids.size());
+          solid[cell] = 1;
+        }
         // In doubles: cells times tile sizes pass an int's range on the largest maps.
         const float tileLeft =
             static_cast<float>((static_cast<double>(column) + layer.originX) * map.tileWidth +
@@ -266,17 +301,54 @@ class ShapeBuilderC {
             if (flipY) y = acrossY - y;
             ring.push_back({(tileLeft + x) / at.pixelsPerUnit, -(tileTop + y) / at.pixelsPerUnit});
           }
-          if (ring.size() >= 3) Triangulate(ring, triangles);
+          if (ring.size() < 3) continue;
+          if (rules.body || rules.nav) Triangulate(ring, triangles);
+          if (rules.light && !fills) AddLightLoop(std::move(ring), lightLoops);
         }
       }
     }
-    if (!triangles.empty()) Make({at.x, at.y}, layerRules, triangles, segments);
+    if (!solid.empty()) {
+      // Corners of cells, y down, to world points; the loops keep the solid on their right,
+      // which is clockwise with y up.
+      for (const GridLoopC& loop : TraceGridOutlines(layer.width, layer.height, solid)) {
+        std::vector<Vector2> points;
+        for (const GridCornerC& corner : loop) {
+          const double x = double(corner.x + layer.originX) * map.tileWidth + layer.offsetX;
+          const double y = double(corner.y + layer.originY) * map.tileHeight + layer.offsetY;
+          points.push_back({static_cast<float>(x / at.pixelsPerUnit),
+                            static_cast<float>(-y / at.pixelsPerUnit)});
+        }
+        lightLoops.push_back(std::move(points));
+      }
+    }
+    if (!triangles.empty() || !lightLoops.empty())
+      Make({at.x, at.y}, layerRules, triangles, segments, lightLoops);
+  }
+
+  // Whether a tile's collision shapes cover its whole cell of the map: one unturned rectangle
+  // over all of a tile the size of the map's cells that stands in its cell. Flips leave such a
+  // shape as it is.
+  static bool FillsCell(const TiledMapC& map, const TiledTilesetC& tileset,
+                        const TiledTileC& tile) {
+    if (tileset.tileWidth != map.tileWidth || tileset.tileHeight != map.tileHeight ||
+        tileset.offsetX != 0 || tileset.offsetY != 0) {
+      return false;
+    }
+    for (const TiledObjectC& shape : tile.collision) {
+      if (shape.shape == TiledShape::Rectangle && shape.rotation == 0 && shape.x <= 0 &&
+          shape.y <= 0 && shape.x + shape.width >= map.tileWidth &&
+          shape.y + shape.height >= map.tileHeight) {
+        return true;
+      }
+    }
+    return false;
   }
 
   void Make(const Vector2& origin, const ShapeRulesC& rules,
             const std::vector<TriangleC>& triangles,
-            const std::vector<std::pair<Vector2, Vector2>>& segments) {
-    if (triangles.empty() && segments.empty()) return;
+            const std::vector<std::pair<Vector2, Vector2>>& segments,
+            const LightLoopsC& lightLoops) {
+    if (triangles.empty() && segments.empty() && lightLoops.empty()) return;
     // Through the actor set, which knows its objects by unique id.
     const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
     RefC<ObjectC> object = actor_.GetObjectA(index);
@@ -284,7 +356,7 @@ class ShapeBuilderC {
     object->x = origin.x;
     object->y = origin.y;
     const int32_t uniqueId = static_cast<int32_t>(object->uniqueId);
-    if (rules.body) {
+    if (rules.body && (!triangles.empty() || !segments.empty())) {
       const RefC<RigidCollisionSpaceC> space = area_.GetCollisionSpace();
       RefC<CollisionShapeC> body;
       if (!space.IsNull())
@@ -301,9 +373,12 @@ class ShapeBuilderC {
         ++loaded_.bodies;
       }
     }
-    if (rules.light && !triangles.empty() && object->CreateLightObject(*area_.GetLightSpace())) {
+    if (rules.light && !lightLoops.empty() && object->CreateLightObject(*area_.GetLightSpace())) {
       LightSpaceObjectC& occluder = *object->lightObject.operator->();
-      for (const TriangleC& t : triangles) occluder.AddTriangle(t.a, t.c, t.b);
+      for (const std::vector<Vector2>& loop : lightLoops) {
+        for (std::size_t i = 0; i < loop.size(); ++i)
+          occluder.AddEdge(loop[i], loop[(i + 1) % loop.size()]);
+      }
       occluder.SetTransform(Vector4{origin.x, origin.y, 0.0f, 1.0f}, 0.0f, 1.0f, 1.0f);
       ++loaded_.lightOccluders;
     }

@@ -1,14 +1,19 @@
 // The sprites of a map: one object with a sprite for every drawn tile, tile object, text object
 // and image layer, on the map's actor.
 //
-// Order: the sprite space draws by depth (higher first), then by texture. A tile or image layer
-// is one depth, so its tiles batch by texture; the pictures of an object layer may overlap, so
-// each takes a depth of its own, in the editor's order (by rising y, or the file's). Depths run
-// down from the script's first depth (74 by default, the deepest the pipeline draws) and stop at
-// the shallowest it draws (-100). The depth buffer keeps the first picture drawn where two share
-// a z, so every layer and every picture of an object layer stands a step nearer than the one
-// before. Hidden layers and objects are read but not drawn. Images with a transparent colour are
-// drawn from a copy whose pixels of that colour are clear.
+// Order: the sprite space draws by depth (higher first), then by texture, and the textures are
+// made so that their order is the order in which the map first uses their images. A tile or
+// image layer is one depth, so its tiles batch by texture. The pictures of an object layer share
+// a depth until one would be drawn beneath a picture it overlaps that the editor draws first
+// (its image comes earlier in the texture order); it then starts the next depth. Depths run down
+// from the script's first depth and stop at the shallowest the pipeline draws (-100); by default
+// the first is the highest a light reaches until told otherwise (5), so a map and a light made
+// with their defaults meet, and a map needs few depths of the light's 36. Every layer and every
+// picture of an object layer stands a step nearer (z) than the one before; by default the
+// nearest stands one step behind z 0, where a script's sprites stand unless told otherwise, so
+// what a game makes after loading a map is in front of it. Hidden layers and objects are read
+// but not drawn. Images with a transparent colour are drawn from a copy whose pixels of that
+// colour are clear.
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +142,8 @@ class MapBuilderC {
       if (clip < actor_.GetClips().size()) MakePads(clip);
     }
     collecting_ = false;
+    for (std::size_t i = 0; i < used_.size(); ++i) ranks_[used_[i]->source] = i;
+    if (!loaded_.placement.zGiven) loaded_.placement.z = static_cast<float>(zSteps_) * kZStep;
     z_ = loaded_.placement.z + kZStep;
     depth_ = loaded_.placement.depth;
     Walk();
@@ -151,9 +158,10 @@ class MapBuilderC {
       info.depth = info.lastDepth = depth_;
       current_ = &info;
       currentLayer_ = &layer;
-      z_ -= kZStep;
+      StepZ();
       info.z = info.lastZ = z_;
-      const bool perPicture = layer.kind == TiledLayerKind::Objects;
+      // An object layer steps its own depths (DrawObjects).
+      const bool stepsItself = layer.kind == TiledLayerKind::Objects;
       if (layer.visible && !loaded_.placement.hide.contains(layer.name)) {
         switch (layer.kind) {
           case TiledLayerKind::Tiles: DrawTiles(layer); break;
@@ -161,7 +169,7 @@ class MapBuilderC {
           case TiledLayerKind::Image: DrawImage(layer); break;
         }
       }
-      if (!perPicture) NextDepth();
+      if (!stepsItself) NextDepth();
       if (!collecting_) loaded_.layers.push_back(info);
     }
   }
@@ -211,6 +219,7 @@ class MapBuilderC {
       std::stable_sort(order.begin(), order.end(),
                        [](const TiledObjectC* a, const TiledObjectC* b) { return a->y < b->y; });
     }
+    run_.clear();
     for (const TiledObjectC* drawn : order) {
       const TiledObjectC& object = *drawn;
       if (!object.visible) continue;
@@ -238,15 +247,55 @@ class MapBuilderC {
       picture.rotationDegrees = object.rotation;
       picture.opacity = static_cast<float>(layer.opacity);
       picture.tint = layer.tint;
-      z_ -= kZStep;
+      StepZ();
+      ShareOrStepDepth(picture, tile);
       current_->lastDepth = depth_;
       current_->lastZ = z_;
       if (current_->sprites == 0) current_->z = z_;
       const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/tile);
-      NextDepth();
       if (index != kNone) loaded_.objectSprites[object.id] = index;
     }
+    if (!run_.empty()) NextDepth();
   }
+
+  // The pictures of an object layer at the current depth: their boxes in map pixels (a turned
+  // picture's, the square its turns can sweep) and their images' places in the texture order.
+  struct RunPictureC {
+    double left, top, right, bottom;
+    std::size_t rank;
+  };
+
+  // Moves the picture to the next depth when, left at this one, the texture order would draw it
+  // beneath a picture it overlaps that the editor draws first. Checked against at most
+  // kRunChecks pictures; a longer run of such pictures starts a new depth rather than search.
+  void ShareOrStepDepth(const PictureC& picture, bool rotatesAboutBottomLeft) {
+    RunPictureC box{picture.left, picture.top, picture.left + picture.width,
+                    picture.top + picture.height, 0};
+    if (picture.rotationDegrees != 0) {
+      const double reach = std::hypot(picture.width, picture.height);
+      const double pivotY = rotatesAboutBottomLeft ? box.bottom : box.top;
+      box = {picture.left - reach, pivotY - reach, picture.left + reach, pivotY + reach, 0};
+    }
+    if (auto found = ranks_.find(picture.image->source); found != ranks_.end())
+      box.rank = found->second;
+    bool conflict = false;
+    if (!run_.empty() && box.rank < runTopRank_) {
+      conflict = run_.size() > kRunChecks;
+      for (std::size_t i = 0; i < run_.size() && !conflict; ++i) {
+        const RunPictureC& other = run_[i];
+        conflict = other.rank > box.rank && other.left < box.right && box.left < other.right &&
+                   other.top < box.bottom && box.top < other.bottom;
+      }
+    }
+    if (conflict) {
+      NextDepth();
+      run_.clear();
+    }
+    if (run_.empty()) runTopRank_ = 0;
+    run_.push_back(box);
+    runTopRank_ = std::max(runTopRank_, box.rank);
+  }
+  static constexpr std::size_t kRunChecks = 256;
 
   // The picture of a text object, set once (in the first walk) into a file of its own beside the
   // keyed copies; null when its text cannot be set. File names count up through the process, so
@@ -313,6 +362,10 @@ class MapBuilderC {
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
   void NextDepth() { depth_ = std::max(depth_ - 1, kPipelineMinDepth); }
+  void StepZ() {
+    z_ -= kZStep;
+    ++zSteps_;
+  }
   // Far enough apart for a 24-bit depth buffer at the usual camera distances, near enough that
   // a perspective camera shows no change of size.
   static constexpr float kZStep = 2.5e-4f;
@@ -543,9 +596,13 @@ class MapBuilderC {
   MapLayerInfoC* current_ = nullptr;
   const TiledLayerC* currentLayer_ = nullptr;
   float z_ = loaded_.placement.z + kZStep;
+  int zSteps_ = 0;  // of the walk that only collects
   int depth_ = loaded_.placement.depth;
   bool collecting_ = false;
-  std::vector<const TiledImageC*> used_;  // images in order of first use
+  std::vector<const TiledImageC*> used_;      // images in order of first use
+  std::map<std::string, std::size_t> ranks_;  // the images' places in used_, by source
+  std::vector<RunPictureC> run_;
+  std::size_t runTopRank_ = 0;
   std::set<std::string> seen_;
   std::map<const TiledTileC*, HandleC<SpriteClipC>> animations_;
   std::map<const TiledObjectC*, TiledImageC> texts_;  // text objects' pictures

@@ -108,10 +108,11 @@ fx::Font* TiledTextSetterC::FontFor(const TiledTextStyleC& style) {
                     family.find("consolas") != std::string::npos;
   fx::FontRequest request;
   request.face = mono ? "Consolas" : "Arial";
-  request.cellHeight = style.pixelSize;
+  // The editor's pixel size is the em, as its typesetter takes it, not the cell.
+  request.emHeight = style.pixelSize;
   request.weight = style.bold ? 700 : 400;
   request.italic = style.italic;
-  const std::string key = request.face + " " + std::to_string(request.cellHeight) + " " +
+  const std::string key = request.face + " " + std::to_string(request.emHeight) + " " +
                           std::to_string(request.weight) + (request.italic ? " i" : "");
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.get();

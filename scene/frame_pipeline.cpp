@@ -397,13 +397,19 @@ void RenderFrame(GraphicsDevC& device, RenderAreaC& area) {
   gpu::EndFrameTimes();
 }
 
+namespace {
+bool gScreenGamma = true;
+}  // namespace
+
+void SetScreenGammaEnabled(bool on) { gScreenGamma = on; }
+
 void RenderScreenPass(GraphicsDevC& device, RenderAreaC& area, const CameraC& screenCamera) {
   RenderResourcesC& r = GetRenderResources();
   if (GpuProgramC* screen = r.renderScreenProgram.Get()) {
     const float* c = area.GetPostEffectSettings().screenColor;
     SetHandle(screen->GetVector4Handle("colMul"), MakeVector4(c[0], c[1], c[2], c[3]));
     SetHandle(screen->GetSamplerHandle("tex2D"), r.frameTarget);
-    SetHandle(screen->GetScalarHandle("InvGamma"), kScreenInvGamma);
+    SetHandle(screen->GetScalarHandle("InvGamma"), gScreenGamma ? kScreenInvGamma : 1.0f);
     SetHandle(screen->GetMatrixHandle("View"), screenCamera.GetView());
     SetHandle(screen->GetMatrixHandle("Projection"), screenCamera.GetProjection());
   }

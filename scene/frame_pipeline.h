@@ -18,6 +18,10 @@ inline constexpr int32_t kPipelineMinDepth = -100;
 inline constexpr int32_t kPipelineMaxDepth = 74;
 // The sRGB-like gamma of the screen pass.
 inline constexpr float kScreenInvGamma = 0.45454544f;
+// Off, the screen pass shows the frame's colours as they are, which is how a picture's own colours
+// (a map drawn in an editor) come out where nothing but a white ambient light falls on them. On
+// unless the game's Config.lua says "noScreenGamma".
+void SetScreenGammaEnabled(bool on);
 
 void RenderIfEnabled(GraphicsDevC& device, RenderAreaC* area);
 void RenderFrame(GraphicsDevC& device, RenderAreaC& area);

@@ -21,6 +21,11 @@
 #include "space/debug_drawable.h"
 #include "space/debug_shapes.h"
 
+// The sprite depths a light reaches until a script sets its range: it lights a pixel whose
+// sprite's depth lies within them.
+inline constexpr float kLightDefaultLowDepth = -30.0f;
+inline constexpr float kLightDefaultHighDepth = 5.0f;
+
 class LightC : public DebugDrawableC {
  public:
   using ObjectHandleC = HandleC<LightSpaceObjectC>;
@@ -147,7 +152,7 @@ class LightC : public DebugDrawableC {
   float volumetricOpacity_ = 0.0f;
   float volumetricRange_ = 1.0f;
   float shadowOpacity_ = 0.0f;
-  Vector2 depthRange_{-30.0f, 5.0f};
+  Vector2 depthRange_{kLightDefaultLowDepth, kLightDefaultHighDepth};
   LightQuadC quad_;
   bool autoQuadSync_ = true;
   float volumeDepth_ = 0.0f;

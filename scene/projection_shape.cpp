@@ -81,6 +81,10 @@ void ProjectionShapeC::AddTriangle(const Vector2& a, const Vector2& b, const Vec
   outline_.AddTriangle(a, b, c);
 }
 
+void ProjectionShapeC::AddEdge(const Vector2& a, const Vector2& b) {
+  outline_.AddEdge(a.x, a.y, b.x, b.y);
+}
+
 void ProjectionShapeC::GenerateProjectionVolume(ProjectionCornersC& corners,
                                                 const Vector4& light) const {
   if (!HasOutline()) {

@@ -65,6 +65,9 @@ class ProjectionShapeC : public DebugDrawableC {
   // Query circles are centred on the position; the last one added sets the query radius.
   void AddQueryCircle(float radius);
   void AddTriangle(const Vector2& a, const Vector2& b, const Vector2& c);
+  // An edge casts when the light is on its right (y up): an outline wound clockwise casts from
+  // its far side only and the shape itself stays lit; one wound the other way shades itself.
+  void AddEdge(const Vector2& a, const Vector2& b);
 
   // Groups keep a light's own objects out of its shadows: equal non-zero groups never interact.
   bool InteractsWithGroup(int group) const { return group_ == 0 || group == 0 || group_ != group; }

@@ -64,6 +64,7 @@ const MapOptionC kOptions[] = {
        double value = 0;
        if (!ReadLimitedNumber(state, value)) return false;
        placement.z = static_cast<float>(value);
+       placement.zGiven = true;
        return true;
      },
      nullptr},

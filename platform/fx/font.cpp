@@ -50,11 +50,12 @@ bool Font::Open(const FontRequest& request, std::string* error) {
     if (error != nullptr) *error = "could not open font file " + path_;
     return false;
   }
-  // The requested height is the whole cell, ascender to descender, not the em.
-  const int cell = std::max(1, request.cellHeight);
+  // The requested height is the whole cell, ascender to descender, unless the em is asked for.
+  const int cell = request.emHeight > 0 ? 1 : std::max(1, request.cellHeight);
   const double span = double(ft.face->ascender - ft.face->descender);
-  const int em =
-      span > 0 ? std::max(1, int(std::lround(cell * ft.face->units_per_EM / span))) : cell;
+  const int em = request.emHeight > 0 ? request.emHeight
+                 : span > 0 ? std::max(1, int(std::lround(cell * ft.face->units_per_EM / span)))
+                            : cell;
   if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(em)) != 0) {
     if (error != nullptr) *error = "font size not available in " + path_;
     return false;

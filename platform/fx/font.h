@@ -16,6 +16,7 @@ namespace fx {
 struct FontRequest {
   std::string face;
   int cellHeight = 0;  // pixels from the top of the tallest glyph to the bottom of the lowest
+  int emHeight = 0;    // when above 0, the em in pixels instead (a typesetter's pixel size)
   int weight = 0;
   bool italic = false;
 };

@@ -553,16 +553,21 @@ TEST_F(PipelineTest, ScreenPassAppliesColourAndGamma) {
     float frame[3];
     float colour[4];
     int want[3];
+    bool gamma = true;
   } cases[] = {
       {{0.25f, 0.5f, 1.0f}, {1, 1, 1, 1}, {136, 186, 255}},
       {{0.25f, 0.5f, 1.0f}, {0.5f, 1, 0, 1}, {99, 186, 0}},
       {{2.0f, 0.0f, 0.0f}, {1, 1, 1, 1}, {255, 0, 0}},  // over-bright clamps on the screen
+      // Config.lua's noScreenGamma: the frame's colours as they are.
+      {{0.25f, 0.5f, 1.0f}, {1, 1, 1, 1}, {64, 128, 255}, false},
   };
   const CameraC screen = ScreenCamera();
   for (const Case& c : cases) {
     Device().ClearTarget(R().frameTarget, c.frame[0], c.frame[1], c.frame[2], 1);
     for (int i = 0; i < 4; ++i) area_.post.screenColor[i] = c.colour[i];
+    SetScreenGammaEnabled(c.gamma);
     RenderScreenPass(Device(), area_, screen);
+    SetScreenGammaEnabled(true);
     const std::vector<uint8_t> back = ReadBackBuffer();
     ASSERT_FALSE(back.empty());
     const size_t centre = (32 * vptest::kScreen + 32) * 4;

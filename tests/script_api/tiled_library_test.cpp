@@ -15,6 +15,7 @@
 #include "physics/collision_space.h"
 #include "graphics/sprite_sheet.h"
 #include "platform/fx/image.h"
+#include "scene/light_space_object.h"
 #include "scene/sprite.h"
 #include "tests/support/lua_fixture.h"
 #include "tests/support/png_writer.h"
@@ -268,7 +269,8 @@ TEST_F(TiledLibraryTest, TextObjectsAreDrawnInTheirBoxes) {
              text(2, R"(halign="center" valign="center")", "Hi") +
              text(3, R"(halign="right" valign="bottom")", "Hi") +
              text(4, R"(wrap="1")", "one two three four five") +
-             text(5, "", "one two three four five") + R"( </objectgroup>
+             text(5, "", "one two three four five") + text(6, R"(pixelsize="14")", "Hello Tiled") +
+             R"( </objectgroup>
 </map>)";
   ASSERT_EQ(Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" + map.string() +
                             "', 0, 0, 16)\n"
@@ -313,7 +315,8 @@ TEST_F(TiledLibraryTest, TextObjectsAreDrawnInTheirBoxes) {
     }
     return found;
   };
-  const InkC red = ink(1), centred = ink(2), corner = ink(3), wrapped = ink(4), long_ = ink(5);
+  const InkC red = ink(1), centred = ink(2), corner = ink(3), wrapped = ink(4), long_ = ink(5),
+             hello = ink(6);
   EXPECT_EQ(red.width, 100);
   EXPECT_EQ(red.height, 60);
   EXPECT_TRUE(red.oneColour);
@@ -332,6 +335,10 @@ TEST_F(TiledLibraryTest, TextObjectsAreDrawnInTheirBoxes) {
   // cut at its edge.
   EXPECT_GT(wrapped.bottom - wrapped.top, long_.bottom - long_.top + 12);
   EXPECT_GT(long_.right, 90);
+  // The pixel size is the em, as the editor sets it: its own picture of this text is 71 x 11
+  // pixels of ink (a cell height of 14 made it 59 x 10).
+  EXPECT_NEAR(hello.right - hello.left + 1, 71, 3);
+  EXPECT_NEAR(hello.bottom - hello.top + 1, 11, 1);
   std::filesystem::remove(map);
 }
 
@@ -395,6 +402,151 @@ TEST_F(TiledLibraryTest, ParallaxLayersFollowTheViewAndImagesRepeat) {
     EXPECT_FLOAT_EQ(strip.GetPosition().y, -3.0f);
   }
   std::filesystem::remove_all(folder);
+}
+
+// With its defaults a map stands where a light made with its defaults reaches (depths 5 down)
+// and behind z 0, where a script's sprites stand by default; a z given stands its first layer
+// there. An object layer's pictures share a depth unless the texture order would draw one
+// beneath an overlapping picture that the editor draws first.
+TEST_F(TiledLibraryTest, DepthsAndZsStandTheMapInLightAndBehindTheGame) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tiled_depths_" + Env());
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"a.png", "b.png"}) {
+    const std::vector<std::uint8_t> png =
+        vptest::MakePng(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255));
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  // Objects in the file's order: a; b over a (b comes later in the texture order, drawn after
+  // a at one depth); a far from both; a over b, which one depth would draw beneath b.
+  std::ofstream(folder / "map.tmx")
+      << R"(<map orientation="orthogonal" width="16" height="2" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="0">
+  <tile id="0"><image source="a.png" width="16" height="16"/></tile>
+  <tile id="1"><image source="b.png" width="16" height="16"/></tile>
+ </tileset>
+ <layer name="ground" width="16" height="2"><data encoding="csv">1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0</data></layer>
+ <objectgroup name="things" draworder="index">
+  <object id="1" gid="1" x="0" y="32" width="16" height="16"/>
+  <object id="2" gid="2" x="8" y="32" width="16" height="16"/>
+  <object id="3" gid="1" x="200" y="32" width="16" height="16"/>
+  <object id="4" gid="1" x="12" y="32" width="16" height="16"/>
+ </objectgroup>
+ <layer name="over" width="16" height="2"><data encoding="csv">0,2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0</data></layer>
+</map>)";
+  AreaC& area = Area(first_);
+  const struct {
+    const char* options;
+    std::string layers;   // name depth lastDepth z lastZ, z in steps of 0.00025
+    std::string objects;  // the depth of each object's sprite
+  } cases[] = {
+      // The nearest picture a step behind 0; each layer a step nearer than the one before, each
+      // object's picture too.
+      {"nil", "ground 5 5 7 7, things 4 3 5 2, over 2 2 1 1", "4 4 4 3"},
+      {"{z = 0}", "ground 5 5 0 0, things 4 3 -2 -5, over 2 2 -6 -6", "4 4 4 3"},
+      {"{depth = 20, z = 1}",
+       "ground 20 20 4000 4000, things 19 18 3998 3995, over 17 17 3994 3994", "19 19 19 18"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(
+        Run(first_, "map, act = VpLoadTiledMap(" + Env() + ", '" + (folder / "map.tmx").string() +
+                        "', 0, 0, 16, " + c.options + ")\nreturn map ~= nil"),
+        "true\n");
+    EXPECT_EQ(ErrorLines(), "");
+    EXPECT_EQ(Run(first_, R"(
+      local out = {}
+      local function steps(z) return string.format('%d', math.floor(z / 0.00025 + 0.5)) end
+      for _, l in ipairs(VpGetTiledMapLayers(map)) do
+        out[#out + 1] = l.name .. ' ' .. l.depth .. ' ' .. l.lastDepth .. ' ' .. steps(l.z) .. ' ' .. steps(l.lastZ)
+      end
+      return table.concat(out, ', '))"),
+              c.layers + "\n");
+    const HandleC<ActorC> actor =
+        area.GetActorSet()->GetActor(std::stoi(Run(first_, "return act")), "test");
+    std::string depths;
+    for (int object = 1; object <= 4; ++object) {
+      const int obIndex = std::stoi(
+          Run(first_, "return VpGetTiledMapObjects(map)[" + std::to_string(object) + "].obIndex"));
+      depths += (depths.empty() ? "" : " ") +
+                std::to_string(actor->GetObjectA(obIndex)->sprite->GetDepth());
+    }
+    EXPECT_EQ(depths, c.objects);
+    Run(first_, "VpUnloadTiledMap(map)");
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A light occluder is its shape's outline, cast from the far side: a platform of three solid
+// tiles (and a box drawn as an object) under a light is shadowed below, never on itself. Made
+// of each tile's two triangles, every tile once shaded half of itself from its diagonal.
+TEST_F(TiledLibraryTest, OccludersAreOutlinesThatLeaveTheirShapesLit) {
+  const std::filesystem::path map =
+      std::filesystem::temp_directory_path() / ("tiled_occluders_" + Env() + ".tmx");
+  // Row 2: a platform over columns 1 to 3, world x 1..4, y -2..-3 at 16 pixels a unit; the box
+  // over x 6..8, y -2..-3.
+  std::ofstream(map)
+      << R"(<map orientation="orthogonal" width="10" height="5" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="1" columns="0">
+  <tile id="0"><objectgroup draworder="index"><object id="1" x="0" y="0" width="16" height="16"/></objectgroup></tile>
+ </tileset>
+ <layer name="ground" width="10" height="5">
+  <properties><property name="light" type="bool" value="true"/></properties>
+  <data encoding="csv">0,0,0,0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0, 0,1,1,1,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0</data>
+ </layer>
+ <objectgroup name="boxes"><object id="1" x="96" y="32" width="32" height="16"><properties><property name="light" type="bool" value="true"/></properties></object></objectgroup>
+</map>)";
+  ASSERT_TRUE(LoadsIntoMapAndAct(map));
+  EXPECT_EQ(ErrorLines(), "");
+  EXPECT_EQ(Run(first_, "return VpGetTiledMapInfo(map).lightOccluders"), "2\n");
+  std::vector<RefC<ObjectC>> objects;
+  Area(first_)
+      .GetActorSet()
+      ->GetActor(std::stoi(Run(first_, "return act")), "test")
+      ->GetAliveObjects(objects);
+  const auto inShadow = [](const ShadowGeometryC& shadow, float x, float y) {
+    const auto side = [](const Vector2& a, const Vector2& b, float px, float py) {
+      return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    for (std::size_t i = 0; i + 2 < shadow.indices.size(); i += 3) {
+      const Vector2& a = shadow.vertices[shadow.indices[i]];
+      const Vector2& b = shadow.vertices[shadow.indices[i + 1]];
+      const Vector2& c = shadow.vertices[shadow.indices[i + 2]];
+      const float ab = side(a, b, x, y), bc = side(b, c, x, y), ca = side(c, a, x, y);
+      if ((ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0)) return true;
+    }
+    return false;
+  };
+  const struct {
+    float left, right;  // the shape's extent in x; both span y -3..-2
+  } shapes[] = {{1, 4}, {6, 8}};
+  int found = 0;
+  for (const RefC<ObjectC>& object : objects) {
+    if (!object->lightObject.IsValid()) continue;
+    const LightSpaceObjectC& occluder = *object->lightObject.operator->();
+    // One loop of four edges: the platform's tiles merged.
+    EXPECT_EQ(occluder.GetOutline().edges.size(), 4u);
+    // The layer's occluder stands at the map's corner, the box's at its own point.
+    {
+      const auto& shape = shapes[occluder.GetPosition().x < 1 ? 0 : 1];
+      const float middle = (shape.left + shape.right) / 2;
+      for (const float lightX : {middle, shape.left - 1, shape.right + 1}) {
+        SCOPED_TRACE(lightX);
+        ShadowGeometryC shadow;
+        occluder.GenerateProjectionGeometry(shadow, Vector4{lightX, 2, 0, 1}, 0, 50);
+        if (shadow.indices.empty()) continue;
+        ++found;
+        for (float x = shape.left + 0.05f; x < shape.right; x += 0.1f) {
+          for (float y = -2.95f; y < -2; y += 0.1f)
+            EXPECT_FALSE(inShadow(shadow, x, y)) << x << "," << y;
+        }
+        EXPECT_TRUE(inShadow(shadow, middle, -4)) << "below the shape";
+      }
+    }
+  }
+  EXPECT_EQ(found, 6);
+  std::filesystem::remove(map);
 }
 
 TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/fx/image.h"
+#include "scene/light_space.h"
 #include "scene/sprite_space.h"
 #include "tests/support/area_render.h"
 
@@ -241,6 +242,79 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
     EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
     TakeConsole();
   }
+}
+
+float Brightness(const vptest::Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }
+
+// A map and a light made with their defaults meet: the light lights the map's tiles (a map once
+// stood at depth 74, past a light's reach, and stayed black under it). And a sprite made with its
+// defaults after the map is drawn in front of every layer of it (the map's later layers once
+// stood nearer than z 0 and hid it).
+TEST_F(TiledRenderTest, DefaultsLightTheMapAndPutTheGamesSpritesInFront) {
+  VP_REQUIRE_DEVICE();
+  const std::string white =
+      vptest::WriteImage("tiled_white8.png", 8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
+  const std::string red =
+      vptest::WriteImage("tiled_red4.png", 4, 4, std::vector<uint32_t>(16, 0xFF0000FF));
+  std::string cells = "1";
+  for (int cell = 1; cell < 64; ++cell) cells += ",1";
+  const fs::path map = vptest::RenderWorld().scratch / "tiled_defaults.tmx";
+  std::ofstream(map)
+      << R"(<map orientation="orthogonal" width="8" height="8" tilewidth="8" tileheight="8">
+ <tileset firstgid="1" name="w" tilewidth="8" tileheight="8" tilecount="1" columns="1"><image source=")"
+      << white << R"(" width="8" height="8"/></tileset>
+ <layer name="floor" width="8" height="8"><data encoding="csv">)"
+      << cells << R"(</data></layer>
+ <layer name="top" width="8" height="8"><data encoding="csv">)"
+      << cells << R"(</data></layer>
+</map>)";
+  // The map over the whole view, one map pixel a unit; a light at the centre; the game's red
+  // sprite left of it.
+  ASSERT_EQ(
+      Run(first_, "local env = " + std::to_string(first_) +
+                      "\n"
+                      "local map, mapAct = VpLoadTiledMap(env, '" +
+                      map.string() +
+                      "', -32, 32, 1)\n"
+                      "local act = CppCreateActor(env, '')\n"
+                      "local lamp, hero = CppCreateObject(env, act), CppCreateObject(env, act)\n"
+                      "CppCreateLightZorvel(env, act, lamp, 0, 0, 0)\n"
+                      "CppSetLightPosition(env, act, lamp, 0, 0)\n"
+                      "CppSetLightRange(env, act, lamp, 40)\n"
+                      "CppSetLightColor(env, act, lamp, 1, 1, 1)\n"
+                      "CppCreateSpriteZorvel(env, act, hero)\n"
+                      "local clip = CppCreateClipHandleFromSegmentedImage(env, act, '" +
+                      red +
+                      "', 4, 4, 1, 1, 0.5, 0.5, 1)\n"
+                      "CppSetSpriteClip(env, act, hero, clip)\n"
+                      "CppSetUnitResolutionSprite(env, act, hero, 1, 1)\n"
+                      "CppSetSpriteScale(env, act, hero, 8, 8)\n"
+                      "CppSetSpritePosition(env, act, hero, -12, 0)\n"
+                      "return map ~= nil"),
+      "true\n");
+  AreaC& area = Area(first_);
+  vptest::AreaSheetsViewC view(area);
+  view.camera = vptest::PlaneCamera();
+  view.post.godRaysEnabled = false;
+  const vptest::ReadBackC frame = [&] {
+    vptest::InFolderC content(VORPANE_CONTENT_DIR);
+    area.SpriteSheets().LoadTextures(*gTextureDatabase);
+    area.GetSpriteSpace()->Update(0.0);
+    area.GetSpriteSpace()->BuildDrawList(view.drawList, view.camera);
+    area.GetLightSpace()->Update(view.camera, view.lights);
+    EXPECT_EQ(view.lights.size(), 1u);
+    RenderFrame(*vptest::RenderWorld().device, view);
+    return vptest::ReadBackC(GetRenderResources().frameTarget);
+  }();
+  const vptest::Rgba tile = frame.At(vptest::Column(6), vptest::Row(6));
+  EXPECT_GT(Brightness(tile), 0.3f) << "a tile by the light is lit";
+  EXPECT_GT(Brightness(tile), Brightness(frame.At(vptest::Column(-30), vptest::Row(30))))
+      << "and more than one at the light's edge";
+  const vptest::Rgba hero = frame.At(vptest::Column(-12), vptest::Row(0));
+  EXPECT_GT(hero.r, 0.2f);
+  EXPECT_LT(hero.g, hero.r * 0.3f) << "the game's red sprite shows over the white tiles";
+  view.lights.clear();
+  view.drawList.clear();
 }
 
 }  // namespace

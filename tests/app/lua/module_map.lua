@@ -24,6 +24,13 @@ function OnLoad()
   check(near(left, -10) and near(bottom, -5) and near(right, 10) and near(top, 5),
         string.format("bounds %s %s %s %s", left, bottom, right, top))
   check(level.info.bodies == 1 and level.info.navOccluders == 1, "bodies " .. level.info.bodies)
+  -- With the defaults a light the module makes (its depths -30 to 5) reaches every layer, and
+  -- the game's sprites (at z 0) stand in front of them all.
+  for _, l in ipairs(level.layers) do
+    check(l.depth <= 5 and l.lastDepth >= -30 and l.z > 0 and l.lastZ > 0,
+          string.format("layer %s at depths %d to %d, z %g to %g", l.name, l.depth, l.lastDepth,
+                        l.z, l.lastZ))
+  end
 
   -- Looking up: by name, by type, by layer, by a function; properties of the map, a layer and
   -- an object, with a fallback.
