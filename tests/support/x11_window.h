@@ -101,13 +101,15 @@ class EngineWindowC {
 
   // Down, and up again `held` later; a tap that comes before the window has the focus is lost.
   void TapKey(KeySym symbol, std::chrono::milliseconds held = std::chrono::milliseconds(200)) {
-    const KeyCode key = XKeysymToKeycode(display_, symbol);
-    XTestFakeKeyEvent(display_, key, True, CurrentTime);
-    XSync(display_, False);
+    FakeKey(symbol, true);
     std::this_thread::sleep_for(held);
-    XTestFakeKeyEvent(display_, key, False, CurrentTime);
-    XSync(display_, False);
+    FakeKey(symbol, false);
   }
+
+  // The key down, or up again: a key the engine reads as "down now" once a frame is held until
+  // what it does is seen, since a frame on a loaded machine outlasts any fixed tap.
+  void KeyDown(KeySym symbol) { FakeKey(symbol, true); }
+  void KeyUp(KeySym symbol) { FakeKey(symbol, false); }
 
   // The focus to the window, then a tap of the key.
   void Press(KeySym symbol) {
@@ -164,6 +166,12 @@ class EngineWindowC {
   }
 
  private:
+  void FakeKey(KeySym symbol, bool down) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down ? True : False,
+                      CurrentTime);
+    XSync(display_, False);
+  }
+
   Display* display_;
   Window window_ = 0;
 };

@@ -7,6 +7,7 @@ local envIndex = vp.env
 
 local frame = 0
 local flatDown = 0
+local focused = false
 
 function vp.on_key_pressed(key) PrintLn("vp key pressed " .. key) end
 function vp.on_key_released(key) PrintLn("vp key released " .. key) end
@@ -23,6 +24,12 @@ function UpdateArea(dt)
   vp.update(dt)
   if CppGetKeyDown(envIndex, vp.keys.code("a")) == true then flatDown = flatDown + 1 end
   if frame == 3 then PrintLn("vp input ready") end
+  -- The window system tells of the focus a while after it moved: a tap before then is not the
+  -- game's, so the test taps once this is printed.
+  if not focused and CppGetInputEnabled() then
+    focused = true
+    PrintLn("vp window focused")
+  end
   if frame % 10 == 0 then PrintLn("vp flat saw a down in " .. flatDown .. " frames") end
   local until_ = os.clock() + 0.15
   while os.clock() < until_ do end
