@@ -41,12 +41,12 @@ int FramesAfter(const std::string& output, const std::string& mark = "") {
 }
 
 // Bar pixels in the profiler's box: the 480 x 150 pixels above the 8 at the bottom of the sample
-// project's 800 x 600 window. The bars are opaque and bright; the backdrop under them dims this
-// empty, dark area to at most 40% and the faint time lines add little, so nothing else in the
-// box has a channel above 160.
+// project's 800 x 600 window. Each part's bar has its own strong colour; the backdrop under them
+// only dims this empty, grey area and the time lines are white, so nothing else in the box is
+// that colourful.
 int BarPixels(vptest::EngineWindowC& window) {
   return vptest::CountPixels(window.Capture(8, 600 - 8 - 150, 480, 150), [](const std::uint8_t* p) {
-    return std::max({p[0], p[1], p[2]}) > 160;
+    return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) >= 80;
   });
 }
 
