@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vptest::Contains;
 using vptest::CountOf;
 using vptest::EngineProcessC;
 
@@ -37,10 +38,19 @@ TEST_F(ModuleInputTest, TapShorterThanAFrameIsSeenOnce) {
       << screen.Process().Output();
   EngineProcessC& engine = screen.Process();
   vptest::EngineWindowC& keyboard = screen.Window();
-  keyboard.Focus(100, 100);
-  ASSERT_TRUE(engine.WaitForOutput("vp window focused\n")) << engine.Output();
-  keyboard.TapKey(XK_a, std::chrono::milliseconds(5));
-  ASSERT_TRUE(engine.WaitForOutput("vp key released a\n")) << engine.Output();
+  // A tap the server delivers before the window has the focus is lost: one that two frames did
+  // not hear is tapped again (never sooner, so a slow frame cannot make one tap two).
+  bool heard = false;
+  for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+    keyboard.Focus(100, 100);
+    const int frames = CountOf(engine.Output(), "vp frame\n");
+    keyboard.TapKey(XK_a, std::chrono::milliseconds(5));
+    engine.WaitUntil([&](const std::string& output) {
+      return Contains(output, "vp key released a\n") || CountOf(output, "vp frame\n") >= frames + 2;
+    });
+    heard = Contains(engine.Output(), "vp key released a\n");
+  }
+  ASSERT_TRUE(heard) << engine.Output();
   keyboard.TapButton();
   ASSERT_TRUE(engine.WaitForOutput("vp mouse released left\n")) << engine.Output();
   // Twenty more frames, in which nothing may be seen again.

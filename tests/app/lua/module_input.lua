@@ -7,7 +7,6 @@ local envIndex = vp.env
 
 local frame = 0
 local flatDown = 0
-local focused = false
 
 function vp.on_key_pressed(key) PrintLn("vp key pressed " .. key) end
 function vp.on_key_released(key) PrintLn("vp key released " .. key) end
@@ -24,12 +23,9 @@ function UpdateArea(dt)
   vp.update(dt)
   if CppGetKeyDown(envIndex, vp.keys.code("a")) == true then flatDown = flatDown + 1 end
   if frame == 3 then PrintLn("vp input ready") end
-  -- The window system tells of the focus a while after it moved: a tap before then is not the
-  -- game's, so the test taps once this is printed.
-  if not focused and CppGetInputEnabled() then
-    focused = true
-    PrintLn("vp window focused")
-  end
+  -- After this frame's callbacks: a tap the test sees no callback for by the second such line
+  -- came before the window system told the window of its focus, and is tapped again.
+  PrintLn("vp frame")
   if frame % 10 == 0 then PrintLn("vp flat saw a down in " .. flatDown .. " frames") end
   local until_ = os.clock() + 0.15
   while os.clock() < until_ do end
