@@ -16,9 +16,10 @@
 namespace vptest {
 
 // How long a test waits for the engine to print a line, to show something or to end. Only a
-// failing test waits that long; a loaded machine (CI beside other jobs) may take minutes to start
-// the engine, so the deadline is for a process that will never get there.
-inline constexpr std::chrono::seconds kEngineLimit{300};
+// failing test waits that long; a loaded machine (CI beside other jobs) takes a minute to start
+// the engine at worst, so the deadline is for a process that will never get there. It stays well
+// under ctest's 300 s for a test, so a failure is told by the test rather than cut off.
+inline constexpr std::chrono::seconds kEngineLimit{120};
 
 struct RunResult {
   int exitCode = -1;      // -1 when the process did not exit by itself

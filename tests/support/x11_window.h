@@ -16,7 +16,9 @@
 
 namespace vptest {
 
-// The top-level window whose _NET_WM_PID is `pid` at or below `window`, or 0.
+// The shown top-level window whose _NET_WM_PID is `pid` at or below `window`, or 0. Only a shown
+// one: the toolkits keep hidden windows of the same process (GDK's client leader), which take
+// neither the focus nor a read-back.
 inline Window FindWindowOf(Display* display, Window window, pid_t pid) {
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
   if (pidAtom != None) {
@@ -27,9 +29,12 @@ inline Window FindWindowOf(Display* display, Window window, pid_t pid) {
     if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
                            &count, &after, &data) == Success &&
         data != nullptr) {
-      const bool match = format == 32 && count == 1 &&
-                         static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+      bool match = format == 32 && count == 1 &&
+                   static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
       XFree(data);
+      XWindowAttributes attributes{};
+      match = match && XGetWindowAttributes(display, window, &attributes) != 0 &&
+              attributes.map_state == IsViewable;
       if (match) return window;
     }
   }
