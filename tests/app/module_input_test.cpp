@@ -40,19 +40,23 @@ TEST_F(ModuleInputTest, TapShorterThanAFrameIsSeenOnce) {
   vptest::EngineWindowC& keyboard = screen.Window();
   // A tap the server delivers before the window has the focus is lost: one that two frames did
   // not hear is tapped again (never sooner, so a slow frame cannot make one tap two).
-  bool heard = false;
-  for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
-    keyboard.Focus(100, 100);
-    const int frames = CountOf(engine.Output(), "vp frame\n");
-    keyboard.TapKey(XK_a, std::chrono::milliseconds(5));
-    engine.WaitUntil([&](const std::string& output) {
-      return Contains(output, "vp key released a\n") || CountOf(output, "vp frame\n") >= frames + 2;
-    });
-    heard = Contains(engine.Output(), "vp key released a\n");
-  }
-  ASSERT_TRUE(heard) << engine.Output();
-  keyboard.TapButton();
-  ASSERT_TRUE(engine.WaitForOutput("vp mouse released left\n")) << engine.Output();
+  const auto tapUntilHeard = [&](const auto& tap, const std::string& heardLine) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      keyboard.Focus(100, 100);
+      const int frames = CountOf(engine.Output(), "vp frame\n");
+      tap();
+      engine.WaitUntil([&](const std::string& output) {
+        return Contains(output, heardLine) || CountOf(output, "vp frame\n") >= frames + 2;
+      });
+      if (Contains(engine.Output(), heardLine)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(tapUntilHeard([&] { keyboard.TapKey(XK_a, std::chrono::milliseconds(5)); },
+                            "vp key released a\n"))
+      << engine.Output();
+  ASSERT_TRUE(tapUntilHeard([&] { keyboard.TapButton(); }, "vp mouse released left\n"))
+      << engine.Output();
   // Twenty more frames, in which nothing may be seen again.
   const int counts = CountOf(engine.Output(), "vp flat saw");
   ASSERT_TRUE(engine.WaitUntil([&](const std::string& output) {
