@@ -31,9 +31,11 @@ its own "Gpu Programs/" or "Scripts/Temp_Resources/" files uses those.
   --help         print this help and exit
 
 VORPANE_SAMPLE_FRAMES=N in the environment ends a run as --frames N does; --frames wins.
-Exit codes: 0 the run ended (ESC, closing the window, a script, the frame limit); 1 the game
-folder holds no Config.lua or it cannot be run; 2 a wrong command line; 3 the game folder does
-not exist or is no folder; 4 --new could not write its folder.
+Exit codes: 0 the run ended (ESC, closing the window, a script, the frame limit, SIGINT, SIGTERM
+or SIGHUP, the reader of its output going away); 1 the game folder holds no Config.lua or it
+cannot be run; 2 a wrong command line; 3 the game folder does not exist or is no folder; 4 --new
+could not write its folder. A signal a second or more after the first, or a third, ends a run
+stuck in its shut-down at once, by that signal (a shell shows 128 + its number: 143 for SIGTERM).
 Writing a game: docs/writing-a-game.md; the script functions: docs/script-api.md (in the source
 tree, and in /usr/share/doc/vorpane/ where the package is installed).
 )";

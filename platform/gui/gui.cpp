@@ -236,7 +236,11 @@ Handle CreateWindow(const std::string& caption, int width, int height,
   // A caption, a close box and a minimise box, but no sizing: the controls are laid out in pixels.
   gtk_window_set_resizable(GTK_WINDOW(entry.widget), FALSE);
   gtk_widget_set_size_request(entry.widget, width, height);
-  entry.fixed = gtk_fixed_new();
+  // A layout, not a fixed container: a fixed one asks for room for every control, so a control
+  // placed far out (a script may pass any position and size) grew the window to the toolkit's
+  // largest, tens of seconds and gigabytes of work for the X server. As with child windows
+  // elsewhere, the window keeps its size and what lies beyond it is cut off.
+  entry.fixed = gtk_layout_new(nullptr, nullptr);
   gtk_container_add(GTK_CONTAINER(entry.widget), entry.fixed);
   entry.rect = {0, 0, width, height};
   GtkWidget* widget = entry.widget;
@@ -283,7 +287,7 @@ Handle CreateControl(ControlKind kind, Handle parent, const std::string& caption
   MakeWidgets(entry, caption, image);
   // A combo box's height counts its drop-down list; the closed box keeps its natural height.
   gtk_widget_set_size_request(entry.widget, width, kind == ControlKind::kCombo ? -1 : height);
-  gtk_fixed_put(GTK_FIXED(fixed), entry.widget, x, y);
+  gtk_layout_put(GTK_LAYOUT(fixed), entry.widget, x, y);
   GtkWidget* widget = entry.widget;
   Handle handle = Register(std::move(entry));
   if (kind == ControlKind::kButton)

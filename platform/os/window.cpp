@@ -1,10 +1,18 @@
 #include "platform/os/window.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -69,38 +77,84 @@ std::vector<WindowHandle> LiveWindows() {
 }
 
 // --- interrupt signals ----------------------------------------------------------------------
+// SIGINT, SIGTERM and SIGHUP all ask the run to end through shut-down. Signals that come together
+// are one request: `timeout` sends its signal to the process and then to the process group, so
+// two arrive within microseconds. A stuck run can still be stopped: a signal at least a second
+// after the first, or a third one, takes the default action. SIGPIPE is ignored; a write to a
+// closed pipe fails instead, and a console that has gone ends the run like a signal.
 
-std::atomic<bool> gInterrupted{false};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::int64_t kForceAfterNanoseconds = 1'000'000'000;
+
+std::atomic<bool> gInterrupted{false};  // a request the windows were not yet told of
+std::atomic<int> gSignalsSeen{0};
+std::atomic<std::int64_t> gFirstSignalAt{0};  // 0 while the first is still being taken
+bool gConsoleGoneSeen = false;
 bool gSignalsInstalled = false;
-struct sigaction gSavedInt, gSavedTerm;
+struct sigaction gSavedEnd[std::size(kEndSignals)], gSavedPipe;
 
-// The first signal asks the windows to close; a second one before they were told of the first
-// takes the default action, so a stuck process can still be stopped.
-void OnInterrupt(int signalNumber) {
-  if (gInterrupted.exchange(true)) {
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
+std::int64_t MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Async-signal-safe: atomics, clock_gettime, signal and raise only.
+void OnEndSignal(int signalNumber) {
+  const int savedErrno = errno;
+  const std::int64_t now = MonotonicNanoseconds();
+  const int before = gSignalsSeen.fetch_add(1);
+  if (before == 0) {
+    gFirstSignalAt.store(now);
+    gInterrupted.store(true);
+  } else {
+    const std::int64_t first = gFirstSignalAt.load();
+    if (before >= 2 || (first != 0 && now - first >= kForceAfterNanoseconds)) {
+      signal(signalNumber, SIG_DFL);
+      raise(signalNumber);
+    }
   }
+  errno = savedErrno;
 }
 
 void InstallSignalHandlers() {
   if (gSignalsInstalled) return;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnInterrupt;
+  action.sa_handler = OnEndSignal;
+  // One handler at a time on a thread, so the first signal is recorded whole before the next.
   sigemptyset(&action.sa_mask);
+  for (int signalNumber : kEndSignals) sigaddset(&action.sa_mask, signalNumber);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &gSavedInt);
-  sigaction(SIGTERM, &action, &gSavedTerm);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+    sigaction(kEndSignals[i], &action, &gSavedEnd[i]);
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &gSavedPipe);
   gSignalsInstalled = true;
 }
 
 void RestoreSignalHandlers() {
   if (!gSignalsInstalled) return;
-  sigaction(SIGINT, &gSavedInt, nullptr);
-  sigaction(SIGTERM, &gSavedTerm, nullptr);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+    sigaction(kEndSignals[i], &gSavedEnd[i], nullptr);
+  sigaction(SIGPIPE, &gSavedPipe, nullptr);
   gSignalsInstalled = false;
   gInterrupted = false;
+  gSignalsSeen = 0;
+  gFirstSignalAt = 0;
+  gConsoleGoneSeen = false;
+}
+
+// Whether a write to standard output has failed because nobody reads it any more (the reader of
+// its pipe or socket has gone, or its terminal was hung up). Only looked at once a write failed,
+// so a healthy console costs nothing.
+bool ConsoleGone() {
+  if (!std::cout.bad() && std::ferror(stdout) == 0) return false;
+  pollfd console{STDOUT_FILENO, 0, 0};
+  return poll(&console, 1, 0) == 1 && (console.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 // --- SDL ------------------------------------------------------------------------------------
@@ -214,6 +268,10 @@ LResult CallProcedure(WindowHandle window, std::uint32_t code, WParam wParam, LP
 void PumpWindowSystem() {
   // Kept until there is a window to tell: a signal caught early in start-up is acted on once
   // the game window exists, not dropped.
+  if (gSignalsInstalled && !gConsoleGoneSeen && ConsoleGone()) {
+    gConsoleGoneSeen = true;
+    gInterrupted = true;
+  }
   if (gInterrupted.load()) {
     const std::vector<WindowHandle> windows = LiveWindows();
     if (!windows.empty() && gInterrupted.exchange(false)) {

@@ -7,10 +7,11 @@
 //  - kSurfaceTool: a window whose on-screen part is made by the gui stand-in, through the
 //    ToolSurfaceC it installs. Without one, such a window exists for messages only.
 //
-// SIGINT and SIGTERM, once caught (CatchInterruptSignals, or the first window created), reach
-// every live window as kMsgClose; the default handling of a close destroys the window (the game
-// window's procedure then ends the loop). One that comes before any window exists waits for the
-// first window.
+// SIGINT, SIGTERM and SIGHUP, once caught (CatchInterruptSignals, or the first window created),
+// reach every live window as kMsgClose; the default handling of a close destroys the window (the
+// game window's procedure then ends the loop). One that comes before any window exists waits for
+// the first window. SIGPIPE is ignored then, and standard output whose reader has gone (seen
+// after a write to it failed) is taken as such a signal.
 //
 // Every function here is for the main thread.
 
@@ -24,10 +25,11 @@ namespace os {
 
 enum class SurfaceKind { kGame, kTool };
 
-// Takes SIGINT and SIGTERM from their default action (which ends the process at once), as
-// described above; a second signal before the windows were told of the first takes the default
-// action, so a stuck process can still be stopped. Creating a window does this too; a program
-// calls it first thing so that no moment of its start-up ends by the default action.
+// Takes SIGINT, SIGTERM, SIGHUP and SIGPIPE from their default action (which ends the process at
+// once), as described above. Signals that come together are one request; a signal at least a
+// second after the first, or a third one, takes the default action, so a process stuck in its
+// shut-down can still be stopped. Creating a window does this too; a program calls it first
+// thing so that no moment of its start-up ends by the default action.
 void CatchInterruptSignals();
 
 struct WindowClassC {

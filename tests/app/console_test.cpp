@@ -44,9 +44,9 @@ function UpdateArea(dt) end
 )");
   EngineProcessC engine;
   ASSERT_TRUE(engine.Start({}));
-  ASSERT_TRUE(WaitForFile(dir_.Path() / "written", 60s)) << engine.Output();
+  ASSERT_TRUE(WaitForFile(dir_.Path() / "written", vptest::kEngineLimit)) << engine.Output();
   kill(engine.Pid(), SIGKILL);
-  const RunResult run = engine.Wait(60s);
+  const RunResult run = engine.Wait();
   EXPECT_TRUE(Contains(run.output, "Initialize\n")) << run.output;
   EXPECT_TRUE(Contains(run.output, "the last line before the kill\n")) << run.output;
 }

@@ -4,25 +4,22 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/engine_process.h"
-#include "tests/support/x11_window.h"
+#include "tests/support/engine_screen.h"
 
 namespace {
 
 using vptest::Contains;
-using vptest::EngineProcessC;
+using vptest::EngineOnScreenC;
 using vptest::EngineRunTest;
-using namespace std::chrono_literals;
 
-// An error in three frames: the overlay shows it once, with its count, until its key.
+// An error in three frames: the overlay shows it once, with its count, until its key. By frame 8
+// the overlay would have been drawn over several frames.
 const char* const kAreaScript = R"(
 local frames = 0
 function OnLoad() end
@@ -31,6 +28,7 @@ function UpdateArea(dt)
   frames = frames + 1
   if frames == 2 then PrintLn("about to fail") end
   if frames >= 3 and frames <= 5 then error("the area script went wrong") end
+  if frames == 8 then PrintLn("frame 8") end
 end
 )";
 
@@ -47,23 +45,16 @@ TEST_F(EngineRunTest, LuaErrorsShowOverTheFrameUntilTheirKey) {
   for (bool on : {false, true}) {
     SCOPED_TRACE(on);
     dir_.WriteFile("Config.lua", config + "showErrorsOnScreen = " + (on ? "true" : "false") + "\n");
-    EngineProcessC engine;
-    ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
-    ASSERT_TRUE(engine.WaitForOutput("the area script went wrong", 60s)) << engine.Output();
-    std::this_thread::sleep_for(700ms);
-    vptest::EngineWindowC screen;
-    ASSERT_TRUE(screen.Find(engine.Pid()));
-    const int shown = OverlayPixels(screen);
+    EngineOnScreenC screen;
+    ASSERT_TRUE(screen.Start("the area script went wrong")) << screen.Process().Output();
     if (on) {
-      EXPECT_GT(shown, 50);
-      screen.Press(XK_F6);
-      std::this_thread::sleep_for(500ms);
-      EXPECT_EQ(OverlayPixels(screen), 0);
+      EXPECT_GT(screen.WaitForPixels(OverlayPixels, [](int shown) { return shown > 50; }), 50);
+      EXPECT_TRUE(screen.HoldKeyUntil(XK_F6, [&] { return OverlayPixels(screen.Window()) == 0; }));
     } else {
-      EXPECT_EQ(shown, 0);
+      ASSERT_TRUE(screen.Process().WaitForOutput("frame 8")) << screen.Process().Output();
+      EXPECT_EQ(OverlayPixels(screen.Window()), 0);
     }
-    kill(engine.Pid(), SIGTERM);
-    const vptest::RunResult run = engine.Wait(60s);
+    const vptest::RunResult run = screen.Process().End();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "the area script went wrong")) << run.output;
   }
@@ -75,22 +66,17 @@ TEST_F(EngineRunTest, ASyntaxErrorStaysOnScreenUntilTheNextGoodSave) {
   const std::string config = vptest::ReadFile(dir_.Path() / "Config.lua");
   dir_.WriteFile("Config.lua", config + "showErrorsOnScreen = true\nreloadOnSave = true\n");
   dir_.WriteFile("Scripts/Area_Sample.lua", "function OnLoad( end\n");
-  EngineProcessC engine;
-  ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
-  ASSERT_TRUE(engine.WaitForOutput("Area_Sample.lua:1:", 60s)) << engine.Output();
-  std::this_thread::sleep_for(700ms);
-  vptest::EngineWindowC screen;
-  ASSERT_TRUE(screen.Find(engine.Pid()));
-  EXPECT_GT(OverlayPixels(screen), 50) << engine.Output();
+  EngineOnScreenC screen;
+  ASSERT_TRUE(screen.Start("Area_Sample.lua:1:")) << screen.Process().Output();
+  EXPECT_GT(screen.WaitForPixels(OverlayPixels, [](int shown) { return shown > 50; }), 50)
+      << screen.Process().Output();
 
   std::ofstream(dir_.Path() / "Scripts/Area_Sample.lua", std::ios::trunc)
       << "function OnLoad() PrintLn('the good script') end\n"
          "function UpdateCamera(dt) end\nfunction UpdateArea(dt) end\n";
-  ASSERT_TRUE(engine.WaitForOutput("the good script", 30s)) << engine.Output();
-  std::this_thread::sleep_for(700ms);
-  EXPECT_EQ(OverlayPixels(screen), 0);
-  kill(engine.Pid(), SIGTERM);
-  EXPECT_EQ(engine.Wait(60s).exitCode, 0);
+  ASSERT_TRUE(screen.Process().WaitForOutput("the good script")) << screen.Process().Output();
+  EXPECT_EQ(screen.WaitForPixels(OverlayPixels, [](int shown) { return shown == 0; }), 0);
+  EXPECT_EQ(screen.Process().End().exitCode, 0);
 }
 
 }  // namespace

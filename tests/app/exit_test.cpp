@@ -1,16 +1,22 @@
-// However a run is ended (the close message, SIGINT, SIGTERM, a script), shut-down releases
-// every GPU object while the GL context still exists and the process exits with 0; an area
+// However a run is ended (the close message, SIGINT, SIGTERM, SIGHUP, a closed output pipe, a
+// script), shut-down releases every GPU object while the GL context still exists and the
+// process exits with 0 (a process stuck in its shut-down still ends by a later signal); an area
 // killed while it loads is replaced without the frame waiting for workers that have left.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/engine_process.h"
@@ -55,15 +61,93 @@ void ExpectCleanEnd(const RunResult& run) {
   EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
 }
 
+// Whether `signalNumber` is still waiting to be taken by process `pid`.
+bool SignalPending(pid_t pid, int signalNumber) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("ShdPnd:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signalNumber - 1) & 1) != 0;
+  }
+  return false;
+}
+
+// As `timeout` sends a signal: to the process, then to its process group, which holds the process
+// again. The second comes once the first was taken (two waiting at once would be one).
+void SendTwice(pid_t pid, int signalNumber) {
+  kill(pid, signalNumber);
+  const auto deadline = std::chrono::steady_clock::now() + vptest::kEngineLimit;
+  while (SignalPending(pid, signalNumber) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  kill(pid, signalNumber);
+}
+
 TEST_F(EngineRunTest, InterruptSignalsEndTheRunThroughShutDown) {
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     EngineProcessC engine;
     ASSERT_TRUE(engine.Start({}));
-    ASSERT_TRUE(engine.WaitForOutput(kFirstFrame, 60s)) << engine.Output();
-    kill(engine.Pid(), signalNumber);
-    ExpectCleanEnd(engine.Wait(60s));
+    ASSERT_TRUE(engine.WaitForOutput(kFirstFrame)) << engine.Output();
+    SendTwice(engine.Pid(), signalNumber);
+    ExpectCleanEnd(engine.Wait());
   }
+}
+
+// A shut-down that never ends (here a finalizer that loops, run when the area's Lua state is
+// closed) is still ended by a signal that comes a second or more after the first.
+TEST_F(EngineRunTest, ALaterSignalEndsAShutDownThatHangs) {
+  dir_.WriteFile("Scripts/Area_Sample.lua", R"(
+stuck = setmetatable({}, {__gc = function()
+  io.stdout:write("shut-down hangs\n")
+  io.stdout:flush()
+  while true do end
+end})
+function OnLoad() end
+function UpdateCamera(dt) end
+function UpdateArea(dt) PrintLn("frame") end
+)");
+  EngineProcessC engine;
+  ASSERT_TRUE(engine.Start({}));
+  ASSERT_TRUE(engine.WaitForOutput("frame")) << engine.Output();
+  SendTwice(engine.Pid(), SIGTERM);
+  const auto first = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine.WaitForOutput("shut-down hangs")) << engine.Output();
+  // The gap between the two signals is what is tested, not a wait for the engine.
+  std::this_thread::sleep_until(first + 2s);
+  const RunResult run = engine.End(SIGTERM);
+  EXPECT_EQ(run.endedBySignal, SIGTERM) << run.output;
+}
+
+// Standard output into a pipe whose reader goes away (`Vorpane | head`): the failed write ends the
+// run through shut-down, with 0, where SIGPIPE would kill it.
+TEST_F(EngineRunTest, OutputToAClosedPipeEndsTheRunThroughShutDown) {
+  dir_.WriteFile("Scripts/Area_Sample.lua", R"(
+function OnLoad() end
+function UpdateCamera(dt) end
+function UpdateArea(dt) PrintLn("frame") end
+)");
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  EngineProcessC engine;
+  const bool started = engine.Start({}, {}, ends[1]);
+  close(ends[1]);
+  ASSERT_TRUE(started);
+  // What `head` reads before it goes: until the frames have begun.
+  std::string read;
+  const auto deadline = std::chrono::steady_clock::now() + vptest::kEngineLimit;
+  while (!Contains(read, "frame\n") && std::chrono::steady_clock::now() < deadline) {
+    pollfd pipeEnd{ends[0], POLLIN, 0};
+    if (poll(&pipeEnd, 1, 100) != 1) continue;
+    char buffer[4096];
+    const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
+    if (count <= 0) break;
+    read.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(ends[0]);
+  ASSERT_TRUE(Contains(read, "frame\n")) << read;
+  const RunResult run = engine.Wait();
+  EXPECT_EQ(run.endedBySignal, 0);
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 // A signal at the very start, before the window exists (here while "Config.lua" runs, held
@@ -81,10 +165,10 @@ TEST_F(EngineRunTest, InterruptBeforeTheWindowExistsEndsTheRunAfterStartUp) {
                        config);
     EngineProcessC engine;
     ASSERT_TRUE(engine.Start({}));
-    ASSERT_TRUE(engine.WaitForOutput("config runs", 60s)) << engine.Output();
+    ASSERT_TRUE(engine.WaitForOutput("config runs")) << engine.Output();
     kill(engine.Pid(), signalNumber);
     dir_.WriteFile("signalled", "");
-    const RunResult run = engine.Wait(60s);
+    const RunResult run = engine.Wait();
     ExpectCleanEnd(run);
     EXPECT_TRUE(Contains(run.output, "DEBUG: done initializing game")) << run.output;
   }
@@ -95,9 +179,9 @@ TEST_F(EngineRunTest, CloseMessageEndsTheRunThroughShutDown) {
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display";
   EngineProcessC engine;
   ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
-  ASSERT_TRUE(engine.WaitForOutput(kFirstFrame, 60s)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput(kFirstFrame)) << engine.Output();
   EXPECT_TRUE(SendCloseTo(engine.Pid()));
-  ExpectCleanEnd(engine.Wait(60s));
+  ExpectCleanEnd(engine.Wait());
 }
 
 TEST_F(EngineRunTest, AreaKilledWhileLoadingIsReplacedWithinAFewFrames) {

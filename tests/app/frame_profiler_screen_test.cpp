@@ -3,64 +3,79 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "tests/support/engine_process.h"
-#include "tests/support/x11_window.h"
+#include "tests/support/engine_screen.h"
 
 namespace {
 
-using vptest::EngineProcessC;
+using vptest::CountOf;
+using vptest::EngineOnScreenC;
 using vptest::EngineRunTest;
-using namespace std::chrono_literals;
 
-// The bars' colours: each part's, as the back buffer holds them.
-const unsigned char kPartColours[][3] = {{255, 217, 51},  {77, 204, 255}, {89, 255, 89},
-                                         {255, 115, 230}, {255, 128, 38}, {128, 128, 255},
-                                         {153, 153, 153}};
+// An empty area that says when each frame runs, and when its input is first read (the window
+// system tells of the focus a while after it moved; a key before then is not the game's).
+const char* const kAreaScript = R"(
+local frames = 0
+local focused = false
+function OnLoad() end
+function UpdateCamera(dt) end
+function UpdateArea(dt)
+  frames = frames + 1
+  PrintLn("frame " .. frames)
+  if not focused and CppGetInputEnabled() then
+    focused = true
+    PrintLn("input on")
+  end
+end
+)";
 
-bool IsPartColour(const std::uint8_t* p) {
-  for (const auto& c : kPartColours) {
-    if (std::abs(p[0] - c[0]) <= 3 && std::abs(p[1] - c[1]) <= 3 && std::abs(p[2] - c[2]) <= 3)
-      return true;
-  }
-  return false;
+// Frames that ran after `mark` was printed (all of them without a mark).
+int FramesAfter(const std::string& output, const std::string& mark = "") {
+  const std::size_t at = output.find(mark);
+  return at == std::string::npos ? 0 : CountOf(output.substr(at), "frame ");
 }
 
 // Bar pixels in the profiler's box: the 480 x 150 pixels above the 8 at the bottom of the sample
-// project's 800 x 600 window.
+// project's 800 x 600 window. Each part's bar has its own strong colour; the backdrop under them
+// only dims this empty, grey area and the time lines are white, so nothing else in the box is
+// that colourful.
 int BarPixels(vptest::EngineWindowC& window) {
-  return vptest::CountPixels(window.Capture(8, 600 - 8 - 150, 480, 150), IsPartColour);
+  return vptest::CountPixels(window.Capture(8, 600 - 8 - 150, 480, 150), [](const std::uint8_t* p) {
+    return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) >= 80;
+  });
 }
 
 TEST_F(EngineRunTest, TheProfilersKeyShowsAndHidesItsBars) {
   const std::string config = vptest::ReadFile(dir_.Path() / "Config.lua");
+  dir_.WriteFile("Scripts/Area_Sample.lua", kAreaScript);
   for (bool on : {true, false}) {
     SCOPED_TRACE(on);
     dir_.WriteFile("Config.lua", config + "frameProfiler = " + (on ? "true" : "false") + "\n");
-    EngineProcessC engine;
-    ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11"}));
-    ASSERT_TRUE(engine.WaitForOutput("sample area first frame", 60s)) << engine.Output();
-    std::this_thread::sleep_for(500ms);
-    vptest::EngineWindowC screen;
-    ASSERT_TRUE(screen.Find(engine.Pid()));
-    EXPECT_EQ(BarPixels(screen), 0) << "shown before its key";
-    screen.Press(XK_F8);
-    std::this_thread::sleep_for(1s);
+    EngineOnScreenC screen;
+    ASSERT_TRUE(screen.Start("frame 3\n")) << screen.Process().Output();
+    vptest::EngineWindowC& window = screen.Window();
+    // Frames 1 and 2 are on the screen.
+    EXPECT_EQ(BarPixels(window), 0) << "shown before its key";
+    vptest::EngineProcessC& engine = screen.Process();
     if (on) {
-      EXPECT_GT(BarPixels(screen), 200);
-      screen.Press(XK_F8);
-      std::this_thread::sleep_for(500ms);
+      EXPECT_TRUE(screen.HoldKeyUntil(XK_F8, [&] { return BarPixels(window) > 200; }));
+      // The key is a toggle: a frame must see it up before the next press counts.
+      const int frames = FramesAfter(engine.Output());
+      ASSERT_TRUE(engine.WaitUntil(
+          [&](const std::string& output) { return FramesAfter(output) >= frames + 2; }));
+      EXPECT_TRUE(screen.HoldKeyUntil(XK_F8, [&] { return BarPixels(window) == 0; }));
+    } else {
+      // Held through a few frames that read input, the key does nothing.
+      EXPECT_TRUE(screen.HoldKeyUntil(
+          XK_F8, [&] { return FramesAfter(engine.Output(), "input on") >= 3; }));
+      EXPECT_EQ(BarPixels(window), 0);
     }
-    EXPECT_EQ(BarPixels(screen), 0);
-    kill(engine.Pid(), SIGTERM);
-    EXPECT_EQ(engine.Wait(60s).exitCode, 0);
+    EXPECT_EQ(engine.End().exitCode, 0);
   }
 }
 

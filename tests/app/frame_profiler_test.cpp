@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "space/text_draw.h"
@@ -103,11 +105,21 @@ TEST(FrameProfiler, NamesTheNewestFramesNumbers) {
   EXPECT_EQ(lines.back(), "heap 12.5 MB, resident 80.0 MB");
 }
 
+// Where a block the test holds goes out of the optimiser's sight.
+char* volatile gHeld = nullptr;
+
 TEST(FrameProfiler, MemoryInUseIsRead) {
-  const MemoryInUseC memory = ReadMemoryInUse();
+  const MemoryInUseC before = ReadMemoryInUse();
+  EXPECT_GT(before.residentMB, 1.0);
+  // 16 MB handed out and held show in the heap figure.
+  constexpr std::size_t kBytes = std::size_t{16} << 20;
+  std::unique_ptr<char[]> block(new char[kBytes]);
+  gHeld = block.get();
+  const MemoryInUseC after = ReadMemoryInUse();
+  gHeld = nullptr;
   // The sanitizers' allocator stands in for glibc's, whose figures then read 0.
-  EXPECT_GE(memory.heapMB, 0.0);
-  EXPECT_GT(memory.residentMB, 1.0);
+  if (before.heapMB == 0.0 && after.heapMB == 0.0) GTEST_SKIP() << "the heap is not glibc's";
+  EXPECT_GE(after.heapMB - before.heapMB, 15.9);
 }
 
 }  // namespace

@@ -9,23 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/support/engine_process.h"
-#include "tests/support/x11_window.h"
+#include "tests/support/engine_screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using vptest::Contains;
+using vptest::CountOf;
 using vptest::EngineProcessC;
-
-std::size_t CountOf(const std::string& text, const std::string& line) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-    ++count;
-  return count;
-}
 
 class ModuleInputTest : public vptest::EngineRunTest {
  protected:
@@ -40,31 +33,41 @@ class ModuleInputTest : public vptest::EngineRunTest {
 };
 
 TEST_F(ModuleInputTest, TapShorterThanAFrameIsSeenOnce) {
-  EngineProcessC engine;
-  ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11", "VORPANE_SAMPLE_FRAMES=20000"}));
-  ASSERT_TRUE(engine.WaitForOutput("vp input ready", 240s)) << engine.Output();
-  vptest::EngineWindowC keyboard;
-  ASSERT_TRUE(keyboard.Find(engine.Pid()));
-  // A tap the server delivers before the window has the focus is lost: tap again until the
-  // level hears one.
-  bool heard = false;
-  for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
-    keyboard.Focus(100, 100);
-    keyboard.TapKey(XK_a, 5ms);
-    heard = engine.WaitForOutput("vp key released a\n", 3s);
-  }
-  ASSERT_TRUE(heard) << engine.Output();
-  keyboard.TapButton();
-  ASSERT_TRUE(engine.WaitForOutput("vp mouse released left\n", 5s)) << engine.Output();
-  // A few more frames, in which nothing may be seen again.
-  std::this_thread::sleep_for(1s);
-  keyboard.TapKey(XK_Escape, 400ms);
-  const vptest::RunResult run = engine.Wait(120s);
+  vptest::EngineOnScreenC screen;
+  ASSERT_TRUE(screen.Start("vp input ready", {"VORPANE_SAMPLE_FRAMES=20000"}))
+      << screen.Process().Output();
+  EngineProcessC& engine = screen.Process();
+  vptest::EngineWindowC& keyboard = screen.Window();
+  // A tap the server delivers before the window has the focus is lost: one that two frames did
+  // not hear is tapped again (never sooner, so a slow frame cannot make one tap two).
+  const auto tapUntilHeard = [&](const auto& tap, const std::string& heardLine) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      keyboard.Focus(100, 100);
+      const int frames = CountOf(engine.Output(), "vp frame\n");
+      tap();
+      engine.WaitUntil([&](const std::string& output) {
+        return Contains(output, heardLine) || CountOf(output, "vp frame\n") >= frames + 2;
+      });
+      if (Contains(engine.Output(), heardLine)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(tapUntilHeard([&] { keyboard.TapKey(XK_a, std::chrono::milliseconds(5)); },
+                            "vp key released a\n"))
+      << engine.Output();
+  ASSERT_TRUE(tapUntilHeard([&] { keyboard.TapButton(); }, "vp mouse released left\n"))
+      << engine.Output();
+  // Twenty more frames, in which nothing may be seen again.
+  const int counts = CountOf(engine.Output(), "vp flat saw");
+  ASSERT_TRUE(engine.WaitUntil([&](const std::string& output) {
+    return CountOf(output, "vp flat saw") >= counts + 2;
+  })) << engine.Output();
+  const vptest::RunResult run = vptest::EndWithEscape(keyboard, engine);
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(CountOf(run.output, "vp key pressed a\n"), 1u) << run.output;
-  EXPECT_EQ(CountOf(run.output, "vp key released a\n"), 1u) << run.output;
-  EXPECT_EQ(CountOf(run.output, "vp mouse pressed left in the world\n"), 1u) << run.output;
-  EXPECT_EQ(CountOf(run.output, "vp mouse released left\n"), 1u) << run.output;
+  EXPECT_EQ(CountOf(run.output, "vp key pressed a\n"), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "vp key released a\n"), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "vp mouse pressed left in the world\n"), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "vp mouse released left\n"), 1) << run.output;
 }
 
 }  // namespace

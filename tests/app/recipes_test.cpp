@@ -170,7 +170,7 @@ TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
   RecipeWindow window;
   std::vector<Box> boxes;
   std::size_t read = 0;  // output handled so far
-  const auto deadline = std::chrono::steady_clock::now() + 240s;
+  const auto deadline = std::chrono::steady_clock::now() + vptest::kEngineLimit;
   // A press or click the server delivers before the window has the focus is lost: it is repeated
   // until the recipe prints its next line.
   std::vector<std::string> keys;
@@ -258,7 +258,7 @@ TEST_P(RecipeTest, RunsAndPassesItsOwnChecks) {
     std::this_thread::sleep_for(20ms);
   }
 
-  const vptest::RunResult run = engine.Wait(120s);
+  const vptest::RunResult run = engine.Wait();
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::size_t at = run.output.find("\nRECIPE PASSED\n");
   const std::size_t failed = run.output.find("\nRECIPE FAILED: ");

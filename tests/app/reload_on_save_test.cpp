@@ -4,13 +4,11 @@
 // Without the key nothing is watched.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/engine_process.h"
 
@@ -18,26 +16,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using vptest::Contains;
+using vptest::CountOf;
 using vptest::EngineProcessC;
 using vptest::EngineRunTest;
-using namespace std::chrono_literals;
 
+// Says when it was loaded and when it has run 2 and 20 frames: files are watched from the frame
+// after they were loaded, so a save before the second frame could go unseen.
 std::string AreaScript(const std::string& loadedLine) {
-  return "function OnLoad() PrintLn('" + loadedLine +
+  return "local frames = 0\n"
+         "function OnLoad() PrintLn('" +
+         loadedLine +
          "') end\n"
          "function UpdateCamera(dt) end\n"
-         "function UpdateArea(dt) end\n";
+         "function UpdateArea(dt)\n"
+         "  frames = frames + 1\n"
+         "  if frames == 2 or frames == 20 then PrintLn('" +
+         loadedLine +
+         " ran ' .. frames .. ' frames') end\n"
+         "end\n";
 }
 
 // As an editor that writes in place does it.
 void Save(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::trunc) << text;
-}
-
-int CountOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 class ReloadOnSaveTest : public EngineRunTest {
@@ -54,20 +55,17 @@ TEST_F(ReloadOnSaveTest, ASavedScriptReloadsItsAreaInPlace) {
   Configure("reloadOnSave = true\n");
   EngineProcessC engine;
   ASSERT_TRUE(engine.Start({}));
-  ASSERT_TRUE(engine.WaitForOutput("first script loaded", 60s)) << engine.Output();
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(engine.WaitForOutput("first script loaded ran 2 frames")) << engine.Output();
   Save(Script(), AreaScript("second script loaded"));
-  ASSERT_TRUE(engine.WaitForOutput("second script loaded", 30s)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput("second script loaded")) << engine.Output();
 
   // A broken save: the area is gone and its error reported, the run goes on.
   Save(Script(), "function OnLoad( PrintLn('never') end\n");
-  ASSERT_TRUE(engine.WaitForOutput("Area_Sample.lua:1:", 30s)) << engine.Output();
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(engine.WaitForOutput("Area_Sample.lua:1:")) << engine.Output();
   Save(Script(), AreaScript("third script loaded"));
-  ASSERT_TRUE(engine.WaitForOutput("third script loaded", 30s)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput("third script loaded")) << engine.Output();
 
-  kill(engine.Pid(), SIGTERM);
-  const vptest::RunResult run = engine.Wait(60s);
+  const vptest::RunResult run = engine.End();
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(CountOf(run.output, "Initialize\n"), 1) << run.output;
   EXPECT_EQ(CountOf(run.output, "DEBUG: done initializing game"), 1) << run.output;
@@ -80,11 +78,11 @@ TEST_F(ReloadOnSaveTest, WithoutTheKeyNothingIsWatched) {
   Configure("");
   EngineProcessC engine;
   ASSERT_TRUE(engine.Start({}));
-  ASSERT_TRUE(engine.WaitForOutput("first script loaded", 60s)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput("first script loaded ran 2 frames")) << engine.Output();
   Save(Script(), AreaScript("second script loaded"));
-  std::this_thread::sleep_for(1500ms);
-  kill(engine.Pid(), SIGTERM);
-  const vptest::RunResult run = engine.Wait(60s);
+  // A watched save would have been taken within a frame or two.
+  ASSERT_TRUE(engine.WaitForOutput("first script loaded ran 20 frames")) << engine.Output();
+  const vptest::RunResult run = engine.End();
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(Contains(run.output, "second script loaded")) << run.output;
   EXPECT_FALSE(Contains(run.output, "RELOAD:")) << run.output;

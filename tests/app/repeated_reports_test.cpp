@@ -14,6 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vptest::CountOf;
 using vptest::EngineRunTest;
 using vptest::RunResult;
 using namespace std::chrono_literals;
@@ -31,12 +32,6 @@ function UpdateArea(dt)
   if frames == 10 then CppGlobalShutdownHACK() end
 end
 )";
-
-int CountOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 std::string ReadTheOnlyLog(const fs::path& folder) {
   std::string text;

@@ -46,6 +46,9 @@ function UpdateArea(dt) CppGlobalShutdownHACK() end
   EXPECT_FALSE(Contains(run.output, "cannot find")) << run.output;
   EXPECT_FALSE(Contains(run.output, "PopInteger")) << run.output;
   EXPECT_FALSE(Contains(run.output, "CRITICAL")) << run.output;
+  // A control placed far out does not grow its window to the toolkit's largest (which took the X
+  // server tens of seconds and gigabytes).
+  EXPECT_FALSE(Contains(run.output, "Native Windows wider or taller")) << run.output;
   EXPECT_FALSE(Contains(run.output, "runtime error")) << run.output;
 }
 

@@ -18,8 +18,8 @@
 
 #include "platform/fx/image.h"
 #include "tests/support/engine_process.h"
+#include "tests/support/engine_screen.h"
 #include "tests/support/output_lines.h"
-#include "tests/support/x11_window.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/test_support.h"
 
@@ -92,7 +92,7 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
   EngineProcessC engine;
   ASSERT_TRUE(engine.Start({"SDL_VIDEODRIVER=x11", "VORPANE_DEMO_TEST=1", kFrameLimit}));
   // Sanitized builds start slowly.
-  ASSERT_TRUE(engine.WaitForOutput("demo test click at", 240s)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput("demo test click at")) << engine.Output();
   int clickX = 0, clickY = 0;
   ASSERT_EQ(std::sscanf(LineStarting(engine.Output(), "demo test click at").c_str(),
                         "demo test click at %d %d", &clickX, &clickY),
@@ -109,10 +109,9 @@ TEST_F(DemoRunTest, ClickSendsTheWandererOverTheBlockInALitLevel) {
   }
   ASSERT_TRUE(heard) << engine.Output();
 
-  ASSERT_TRUE(engine.WaitForOutput("demo test frozen", 240s)) << engine.Output();
+  ASSERT_TRUE(engine.WaitForOutput("demo test frozen")) << engine.Output();
   const Rgb frame = window.Capture();
-  window.Press(XK_Escape);
-  const vptest::RunResult run = engine.Wait(120s);
+  const vptest::RunResult run = vptest::EndWithEscape(window, engine);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 
   // Reached the clicked point, jumping on the way: the path ends at the ground graph's node

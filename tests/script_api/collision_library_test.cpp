@@ -230,7 +230,7 @@ TEST_F(CollisionLibraryTest, CreationRefusesATakenSlotAndWhatTheSpaceRefuses) {
   EXPECT_EQ(Area(first_).GetCollisionSpace()->GetNumBodySlots(), slots);
 
   // A mass or moment the physics cannot take: reported by the space, 0, and the slot stays empty.
-  for (const char* numbers : {"1, 0", "-1, 1", "1, 0", "0/0, 1", "1, 1/0"}) {
+  for (const char* numbers : {"1, 0", "-1, 1", "0, 1", "0/0, 1", "1, 1/0"}) {
     SCOPED_TRACE(numbers);
     EXPECT_EQ(
         Run(first_, "return CppCreateCollisionZorvel(" + Id(1) + ", 0, 0, 0, " + numbers + ")"),

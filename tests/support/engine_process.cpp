@@ -28,7 +28,7 @@ EngineProcessC::~EngineProcessC() {
 }
 
 bool EngineProcessC::Start(const std::vector<std::string>& extraEnvironment,
-                           const std::vector<std::string>& arguments) {
+                           const std::vector<std::string>& arguments, int output) {
   std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -46,8 +46,12 @@ bool EngineProcessC::Start(const std::vector<std::string>& extraEnvironment,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "run_output.txt", O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "run_output.txt", O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::string program = VORPANE_EXECUTABLE;
@@ -69,19 +73,28 @@ std::string EngineProcessC::Output() const {
   return fs::exists("run_output.txt") ? ReadFile("run_output.txt") : std::string();
 }
 
-bool EngineProcessC::WaitForOutput(const std::string& text, std::chrono::seconds limit) {
+bool EngineProcessC::Ended() const {
+  siginfo_t info{};
+  return pid_ <= 0 ||
+         waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+         info.si_pid != 0;
+}
+
+bool EngineProcessC::WaitUntil(const std::function<bool(const std::string& output)>& done,
+                               std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Contains(Output(), text)) return true;
-    // Ended (left unreaped for Wait): what it wrote is all there is.
-    siginfo_t info{};
-    if (pid_ <= 0 ||
-        waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        info.si_pid != 0)
-      return Contains(Output(), text);
+    // Ended: what it wrote is all there is.
+    const bool ended = Ended();
+    if (done(Output())) return true;
+    if (ended) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+bool EngineProcessC::WaitForOutput(const std::string& text, std::chrono::seconds limit) {
+  return WaitUntil([&](const std::string& output) { return Contains(output, text); }, limit);
 }
 
 RunResult EngineProcessC::Wait(std::chrono::seconds limit) {
@@ -100,19 +113,32 @@ RunResult EngineProcessC::Wait(std::chrono::seconds limit) {
   }
   pid_ = -1;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.endedBySignal = WTERMSIG(status);
   result.output = Output();
   return result;
+}
+
+RunResult EngineProcessC::End(int signalNumber) {
+  if (pid_ > 0) kill(pid_, signalNumber);
+  return Wait();
 }
 
 RunResult RunEngine(const std::vector<std::string>& extraEnvironment,
                     const std::vector<std::string>& arguments) {
   EngineProcessC engine;
   if (!engine.Start(extraEnvironment, arguments)) return RunResult{};
-  return engine.Wait(std::chrono::seconds(60));
+  return engine.Wait();
 }
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
 }
 
 void EngineRunTest::SetUp() {

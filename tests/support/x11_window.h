@@ -16,7 +16,9 @@
 
 namespace vptest {
 
-// The top-level window whose _NET_WM_PID is `pid` at or below `window`, or 0.
+// The shown top-level window whose _NET_WM_PID is `pid` at or below `window`, or 0. Only a shown
+// one: the toolkits keep hidden windows of the same process (GDK's client leader), which take
+// neither the focus nor a read-back.
 inline Window FindWindowOf(Display* display, Window window, pid_t pid) {
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
   if (pidAtom != None) {
@@ -27,9 +29,12 @@ inline Window FindWindowOf(Display* display, Window window, pid_t pid) {
     if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
                            &count, &after, &data) == Success &&
         data != nullptr) {
-      const bool match = format == 32 && count == 1 &&
-                         static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+      bool match = format == 32 && count == 1 &&
+                   static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
       XFree(data);
+      XWindowAttributes attributes{};
+      match = match && XGetWindowAttributes(display, window, &attributes) != 0 &&
+              attributes.map_state == IsViewable;
       if (match) return window;
     }
   }
@@ -101,13 +106,15 @@ class EngineWindowC {
 
   // Down, and up again `held` later; a tap that comes before the window has the focus is lost.
   void TapKey(KeySym symbol, std::chrono::milliseconds held = std::chrono::milliseconds(200)) {
-    const KeyCode key = XKeysymToKeycode(display_, symbol);
-    XTestFakeKeyEvent(display_, key, True, CurrentTime);
-    XSync(display_, False);
+    FakeKey(symbol, true);
     std::this_thread::sleep_for(held);
-    XTestFakeKeyEvent(display_, key, False, CurrentTime);
-    XSync(display_, False);
+    FakeKey(symbol, false);
   }
+
+  // The key down, or up again: a key the engine reads as "down now" once a frame is held until
+  // what it does is seen, since a frame on a loaded machine outlasts any fixed tap.
+  void KeyDown(KeySym symbol) { FakeKey(symbol, true); }
+  void KeyUp(KeySym symbol) { FakeKey(symbol, false); }
 
   // The focus to the window, then a tap of the key.
   void Press(KeySym symbol) {
@@ -164,6 +171,12 @@ class EngineWindowC {
   }
 
  private:
+  void FakeKey(KeySym symbol, bool down) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down ? True : False,
+                      CurrentTime);
+    XSync(display_, False);
+  }
+
   Display* display_;
   Window window_ = 0;
 };

@@ -23,6 +23,9 @@ function UpdateArea(dt)
   vp.update(dt)
   if CppGetKeyDown(envIndex, vp.keys.code("a")) == true then flatDown = flatDown + 1 end
   if frame == 3 then PrintLn("vp input ready") end
+  -- After this frame's callbacks: a tap the test sees no callback for by the second such line
+  -- came before the window system told the window of its focus, and is tapped again.
+  PrintLn("vp frame")
   if frame % 10 == 0 then PrintLn("vp flat saw a down in " .. flatDown .. " frames") end
   local until_ = os.clock() + 0.15
   while os.clock() < until_ do end

@@ -2,6 +2,14 @@
 // to procedures are what it relies on.
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+#include <vector>
 
 #include "platform/os/messages.h"
 #include "tests/support/os_fixture.h"
@@ -11,6 +19,7 @@ namespace {
 using namespace os;
 using ostest::OsTest;
 using ostest::Received;
+using namespace std::chrono_literals;
 
 // Ends the loop when destroyed, as the game window's procedure does.
 LResult QuittingProc(WindowHandle window, std::uint32_t code, WParam wParam, LParam lParam) {
@@ -82,7 +91,8 @@ TEST_F(MessagesTest, UnknownClassAndDeadWindowsFailCleanly) {
 }
 
 // The close button and an interrupt both end in a close that destroys the window; the game
-// window's procedure then posts the quit that ends the loop.
+// window's procedure then posts the quit that ends the loop. Signals come in a burst of two, as
+// `timeout` sends them (to the process, then to its group): together they are one request.
 class CloseTest : public OsTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CloseTest, CloseDestroysThenQuits) {
@@ -91,13 +101,63 @@ TEST_P(CloseTest, CloseDestroysThenQuits) {
     PushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
   } else {
     raise(GetParam());
+    raise(GetParam());
   }
   EXPECT_EQ(DrainQueue(), (std::vector<std::uint32_t>{kMsgClose, kMsgQuit}));
   EXPECT_EQ(ReceivedCodes(), (std::vector<std::uint32_t>{kMsgClose, kMsgDestroy}));
   EXPECT_FALSE(IsWindow(window));
 }
 
-INSTANTIATE_TEST_SUITE_P(CloseButtonAndSignals, CloseTest, ::testing::Values(0, SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(CloseButtonAndSignals, CloseTest,
+                         ::testing::Values(0, SIGINT, SIGTERM, SIGHUP));
+
+// A run stuck in its shut-down (the windows were told, nothing ends) can still be stopped: by a
+// signal a second or more after the first, or by a third one however soon.
+TEST_F(MessagesTest, ALaterOrAThirdSignalStopsAStuckProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    int signalNumber;
+    int count;
+    std::chrono::milliseconds gap;
+  };
+  for (const Case& c : {Case{SIGTERM, 2, 1100ms}, Case{SIGINT, 3, 0ms}, Case{SIGHUP, 3, 0ms}}) {
+    SCOPED_TRACE(c.signalNumber);
+    EXPECT_EXIT(
+        {
+          MakeWindow();
+          raise(c.signalNumber);
+          DrainQueue();
+          for (int i = 1; i < c.count; ++i) {
+            std::this_thread::sleep_for(c.gap);  // the pause between the signals is the case
+            raise(c.signalNumber);
+          }
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(c.signalNumber), "");
+  }
+}
+
+// Standard output piped into a reader that has gone (`Vorpane ... | head`): the failed write
+// neither kills the process with SIGPIPE nor goes unseen, it closes the windows.
+TEST_F(MessagesTest, AConsoleWhoseReaderHasGoneClosesTheWindows) {
+  WindowHandle window = MakeWindow("Quitting", QuittingProc);
+  EXPECT_EQ(DrainQueue(), std::vector<std::uint32_t>{});
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::cout.flush();
+  const int savedOut = dup(STDOUT_FILENO);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
+  close(ends[0]);
+  std::cout << "nobody reads this" << std::endl;
+  const std::vector<std::uint32_t> codes = DrainQueue();
+  dup2(savedOut, STDOUT_FILENO);
+  close(savedOut);
+  std::cout.clear();
+  std::clearerr(stdout);
+  EXPECT_EQ(codes, (std::vector<std::uint32_t>{kMsgClose, kMsgQuit}));
+  EXPECT_FALSE(IsWindow(window));
+}
 
 TEST_F(MessagesTest, WindowEventsBecomeMessages) {
   WindowHandle window = MakeWindow();
