@@ -16,10 +16,8 @@
 
 AreaC* KeyCallArea(lua_State* state, const char* label, int& key) {
   ReadArgs(state, label, key);
-  if (key >= 0 && key < InputDriverC::kKeyTimeCount) {
-    ScriptAddressC address;
-    return WorldAreaKindC::Resolve(state, label, address);
-  }
+  if (key >= 0 && key < InputDriverC::kKeyTimeCount)
+    return GetComponentSafe<kWorldAreaKind>(state, label);
   // envIndex is still read (a bad one is reported first), but no area is asked for.
   unsigned int envIndex = 0;
   PopUnsignedInteger(state, envIndex, label);

@@ -17,8 +17,7 @@ namespace {
 
 // Two lists in step: the key code of each press or release, and whether it was a press.
 int Transitions(lua_State* state, const char* label) {
-  ScriptAddressC address;
-  const AreaC* area = WorldAreaKindC::Resolve(state, label, address);
+  const AreaC* area = GetComponentSafe<kWorldAreaKind>(state, label);
   if (area == nullptr) return kScriptFailure;
   const auto& all = InputDriverC::Instance().GetTransitions();
   const std::size_t count = area->IsInputEnabled() ? all.size() : 0;
@@ -54,8 +53,7 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "the previous frame, so a tap shorter than a frame counts once."},
     {"VpGetKeyReleases", KeyAnswer<kReleases>, kGetter, "envIndex unsigned, key integer",
      "count number", "How many times virtual key `key` (0-511) came up since the previous frame."},
-    {"VpGetKeyHeld", KeyAnswer<Held>, kGetter, "envIndex unsigned, key integer",
-     "down boolean",
+    {"VpGetKeyHeld", KeyAnswer<Held>, kGetter, "envIndex unsigned, key integer", "down boolean",
      "Whether virtual key `key` (0-511) is down now; unlike `CppGetKeyDown` it leaves the key's "
      "click timer alone, so `CppGetKeyClicked` answers as before."},
 };
