@@ -1,8 +1,8 @@
 // The collision library: an object's rigid body and its parts for scripts. This file holds the
 // area-wide physics switches and the one registration table of the whole library, with the
 // operations its rows apply (creation, parts, layers, body state and materials); the bodies of
-// their own for body state are in collision_body_library.cpp, collision events and joints in
-// collision_event_library.cpp.
+// their own for body state are in collision_state_bodies.cpp, collision events and joints in
+// collision_event_bodies.cpp.
 
 #include "script_api/collision_library.h"
 

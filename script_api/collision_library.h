@@ -44,7 +44,7 @@ int DisableDefaultPhysicsLayer(lua_State* state, const char* label);
 int SetEnablePhysicsSimulation(lua_State* state, const char* label);
 int SetEnabledDebugDrawPhysics(lua_State* state, const char* label);
 
-// Body state and materials (collision_body_library.cpp).
+// Body state and materials (collision_state_bodies.cpp).
 int ApplyImpulseCollision(lua_State* state, const char* label);
 int ApplyRadialDirectionalForceCollision(lua_State* state, const char* label);
 int ComputeMomentForBox(lua_State* state, const char* label);
@@ -52,7 +52,7 @@ int SetComponentScaleCollision(lua_State* state, const char* label);
 int SetComponentOffsetCollision(lua_State* state, const char* label);
 int SetResponseProxy(lua_State* state, const char* label);
 
-// Collision events and joints (collision_event_library.cpp).
+// Collision events and joints (collision_event_bodies.cpp).
 int GetCollisionEventsFromZorvel(lua_State* state, const char* label);
 int AddSpringCollisionConstraint(lua_State* state, const char* label);
 int AddPinJointCollisionConstraint(lua_State* state, const char* label);

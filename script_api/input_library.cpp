@@ -14,21 +14,15 @@
 #include "world/area.h"
 #include "world/world.h"
 
-RefC<AreaC> InputArea(lua_State* state, const char* label) {
-  unsigned int envIndex = 0;
-  PopUnsignedInteger(state, envIndex, label);
-  return WorldC::Instance()->GetArea(envIndex);
-}
-
-RefC<AreaC> KeyCallArea(lua_State* state, const char* label, int& key) {
+AreaC* KeyCallArea(lua_State* state, const char* label, int& key) {
   ReadArgs(state, label, key);
+  if (key >= 0 && key < InputDriverC::kKeyTimeCount)
+    return GetComponentSafe<kWorldAreaKind>(state, label);
+  // envIndex is still read (a bad one is reported first), but no area is asked for.
   unsigned int envIndex = 0;
   PopUnsignedInteger(state, envIndex, label);
-  if (key < 0 || key >= InputDriverC::kKeyTimeCount) {
-    ReportError("PopInteger", " key code outside 0 to 511 in call to: ", label, " key: ", key);
-    return RefC<AreaC>();
-  }
-  return WorldC::Instance()->GetArea(envIndex);
+  ReportError("PopInteger", " key code outside 0 to 511 in call to: ", label, " key: ", key);
+  return nullptr;
 }
 
 namespace {
@@ -44,15 +38,6 @@ constexpr auto kAreaAnswer = [](const AreaC& area) {
 
 template <auto Answer>
 constexpr ScriptBodyFn AreaAnswer = ComponentGetterDefaults<kWorldAreaKind, kAreaAnswer<Answer>>;
-
-// A key test for an area.
-template <auto Test>
-int KeyAnswer(lua_State* state, const char* label) {
-  int key = 0;
-  const RefC<AreaC> area = KeyCallArea(state, label, key);
-  if (area.IsNull()) return kScriptFailure;
-  return Push(state, area->IsInputEnabled() && std::invoke(Test, InputDriverC::Instance(), key));
-}
 
 int InputEnabled(lua_State* state, const char*) {
   return Push(state, InputDriverC::Instance().IsActive());

@@ -8,8 +8,6 @@
 // thread's settings of the master area, so only environment 0 may set them; eye blur and vision
 // split are plain values any area may write.
 
-#include <tuple>
-
 #include "audio/sound_space.h"
 #include "foundation/host_settings.h"
 #include "foundation/stream_line.h"
@@ -22,25 +20,10 @@ namespace {
 
 WorldC& World() { return *WorldC::Instance(); }
 
-// Reads the values (the last first), then the environment index, which counts as 0 when it is
-// not readable; the area, or null after the world's report.
-template <class... Ts>
-RefC<AreaC> ReadThenArea(lua_State* state, const char* label, Ts&... values) {
-  ReadArgs(state, label, values...);
-  unsigned int envIndex = 0;
-  ScriptPop(state, envIndex, label);
-  return World().GetArea(envIndex);
-}
-
-// `Operation(area, values...)` on the area the last-read index names.
+// `Operation(area, values...)` on the area the last-read index names, with the readers' defaults
+// of values that could not be read.
 template <auto Operation, class... Ts>
-int SceneSetter(lua_State* state, const char* label) {
-  std::tuple<Ts...> values{};
-  const RefC<AreaC> area =
-      std::apply([&](Ts&... v) { return ReadThenArea(state, label, v...); }, values);
-  if (!area.IsNull()) std::apply([&](const Ts&... v) { Operation(*area, v...); }, values);
-  return 0;
-}
+constexpr ScriptBodyFn SceneSetter = ComponentActionDefaults<kWorldAreaKind, Operation, Ts...>;
 
 void Recompute(CameraC& camera) {
   camera.UpdateView();
@@ -94,8 +77,8 @@ constexpr auto kCameraPosition = [](AreaC& area) {
 int SetCameraZoomOut(lua_State* state, const char* label) {
   float zoom = 0.0f;
   ScriptPop(state, zoom, "LuaSetZoomOut");
-  const RefC<AreaC> area = ReadThenArea(state, label);
-  if (!area.IsNull()) area->GetCamera().position.z = -zoom;
+  if (AreaC* area = GetComponentSafe<kWorldAreaKind>(state, label))
+    area->GetCamera().position.z = -zoom;
   return 0;
 }
 

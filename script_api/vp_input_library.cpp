@@ -8,6 +8,7 @@
 
 #include "host/input_driver.h"
 #include "platform/os/input.h"
+#include "script_api/component_kinds.h"
 #include "script_api/input_scripts.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
@@ -16,8 +17,8 @@ namespace {
 
 // Two lists in step: the key code of each press or release, and whether it was a press.
 int Transitions(lua_State* state, const char* label) {
-  const RefC<AreaC> area = InputArea(state, label);
-  if (area.IsNull()) return kScriptFailure;
+  const AreaC* area = GetComponentSafe<kWorldAreaKind>(state, label);
+  if (area == nullptr) return kScriptFailure;
   const auto& all = InputDriverC::Instance().GetTransitions();
   const std::size_t count = area->IsInputEnabled() ? all.size() : 0;
   lua_createtable(state, static_cast<int>(count), 0);
@@ -31,21 +32,13 @@ int Transitions(lua_State* state, const char* label) {
   return 2;
 }
 
-// A per-key answer for an area. Codes are checked as the flat key functions check them (0 to
-// 511); codes past 255 name no key and read 0 or false.
-template <class T, T (*Answer)(int key)>
-int KeyAnswer(lua_State* state, const char* label) {
-  int key = 0;
-  const RefC<AreaC> area = KeyCallArea(state, label, key);
-  if (area.IsNull()) return kScriptFailure;
-  return Push(state, area->IsInputEnabled() ? Answer(key) : T{});
-}
-
-int Presses(int key) { return InputDriverC::Instance().GetKeyPresses(key); }
-int Releases(int key) { return InputDriverC::Instance().GetKeyReleases(key); }
+// Codes are checked as the flat key functions check them (0 to 511); codes past 255 name no key
+// and read 0 or false.
+constexpr auto kPresses = &InputDriverC::GetKeyPresses;
+constexpr auto kReleases = &InputDriverC::GetKeyReleases;
 // Unlike CppGetKeyDown, reading it leaves the key's click stamp alone, so a module that asks
 // every frame does not change what the game's own CppGetKeyClicked answers.
-bool Held(int key) { return InputDriverC::Instance().IsActive() && os::IsKeyDown(key); }
+bool Held(const InputDriverC& input, int key) { return input.IsActive() && os::IsKeyDown(key); }
 
 constexpr ScriptFamilyE kGetter = ScriptFamilyE::kGetter;
 
@@ -54,14 +47,13 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Every key and mouse-button change since the previous frame, oldest first, as two "
      "{parallel lists}: the virtual-key code of each change, and true for a press, false for a "
      "release. Empty unless area `envIndex`'s input is on."},
-    {"VpGetKeyPresses", KeyAnswer<int, Presses>, kGetter, "envIndex unsigned, key integer",
+    {"VpGetKeyPresses", KeyAnswer<kPresses>, kGetter, "envIndex unsigned, key integer",
      "count number",
      "How many times virtual key `key` (0-511; mouse buttons 0x01, 0x02, 0x04) went down since "
      "the previous frame, so a tap shorter than a frame counts once."},
-    {"VpGetKeyReleases", KeyAnswer<int, Releases>, kGetter, "envIndex unsigned, key integer",
+    {"VpGetKeyReleases", KeyAnswer<kReleases>, kGetter, "envIndex unsigned, key integer",
      "count number", "How many times virtual key `key` (0-511) came up since the previous frame."},
-    {"VpGetKeyHeld", KeyAnswer<bool, Held>, kGetter, "envIndex unsigned, key integer",
-     "down boolean",
+    {"VpGetKeyHeld", KeyAnswer<Held>, kGetter, "envIndex unsigned, key integer", "down boolean",
      "Whether virtual key `key` (0-511) is down now; unlike `CppGetKeyDown` it leaves the key's "
      "click timer alone, so `CppGetKeyClicked` answers as before."},
 };

@@ -4,6 +4,10 @@
 // (or its tests) could not otherwise check that a release left nothing behind or that the
 // engine's sync keeps every component on its body.
 
+#include <array>
+#include <iterator>
+#include <optional>
+
 #include "audio/sound_emitter.h"
 #include "audio/sound_space.h"
 #include "events/event_space.h"
@@ -49,50 +53,59 @@ int ComponentCounts(lua_State* state, const char* label) {
                     area->GetEventSpace()->GetPool().GetNumAlive());
 }
 
-void SetPoint(lua_State* state, const char* key, float x, float y) {
-  lua_createtable(state, 2, 0);
-  lua_pushnumber(state, x);
-  lua_rawseti(state, -2, 1);
-  lua_pushnumber(state, y);
-  lua_rawseti(state, -2, 2);
-  lua_setfield(state, -2, key);
+// Where one kind of component of an object stands, when the object has one.
+struct ComponentPositionC {
+  const char* key;
+  std::optional<Vector2> (*of)(ObjectC& object);
+};
+
+template <class Point>
+std::optional<Vector2> At(const Point& p) {
+  return Vector2{p.x, p.y};
 }
+
+constexpr ComponentPositionC kComponentPositions[] = {
+    {"object", [](ObjectC& o) { return At(o); }},
+    {"body",
+     [](ObjectC& o) {
+       return o.collisionShape.IsNull() ? std::nullopt : At(o.collisionShape->GetPosition());
+     }},
+    {"sprite",
+     [](ObjectC& o) { return o.sprite.IsValid() ? At(o.sprite->GetPosition()) : std::nullopt; }},
+    {"light",
+     [](ObjectC& o) { return o.light.IsValid() ? At(o.light->GetPosition()) : std::nullopt; }},
+    {"lightObject",
+     [](ObjectC& o) {
+       return o.lightObject.IsValid() ? At(o.lightObject->GetPosition()) : std::nullopt;
+     }},
+    {"navOccluder",
+     [](ObjectC& o) {
+       if (!o.navOccluder.IsValid() || o.navOccluder->GetCollisionShape().IsNull())
+         return std::optional<Vector2>();
+       return At(o.navOccluder->GetCollisionShape()->GetPosition());
+     }},
+    {"soundEmitter",
+     [](ObjectC& o) {
+       return o.soundEmitter.IsValid() ? At(o.soundEmitter->GetPosition()) : std::nullopt;
+     }},
+    {"event",
+     [](ObjectC& o) {
+       return o.eventObject.IsValid() ? At(o.eventObject->GetPosition()) : std::nullopt;
+     }},
+};
 
 // Each component the object has, keyed by its kind, as {x, y}.
 int ZorvelPositions(lua_State* state, const char* label) {
   ScriptAddressC address;
   RefC<ObjectC> object = GetObjectSafe(state, label, address);
   if (object.IsNull()) return kScriptFailure;
-  ObjectC& o = *object;
-  lua_createtable(state, 0, 8);
-  SetPoint(state, "object", o.x, o.y);
-  if (!o.collisionShape.IsNull()) {
-    const Vector4 p = o.collisionShape->GetPosition();
-    SetPoint(state, "body", p.x, p.y);
-  }
-  if (o.sprite.IsValid()) {
-    const Vector2 p = o.sprite->GetPosition();
-    SetPoint(state, "sprite", p.x, p.y);
-  }
-  if (o.light.IsValid()) {
-    const Vector4& p = o.light->GetPosition();
-    SetPoint(state, "light", p.x, p.y);
-  }
-  if (o.lightObject.IsValid()) {
-    const Vector4& p = o.lightObject->GetPosition();
-    SetPoint(state, "lightObject", p.x, p.y);
-  }
-  if (o.navOccluder.IsValid() && !o.navOccluder->GetCollisionShape().IsNull()) {
-    const Vector4 p = o.navOccluder->GetCollisionShape()->GetPosition();
-    SetPoint(state, "navOccluder", p.x, p.y);
-  }
-  if (o.soundEmitter.IsValid()) {
-    const Vector2 p = o.soundEmitter->GetPosition();
-    SetPoint(state, "soundEmitter", p.x, p.y);
-  }
-  if (o.eventObject.IsValid()) {
-    const Vector2 p = o.eventObject->GetPosition();
-    SetPoint(state, "event", p.x, p.y);
+  lua_createtable(state, 0, static_cast<int>(std::size(kComponentPositions)));
+  for (const ComponentPositionC& position : kComponentPositions) {
+    const std::optional<Vector2> p = position.of(*object);
+    if (!p) continue;
+    const std::array<float, 2> point{p->x, p->y};
+    PushList<float>(state, point);
+    lua_setfield(state, -2, position.key);
   }
   return 1;
 }

@@ -16,36 +16,30 @@
 
 namespace {
 
-void SetNumber(lua_State* state, const char* key, double value) {
-  lua_pushnumber(state, value);
-  lua_setfield(state, -2, key);
-}
-
 // Stores the record's table under key n of the table on top. The other side's actor and object
 // are given only when its unique id still names an actor's object.
 void PushCollisionOntoTable(lua_State* state, const CollisionRecordC& record, int n,
                             ActorSetC& actors) {
   lua_pushnumber(state, n);
   lua_createtable(state, 0, 14);
-  SetNumber(state, "friction", record.friction);
-  SetNumber(state, "depth", record.depth);
-  lua_pushboolean(state, record.firstContact != 0);
-  lua_setfield(state, -2, "isFirstContact");
-  SetNumber(state, "surfaceVelX", record.surfaceVelocity.x);
-  SetNumber(state, "surfaceVelY", record.surfaceVelocity.y);
-  SetNumber(state, "forceVecX", record.impulse.x);
-  SetNumber(state, "forceVecY", record.impulse.y);
-  SetNumber(state, "colNormX", record.normal.x);
-  SetNumber(state, "colNormY", record.normal.y);
-  SetNumber(state, "pointX", record.point.x);
-  SetNumber(state, "pointY", record.point.y);
-  SetNumber(state, "materialIndex", record.materialIndex);
+  SetField(state, "friction", record.friction);
+  SetField(state, "depth", record.depth);
+  SetField(state, "isFirstContact", record.firstContact != 0);
+  SetField(state, "surfaceVelX", record.surfaceVelocity.x);
+  SetField(state, "surfaceVelY", record.surfaceVelocity.y);
+  SetField(state, "forceVecX", record.impulse.x);
+  SetField(state, "forceVecY", record.impulse.y);
+  SetField(state, "colNormX", record.normal.x);
+  SetField(state, "colNormY", record.normal.y);
+  SetField(state, "pointX", record.point.x);
+  SetField(state, "pointY", record.point.y);
+  SetField(state, "materialIndex", record.materialIndex);
   if (record.hostId1 != 0) {
     const ActorSetC::Handle actor = actors.GetActorFromObjectUniqueId(
         static_cast<uint32_t>(record.hostId1), "PushCollisionOntoTable");
     if (actor.IsValid()) {
-      SetNumber(state, "actIndex", actor->GetActorIndex());
-      SetNumber(state, "obIndex", record.hostId2);
+      SetField(state, "actIndex", actor->GetActorIndex());
+      SetField(state, "obIndex", record.hostId2);
     }
   }
   lua_settable(state, -3);
@@ -105,7 +99,7 @@ int GetCollisionEventsFromZorvel(lua_State* state, const char* label) {
   lua_createtable(state, static_cast<int>(records.size()), 1);
   int n = 0;
   for (const CollisionRecordC& record : records) PushCollisionOntoTable(state, record, ++n, actors);
-  SetNumber(state, "numEvents", n);
+  SetField(state, "numEvents", n);
   return 1;
 }
 
