@@ -95,9 +95,9 @@ void AddLightLoop(std::vector<Vector2> loop, LightLoopsC& loops) {
 std::vector<Vector2> Outline(const TiledObjectC& object) {
   const float w = static_cast<float>(object.width), h = static_cast<float>(object.height);
   switch (object.shape) {
-    case TiledShape::Rectangle: return {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    case TiledShape::Tile: return {{0, -h}, {w, -h}, {w, 0}, {0, 0}};
-    case TiledShape::Ellipse: {
+    case TiledShapeE::kRectangle: return {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    case TiledShapeE::kTile: return {{0, -h}, {w, -h}, {w, 0}, {0, 0}};
+    case TiledShapeE::kEllipse: {
       std::vector<Vector2> ring;
       for (int i = 0; i < 16; ++i) {
         const double t = i * std::numbers::pi / 8;
@@ -106,7 +106,7 @@ std::vector<Vector2> Outline(const TiledObjectC& object) {
       }
       return ring;
     }
-    case TiledShape::Polygon: {
+    case TiledShapeE::kPolygon: {
       std::vector<Vector2> ring;
       for (const TiledPointC& p : object.points)
         ring.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
@@ -133,10 +133,10 @@ class ShapeBuilderC {
   void Build() {
     const TiledMapC& map = loaded_.map;
     for (const TiledLayerC& layer : map.layers) {
-      if (layer.kind == TiledLayerKind::Objects) {
+      if (layer.kind == TiledLayerKindE::kObjects) {
         for (const TiledObjectC& object : layer.objects) BuildObject(layer, object);
-      } else if (layer.kind == TiledLayerKind::Tiles &&
-                 map.orientation == TiledOrientation::Orthogonal) {
+      } else if (layer.kind == TiledLayerKindE::kTiles &&
+                 map.orientation == TiledOrientationE::kOrthogonal) {
         BuildTileLayer(layer);
       }
     }
@@ -169,7 +169,7 @@ class ShapeBuilderC {
         ring.push_back(ToWorldOffset(p, object.rotation, at.pixelsPerUnit));
       if (rules.body || rules.nav) Triangulate(ring, triangles);
       if (rules.light) AddLightLoop(std::move(ring), lightLoops);
-    } else if (object.shape == TiledShape::Polyline) {
+    } else if (object.shape == TiledShapeE::kPolyline) {
       for (std::size_t i = 1; i < object.points.size(); ++i) {
         auto point = [&](std::size_t k) {
           return ToWorldOffset(
@@ -187,8 +187,8 @@ class ShapeBuilderC {
   // when it has one: the actor's sync then keeps the picture on the body. Other shapes are left
   // to the script.
   void MakeDynamic(const TiledLayerC& layer, const TiledObjectC& object, const ShapeRulesC& rules) {
-    const bool box = object.shape == TiledShape::Tile || object.shape == TiledShape::Rectangle;
-    if ((!box && object.shape != TiledShape::Ellipse) || object.width <= 0 || object.height <= 0)
+    const bool box = object.shape == TiledShapeE::kTile || object.shape == TiledShapeE::kRectangle;
+    if ((!box && object.shape != TiledShapeE::kEllipse) || object.width <= 0 || object.height <= 0)
       return;
     const MapPlacementC& at = loaded_.placement;
     const float w = static_cast<float>(object.width) / at.pixelsPerUnit;
@@ -197,8 +197,8 @@ class ShapeBuilderC {
     // ellipse's top-left) half the size along its turned sides.
     const Vector2 half =
         ToWorldOffset({static_cast<float>(object.width / 2),
-                       static_cast<float>(object.shape == TiledShape::Tile ? -object.height / 2
-                                                                           : object.height / 2)},
+                       static_cast<float>(object.shape == TiledShapeE::kTile ? -object.height / 2
+                                                                             : object.height / 2)},
                       object.rotation, at.pixelsPerUnit);
     const MapWorldPointC point =
         MapPixelToWorld(at, object.x + layer.offsetX, object.y + layer.offsetY);
@@ -335,7 +335,7 @@ class ShapeBuilderC {
       return false;
     }
     for (const TiledObjectC& shape : tile.collision) {
-      if (shape.shape == TiledShape::Rectangle && shape.rotation == 0 && shape.x <= 0 &&
+      if (shape.shape == TiledShapeE::kRectangle && shape.rotation == 0 && shape.x <= 0 &&
           shape.y <= 0 && shape.x + shape.width >= map.tileWidth &&
           shape.y + shape.height >= map.tileHeight) {
         return true;

@@ -105,7 +105,7 @@ const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) {
 // A staggered map is a hexagonal one whose sides have no length. Tile sizes are taken even.
 void StaggeredCell(const TiledMapC& map, int x, int y, double& left, double& bottom) {
   const int tileWidth = map.tileWidth & ~1, tileHeight = map.tileHeight & ~1;
-  const bool hex = map.orientation == TiledOrientation::Hexagonal;
+  const bool hex = map.orientation == TiledOrientationE::kHexagonal;
   const int sideX = hex && map.staggerX ? map.hexSideLength : 0;
   const int sideY = hex && !map.staggerX ? map.hexSideLength : 0;
   const int columnWidth = (tileWidth - sideX) / 2 + sideX;
@@ -161,12 +161,12 @@ class MapBuilderC {
       StepZ();
       info.z = info.lastZ = z_;
       // An object layer steps its own depths (DrawObjects).
-      const bool stepsItself = layer.kind == TiledLayerKind::Objects;
+      const bool stepsItself = layer.kind == TiledLayerKindE::kObjects;
       if (layer.visible && !loaded_.placement.hide.contains(layer.name)) {
         switch (layer.kind) {
-          case TiledLayerKind::Tiles: DrawTiles(layer); break;
-          case TiledLayerKind::Objects: DrawObjects(layer); break;
-          case TiledLayerKind::Image: DrawImage(layer); break;
+          case TiledLayerKindE::kTiles: DrawTiles(layer); break;
+          case TiledLayerKindE::kObjects: DrawObjects(layer); break;
+          case TiledLayerKindE::kImage: DrawImage(layer); break;
         }
       }
       if (!stepsItself) NextDepth();
@@ -177,8 +177,20 @@ class MapBuilderC {
  private:
   void DrawTiles(const TiledLayerC& layer) {
     const TiledMapC& map = loaded_.map;
-    for (int row = 0; row < layer.height; ++row) {
-      for (int column = 0; column < layer.width; ++column) {
+    // Tiles of a layer share a depth and draw in the order they are made, later ones over
+    // earlier ones, so they are made in the order the editor draws them. The editor keeps the
+    // render order for orthogonal maps only.
+    const TiledRenderOrderE order = map.orientation == TiledOrientationE::kOrthogonal
+                                        ? map.renderOrder
+                                        : TiledRenderOrderE::kRightDown;
+    const bool upwards =
+        order == TiledRenderOrderE::kRightUp || order == TiledRenderOrderE::kLeftUp;
+    const bool leftwards =
+        order == TiledRenderOrderE::kLeftDown || order == TiledRenderOrderE::kLeftUp;
+    for (int step = 0; step < layer.height; ++step) {
+      const int row = upwards ? layer.height - 1 - step : step;
+      for (int across = 0; across < layer.width; ++across) {
+        const int column = leftwards ? layer.width - 1 - across : across;
         const std::uint32_t gid =
             layer.gids[static_cast<std::size_t>(row) * static_cast<std::size_t>(layer.width) +
                        static_cast<std::size_t>(column)];
@@ -187,13 +199,13 @@ class MapBuilderC {
         const TiledTilesetC& tileset = TilesetFor(map, gid);
         const int cellX = column + layer.originX, cellY = row + layer.originY;
         double cellLeft = 0, cellBottom = 0;  // the cell's bottom-left corner, where tiles stand
-        if (map.orientation == TiledOrientation::Isometric) {
+        if (map.orientation == TiledOrientationE::kIsometric) {
           // In doubles: cells times tile sizes pass an int's range on the largest maps.
           cellLeft = (static_cast<double>(cellX) - cellY) * map.tileWidth / 2.0 +
                      (map.height - 1.0) * map.tileWidth / 2.0;
           cellBottom = (static_cast<double>(cellX) + cellY + 2) * map.tileHeight / 2.0;
-        } else if (map.orientation == TiledOrientation::Staggered ||
-                   map.orientation == TiledOrientation::Hexagonal) {
+        } else if (map.orientation == TiledOrientationE::kStaggered ||
+                   map.orientation == TiledOrientationE::kHexagonal) {
           StaggeredCell(map, cellX, cellY, cellLeft, cellBottom);
         } else {
           cellLeft = static_cast<double>(cellX) * map.tileWidth;
@@ -225,7 +237,7 @@ class MapBuilderC {
       if (!object.visible) continue;
       PictureC picture;
       // Tile objects stand on their bottom-left corner, text boxes hang from their top-left.
-      const bool tile = object.shape == TiledShape::Tile;
+      const bool tile = object.shape == TiledShapeE::kTile;
       if (tile) {
         if (!TilePicture(map, object.gid, picture)) continue;
         const TiledTilesetC& tileset = TilesetFor(map, object.gid);
@@ -233,7 +245,7 @@ class MapBuilderC {
         picture.height = object.height > 0 ? object.height : picture.sourceHeight;
         picture.left = object.x + layer.offsetX + tileset.offsetX;
         picture.top = object.y - picture.height + layer.offsetY + tileset.offsetY;
-      } else if (object.shape == TiledShape::Text) {
+      } else if (object.shape == TiledShapeE::kText) {
         const TiledImageC* image = TextImage(object);
         if (image == nullptr) continue;
         picture.image = image;
@@ -522,7 +534,7 @@ class MapBuilderC {
     bool flipY = (picture.flags & kTiledFlipVertical) != 0;
     double turn = picture.rotationDegrees;
     double drawWidth = picture.width, drawHeight = picture.height;  // the picture before turning
-    if (loaded_.map.orientation == TiledOrientation::Hexagonal) {
+    if (loaded_.map.orientation == TiledOrientationE::kHexagonal) {
       // On hexagonal maps the diagonal flag turns a tile by 60 degrees and the fourth flag by
       // 120, clockwise about its centre, after its flips.
       if (picture.flags & kTiledFlipDiagonal) turn += 60.0;

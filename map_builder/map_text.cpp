@@ -63,10 +63,10 @@ std::vector<LineC> BreakLines(const fx::Font& font, const std::string& text, boo
   return lines;
 }
 
-int Offset(TiledAlign align, int room) {
+int Offset(TiledAlignE align, int room) {
   switch (align) {
-    case TiledAlign::Centre: return room / 2;
-    case TiledAlign::End: return room;
+    case TiledAlignE::kCentre: return room / 2;
+    case TiledAlignE::kEnd: return room;
     default: return 0;
   }
 }
@@ -153,7 +153,7 @@ bool TiledTextSetterC::Set(const std::string& text, const TiledTextStyleC& style
   int baseline = Offset(style.vertical, height - textHeight) + font->Ascender();
   for (const LineC& line : lines) {
     const int left =
-        Offset(style.horizontal == TiledAlign::Justify ? TiledAlign::Start : style.horizontal,
+        Offset(style.horizontal == TiledAlignE::kJustify ? TiledAlignE::kStart : style.horizontal,
                width - line.width);
     int pen = left;
     for (unsigned char code : line.text) {

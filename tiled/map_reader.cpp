@@ -530,13 +530,13 @@ std::vector<TiledPointC> ReadPoints(const std::string& file, std::string_view te
 
 constexpr int kMaxTextPixels = 1 << 10;
 
-TiledAlign Align(const std::string& file, const pugi::xml_node& node, const char* name,
-                 const char* start, const char* end) {
+TiledAlignE Align(const std::string& file, const pugi::xml_node& node, const char* name,
+                  const char* start, const char* end) {
   std::string_view value = node.attribute(name).value();
-  if (value.empty() || value == start) return TiledAlign::Start;
-  if (value == "center") return TiledAlign::Centre;
-  if (value == end) return TiledAlign::End;
-  if (value == "justify" && std::string_view(name) == "halign") return TiledAlign::Justify;
+  if (value.empty() || value == start) return TiledAlignE::kStart;
+  if (value == "center") return TiledAlignE::kCentre;
+  if (value == end) return TiledAlignE::kEnd;
+  if (value == "justify" && std::string_view(name) == "halign") return TiledAlignE::kJustify;
   Fail(file, std::string("attribute ") + name + " of <text> is not known: " + Quoted(value));
 }
 
@@ -556,21 +556,21 @@ void ReadTextStyle(const std::string& file, const pugi::xml_node& node, TiledTex
 
 void Reader::ReadShape(const std::string& file, const pugi::xml_node& node, TiledObjectC& object) {
   if (node.child("ellipse")) {
-    object.shape = TiledShape::Ellipse;
+    object.shape = TiledShapeE::kEllipse;
   } else if (node.child("point")) {
-    object.shape = TiledShape::Point;
+    object.shape = TiledShapeE::kPoint;
   } else if (pugi::xml_node polygon = node.child("polygon")) {
-    object.shape = TiledShape::Polygon;
+    object.shape = TiledShapeE::kPolygon;
     object.points = ReadPoints(file, polygon.attribute("points").value());
     if (object.points.size() < 3)
       Fail(file, "polygon of object " + std::to_string(object.id) + " has fewer than 3 points");
   } else if (pugi::xml_node polyline = node.child("polyline")) {
-    object.shape = TiledShape::Polyline;
+    object.shape = TiledShapeE::kPolyline;
     object.points = ReadPoints(file, polyline.attribute("points").value());
     if (object.points.size() < 2)
       Fail(file, "polyline of object " + std::to_string(object.id) + " has fewer than 2 points");
   } else if (pugi::xml_node text = node.child("text")) {
-    object.shape = TiledShape::Text;
+    object.shape = TiledShapeE::kText;
     object.text = text.text().get();
     ReadTextStyle(file, text, object.textStyle);
   } else {
@@ -609,7 +609,7 @@ TiledObjectC Reader::ReadObject(const std::string& file, const pugi::xml_node& n
          "the map's shapes hold more than " + std::to_string(options_.maxMapPoints) + " points");
   }
   mapPoints_ += object.points.size();
-  if (TiledGidTile(object.gid) != 0) object.shape = TiledShape::Tile;
+  if (TiledGidTile(object.gid) != 0) object.shape = TiledShapeE::kTile;
   ReadProperties(file, node, object.properties);
   return object;
 }
@@ -878,16 +878,16 @@ void Reader::ReadLayers(const std::string& file, const pugi::xml_node& parent,
       continue;
     }
     if (element == "layer") {
-      layer.kind = TiledLayerKind::Tiles;
+      layer.kind = TiledLayerKindE::kTiles;
       ReadTileData(file, node, layer);
     } else if (element == "objectgroup") {
-      layer.kind = TiledLayerKind::Objects;
+      layer.kind = TiledLayerKindE::kObjects;
       layer.drawInFileOrder = std::string_view(node.attribute("draworder").value()) == "index";
       for (pugi::xml_node objectNode : node.children("object")) {
         layer.objects.push_back(ReadObject(file, objectNode, &Reader::SameGid, nullptr));
       }
     } else {
-      layer.kind = TiledLayerKind::Image;
+      layer.kind = TiledLayerKindE::kImage;
       layer.image = ReadImage(file, node.child("image"));
       layer.repeatX = Flag(node, "repeatx", false);
       layer.repeatY = Flag(node, "repeaty", false);
@@ -915,11 +915,18 @@ void Reader::CheckGids() {
   }
 }
 
-const std::pair<const char*, TiledOrientation> kOrientations[] = {
-    {"orthogonal", TiledOrientation::Orthogonal},
-    {"isometric", TiledOrientation::Isometric},
-    {"staggered", TiledOrientation::Staggered},
-    {"hexagonal", TiledOrientation::Hexagonal},
+const std::pair<const char*, TiledOrientationE> kOrientations[] = {
+    {"orthogonal", TiledOrientationE::kOrthogonal},
+    {"isometric", TiledOrientationE::kIsometric},
+    {"staggered", TiledOrientationE::kStaggered},
+    {"hexagonal", TiledOrientationE::kHexagonal},
+};
+
+const std::pair<const char*, TiledRenderOrderE> kRenderOrders[] = {
+    {"right-down", TiledRenderOrderE::kRightDown},
+    {"right-up", TiledRenderOrderE::kRightUp},
+    {"left-down", TiledRenderOrderE::kLeftDown},
+    {"left-up", TiledRenderOrderE::kLeftUp},
 };
 
 void Reader::ReadMap(std::string_view bytes, const std::string& path) {
@@ -927,9 +934,13 @@ void Reader::ReadMap(std::string_view bytes, const std::string& path) {
   pugi::xml_document document;
   pugi::xml_node root = ParseXml(document, bytes, path, "map");
   std::string_view orientation = root.attribute("orientation").value();
-  const TiledOrientation* known = FindNamed(kOrientations, orientation);
+  const TiledOrientationE* known = FindNamed(kOrientations, orientation);
   if (!known) Fail(path, "orientation " + Quoted(orientation) + " is not known");
   map_.orientation = *known;
+  // An order the editor does not know draws as its default does.
+  if (const TiledRenderOrderE* order =
+          FindNamed(kRenderOrders, root.attribute("renderorder").value()))
+    map_.renderOrder = *order;
   map_.infinite = Flag(root, "infinite", false);
   map_.width = Int(path, root, "width", 0, 0, kMaxMapTiles);
   map_.height = Int(path, root, "height", 0, 0, kMaxMapTiles);
@@ -986,17 +997,17 @@ const TiledPropertyC* FindTiledProperty(const std::vector<TiledPropertyC>& prope
   return nullptr;
 }
 
-const char* TiledShapeName(TiledShape shape) {
+const char* TiledShapeName(TiledShapeE shape) {
   static const char* const kNames[] = {"rectangle", "ellipse", "point", "polygon",
                                        "polyline",  "tile",    "text"};
   return kNames[static_cast<int>(shape)];
 }
 
-const char* TiledOrientationName(TiledOrientation orientation) {
+const char* TiledOrientationName(TiledOrientationE orientation) {
   return kOrientations[static_cast<int>(orientation)].first;
 }
 
-const char* TiledLayerKindName(TiledLayerKind kind) {
+const char* TiledLayerKindName(TiledLayerKindE kind) {
   static const char* const kNames[] = {"tiles", "objects", "image"};
   return kNames[static_cast<int>(kind)];
 }

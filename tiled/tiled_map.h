@@ -50,9 +50,9 @@ struct TiledPointC {
   double x = 0, y = 0;
 };
 
-enum class TiledShape { Rectangle, Ellipse, Point, Polygon, Polyline, Tile, Text };
+enum class TiledShapeE { kRectangle, kEllipse, kPoint, kPolygon, kPolyline, kTile, kText };
 
-enum class TiledAlign { Start, Centre, End, Justify };  // left / top, centre, right / bottom
+enum class TiledAlignE { kStart, kCentre, kEnd, kJustify };  // left / top, centre, right / bottom
 
 // How a text object's text is set, with the editor's defaults.
 struct TiledTextStyleC {
@@ -60,15 +60,15 @@ struct TiledTextStyleC {
   int pixelSize = 16;
   bool wrap = false, bold = false, italic = false, underline = false, strikeout = false;
   TiledColorC color{0, 0, 0, 255};
-  TiledAlign horizontal = TiledAlign::Start;
-  TiledAlign vertical = TiledAlign::Start;
+  TiledAlignE horizontal = TiledAlignE::kStart;
+  TiledAlignE vertical = TiledAlignE::kStart;
 };
 
 struct TiledObjectC {
   int id = 0;
   std::string name;
   std::string type;  // the "type" (or newer "class") attribute
-  TiledShape shape = TiledShape::Rectangle;
+  TiledShapeE shape = TiledShapeE::kRectangle;
   double x = 0, y = 0, width = 0, height = 0;
   double rotation = 0;    // degrees, clockwise
   std::uint32_t gid = 0;  // tile objects: the map's gid with flags
@@ -113,12 +113,12 @@ struct TiledTilesetC {
   std::uint32_t IdEnd() const;
 };
 
-enum class TiledLayerKind { Tiles, Objects, Image };
+enum class TiledLayerKindE { kTiles, kObjects, kImage };
 
 // Group layers are flattened: each layer carries what its groups add (offsets, parallax factors
 // and opacity multiplied through, hidden when any group is hidden) and its group path in `group`.
 struct TiledLayerC {
-  TiledLayerKind kind = TiledLayerKind::Tiles;
+  TiledLayerKindE kind = TiledLayerKindE::kTiles;
   int id = 0;
   std::string name;
   std::string group;  // "outer/inner" for layers inside groups
@@ -139,11 +139,16 @@ struct TiledLayerC {
   std::vector<TiledPropertyC> properties;
 };
 
-enum class TiledOrientation { Orthogonal, Isometric, Staggered, Hexagonal };
+enum class TiledOrientationE { kOrthogonal, kIsometric, kStaggered, kHexagonal };
+// The order the editor draws a tile layer's cells in on orthogonal maps, always row by row: rows
+// from the top or the bottom, each from the left or the right. A later cell is drawn over an
+// earlier one where tiles larger than the grid overlap.
+enum class TiledRenderOrderE { kRightDown, kRightUp, kLeftDown, kLeftUp };
 
 struct TiledMapC {
   std::string path;
-  TiledOrientation orientation = TiledOrientation::Orthogonal;
+  TiledOrientationE orientation = TiledOrientationE::kOrthogonal;
+  TiledRenderOrderE renderOrder = TiledRenderOrderE::kRightDown;
   int width = 0, height = 0;  // in tiles
   int tileWidth = 0, tileHeight = 0;
   // Staggered and hexagonal maps: which axis is staggered, whether the even rows or columns are
@@ -191,6 +196,6 @@ bool ParseTiledMap(std::string_view bytes, const std::string& path, TiledMapC& m
 const TiledPropertyC* FindTiledProperty(const std::vector<TiledPropertyC>& properties,
                                         std::string_view name);
 
-const char* TiledShapeName(TiledShape shape);
-const char* TiledLayerKindName(TiledLayerKind kind);
-const char* TiledOrientationName(TiledOrientation orientation);
+const char* TiledShapeName(TiledShapeE shape);
+const char* TiledLayerKindName(TiledLayerKindE kind);
+const char* TiledOrientationName(TiledOrientationE orientation);

@@ -28,19 +28,10 @@ TEST_F(ScriptedRenderTest, LightObjectPlacedFromLuaShadowsTheLitSprite) {
   AreaC& area = Area(first_);
   vptest::AreaSheetsViewC view(area);
   view.camera = vptest::PlaneCamera();
-  // The pipeline reads its files from the content folder; the area's test runs elsewhere.
-  const vptest::ReadBackC frame = [&] {
-    vptest::InFolderC content(VORPANE_CONTENT_DIR);
-    area.SpriteSheets().LoadTextures(*gTextureDatabase);
-    // What the area's workers do each frame, seen through the test's camera.
-    area.GetSpriteSpace()->Update(0.0);
-    area.GetSpriteSpace()->BuildDrawList(view.drawList, view.camera);
-    area.GetLightSpace()->Update(view.camera, view.lights);
-    EXPECT_EQ(view.drawList.size(), 1u);
-    EXPECT_EQ(view.lights.size(), 1u);
-    RenderFrame(*vptest::RenderWorld().device, view);
-    return vptest::ReadBackC(GetRenderResources().frameTarget);
-  }();
+  // What the area's workers do each frame, seen through the test's camera.
+  const vptest::ReadBackC frame = vptest::DrawAreaFrame(area, view);
+  EXPECT_EQ(view.drawList.size(), 1u);
+  EXPECT_EQ(view.lights.size(), 1u);
   auto at = [&](float x, float y) {
     return Brightness(frame.At(vptest::Column(x), vptest::Row(y)));
   };

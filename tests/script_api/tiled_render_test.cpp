@@ -213,10 +213,11 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
        kExamples / "isometric_grass_and_water.tmx", "", 0.10, 0},
       // Staggered along y, and along x with hexagons' flat sides and tiles turned by 60 and 120
       // degrees. Their tiles stand taller than their rows and overlap; the tiles of one layer
-      // share a z, and where two overlap the first drawn stays, which need not be the editor's
-      // later row: about ten blocks at the overlapping edges (at most 17 % off).
+      // share a z and draw in the order they were made, the editor's, so a later row stays on
+      // top. The 60-degree map's tiles turned on their sides still differ at a few edges (nine
+      // blocks, at most 15 % off).
       {"hexagonal-mini", kExamples / "hexagonal-mini.tmx", kExamples / "hexagonal-mini.tmx", "",
-       0.20, 12},
+       0.10, 0},
       {"hexagonal-60", kExamples / "test_hexagonal_tile_60x60x30.tmx",
        kExamples / "test_hexagonal_tile_60x60x30.tmx", "", 0.20, 12},
   };
@@ -239,6 +240,37 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
     EXPECT_LT(d.mean, 0.02);
     EXPECT_LT(d.worstBlock, c.worstBlock);
     EXPECT_LE(d.blocksOver10, c.blocksOver10);
+    EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
+    TakeConsole();
+  }
+}
+
+// Tiles twice as wide as the grid overlap their right-hand neighbours; which one shows where two
+// overlap is the map's render order. Both pictures come from one image, so only the order in which
+// the tiles were made decides between them.
+TEST_F(TiledRenderTest, OverlappingTilesFollowTheMapsRenderOrder) {
+  VP_REQUIRE_DEVICE();
+  std::vector<uint32_t> pixels(64 * 32, 0xFF0000FF);
+  for (int row = 0; row < 32; ++row)
+    for (int column = 32; column < 64; ++column) pixels[row * 64 + column] = 0x00FF00FF;
+  // Two tiles of 32 x 32 make one 64 x 32 picture of red then green, and a second one of green.
+  const std::string image = vptest::WriteImage("tiled_order.png", 64, 32, pixels);
+  const fs::path scratch = vptest::RenderWorld().scratch;
+  for (const char* order : {"right-down", "left-down", "right-up", "left-up"}) {
+    SCOPED_TRACE(order);
+    const fs::path map = scratch / (std::string("tiled_order_") + order + ".tmx");
+    std::ofstream(map) << R"(<map orientation="orthogonal" renderorder=")" << order
+                       << R"(" width="4" height="2" tilewidth="32" tileheight="32">
+ <tileset firstgid="1" name="wide" tilewidth="64" tileheight="32" tilecount="1" columns="1">
+  <image source=")" << image
+                       << R"(" width="64" height="32"/></tileset>
+ <layer name="tiles" width="4" height="2"><data encoding="csv">1,1,1,0,1,1,1,0</data></layer>
+</map>)";
+    ImageC reference;
+    ASSERT_TRUE(Rasterize(map, scratch / "tiled_order_reference.png", "", reference));
+    const ImageC frame = DrawMap(map, "", reference.width, reference.height);
+    const DifferenceC d = Compare(frame, reference);
+    EXPECT_EQ(d.blocksOver10, 0) << "worst block at " << d.worstX << ", " << d.worstY;
     EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
     TakeConsole();
   }
@@ -296,16 +328,8 @@ TEST_F(TiledRenderTest, DefaultsLightTheMapAndPutTheGamesSpritesInFront) {
   vptest::AreaSheetsViewC view(area);
   view.camera = vptest::PlaneCamera();
   view.post.godRaysEnabled = false;
-  const vptest::ReadBackC frame = [&] {
-    vptest::InFolderC content(VORPANE_CONTENT_DIR);
-    area.SpriteSheets().LoadTextures(*gTextureDatabase);
-    area.GetSpriteSpace()->Update(0.0);
-    area.GetSpriteSpace()->BuildDrawList(view.drawList, view.camera);
-    area.GetLightSpace()->Update(view.camera, view.lights);
-    EXPECT_EQ(view.lights.size(), 1u);
-    RenderFrame(*vptest::RenderWorld().device, view);
-    return vptest::ReadBackC(GetRenderResources().frameTarget);
-  }();
+  const vptest::ReadBackC frame = vptest::DrawAreaFrame(area, view);
+  EXPECT_EQ(view.lights.size(), 1u);
   const vptest::Rgba tile = frame.At(vptest::Column(6), vptest::Row(6));
   EXPECT_GT(Brightness(tile), 0.3f) << "a tile by the light is lit";
   EXPECT_GT(Brightness(tile), Brightness(frame.At(vptest::Column(-30), vptest::Row(30))))

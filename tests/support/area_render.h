@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "scene/frame_pipeline.h"
+#include "scene/light_space.h"
+#include "scene/sprite_space.h"
 #include "tests/support/lua_fixture.h"
 #include "tests/support/render_fixture.h"
 #include "world/area.h"
@@ -38,6 +40,19 @@ class InFolderC {
  private:
   std::filesystem::path saved_;
 };
+
+// One frame of the area through the view's camera, as its workers and the pipeline make it: the
+// area's sprites and lights gathered into the view, drawn, and the frame target read back. The
+// target using it defines VORPANE_CONTENT_DIR.
+inline ReadBackC DrawAreaFrame(AreaC& area, AreaSheetsViewC& view) {
+  InFolderC content(VORPANE_CONTENT_DIR);
+  area.SpriteSheets().LoadTextures(*gTextureDatabase);
+  area.GetSpriteSpace()->Update(0.0);
+  area.GetSpriteSpace()->BuildDrawList(view.drawList, view.camera);
+  area.GetLightSpace()->Update(view.camera, view.lights);
+  RenderFrame(*RenderWorld().device, view);
+  return ReadBackC(GetRenderResources().frameTarget);
+}
 
 class AreaRenderTest : public AreaWorldTest {
  protected:

@@ -271,7 +271,7 @@ TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
   EXPECT_EQ(b.Tile(1)->image.source, "shared/img/b1.png");
   EXPECT_EQ(b.Tile(1)->type, "solid");
   ASSERT_EQ(b.Tile(1)->collision.size(), 2u);
-  EXPECT_EQ(b.Tile(1)->collision[1].shape, TiledShape::Polygon);
+  EXPECT_EQ(b.Tile(1)->collision[1].shape, TiledShapeE::kPolygon);
   EXPECT_EQ(FindTiledProperty(b.Tile(1)->properties, "light")->value, "true");
 
   ASSERT_EQ(read.layers.size(), 2u);
@@ -288,7 +288,7 @@ TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
   EXPECT_EQ(crate3.name, "crate");
   EXPECT_EQ(crate3.type, "box");
   EXPECT_EQ(crate3.gid, 6u);
-  EXPECT_EQ(crate3.shape, TiledShape::Tile);
+  EXPECT_EQ(crate3.shape, TiledShapeE::kTile);
   EXPECT_DOUBLE_EQ(crate3.x, 30);
   EXPECT_DOUBLE_EQ(crate3.width, 8);
   EXPECT_EQ(FindTiledProperty(crate3.properties, "weight")->value, "9");  // the object's own wins
@@ -296,13 +296,13 @@ TEST(TiledMapReader, TemplatesTilesetsGroupsAndProperties) {
   // An object's own gid is the map's already, flags kept.
   EXPECT_EQ(things.objects[1].name, "named");
   EXPECT_EQ(things.objects[1].gid, 0x80000005u);
-  EXPECT_EQ(things.objects[2].shape, TiledShape::Polyline);
+  EXPECT_EQ(things.objects[2].shape, TiledShapeE::kPolyline);
   ASSERT_EQ(things.objects[2].points.size(), 3u);
   EXPECT_DOUBLE_EQ(things.objects[2].points[1].y, -2.5);
-  EXPECT_EQ(things.objects[3].shape, TiledShape::Ellipse);
+  EXPECT_EQ(things.objects[3].shape, TiledShapeE::kEllipse);
 
   const TiledLayerC& sky = read.layers[1];
-  EXPECT_EQ(sky.kind, TiledLayerKind::Image);
+  EXPECT_EQ(sky.kind, TiledLayerKindE::kImage);
   EXPECT_EQ(sky.image.source, "maps/sky.png");
   EXPECT_TRUE(sky.repeatX);
   EXPECT_FALSE(sky.repeatY);
@@ -401,25 +401,25 @@ TEST(TiledMapReader, InfiniteMapsJoinTheirChunks) {
 TEST(TiledMapReader, ReadsTheEditorsExamples) {
   const struct {
     const char* path;
-    TiledOrientation orientation;
+    TiledOrientationE orientation;
     int width, height, tileWidth, tileHeight;
     std::size_t tilesets, layers, objects;
   } cases[] = {
-      {"desert.tmx", TiledOrientation::Orthogonal, 40, 40, 32, 32, 1, 1, 0},
-      {"sewers.tmx", TiledOrientation::Orthogonal, 50, 50, 24, 24, 1, 2, 0},
-      {"rpg/island.tmx", TiledOrientation::Orthogonal, 58, 47, 16, 16, 1, 4, 3},
-      {"sticker-knight/map/sandbox.tmx.gz", TiledOrientation::Orthogonal, 79, 45, 32, 32, 1, 9,
+      {"desert.tmx", TiledOrientationE::kOrthogonal, 40, 40, 32, 32, 1, 1, 0},
+      {"sewers.tmx", TiledOrientationE::kOrthogonal, 50, 50, 24, 24, 1, 2, 0},
+      {"rpg/island.tmx", TiledOrientationE::kOrthogonal, 58, 47, 16, 16, 1, 4, 3},
+      {"sticker-knight/map/sandbox.tmx.gz", TiledOrientationE::kOrthogonal, 79, 45, 32, 32, 1, 9,
        114},
-      {"sticker-knight/map/sandbox2.tmx.gz", TiledOrientation::Orthogonal, 80, 31, 32, 32, 1, 8,
+      {"sticker-knight/map/sandbox2.tmx.gz", TiledOrientationE::kOrthogonal, 80, 31, 32, 32, 1, 8,
        103},
-      {"orthogonal-outside.tmx.gz", TiledOrientation::Orthogonal, 45, 31, 16, 16, 1, 3, 29},
-      {"perspective_walls.tmx", TiledOrientation::Orthogonal, 32, 32, 31, 31, 1, 3, 0},
-      {"isometric_grass_and_water.tmx", TiledOrientation::Isometric, 25, 25, 64, 32, 1, 1, 0},
-      {"isometric_staggered_grass_and_water.tmx.gz", TiledOrientation::Staggered, 25, 50, 64, 32, 1,
-       1, 0},
-      {"hexagonal-mini.tmx", TiledOrientation::Hexagonal, 0, 0, 0, 0, 1, 0, 0},
-      {"test_hexagonal_tile_60x60x30.tmx", TiledOrientation::Hexagonal, 0, 0, 0, 0, 1, 0, 0},
-      {"sewer_automap/rule_001.tmx", TiledOrientation::Orthogonal, 0, 0, 0, 0, 2, 0, 0},
+      {"orthogonal-outside.tmx.gz", TiledOrientationE::kOrthogonal, 45, 31, 16, 16, 1, 3, 29},
+      {"perspective_walls.tmx", TiledOrientationE::kOrthogonal, 32, 32, 31, 31, 1, 3, 0},
+      {"isometric_grass_and_water.tmx", TiledOrientationE::kIsometric, 25, 25, 64, 32, 1, 1, 0},
+      {"isometric_staggered_grass_and_water.tmx.gz", TiledOrientationE::kStaggered, 25, 50, 64, 32,
+       1, 1, 0},
+      {"hexagonal-mini.tmx", TiledOrientationE::kHexagonal, 0, 0, 0, 0, 1, 0, 0},
+      {"test_hexagonal_tile_60x60x30.tmx", TiledOrientationE::kHexagonal, 0, 0, 0, 0, 1, 0, 0},
+      {"sewer_automap/rule_001.tmx", TiledOrientationE::kOrthogonal, 0, 0, 0, 0, 2, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -450,7 +450,7 @@ TEST(TiledMapReader, ReadsTheEditorsExamples) {
       EXPECT_EQ(objects, c.objects);
     }
     for (const TiledLayerC& layer : map.layers) {
-      if (layer.kind == TiledLayerKind::Tiles) {
+      if (layer.kind == TiledLayerKindE::kTiles) {
         EXPECT_EQ(layer.gids.size(), std::size_t(layer.width) * std::size_t(layer.height));
       }
     }
@@ -488,7 +488,7 @@ TEST(TiledMapReader, StickerKnightSandboxInDetail) {
   std::map<std::string, int> byName;
   for (const TiledObjectC& object : layers["game"]->objects) {
     byName[object.name + "/" + object.type]++;
-    EXPECT_EQ(object.shape, TiledShape::Tile);
+    EXPECT_EQ(object.shape, TiledShapeE::kTile);
     EXPECT_NE(map.TilesetOf(object.gid), nullptr);
   }
   EXPECT_EQ(byName, (std::map<std::string, int>{{"hero/hero", 1}, {"block/", 2}, {"/coin", 6}}));
