@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
 
 namespace {
 
@@ -148,49 +149,62 @@ class CutterC {
     }
   }
 
+  // Files the ear at corner i, if it is one, under the length of the edge its cut would leave,
+  // or drops it at once when it adds no area. Any earlier filing of i is void.
+  void Consider(std::uint32_t i) {
+    const std::uint32_t stamp = ++stamp_[i];
+    const std::uint32_t a = prev_[i], c = next_[i];
+    if (Cross(P(a), P(i), P(c)) == 0) {
+      ears_.push({-1.0, i, stamp});
+    } else if (IsEar(a, i, c)) {
+      const double dx = double(P(c).x) - P(a).x, dy = double(P(c).y) - P(a).y;
+      ears_.push({dx * dx + dy * dy, i, stamp});
+    }
+  }
+
   void Walk(std::uint32_t remaining) {
     const std::size_t budget = kTestsPerPoint * ring_.size();
-    // First the corners that add no area: repeated points and points on a straight line.
-    std::uint32_t at = 0;
-    for (std::uint32_t i = 0; i < ring_.size() && remaining > 3; ++i) {
-      if (gone_[i]) continue;
-      std::uint32_t v = i;
-      while (remaining > 3 && Cross(P(prev_[v]), P(v), P(next_[v])) == 0) {
-        const std::uint32_t back = prev_[v];
-        Unlink(v);
-        --remaining;
-        v = back;
+    const auto n = static_cast<std::uint32_t>(ring_.size());
+    stamp_.assign(n, 0);
+    for (std::uint32_t i = 0; i < n; ++i) Consider(i);
+    std::uint32_t last = 0;
+    // The shortest cut first: a ring is cut into triangles of its own scale (a round one into
+    // ever larger rounds of small ears) rather than a fan of long slivers, whose boxes would
+    // each cover the whole shape for whoever files them (a rigid body's grid).
+    while (remaining > 3 && out_.pointTests <= budget) {
+      if (ears_.empty()) {
+        // Only a ring whose edges cross can run out of known ears: look round it once more.
+        for (std::uint32_t i = 0; i < n; ++i) {
+          if (!gone_[i]) Consider(i);
+        }
+        if (ears_.empty()) break;
       }
-      at = v;
-    }
-    std::uint32_t sinceCut = 0;  // corners passed since the last change: a whole round is stuck
-    while (remaining > 3 && sinceCut <= remaining && out_.pointTests <= budget) {
-      const std::uint32_t a = prev_[at], c = next_[at];
-      if (Cross(P(a), P(at), P(c)) == 0) {
-        // A repeated point, a point on the line, or the tip of a spike of no width.
-        Unlink(at);
-        --remaining;
-        at = a;
-        sinceCut = 0;
-      } else if (IsEar(a, at, c)) {
-        out_.triangles.push_back({a, at, c});
-        Unlink(at);
-        --remaining;
-        // A new ear most often opens at the corner before: going back there zips a thin band
-        // up from its end instead of walking round it again and again.
-        at = a;
-        sinceCut = 0;
-      } else {
-        at = c;
-        ++sinceCut;
-      }
+      const EarC ear = ears_.top();
+      ears_.pop();
+      if (gone_[ear.corner] || ear.stamp != stamp_[ear.corner]) continue;
+      const std::uint32_t a = prev_[ear.corner], c = next_[ear.corner];
+      // Corners only leave the ring, so an ear stays one until its neighbours change.
+      if (ear.length >= 0) out_.triangles.push_back({a, ear.corner, c});
+      Unlink(ear.corner);
+      --remaining;
+      Consider(a);
+      Consider(c);
+      last = a;
     }
     if (remaining == 3) {
-      const std::uint32_t a = prev_[at], c = next_[at];
-      if (Cross(P(a), P(at), P(c)) > 0) out_.triangles.push_back({a, at, c});
+      const std::uint32_t a = prev_[last], c = next_[last];
+      if (Cross(P(a), P(last), P(c)) > 0) out_.triangles.push_back({a, last, c});
     }
     out_.whole = remaining <= 3;
   }
+
+  struct EarC {
+    double length;  // squared, of the edge left; below zero for a corner that adds no area
+    std::uint32_t corner, stamp;
+    bool operator<(const EarC& other) const {  // the heap's top is the shortest, then the first
+      return length != other.length ? length > other.length : corner > other.corner;
+    }
+  };
 
   std::span<const Vector2> ring_;
   PolygonCutC& out_;
@@ -202,6 +216,8 @@ class CutterC {
   std::vector<std::uint32_t> place_;  // each corner's place in order_
   std::vector<BoxC> nodes_;
   std::vector<bool> filed_;
+  std::priority_queue<EarC> ears_;
+  std::vector<std::uint32_t> stamp_;  // each corner's latest filing
 };
 
 }  // namespace

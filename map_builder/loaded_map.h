@@ -44,6 +44,13 @@ inline MapWorldPointC MapPixelToWorld(const MapPlacementC& at, double x, double 
   return {at.x + x / at.pixelsPerUnit, at.y - y / at.pixelsPerUnit};
 }
 
+// An object's own point (a rectangle's or an ellipse's top-left, a tile object's bottom-left, a
+// point) in the world, its layer's offset taken in.
+inline MapWorldPointC ObjectPointInWorld(const MapPlacementC& at, const TiledLayerC& layer,
+                                         const TiledObjectC& object) {
+  return MapPixelToWorld(at, object.x + layer.offsetX, object.y + layer.offsetY);
+}
+
 struct MapLayerInfoC {
   int depth = 0;           // of its first picture
   int lastDepth = 0;       // of its last (an object layer's pictures may take several)

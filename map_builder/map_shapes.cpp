@@ -156,8 +156,7 @@ class ShapeBuilderC {
     }
     if (!rules.body && !rules.light && !rules.nav) return;
     const MapPlacementC& at = loaded_.placement;
-    const MapWorldPointC point =
-        MapPixelToWorld(at, object.x + layer.offsetX, object.y + layer.offsetY);
+    const MapWorldPointC point = ObjectPointInWorld(at, layer, object);
     const Vector2 origin{static_cast<float>(point.x), static_cast<float>(point.y)};
     std::vector<TriangleC> triangles;
     std::vector<std::pair<Vector2, Vector2>> segments;
@@ -200,8 +199,7 @@ class ShapeBuilderC {
                        static_cast<float>(object.shape == TiledShapeE::kTile ? -object.height / 2
                                                                              : object.height / 2)},
                       object.rotation, at.pixelsPerUnit);
-    const MapWorldPointC point =
-        MapPixelToWorld(at, object.x + layer.offsetX, object.y + layer.offsetY);
+    const MapWorldPointC point = ObjectPointInWorld(at, layer, object);
     const float x = static_cast<float>(point.x) + half.x;
     const float y = static_cast<float>(point.y) + half.y;
     const float angle = static_cast<float>(-object.rotation * std::numbers::pi / 180.0);

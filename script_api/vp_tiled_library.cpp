@@ -232,8 +232,7 @@ int TiledMapObjects(lua_State* state, const char* label) {
   int count = 0;
   for (const TiledLayerC& layer : loaded->map.layers) {
     for (const TiledObjectC& object : layer.objects) {
-      const MapWorldPointC point =
-          MapPixelToWorld(at, object.x + layer.offsetX, object.y + layer.offsetY);
+      const MapWorldPointC point = ObjectPointInWorld(at, layer, object);
       PushRecord(state, "id", object.id, "name", object.name, "type", object.type, "shape",
                  TiledShapeName(object.shape), "layer", layer.name, "x", point.x, "y", point.y,
                  "width", object.width / at.pixelsPerUnit, "height",

@@ -60,7 +60,13 @@ static void rbCellPush(rbGridHash* hash, uint32_t idx, rbGridHandle* handle, rbB
   hash->table[idx] = bin;
 }
 
-static bool rbCellHolds(const rbGridBin* bin, const rbGridHandle* handle) {
+// Whether the handle is in the cell already (two cells of its box can share a bin). A handle in
+// no cell when its hashing began can only be there from that same hashing, which pushed it first
+// in the list: looking through the rest would make filing many shapes in a few cells quadratic.
+static bool rbHandleIsFresh(const rbGridHandle* handle) { return handle->retain == 1; }
+
+static bool rbCellHolds(const rbGridBin* bin, const rbGridHandle* handle, bool fresh) {
+  if (fresh) return bin && bin->handle == handle;
   for (; bin; bin = bin->next)
     if (bin->handle == handle) return true;
   return false;
@@ -136,8 +142,9 @@ static void rbForEachBinOf(const rbGridHash* hash, rbBounds box, Visit visit) {
 }
 
 static void rbHashHandle(rbGridHash* hash, rbGridHandle* handle, rbBounds box) {
+  const bool fresh = rbHandleIsFresh(handle);
   rbForEachBinOf(hash, box, [&](uint32_t idx) {
-    if (rbCellHolds(hash->table[idx], handle)) return;
+    if (rbCellHolds(hash->table[idx], handle, fresh)) return;
     rbHandleRetain(handle);
     rbCellPush(hash, idx, handle, box);
   });
@@ -260,8 +267,9 @@ static void rbRehashAndQueryEach(void* element, void* data) {
   rbGridHandle* handle = (rbGridHandle*)element;
   void* entry = handle->entry;
   const rbBounds box = hash->head.boundsSource(entry);
+  const bool fresh = rbHandleIsFresh(handle);
   rbForEachBinOf(hash, box, [&](uint32_t idx) {
-    if (rbCellHolds(hash->table[idx], handle)) return;
+    if (rbCellHolds(hash->table[idx], handle, fresh)) return;
     rbHandleRetain(handle);
     rbQueryCell(hash, &hash->table[idx], entry, context->func, context->data, &box);
     rbCellPush(hash, idx, handle, box);

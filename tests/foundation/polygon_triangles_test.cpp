@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -52,7 +54,16 @@ void ExpectCovers(const std::vector<Vector2>& ring, const PolygonCutC& cut) {
     const double area = TriangleArea(a, b, c);
     negative += area <= 0;
     total += area;
-    if (i % every == 0 &&
+    // A triangle flatter than a few float steps where it stands (three neighbouring corners of
+    // a fine round edge) has its centre on the ring's edge, as far as floats can tell.
+    const double longest = std::max({std::hypot(double(a.x) - b.x, double(a.y) - b.y),
+                                     std::hypot(double(b.x) - c.x, double(b.y) - c.y),
+                                     std::hypot(double(c.x) - a.x, double(c.y) - a.y)});
+    const double step = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y),
+                                  std::fabs(c.x), std::fabs(c.y)}) *
+                        std::numeric_limits<float>::epsilon();
+    const bool flat = 2 * area / longest < 8 * step;
+    if (i % every == 0 && !flat &&
         !Inside(ring, (double(a.x) + b.x + c.x) / 3, (double(a.y) + b.y + c.y) / 3)) {
       ++outside;
     }
@@ -181,6 +192,26 @@ TEST(PolygonTrianglesTest, LargePolygonsAreCutInNearLinearWork) {
     ExpectCovers(c.ring, cut);
     EXPECT_LT(cut.pointTests, 128 * c.ring.size()) << cut.pointTests;
   }
+}
+
+// A round ring of 65,536 corners is cut into triangles of its own edges' scale, never into a
+// fan of slivers each as long as the ring is wide: whoever files the triangles by their boxes
+// (a rigid body's grid) covers about the ring's own area, not the ring's area for every corner.
+TEST(PolygonTrianglesTest, ARoundRingIsCutIntoTrianglesOfItsOwnScale) {
+  std::vector<Vector2> ring;
+  for (int i = 0; i < 65536; ++i) {
+    const double angle = 2 * std::numbers::pi * i / 65536;
+    ring.push_back({float(1000 * std::cos(angle)), float(1000 * std::sin(angle))});
+  }
+  const PolygonCutC cut = CutPolygon(ring);
+  ExpectCovers(ring, cut);
+  double boxes = 0;
+  for (const PolygonTriangleC& t : cut.triangles) {
+    const Vector2 &a = ring[t[0]], &b = ring[t[1]], &c = ring[t[2]];
+    boxes += (double(std::max({a.x, b.x, c.x})) - std::min({a.x, b.x, c.x})) *
+             (double(std::max({a.y, b.y, c.y})) - std::min({a.y, b.y, c.y}));
+  }
+  EXPECT_LT(boxes, 4 * std::fabs(SignedArea(ring))) << boxes / std::fabs(SignedArea(ring));
 }
 
 }  // namespace
