@@ -39,9 +39,14 @@ build() {  # dir, extra build args...
   cmake --build "$dir" -j "$JOBS" "$@"
 }
 
+# The X server the tests share. -noreset: by default it starts afresh whenever its last client
+# leaves and refuses connections until it is up again, which on a loaded machine is long enough
+# for a test that ends one engine and starts the next to find no server.
+XVFB_ARGS="-screen 0 1280x1024x24 -noreset"
+
 run_tests() {  # dir, extra ctest args...
   local dir=$1; shift
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" -j "$JOBS" --output-on-failure "$@"
+  xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir "$dir" -j "$JOBS" --output-on-failure "$@"
 }
 
 step_format() {
@@ -163,7 +168,7 @@ step_scriptfuzz() {
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
   ALSOFT_DRIVERS=null VORPANE_SCRIPT_FUZZ_SEED=$seed VORPANE_SCRIPT_FUZZ_SECONDS=$SCRIPT_FUZZ_SECONDS \
-    xvfb-run -a -s "-screen 0 1280x1024x24" build/sanitize/tests/game/game_script_fuzz_test \
+    xvfb-run -a -s "$XVFB_ARGS" build/sanitize/tests/game/game_script_fuzz_test \
     --gtest_filter='ScriptFuzz*' --gtest_brief=1
 }
 

@@ -71,15 +71,9 @@ struct Box {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-// Windows of other tests on the same server come and go while this one walks the window tree:
-// a window gone between two requests is no error of this test.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
 // The engine's window on the test's X server: read back, typed on and clicked.
 class RecipeWindow {
  public:
-  RecipeWindow() { XSetErrorHandler(IgnoreXError); }
-
   // Once found, the window is drawn into a picture of its own, which windows of tests running
   // beside it on the same screen cannot cover.
   bool Find(pid_t pid) {

@@ -61,7 +61,7 @@ TEST_F(SandboxRunTest, WandererWalksTheMapEndToEndOnItsShapes) {
   // well above the walk's five hundred-odd frames (of 1/30 s).
   ASSERT_TRUE(engine.Start({"VORPANE_DEMO_AREA=Areas\\Sandbox.lua", "VORPANE_DEMO_TEST=1",
                             "VORPANE_SAMPLE_FRAMES=1500"}));
-  const vptest::RunResult run = engine.Wait();
+  const vptest::RunResult run = engine.Wait(vptest::kLongRunLimit);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 
   // Counts by kind, from the file itself: every object marked static is a body, and here also a

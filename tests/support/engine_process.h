@@ -20,6 +20,9 @@ namespace vptest {
 // the engine at worst, so the deadline is for a process that will never get there. It stays well
 // under ctest's 300 s for a test, so a failure is told by the test rather than cut off.
 inline constexpr std::chrono::seconds kEngineLimit{120};
+// For a run whose own work takes hundreds of drawn frames: six times slower on a loaded machine
+// than on a quiet one, it still ends before ctest's 300 s.
+inline constexpr std::chrono::seconds kLongRunLimit{280};
 
 struct RunResult {
   int exitCode = -1;      // -1 when the process did not exit by itself

@@ -74,10 +74,15 @@ int CountPixels(const RgbImage& image, Match match) {
   return count;
 }
 
+// Windows come and go while a test walks the window tree (the engine's own short-lived ones as it
+// starts, other tests' on the same server): a window gone between two requests is no error of the
+// test, where Xlib's own handler would end the test's process.
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // A connection to the test's X server and, once found, the engine's window; closed with the test.
 class EngineWindowC {
  public:
-  EngineWindowC() : display_(XOpenDisplay(nullptr)) {}
+  EngineWindowC() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreXError); }
   ~EngineWindowC() {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
@@ -86,6 +91,10 @@ class EngineWindowC {
 
   // The window of `pid`; once found, kept.
   bool Find(pid_t pid) {
+    // The server starts afresh when its last client leaves (the engine before and its test's
+    // connection) and refuses connections meanwhile, the longer the more loaded the machine:
+    // one refused is tried again.
+    if (display_ == nullptr) display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) return false;
     if (window_ == 0) window_ = FindWindowOf(display_, DefaultRootWindow(display_), pid);
     return window_ != 0;
