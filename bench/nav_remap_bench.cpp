@@ -8,11 +8,16 @@
 //   in_use_ms_max         longest time from a crate's move to its map being in use
 //   remaps                remaps made
 //   sync_remap_ms         one remap made the old way, on the main thread, for comparison
+//
+// BM_MapGoesMidRebuild: a level whose map process takes about 25 s (long planks at many slants
+// across the whole grid) goes 100 ms into a rebuild.
+//   end_ms                how long the space took to go, its rebuild's thread included
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "foundation/streams.h"
@@ -114,5 +119,31 @@ void BM_RemapWhileWalking(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemapWhileWalking)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MapGoesMidRebuild(benchmark::State& state) {
+  for (auto _ : state) {
+    auto space = std::make_unique<NavSpaceC>(0);
+    AttachStdoutToConsole();
+    space->Initialize();
+    space->debugDraw = false;
+    space->CreateBuffer<GroundNavC>("ground")->SetupSpace();
+    space->RemapSpace("ground");
+    constexpr int kPlanks = 100;
+    for (int i = 0; i < kPlanks; ++i) {
+      const float f = static_cast<float>(i) / kPlanks;
+      HandleC<NavOccC> plank = space->CreateOccluder({3, static_cast<uint32_t>(i)});
+      plank->AddBox(3000.0f, 0.3f);
+      plank->SetPosition({-1200.0f + 2400.0f * f, 0.0f});
+      plank->SetRotation(0.2f + 2.7f * f);
+      plank->Enable();
+    }
+    space->RemapSpace("ground");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point t0 = Clock::now();
+    space.reset();
+    state.counters["end_ms"] = Ms(t0, Clock::now());
+  }
+}
+BENCHMARK(BM_MapGoesMidRebuild)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

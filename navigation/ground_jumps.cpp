@@ -76,7 +76,8 @@ bool GroundNavC::ArcCollides(RigidCollisionSpaceC& world, const Curve& arc) {
   return false;
 }
 
-void GroundNavC::BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world, float reach) {
+void GroundNavC::BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world, float reach,
+                                const std::atomic<bool>* stop) {
   WriteStreamLine(std::cout, "DEBUG: building connected set");
   const std::unordered_map<unsigned int, unsigned int> labels = LabelPieces(graph);
 
@@ -96,6 +97,7 @@ void GroundNavC::BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world
   const float reachSquared = reach * reach;
   std::vector<std::pair<unsigned int, unsigned int>> pairs;
   for (const EntryC& n : byX) {
+    if (StopAsked(stop)) return;
     const unsigned int label = labels.at(n.id);
     auto first = std::lower_bound(byX.begin(), byX.end(), n.x - reach,
                                   [](const EntryC& e, float x) { return e.x < x; });
@@ -109,6 +111,7 @@ void GroundNavC::BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world
 
   WriteStreamLine(std::cout, "DEBUG: computing jump arcs");
   for (const auto& [from, to] : pairs) {
+    if (StopAsked(stop)) return;
     const GroundNodeC n = graph.GetNodeConst(from).data;
     const GroundNodeC m = graph.GetNodeConst(to).data;
     if (std::fabs(n.x - m.x) < kMinJumpWidth) continue;

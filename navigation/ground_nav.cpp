@@ -54,6 +54,7 @@ GroundNavC::GroundNavC(std::string name, RefC<RigidCollisionSpaceC> world, RefC<
 
 GroundNavC::~GroundNavC() {
   if (job_ != nullptr) {
+    job_->stop.store(true, std::memory_order_relaxed);
     job_->thread.join();
     EndJob();
   }
@@ -88,26 +89,29 @@ void GroundNavC::BuildGround() {
 
 std::shared_ptr<GroundGraphC> GroundNavC::BuildGraph(RigidCollisionSpaceC& world,
                                                      CollisionShapeC& probe,
-                                                     const GroundNavDescC& desc) {
+                                                     const GroundNavDescC& desc,
+                                                     const std::atomic<bool>* stop) {
   auto graph = std::make_shared<GroundGraphC>();
   // Scoped so that both grids are freed before the build returns.
   {
     WalkGridC occupancy;
     CreateWalkGrid(occupancy, desc);
-    MapWorld(world, probe, occupancy, 0);
+    MapWorld(world, probe, occupancy, 0, stop);
+    if (StopAsked(stop)) return nullptr;
     WalkGridC standable;
     CreateWalkGrid(standable, desc);
     WriteStreamLine(std::cout, "DEBUG: building walk grid");
     MarkStandableCells(occupancy, standable);
     std::vector<char>().swap(occupancy.storage.cells);
     WriteStreamLine(std::cout, "DEBUG: building walk graph");
-    BuildWalkGraph(*graph, standable, world);
+    BuildWalkGraph(*graph, standable, world, stop);
   }
+  if (StopAsked(stop)) return nullptr;
   WriteStreamLine(std::cout, "DEBUG: downsampling graph");
   for (int pass = 0; pass < 3; ++pass) DownsampleGraph(*graph);
   WriteStreamLine(std::cout, "DEBUG: building jump edges");
-  BuildJumpEdges(*graph, world, desc.jumpReach);
-  return graph;
+  BuildJumpEdges(*graph, world, desc.jumpReach, stop);
+  return StopAsked(stop) ? nullptr : graph;
 }
 
 // ---- Rebuilds away from the frame -----------------------------------------------------------
@@ -125,7 +129,7 @@ bool GroundNavC::StartRebuild(RefC<RigidCollisionSpaceC> copy) {
   const GroundNavDescC desc = desc_;
   // The copy and its probe belong to the thread until it ends; nothing else touches them.
   job->thread = std::thread([job, desc] {
-    job->graph = BuildGraph(*job->world, *job->probe, desc);
+    job->graph = BuildGraph(*job->world, *job->probe, desc, &job->stop);
     job->done.store(true, std::memory_order_release);
   });
   return true;

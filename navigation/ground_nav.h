@@ -24,7 +24,8 @@
 // Remaps after the first run on a thread of their own: the space hands over a copy of the
 // occluder world, the whole build runs there, and FinishRebuild puts the result in place at a
 // frame boundary (the first build runs where it is asked for, as before, so a level that maps its
-// ground at load can ask for paths at once).
+// ground at load can ask for paths at once). A map that goes while its rebuild runs stops it
+// within a few queries and waits only for that.
 
 #include <atomic>
 #include <cstdint>
@@ -75,10 +76,12 @@ class GroundNavC : public NavBufferC {
 
   // The whole build from an empty graph, into the map's current graph.
   void BuildGround();
-  // The whole build over any world with its probe, into a new graph.
+  // The whole build over any world with its probe, into a new graph; null when `stop` was set
+  // before it ended.
   static std::shared_ptr<GroundGraphC> BuildGraph(RigidCollisionSpaceC& world,
                                                   CollisionShapeC& probe,
-                                                  const GroundNavDescC& desc);
+                                                  const GroundNavDescC& desc,
+                                                  const std::atomic<bool>* stop = nullptr);
 
   const std::shared_ptr<GroundGraphC>& GetGraph() const { return graph_; }
   const GroundNavDescC& GetDesc() const { return desc_; }
@@ -108,10 +111,12 @@ class GroundNavC : public NavBufferC {
   static void MarkStandableCells(WalkGridC& occupancy, WalkGridC& standable);
   // The first and last rows holding a marked cell ({0, -1} when none).
   static std::pair<int, int> MarkedRows(const WalkGridC& grid);
-  static void BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable,
-                             RigidCollisionSpaceC& world);
+  // A set `stop` ends this stage and the jumps' early, with the graph half made.
+  static void BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable, RigidCollisionSpaceC& world,
+                             const std::atomic<bool>* stop = nullptr);
   static void DownsampleGraph(GroundGraphC& graph);
-  static void BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world, float reach);
+  static void BuildJumpEdges(GroundGraphC& graph, RigidCollisionSpaceC& world, float reach,
+                             const std::atomic<bool>* stop = nullptr);
   // True when the arc, tested as three chords in both directions, touches a shape; the first and
   // last 0.1 of its time are left out so that it may start and end on the ground.
   static bool ArcCollides(RigidCollisionSpaceC& world, const Curve& arc);
@@ -122,6 +127,8 @@ class GroundNavC : public NavBufferC {
     RefC<CollisionShapeC> probe;
     std::shared_ptr<GroundGraphC> graph;
     std::atomic<bool> done{false};
+    // Set when the map goes before the build ends: its result would go unused.
+    std::atomic<bool> stop{false};
     std::thread thread;
   };
 

@@ -59,7 +59,7 @@ void ConnectWalkNeighbours(GroundGraphC& graph, const WalkGridC& standable, int 
 }  // namespace
 
 void GroundNavC::BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable,
-                                RigidCollisionSpaceC& world) {
+                                RigidCollisionSpaceC& world, const std::atomic<bool>* stop) {
   // The standable cells in row order, found once for both passes.
   std::vector<int> cells;
   const char* data = standable.storage.cells.data();
@@ -67,8 +67,10 @@ void GroundNavC::BuildWalkGraph(GroundGraphC& graph, WalkGridC& standable,
   const int end = std::min(standable.totalCells, (lastRow + 1) * standable.countX);
   for (int i = std::max(0, firstRow * standable.countX); i < end; ++i)
     if (data[i] != 0) cells.push_back(i);
-  for (int i : cells)
+  for (int i : cells) {
+    if (StopAsked(stop)) return;
     AddWalkNodeForCell(graph, standable, world, i % standable.countX, i / standable.countX);
+  }
   for (int i : cells)
     ConnectWalkNeighbours(graph, standable, i % standable.countX, i / standable.countX);
 }

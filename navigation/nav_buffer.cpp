@@ -103,10 +103,13 @@ namespace {
 class RasterizerC {
  public:
   RasterizerC(RigidCollisionSpaceC& world, CollisionShapeC& probe,
-              const RefC<CollisionShapeC>& probeRef)
-      : world_(world), probe_(probe), probeRef_(probeRef) {}
+              const RefC<CollisionShapeC>& probeRef, const std::atomic<bool>* stop)
+      : world_(world), probe_(probe), probeRef_(probeRef), stop_(stop) {}
 
   void Region(const Vector2& lower, const Vector2& upper, WalkGridC& grid) {
+    // A world with boundaries everywhere takes minutes; whoever waits for a stopped build must
+    // not wait for all of them.
+    if (StopAsked(stop_)) return;
     const Vector2 centre{(lower.x + upper.x) * 0.5f, (lower.y + upper.y) * 0.5f};
     // A leaf is narrower than a cell and probed as the cell that holds its centre.
     const float leaf =
@@ -171,6 +174,7 @@ class RasterizerC {
   RigidCollisionSpaceC& world_;
   CollisionShapeC& probe_;
   const RefC<CollisionShapeC>& probeRef_;
+  const std::atomic<bool>* stop_;
   std::vector<const void*> cornerParts_[4];
 };
 
@@ -195,7 +199,7 @@ bool NavBufferC::MapProcess(WalkGridC& grid, uint32_t group) {
 }
 
 bool NavBufferC::MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, WalkGridC& grid,
-                          uint32_t group) {
+                          uint32_t group, const std::atomic<bool>* stop) {
   // Shapes placed by scripts since the last step reach the world's index here.
   world.Step(1.0);
   // Nothing gathers a navigation world's debug queue: what the step drew would pile up.
@@ -211,9 +215,11 @@ bool NavBufferC::MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, W
 
   // The queries take the probe by reference; a non-owning one around the body does.
   const RefC<CollisionShapeC> probeRef(&probe);
-  RasterizerC(world, probe, probeRef).Region({grid.minX, grid.minY}, {grid.maxX, grid.maxY}, grid);
+  RasterizerC(world, probe, probeRef, stop)
+      .Region({grid.minX, grid.minY}, {grid.maxX, grid.maxY}, grid);
 
   probe.RemoveFromSpace();
+  if (StopAsked(stop)) return false;
 
   const long long occupied = std::count_if(grid.storage.cells.begin(), grid.storage.cells.end(),
                                            [](char c) { return c != 0; });

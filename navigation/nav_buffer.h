@@ -10,6 +10,7 @@
 // Threads: the request pass, Update and DebugDraw run on the area's navigation worker; the rest
 // runs on the main thread while the workers wait at the barrier.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,11 @@
 #include "space/debug_shapes.h"
 
 using WalkGridC = GridC<char, GridPtrC<char>>;
+
+// A build's stop flag, set by whoever no longer wants the build (none: it runs to its end).
+inline bool StopAsked(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
 
 // Where an agent's host object stands now; false when it cannot tell.
 using HostPositionFn = std::function<bool(const HostIdC&, Vector2&)>;
@@ -52,9 +58,9 @@ class NavBufferC {
   void ProcessRequests();
   bool MapProcess(WalkGridC& grid, uint32_t group);
   // The map process over any world with its own probe (a copy of the occluder world, away from
-  // the frame); reports under the map's name.
+  // the frame). A set `stop` ends it early, with the grid half made and false for an answer.
   static bool MapWorld(RigidCollisionSpaceC& world, CollisionShapeC& probe, WalkGridC& grid,
-                       uint32_t group);
+                       uint32_t group, const std::atomic<bool>* stop = nullptr);
   // A probe body for a world: a unit box in group 8, outside the world until a map process.
   static RefC<CollisionShapeC> CreateProbe(RigidCollisionSpaceC& world);
 

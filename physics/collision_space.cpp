@@ -41,9 +41,8 @@ void RigidCollisionSpaceC::Initialize() {
 }
 
 void RigidCollisionSpaceC::Release() {
-  // The whole world goes, and no step comes in between: no proxy needs resetting.
   for (uint32_t slot = 0; slot < bodies_.size(); slot++)
-    if (!bodies_[slot].IsNull()) DeleteComponent(slot, false);
+    if (!bodies_[slot].IsNull()) DeleteComponent(slot, true);
   // Areas release spaces they never initialised (and some twice): nothing left is no fault.
   if (!queryCircle_.IsNull()) {
     rbShapeDelete(queryCircle_.GetPtr());
@@ -135,18 +134,19 @@ void RigidCollisionSpaceC::DeleteBody(RefC<CollisionShapeC>& shape) {
     return;
   }
   shape = nullptr;
-  DeleteComponent(slot, true);
+  DeleteComponent(slot, false);
 }
 
-void RigidCollisionSpaceC::DeleteComponent(uint32_t slot, bool resetProxies) {
+void RigidCollisionSpaceC::DeleteComponent(uint32_t slot, bool worldGoes) {
   RigidCollisionShapeC* component = ComponentAt(slot);
   DeleteConstraintsOf(*component);
   if (component->IsInWorld()) {
     component->RemoveFromSpace();
-    if (component->IsStatic()) ReindexStatic();
+    // Re-filing every static shape after each one made a world of many go in quadratic time.
+    if (component->IsStatic() && !worldGoes) ReindexStatic();
   }
   // Only a body that was made a proxy can be pointed at; the walk covers every body.
-  if (resetProxies && component->IsProxyTarget()) ResetProxiesTo(component->Body());
+  if (!worldGoes && component->IsProxyTarget()) ResetProxiesTo(component->Body());
   component->Release();
   bodies_[slot].Delete();
   freeSlots_.push_back(slot);

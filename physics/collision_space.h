@@ -206,7 +206,9 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
                                            const RefC<CollisionShapeC>& b, int& indexA,
                                            int& indexB);
   void DeleteConstraintsOf(RigidCollisionShapeC& component);
-  void DeleteComponent(uint32_t slot, bool resetProxies);
+  // worldGoes: the whole world is being released, and nothing steps or queries it again, so
+  // neither the static index nor other bodies' proxies need mending.
+  void DeleteComponent(uint32_t slot, bool worldGoes);
   void ResetProxiesTo(const rbBody* body);
 
   rbSpace* world_ = nullptr;  // owned from Initialize to Release

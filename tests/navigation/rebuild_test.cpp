@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -284,6 +285,49 @@ TEST(JumpArc, AMidpointMirroringTheStartAboutZeroStillGivesTheParabola) {
   EXPECT_NEAR(arc.PositionAt(1.5).x, 1.5f, 1e-5f);
   EXPECT_NEAR(arc.PositionAt(1.5).y, 3.0f, 1e-5f);
   EXPECT_NEAR(arc.PositionAt(3.0).y, 0.0f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Planks across the whole grid at many slants: their edges split the quadtree down to single
+// cells wherever they pass, and the map process takes about 25 s (minutes under a sanitizer).
+void PlaceSlantedPlanks(NavSpaceC& space) {
+  constexpr int kPlanks = 100;
+  for (int i = 0; i < kPlanks; ++i) {
+    const float f = static_cast<float>(i) / kPlanks;
+    HandleC<NavOccC> plank = space.CreateOccluder({3, static_cast<uint32_t>(i)});
+    plank->AddBox(3000.0f, 0.3f);
+    plank->SetPosition({-1200.0f + 2400.0f * f, 0.0f});
+    plank->SetRotation(0.2f + 2.7f * f);
+    plank->Enable();
+  }
+}
+
+// An area killed during a long rebuild used to wait for the whole build before it could go (a
+// level its script had filled with shapes kept the program from ending for many minutes).
+TEST(GroundRebuildStop, AMapThatGoesDuringItsRebuildStopsTheBuildThere) {
+  auto space = std::make_unique<NavSpaceC>(0);
+  space->Initialize();
+  space->debugDraw = false;
+  space->CreateBuffer<GroundNavC>("ground")->SetupSpace();
+  space->RemapSpace("ground");  // the first build, of nothing, where it is asked for
+  PlaceSlantedPlanks(*space);
+  vptest::StdoutCapture out;
+  const auto said = [&](const std::string& what) {
+    StreamLockC lock(StreamMutex());  // the build's thread writes there too
+    return out.Text().find(what) != std::string::npos;
+  };
+  space->RemapSpace("ground");
+  ASSERT_TRUE(space->IsRemapping());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!said("starting map process") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(said("starting map process"));
+  space.reset();
+  EXPECT_FALSE(said("ending map process")) << "the build ran to its end before the map went";
+  EXPECT_FALSE(said("building walk grid"));
 }
 
 }  // namespace
