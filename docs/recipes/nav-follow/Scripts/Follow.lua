@@ -78,15 +78,15 @@ local function MovePlayer(dt)
   CppSetObjectPosition(envIndex, player.act, player.ob, player.x, player.y)
 end
 
+local function DropPath(path)
+  CppCleanupPath(path)
+  CppKillNavItr(path)
+end
+
 local function AskForPath()
-  if creature.path then
-    CppCleanupPath(creature.path)
-    CppKillNavItr(creature.path)
-  end
-  creature.path = CppPushNavRequest(envIndex, creature.act, creature.ob, creature.x, creature.y,
-                                    player.x, player.y)
+  creature.asked = CppPushNavRequest(envIndex, creature.act, creature.ob, creature.x, creature.y,
+                                     player.x, player.y)
   creature.goal = player.x
-  creature.walking = false
 end
 
 -- The time along the path nearest the creature: a new path starts at the ground node nearest
@@ -103,16 +103,25 @@ end
 
 local function MoveCreature(dt)
   creature.wait = creature.wait - dt
-  if creature.wait <= 0 then
+  -- A search under way is never replaced: on a slow machine a new one every half second might
+  -- never end, and the creature would stand still.
+  if creature.wait <= 0 and not creature.asked then
     creature.wait = kAskEvery
     if not creature.path or math.abs(player.x - creature.goal) > kMoved then AskForPath() end
   end
-  local path = creature.path
-  if not creature.walking then
-    if not CppGetNavPathIsProcessed(path) then return end
-    if not CppGetNavPathFound(path) then return end -- asked again soon
-    creature.walking, creature.t = true, TimeNearest(path, creature.x, creature.y)
+  -- A new path takes over once it is found; until then the creature walks the one it has.
+  local asked = creature.asked
+  if asked and CppGetNavPathIsProcessed(asked) then
+    creature.asked = nil
+    if CppGetNavPathFound(asked) then
+      if creature.path then DropPath(creature.path) end
+      creature.path, creature.t = asked, TimeNearest(asked, creature.x, creature.y)
+    else
+      DropPath(asked) -- asked again soon
+    end
   end
+  local path = creature.path
+  if not path then return end
   -- The path's time goes on across remaps: keep adding to it.
   creature.t = math.min(creature.t + kWalkSpeed * dt, CppGetNavPathMaxTime(path))
   creature.x, creature.y = CppGetNavPathPosAtTime(path, creature.t)
