@@ -121,6 +121,11 @@ class CollisionShapeC : public DebugDrawableC, public CollisionEventSourceC {
   const std::vector<CollisionRecordC>& Records() const { return records_; }
   void QueueCollisionRecord(const CollisionRecordC& record) { records_.push_back(record); }
   void ClearCollisionRecords() { records_.clear(); }
+  // Keeps only the records of a pair's first contact: what a step no script saw leaves for the
+  // next one (the repeats of a touch that goes on come again).
+  void KeepFirstContactRecords() {
+    std::erase_if(records_, [](const CollisionRecordC& r) { return r.firstContact == 0; });
+  }
 
   Vector2 GetPreviousPosition() const { return previousPosition_; }
   float GetPreviousRotation() const { return previousRotation_; }

@@ -165,12 +165,16 @@ void RigidCollisionSpaceC::ResetProxiesTo(const rbBody* body) {
 
 // ---- Step --------------------------------------------------------------------------------------
 
-void RigidCollisionSpaceC::Step(double dt) {
+void RigidCollisionSpaceC::Step(double dt, bool lastStepUnseen) {
   if (debugDraw) DebugDraw();
   for (const RefC<CollisionShapeC>& entry : bodies_) {
     if (entry.IsNull()) continue;
     CollisionShapeC* component = entry.Get();
-    component->ClearCollisionRecords();
+    if (lastStepUnseen) {
+      component->KeepFirstContactRecords();
+    } else {
+      component->ClearCollisionRecords();
+    }
     const Vector4 position = component->GetPosition();
     component->SetPrevious({position.x, position.y}, component->GetRotation());
   }

@@ -10,7 +10,9 @@
 //
 // Once per frame the area's physics worker calls Step: debug drawing, then every component's
 // record queue is emptied and its previous position and rotation saved, then the world steps.
-// So the records a component holds between two steps are those of the last step.
+// So the records a component holds between two steps are those of the last step, and of a step
+// no script phase followed (the area's first, or a frame too long to simulate) the first
+// contacts too: a pair's first contact always reaches the scripts.
 //
 // Everything else (creation, deletion, settings) runs on the main thread while the workers wait
 // at the barrier; nothing here is locked.
@@ -173,8 +175,9 @@ class RigidCollisionSpaceC final : public CollisionSpaceC {
   void DeleteConstraint(CollisionConstraintHandleC& handle) override;
   VorurozezObjectCacheC<CollisionConstraintRefC>& ConstraintCache() { return constraints_; }
 
-  // dt in seconds. Runs on the area's physics worker.
-  void Step(double dt);
+  // dt in seconds. Runs on the area's physics worker. `lastStepUnseen`: no script phase ran
+  // since the last step, so its first contacts stay queued, ahead of this step's records.
+  void Step(double dt, bool lastStepUnseen = false);
   void UseSpatialHash(double cellSize);
   // A non-owning reference to the world; empty (after a report) before Initialize.
   RefC<rbSpace> GetCpSpace() const;

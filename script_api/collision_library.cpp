@@ -214,8 +214,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "Refiles every static shape of area `envIndex` in its spatial index."},
     {"CppGetCollisionEventsFromZorvel", GetCollisionEventsFromZorvel, ScriptFamilyE::kGetterZero,
      VP_SCRIPT_IDENTITY, "events table?",
-     "Answers the contacts the body had since its queue was last read, as {collision events}; "
-     "nothing when there were none."},
+     "Answers the contacts the body had in the last physics step, as {collision events}; nothing "
+     "when there were none. Reading leaves them; the next step replaces them."},
     {"CppCreateCollisionZorvel",
      ComponentActionDefaults<kDynamicOwnerKind, kCreateZorvel<false>, float, float, float, float,
                              float>,

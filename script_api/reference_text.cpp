@@ -82,8 +82,10 @@ constexpr const char* kGlossary = R"(## Words used below
 
 constexpr ScriptResultTableC kResultTables[] = {
     {"collision events",
-     "Keys 1 to n, one record per contact since the body's queue was last read, and `numEvents` = "
-     "n. A record's fields: `pointX`, `pointY` (the contact point, world units), `colNormX`, "
+     "Keys 1 to n, one record per contact point of the last physics step, preceded by the first "
+     "contacts of any step no script phase followed (the two steps before an area's first frame, "
+     "a frame too long to simulate), and `numEvents` = n. A record's fields: `pointX`, `pointY` "
+     "(the contact point, world units), `colNormX`, "
      "`colNormY` (the contact normal), `forceVecX`, `forceVecY` (the impulse of the contact in "
      "that step), `depth` (the overlap, world units), `friction`, `surfaceVelX`, `surfaceVelY`, "
      "`materialIndex` (the other body's material), `isFirstContact` (true in the first step two "

@@ -203,6 +203,7 @@ void AreaC::Update(double dt) {
   lightList_.clear();
   RunPendingGuiCalls();
   ScriptPhase(dt);
+  scriptsSawStep_ = true;
   actorSet_.AutoBatchSync();
   if (gHooks.afterScriptPhase != nullptr) gHooks.afterScriptPhase(*this);
   UpdateDeletions();
@@ -386,8 +387,12 @@ void AreaC::SpriteSoundWorker() {
 }
 
 void AreaC::PhysicsWorker() {
-  WorkerLoop(FramePhaseE::kPhysicsWorker,
-             [this] { collisionSpace_.Step(deltaMultiplier_ * (1.0 / 60.0) * pauseFactor_); });
+  WorkerLoop(FramePhaseE::kPhysicsWorker, [this] {
+    // Two steps run before an area's first script phase (the first frames advance no world),
+    // and one in every frame too long to simulate: their first contacts wait for the scripts.
+    collisionSpace_.Step(deltaMultiplier_ * (1.0 / 60.0) * pauseFactor_, !scriptsSawStep_);
+    scriptsSawStep_ = false;
+  });
 }
 
 void AreaC::ParticleNavWorker() {

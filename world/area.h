@@ -224,6 +224,9 @@ class AreaC : public AreaLinkC, public GuiCallQueueC {
   uint8_t drawFrame_ = 1;
   uint8_t render_ = 1;
   uint32_t frameCount_ = 0;
+  // A script phase ran since the last physics step (main thread before the barrier, the
+  // physics worker after it).
+  bool scriptsSawStep_ = true;
   bool spacesReleased_ = false;
   // Last, so they go before the actors and spaces they may name.
   std::vector<std::pair<const void*, std::unique_ptr<AreaAttachmentC>>> attachments_;

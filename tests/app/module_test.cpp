@@ -67,4 +67,10 @@ TEST_F(ModuleRunTest, ObjectsOnAnActorShareItAndLeaveWithIt) {
   RunChecked("module_actor.lua", "vp actor done, 0 failed");
 }
 
+// A pair that touches from the load on begins in the area's first physics step, which runs
+// before the first UpdateArea: its first contact still reaches the script, once.
+TEST_F(ModuleRunTest, APickupWhereThePlayerStartsIsCollectedInTheFirstFrame) {
+  RunChecked("module_first_contact.lua", "vp first contact done, 0 failed");
+}
+
 }  // namespace

@@ -306,6 +306,29 @@ TEST_F(CollisionSpace, WithSimulationOffAStepStillEmptiesQueuesAndSavesPreviousP
   EXPECT_EQ(box->GetPosition().y, 5.0f);  // not stepped
 }
 
+// A step that no script phase followed (an area's first, a frame too long to simulate) leaves
+// the first contacts it recorded ahead of the next step's records; a step the scripts saw
+// leaves nothing, and what is carried goes once the scripts had their look.
+TEST_F(CollisionSpace, AStepNoScriptSawLeavesItsFirstContactsForTheNext) {
+  Floor();
+  RigidCollisionShapeC* box = Box(0.0f, 0.45f);
+  const auto firsts = [&] {
+    std::string flags;
+    for (const CollisionRecordC& record : box->Records()) flags += record.firstContact ? "1" : "0";
+    return flags;
+  };
+  space.Step(1.0 / 60.0, true);  // nothing before it to keep
+  EXPECT_EQ(firsts(), "11");     // a box flat on a box touches at two corners
+  space.Step(1.0 / 60.0, true);
+  EXPECT_EQ(firsts(), "1100");
+  space.Step(1.0 / 60.0, true);  // only first contacts are carried, and still only once each
+  EXPECT_EQ(firsts(), "1100");
+  space.Step(1.0 / 60.0, false);
+  EXPECT_EQ(firsts(), "00");
+  space.Step(1.0 / 60.0, true);
+  EXPECT_EQ(firsts(), "00");
+}
+
 // The proxy gets a copy of the impulses its body takes from contacts; deleting the proxy leaves
 // no body pointing at freed memory.
 TEST_F(CollisionSpace, AResponseProxyReceivesThePairImpulseUntilItIsDeleted) {

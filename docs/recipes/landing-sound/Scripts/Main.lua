@@ -37,7 +37,7 @@ end
 function UpdateArea(dt)
   vp.update(dt)
   frames = frames + 1
-  -- The contacts since the last read, keys 1 to numEvents; nothing when there were none.
+  -- The contacts of the last physics step, keys 1 to numEvents; nothing when there were none.
   -- A box landing flat touches at two corners: two records, one landing.
   local events = CppGetCollisionEventsFromZorvel(envIndex, right.act, right.ob)
   local landed = false
