@@ -31,7 +31,9 @@ namespace {
 // layer with such properties does the same with the collision shapes its tiles carry in their
 // tileset, one body per layer. Shapes become triangles of bodies and navigation occluders
 // (rectangles two, ellipses a fan of sixteen, polygons by ear clipping); polylines become thin
-// segments of the body only. Light occluders are outlines (LightLoopsC).
+// segments of the body only. Light occluders are outlines (LightLoopsC). A tile layer's body
+// takes its full cells as merged rectangles (CellRectangles), so a flat run of tiles is one
+// surface.
 
 struct ShapeRulesC {
   bool body = false, light = false, nav = false;
@@ -88,6 +90,50 @@ void AddLightLoop(std::vector<Vector2> loop, LightLoopsC& loops) {
   if (twiceArea == 0) return;
   if (twiceArea > 0) std::reverse(loop.begin(), loop.end());
   loops.push_back(std::move(loop));
+}
+
+// A rectangle of cells: columns left to right - 1, rows top to bottom - 1 (y down).
+struct CellRectC {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The marked cells of a grid as rectangles: each row's runs of marked cells, a run merged with
+// the runs of equal extent in the rows below it. A body sliding along a surface of shapes catches
+// on the edge where one shape ends and the next begins, even when the two lie flush: here a row's
+// top and bottom are single edges, and so is the side of a column of equal runs. One pass over
+// the cells.
+std::vector<CellRectC> CellRectangles(int width, int height, const std::vector<std::uint8_t>& on) {
+  struct OpenC {
+    int left, right, top;
+  };
+  std::vector<CellRectC> done;
+  std::vector<OpenC> open, next;  // the runs still growing downwards, left to right
+  const auto close = [&](const OpenC& run, int bottom) {
+    done.push_back({run.left, run.top, run.right, bottom});
+  };
+  for (int row = 0; row <= height; ++row) {
+    next.clear();
+    std::size_t i = 0;
+    for (int column = 0; row < height && column < width;) {
+      const std::size_t base = std::size_t(row) * std::size_t(width);
+      if (!on[base + std::size_t(column)]) {
+        ++column;
+        continue;
+      }
+      const int left = column;
+      while (column < width && on[base + std::size_t(column)]) ++column;
+      while (i < open.size() && open[i].left < left) close(open[i++], row);
+      if (i < open.size() && open[i].left == left && open[i].right == column) {
+        next.push_back(open[i++]);
+        continue;
+      }
+      if (i < open.size() && open[i].left == left) close(open[i++], row);
+      next.push_back({left, column, row});
+    }
+    while (i < open.size()) close(open[i++], row);
+    std::swap(open, next);
+  }
+  return done;
 }
 
 // An object's shape in map pixels relative to its own point (x right, y down), as a polygon
@@ -178,7 +224,7 @@ class ShapeBuilderC {
         segments.push_back({point(i - 1), point(i)});
       }
     }
-    Make(origin, rules, triangles, segments, lightLoops);
+    Make(origin, rules, triangles, triangles, segments, lightLoops);
   }
 
   // A dynamic body of the object's box (tile objects, rectangles) or circle (ellipses, by their
@@ -241,17 +287,20 @@ class ShapeBuilderC {
     return rules;
   }
 
-  // The collision shapes of the tiles of a layer, on one body at the map's corner. Its light
-  // occluder is the outline of the layer's solid regions: the cells whose tile's shape fills the
-  // whole cell merge with their neighbours, so only the regions' own edges cast (a platform is
-  // lit on top and shadows what is below it); other tiles' shapes cast with their own outlines.
+  // The collision shapes of the tiles of a layer, on one body at the map's corner. The cells
+  // whose tile's shape is exactly the cell merge with their neighbours: the body takes them as
+  // rectangles of cells (CellRectangles), so nothing slides into a seam between two of them,
+  // and the light occluder is the outline of the solid regions (a platform is lit on top and
+  // shadows what is below it). Other tiles' shapes are added and cast as they are. Navigation
+  // occluders take every tile's own shapes.
   void BuildTileLayer(const TiledLayerC& layer) {
     const TiledMapC& map = loaded_.map;
     const MapPlacementC& at = loaded_.placement;
-    std::vector<TriangleC> triangles;
+    std::vector<TriangleC> bodyTriangles, navTriangles;
     std::vector<std::pair<Vector2, Vector2>> segments;
     LightLoopsC lightLoops;
     std::vector<std::uint8_t> solid;  // cells for the light's outline, made when first needed
+    std::vector<std::uint8_t> full;   // cells the body takes whole, made when first needed
     ShapeRulesC layerRules;
     for (int row = 0; row < layer.height; ++row) {
       for (int column = 0; column < layer.width; ++column) {
@@ -273,6 +322,11 @@ class ShapeBuilderC {
         if (fills) {
           solid.resize(layer.gids.size());
           solid[cell] = 1;
+        }
+        const bool whole = rules.body && IsExactlyItsCell(map, *tileset, *tile);
+        if (whole) {
+          full.resize(layer.gids.size());
+          full[cell] = 1;
         }
         // In doubles: cells times tile sizes pass an int's range on the largest maps.
         const float tileLeft =
@@ -300,9 +354,32 @@ class ShapeBuilderC {
             ring.push_back({(tileLeft + x) / at.pixelsPerUnit, -(tileTop + y) / at.pixelsPerUnit});
           }
           if (ring.size() < 3) continue;
-          if (rules.body || rules.nav) Triangulate(ring, triangles);
+          if (rules.body || rules.nav) {
+            const std::size_t first = navTriangles.size();
+            Triangulate(ring, navTriangles);
+            if (!whole)
+              bodyTriangles.insert(bodyTriangles.end(), navTriangles.begin() + first,
+                                   navTriangles.end());
+          }
           if (rules.light && !fills) AddLightLoop(std::move(ring), lightLoops);
         }
+      }
+    }
+    if (!full.empty()) {
+      // Cell corners, y down, to world points; two counter-clockwise triangles a rectangle, as
+      // Triangulate gives them.
+      const auto corner = [&](int x, int y) {
+        const double wx = double(x + layer.originX) * map.tileWidth + layer.offsetX;
+        const double wy = double(y + layer.originY) * map.tileHeight + layer.offsetY;
+        return Vector2{static_cast<float>(wx / at.pixelsPerUnit),
+                       static_cast<float>(-wy / at.pixelsPerUnit)};
+      };
+      for (const CellRectC& r : CellRectangles(layer.width, layer.height, full)) {
+        const Vector2 topLeft = corner(r.left, r.top), topRight = corner(r.right, r.top);
+        const Vector2 bottomLeft = corner(r.left, r.bottom);
+        const Vector2 bottomRight = corner(r.right, r.bottom);
+        bodyTriangles.push_back({bottomLeft, bottomRight, topRight});
+        bodyTriangles.push_back({bottomLeft, topRight, topLeft});
       }
     }
     if (!solid.empty()) {
@@ -319,8 +396,8 @@ class ShapeBuilderC {
         lightLoops.push_back(std::move(points));
       }
     }
-    if (!triangles.empty() || !lightLoops.empty())
-      Make({at.x, at.y}, layerRules, triangles, segments, lightLoops);
+    if (!bodyTriangles.empty() || !navTriangles.empty() || !lightLoops.empty())
+      Make({at.x, at.y}, layerRules, bodyTriangles, navTriangles, segments, lightLoops);
   }
 
   // Whether a tile's collision shapes cover its whole cell of the map: one unturned rectangle
@@ -342,11 +419,21 @@ class ShapeBuilderC {
     return false;
   }
 
+  // A tile whose one collision shape is an unturned rectangle that is its cell, no more and no
+  // less: the body may take it as part of a larger rectangle and lose nothing.
+  static bool IsExactlyItsCell(const TiledMapC& map, const TiledTilesetC& tileset,
+                               const TiledTileC& tile) {
+    if (tile.collision.size() != 1 || !FillsCell(map, tileset, tile)) return false;
+    const TiledObjectC& shape = tile.collision.front();
+    return shape.x == 0 && shape.y == 0 && shape.width == map.tileWidth &&
+           shape.height == map.tileHeight;
+  }
+
   void Make(const Vector2& origin, const ShapeRulesC& rules,
-            const std::vector<TriangleC>& triangles,
+            const std::vector<TriangleC>& triangles, const std::vector<TriangleC>& navTriangles,
             const std::vector<std::pair<Vector2, Vector2>>& segments,
             const LightLoopsC& lightLoops) {
-    if (triangles.empty() && segments.empty() && lightLoops.empty()) return;
+    if (triangles.empty() && navTriangles.empty() && segments.empty() && lightLoops.empty()) return;
     // Through the actor set, which knows its objects by unique id.
     const uint32_t index = area_.GetActorSet()->CreateObject(handle_);
     RefC<ObjectC> object = actor_.GetObjectA(index);
@@ -380,9 +467,9 @@ class ShapeBuilderC {
       occluder.SetTransform(Vector4{origin.x, origin.y, 0.0f, 1.0f}, 0.0f, 1.0f, 1.0f);
       ++loaded_.lightOccluders;
     }
-    if (rules.nav && !triangles.empty() && object->CreateNavOccluder(*area_.GetNavSpace())) {
+    if (rules.nav && !navTriangles.empty() && object->CreateNavOccluder(*area_.GetNavSpace())) {
       NavOccC& occluder = *object->navOccluder.operator->();
-      for (const TriangleC& t : triangles) occluder.AddTriangle(t.a, t.c, t.b);
+      for (const TriangleC& t : navTriangles) occluder.AddTriangle(t.a, t.c, t.b);
       occluder.SetPosition(origin);
       occluder.Enable();
       ++loaded_.navOccluders;

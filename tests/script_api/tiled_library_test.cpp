@@ -196,6 +196,70 @@ TEST_F(TiledLibraryTest, TileCollisionShapesFollowTheTilesFlips) {
   std::filesystem::remove(map);
 }
 
+// A floor of tiles is one surface: a box without friction pushed along it slides over every
+// seam between two tiles and stops at the face of a wall of tiles. Full tiles merge into
+// rectangles, a row's run with the equal runs below it (floor, the shorter row under it, the
+// wall: three rectangles of two triangles); the ramp keeps its own shape.
+TEST_F(TiledLibraryTest, ABoxSlidesAlongAFloorOfTilesUpToAWallsFace) {
+  const std::filesystem::path map =
+      std::filesystem::temp_directory_path() / ("tiled_floor_" + Env() + ".tmx");
+  std::string rows[6];
+  for (int row = 0; row < 6; ++row) {
+    for (int column = 0; column < 20; ++column) {
+      const bool wall = row >= 1 && row <= 3 && (column == 15 || column == 16);
+      const bool floor = row == 4 || (row == 5 && column < 10);
+      const bool ramp = row == 3 && column == 18;
+      rows[row] += std::string(column ? "," : "") + (wall || floor ? "1" : ramp ? "2" : "0");
+    }
+  }
+  std::ofstream(map)
+      << R"(<map orientation="orthogonal" width="20" height="6" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="0">
+  <tile id="0"><objectgroup draworder="index"><object id="1" x="0" y="0" width="16" height="16"/></objectgroup></tile>
+  <tile id="1"><objectgroup draworder="index"><object id="1" x="0" y="0"><polygon points="0,16 16,0 16,16"/></object></objectgroup></tile>
+ </tileset>
+ <layer name="ground" width="20" height="6">
+  <properties><property name="bodyType" value="static"/></properties>
+  <data encoding="csv">)"
+      << rows[0] << ",\n"
+      << rows[1] << ",\n"
+      << rows[2] << ",\n"
+      << rows[3] << ",\n"
+      << rows[4] << ",\n"
+      << rows[5] << R"(</data>
+ </layer>
+</map>)";
+  ASSERT_TRUE(LoadsIntoMapAndAct(map));
+  EXPECT_EQ(ErrorLines(), "");
+  AreaC& area = Area(first_);
+  std::vector<RefC<ObjectC>> objects;
+  area.GetActorSet()
+      ->GetActor(std::stoi(Run(first_, "return act")), "test")
+      ->GetAliveObjects(objects);
+  int parts = 0;
+  for (const RefC<ObjectC>& object : objects)
+    if (!object->collisionShape.IsNull()) parts += object->collisionShape->GetNumComponents();
+  EXPECT_EQ(parts, 7);
+
+  // The floor's top is at y = -4, the wall's face at x = 15. The box lands from 1 unit up,
+  // which sinks it into the floor as a walking character is, then a steady force pushes it.
+  RigidCollisionSpaceC& space = *area.GetCollisionSpace();
+  CollisionShapeC* box =
+      space.CreateBody(1.5f, -2.2f, 0, 1, space.ComputeMomentForBox(1, 0.8f, 1.6f), 0, 0).Get();
+  box->AddBoxShape(0.8f, 1.6f, 0, 0);
+  box->EnableCollisionDetectionAndResponse();
+  for (int step = 0; step < 60; ++step) space.Step(1.0 / 60.0);
+  box->ApplyForce({2, 0}, {0, 0});
+  for (int step = 0; step < 600; ++step) space.Step(1.0 / 60.0);
+  const Vector4 at = box->GetPosition();
+  // Its side at the face, in by no more than the contact slop.
+  EXPECT_GT(at.x + 0.4f, 14.99f) << "stopped at x " << at.x;
+  EXPECT_LE(at.x + 0.4f, 15.2f);
+  EXPECT_NEAR(at.y, -3.2f, 0.2f);
+  EXPECT_NEAR(box->GetRotation(), 0.0f, 0.01f);
+  std::filesystem::remove(map);
+}
+
 // An animated tile plays on every cell and tile object that shows it, all in step, as the sprite
 // space's clock runs: tile 0 shows itself for 100 ms, then tile 1 for 300 ms. Tile 1 placed on
 // its own stays still.
