@@ -329,6 +329,40 @@ TEST_F(CollisionSpace, AStepNoScriptSawLeavesItsFirstContactsForTheNext) {
   EXPECT_EQ(firsts(), "00");
 }
 
+// A body comes to rest as deep in what it lands on as its landing step took it, and the solver
+// pushes out only what passes the contact slop (0.2): one made deeper rests at 0.2, one set
+// down touching barely sinks, one that fell 1 unit rests about 0.1 deep.
+TEST_F(CollisionSpace, ARestingBodyStaysAsDeepAsItLandedUpToTheSlop) {
+  struct RowC {
+    const char* how;
+    float bottom;  // of the unit box, above the floor's top at 0
+    float depth, within;
+  };
+  const RowC rows[] = {
+      {"made 0.3 deep", -0.3f, 0.2f, 0.002f},
+      {"made 0.1 deep", -0.1f, 0.1f, 0.002f},
+      {"set down touching", 0.0f, 0.005f, 0.005f},
+      {"dropped 1 unit", 1.0f, 0.1f, 0.02f},
+  };
+  for (const RowC& row : rows) {
+    SCOPED_TRACE(row.how);
+    RigidCollisionSpaceC fresh(0);
+    fresh.Initialize();
+    fresh.debugDraw = 0;
+    CollisionShapeC* floor = fresh.CreateStaticBody(0, -1, 0, 0, 0, 0, 0).Get();
+    floor->AddBoxShape(40, 2, 0, 0.7f);
+    floor->EnableCollisionDetectionAndResponse();
+    CollisionShapeC* box =
+        fresh.CreateBody(0, row.bottom + 0.5f, 0, 1, fresh.ComputeMomentForBox(1, 1, 1), 0, 0)
+            .Get();
+    box->AddBoxShape(1, 1, 0, 0.7f);
+    box->EnableCollisionDetectionAndResponse();
+    for (int step = 0; step < 300; ++step) fresh.Step(1.0 / 60.0);
+    EXPECT_NEAR(0.5f - box->GetPosition().y, row.depth, row.within);
+    fresh.Release();
+  }
+}
+
 // The proxy gets a copy of the impulses its body takes from contacts; deleting the proxy leaves
 // no body pointing at freed memory.
 TEST_F(CollisionSpace, AResponseProxyReceivesThePairImpulseUntilItIsDeleted) {
