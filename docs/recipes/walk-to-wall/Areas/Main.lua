@@ -1,0 +1,5 @@
+extType = ""
+file = "Scripts\\Main.lua"
+tempFolder = "Temp"
+homeFolder = "Areas\\Main"
+chunksFolder = "Areas\\Main\\Chunks"

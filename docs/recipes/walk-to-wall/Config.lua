@@ -1,0 +1,15 @@
+workspace = "."
+defaultProj = "Recipe"
+guiStartupFile = ""
+areaBuildFile = "Scripts\\Build.lua"
+recycleDirectory = "Recycle"
+defaultArea = "Areas\\Main.lua"
+fullscreen = false
+editorMode = false
+screenwidth = 640
+screenheight = 480
+windowCaption = "walk-to-wall"
+godRaysEnabled = false
+vSyncEnabled = false
+bloomEnabled = false
+eyeAdjustEnabled = false
