@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/new_game.h"
 #include "app/session_folders.h"
@@ -136,6 +139,38 @@ TEST(NewGameTest, ShowsACommandThatRunsTheGame) {
     EXPECT_NE(said.Text().find(std::string("\n  ") + command + "\n"), std::string::npos)
         << said.Text();
   }
+}
+
+// The game's name appears once, by the rename of a whole game: a --new stopped part-way once left
+// a folder under the name that started half a game (a Config.lua alone, or files still holding
+// the name's placeholder). A folder a stopped run left beside it is not in the way, nor touched.
+TEST(NewGameTest, TheGameAppearsUnderItsNameOnlyWhole) {
+  TempWorkDir dir;
+  const std::string left = "games/.Space.new-" + std::to_string(getpid());
+  dir.WriteFile(left + "/Config.lua", "a stopped run's");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (dir.Path() / "games").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  vptest::StdoutCapture said;
+  ASSERT_TRUE(WriteNewGame("games/Space", VORPANE_CONTENT_DIR));
+  std::vector<std::uint32_t> spaceEvents;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && std::string(event->name) == "Space") spaceEvents.push_back(event->mask);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(spaceEvents, std::vector<std::uint32_t>{IN_MOVED_TO | IN_ISDIR});
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path() / "games"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Space", fs::path(left).filename().string()}));
+  EXPECT_EQ(ReadFile(dir.Path() / left / "Config.lua"), "a stopped run's");
+  EXPECT_EQ(ReadFile(dir.Path() / "games/Space/Config.lua").find(kNewGameNamePlaceholder),
+            std::string::npos);
 }
 
 TEST(NewGameTest, WritesNothingIntoAFolderThatExistsOrWithoutTheEngine) {
