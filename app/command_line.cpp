@@ -77,7 +77,16 @@ int EnterGameFolder(const std::string& folder) {
   std::error_code error;
   const fs::file_status status = fs::status(folder, error);
   if (!fs::exists(status)) {
-    std::cerr << "ERROR: no game folder \"" << folder << "\": it does not exist" << std::endl;
+    // Only a name that leads nowhere does not exist; a loop of links or a folder that may not be
+    // looked into is there, and the user needs to hear which.
+    if (status.type() == fs::file_type::not_found)
+      std::cerr << "ERROR: no game folder \"" << folder << "\": it does not exist" << std::endl;
+    else if (error == std::errc::too_many_symbolic_link_levels)
+      std::cerr << "ERROR: the game folder \"" << folder << "\" is a loop of symbolic links"
+                << std::endl;
+    else
+      std::cerr << "ERROR: cannot look at the game folder \"" << folder << "\": " << error.message()
+                << std::endl;
     return kExitNoGameFolder;
   }
   if (!fs::is_directory(status)) {

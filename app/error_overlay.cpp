@@ -34,11 +34,40 @@ bool StartsEntry(const std::string& line, const std::string& pending) {
 constexpr size_t kMaxEntries = 64;
 constexpr int kMargin = 8;
 constexpr int kLineHeight = 18;  // the "small" font's line, rounded up
+constexpr int kCharWidth = 8;    // the "small" font is monospaced: every character's advance
 
 void SinkLine(const std::string& line) { GetErrorOverlay().AddLine(line); }
 
 int LineCount(const std::string& text) {
   return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// An entry as the screen shows it: with its count on its first line, at most `rows` lines of at
+// most `columns` characters. A line cut short ends in "..."; lines left out are counted on the
+// last. Only what is shown is copied, so a message of megabytes costs no more than a screenful.
+std::string ShownEntry(const ErrorOverlayC::EntryC& entry, size_t rows, size_t columns) {
+  const std::string& text = entry.text;
+  std::string shown;
+  size_t at = 0;
+  for (size_t row = 0; row < rows && at <= text.size(); ++row) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string count =
+        row == 0 && entry.count > 1 ? " (x" + std::to_string(entry.count) + ")" : "";
+    std::string line;
+    if (row + 1 == rows && end < text.size()) {
+      const auto more =
+          1 + std::count(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\n');
+      line = "... (" + std::to_string(more) + " more lines in the error log)";
+    } else {
+      line = text.substr(at, std::min(end - at, columns + 1));
+    }
+    const size_t width = columns > count.size() ? columns - count.size() : 0;
+    if (line.size() > width) line = line.substr(0, width > 3 ? width - 3 : 0) + "...";
+    shown += (row == 0 ? "" : "\n") + line + count;
+    at = end + 1;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -55,6 +84,7 @@ void ErrorOverlayC::AddLine(const std::string& line) {
 
 void ErrorOverlayC::EndPendingEntry() {
   if (pending_.empty()) return;
+  ++revision_;
   auto same = std::find_if(entries_.begin(), entries_.end(),
                            [&](const EntryC& entry) { return entry.text == pending_; });
   if (same != entries_.end()) {
@@ -70,6 +100,7 @@ void ErrorOverlayC::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.clear();
   pending_.clear();
+  ++revision_;
 }
 
 bool ErrorOverlayC::IsOpen() {
@@ -84,37 +115,43 @@ std::vector<ErrorOverlayC::EntryC> ErrorOverlayC::Entries() {
 }
 
 void ErrorOverlayC::QueueTexts(TextDrawC& texts, int screenWidth, int screenHeight) {
-  const std::vector<EntryC> entries = Entries();
-  if (entries.empty()) return;
-  // Newest last: take entries from the newest back while they fit, then write them oldest first.
-  const int room = std::max(1, (screenHeight - 2 * kMargin) / kLineHeight - 1);
-  int used = 0;
-  size_t first = entries.size();
-  while (first > 0 && used + LineCount(entries[first - 1].text) <= room) {
-    used += LineCount(entries[first - 1].text);
-    --first;
-  }
-  if (first == entries.size()) first = entries.size() - 1;  // one entry longer than the screen
-  std::string text = "Errors (F6 closes)";
-  for (size_t i = first; i < entries.size(); ++i) {
-    std::string entry = entries[i].text;
-    if (entries[i].count > 1) {
-      const size_t end = entry.find('\n');
-      entry.insert(end == std::string::npos ? entry.size() : end,
-                   " (x" + std::to_string(entries[i].count) + ")");
-    }
-    text += "\n" + entry;
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    EndPendingEntry();
+    if (entries_.empty()) return;
+    if (shown_.revision != revision_ || shown_.screenWidth != screenWidth ||
+        shown_.screenHeight != screenHeight)
+      shown_ = {revision_, screenWidth, screenHeight, ComposeText(screenWidth, screenHeight)};
+    text = shown_.text;
   }
   TextEntryC line;
   line.fontName = "small";
-  line.text = text;
-  line.count = static_cast<int32_t>(text.size());
+  line.text = std::move(text);
+  line.count = static_cast<int32_t>(line.text.size());
   line.rect = {kMargin, kMargin, screenWidth - kMargin, screenHeight - kMargin};
   line.colour[0] = 1.0f;
   line.colour[1] = 0.35f;
   line.colour[2] = 0.3f;
   line.colour[3] = 1.0f;
   texts.PushText(line);
+}
+
+std::string ErrorOverlayC::ComposeText(int screenWidth, int screenHeight) const {
+  // Newest last: take entries from the newest back while they fit, then write them oldest first.
+  const int room = std::max(1, (screenHeight - 2 * kMargin) / kLineHeight - 1);
+  const size_t columns = static_cast<size_t>(std::max(4, (screenWidth - 2 * kMargin) / kCharWidth));
+  std::vector<std::string> shown;
+  int used = 0;
+  for (size_t i = entries_.size(); i > 0; --i) {
+    std::string entry = ShownEntry(entries_[i - 1], static_cast<size_t>(room), columns);
+    used += LineCount(entry);
+    if (used > room && !shown.empty()) break;
+    shown.push_back(std::move(entry));
+  }
+  std::string text = "Errors (F6 closes)";
+  for (auto entry = shown.rbegin(); entry != shown.rend(); ++entry) text += "\n" + *entry;
+  return text;
 }
 
 ErrorOverlayC& GetErrorOverlay() {

@@ -1,9 +1,14 @@
 #include "app/new_game.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <system_error>
+
+#include "foundation/path.h"
 
 namespace {
 
@@ -68,6 +73,20 @@ bool Fail(const std::string& message) {
   return false;
 }
 
+// A new folder beside `target`, hidden, for the game to be written into; empty when none can be
+// made.
+fs::path MakeDraftFolder(const fs::path& target, std::error_code& error) {
+  const std::string stem = "." + target.filename().string() + ".new-" + std::to_string(getpid());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path draft =
+        target.parent_path() / (stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)));
+    if (fs::create_directory(draft, error)) return draft;
+    if (error) return {};
+  }
+  error = std::make_error_code(std::errc::file_exists);
+  return {};
+}
+
 }  // namespace
 
 bool WriteNewGame(const std::string& folder, const std::string& contentDirectory) {
@@ -82,17 +101,24 @@ bool WriteNewGame(const std::string& folder, const std::string& contentDirectory
   if (fs::exists(fs::symlink_status(target, error)))
     return Fail("\"" + folder + "\" already exists: --new writes a new folder only");
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-  // Made here, not by the copy, so that a folder appearing meanwhile is never written into.
-  if (!fs::create_directory(target, error))
-    return Fail("cannot make \"" + folder +
-                "\": " + (error ? error.message() : std::string("it already exists")));
-  fs::copy(source, target, fs::copy_options::recursive, error);
+  // Written beside its name and renamed into place whole: a run stopped part-way leaves no folder
+  // under the game's name that starts half a game.
+  const fs::path draft = MakeDraftFolder(target, error);
+  if (draft.empty()) return Fail("cannot make \"" + folder + "\": " + error.message());
+  fs::copy(source, draft, fs::copy_options::recursive, error);
   bool written = !error;
   const std::string name = GameName(target);
   for (const char* file : kNamedFiles)
-    written = written && NameTheGame(target / file, LuaStringText(name));
+    written = written && NameTheGame(draft / file, LuaStringText(name));
+  std::error_code placing;
+  if (written && !RenameIfFree(draft, target, placing)) {
+    fs::remove_all(draft, error);
+    return Fail(
+        "cannot make \"" + folder + "\": " +
+        (placing == std::errc::file_exists ? std::string("it already exists") : placing.message()));
+  }
   if (!written) {
-    fs::remove_all(target, error);
+    fs::remove_all(draft, error);
     return Fail("cannot write the new game into \"" + folder + "\"");
   }
   std::cout << "Wrote the game \"" << name << "\" into " << folder << ". Run it with:\n"

@@ -5,8 +5,9 @@
 #include <string>
 
 // Writes the game into `folder`, which must not exist yet (its parents are made); says what it
-// wrote, or why it wrote nothing, and answers whether it wrote the game. A failure part-way
-// removes what it had written.
+// wrote, or why it wrote nothing, and answers whether it wrote the game. The game is written
+// into a hidden folder beside `folder` and renamed to it once whole; a failure part-way removes
+// what it had written.
 bool WriteNewGame(const std::string& folder, const std::string& contentDirectory);
 
 // The template's name placeholder, as it stands in a Lua string of the template's files.

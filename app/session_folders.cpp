@@ -13,6 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSessionPrefix = "Rcy_";
+// Runs of one game folder started in one second: more would be a loop starting the engine.
+constexpr int kMaxRunsASecond = 1000;
 
 int OpenDirectory(const fs::path& directory) {
   return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
@@ -20,18 +22,34 @@ int OpenDirectory(const fs::path& directory) {
 
 }  // namespace
 
-bool HoldSessionFolder(const std::string& sessionDirectory) {
-  const fs::path directory = ToOpenPath(sessionDirectory);
-  // Another engine's start-up may have just removed it, between its making and this lock.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::error_code error;
-    fs::create_directories(directory, error);
-    const int fd = OpenDirectory(directory);
-    if (fd < 0) continue;
-    if (flock(fd, LOCK_SH) == 0 && fs::is_directory(directory, error)) return true;
-    close(fd);
+std::string ClaimSessionFolder(const std::string& wanted, std::error_code& error) {
+  const fs::path path = ToOpenPath(wanted);
+  // The cleaning looks only at "Rcy_" names, so this one is never taken for an earlier run's.
+  const std::string own = "." + std::string(kSessionPrefix) + std::to_string(getpid()) + "_";
+  fs::path draft;
+  for (int n = 0; draft.empty() && n < kMaxRunsASecond; ++n) {
+    const fs::path name = path.parent_path() / (own + std::to_string(n));
+    if (fs::create_directory(name, error)) draft = name;
+    if (error) return "";
   }
-  return false;
+  if (draft.empty()) {
+    error = std::make_error_code(std::errc::file_exists);
+    return "";
+  }
+  // Locked before it has its name. Where the file system keeps no locks, the cleaning can take
+  // none either, and removes nothing.
+  const int fd = OpenDirectory(draft);
+  if (fd >= 0) flock(fd, LOCK_SH);
+  for (int n = 1; n <= kMaxRunsASecond; ++n) {
+    const std::string name = n == 1 ? wanted : wanted + "_" + std::to_string(n);
+    if (RenameIfFree(draft, ToOpenPath(name), error))
+      return name;  // the descriptor stays open: the lock lasts the process
+    if (error != std::errc::file_exists) break;
+  }
+  if (fd >= 0) close(fd);
+  std::error_code ignored;
+  fs::remove(draft, ignored);
+  return "";
 }
 
 int RemoveEmptySessionFolders(const std::string& recycleDirectory) {

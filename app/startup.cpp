@@ -103,10 +103,8 @@ void InitializeGame(const GameRegistrationC& game) {
   std::cout << "Initialize" << std::endl;
   WorldC* world = WorldC::Instance();
   world->Initialize(-1000.0f, -1000.0f, 10, 10, startTime);
-  if (world->MakeRecycleDirectory()) {
-    HoldSessionFolder(world->GetSessionRecycleDirectory());
+  if (world->MakeRecycleDirectory(&ClaimSessionFolder))
     RemoveEmptySessionFolders(world->GetRecycleDirectory());
-  }
   gDebugStream << "DEBUG: adding area prototypes to WorldC" << LineEnd;
   if (game.addAreaTypes != nullptr) game.addAreaTypes(*world);
   world->LoadDefaultArea();

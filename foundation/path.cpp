@@ -1,6 +1,10 @@
 #include "foundation/path.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -36,4 +40,20 @@ std::string ToOpenPath(std::string path) {
   std::string engineFile = fallback + "/" + path;
   // Neither there: the game's own path, so that what fails names the file the game asked for.
   return std::filesystem::exists(engineFile, error) ? engineFile : path;
+}
+
+bool RenameIfFree(const std::filesystem::path& from, const std::filesystem::path& to,
+                  std::error_code& error) {
+  error.clear();
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EINVAL || errno == ENOSYS) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(to, error)) && !error) {
+      std::filesystem::rename(from, to, error);
+      return !error;
+    }
+    if (!error) error = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  error.assign(errno, std::generic_category());
+  return false;
 }

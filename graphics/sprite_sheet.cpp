@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kFallbackTexture = "Scripts/Temp_Resources/DefaultTex.png";
 constexpr float kFallbackImageSize = 128.0f;
+// Frames a grid may have on its image header's word alone.
+constexpr std::int64_t kFramesBeforeDecoding = std::int64_t{1} << 16;
 
 // Truncation toward zero; values that are not finite or do not fit give 0 instead of an
 // undefined conversion.
@@ -358,9 +360,13 @@ void SpriteSheetC::CreateSheetFromFrameFormat(const std::string& name,
   const int height = TruncToInt(imageSize_.y);
   // Every frame is a cell of the image, so no grid has more frames than its image has pixels.
   // A count past that (a negative number read as unsigned comes to four billion) would only
-  // ask for more frames than memory holds.
-  const std::int64_t pixels =
+  // ask for more frames than memory holds. The header only claims a size (33 bytes can claim
+  // 16384 x 16384): a count that would cost more than a few megabytes of frames must be held by
+  // the pixels the image decodes to.
+  std::int64_t pixels =
       std::max<std::int64_t>(1, static_cast<std::int64_t>(width) * std::max(height, 0));
+  if (numFramesX != 0 && numFramesTotal > kFramesBeforeDecoding && numFramesTotal <= pixels)
+    pixels = GetDecodedImagePixels(texturePath_);
   if (numFramesX != 0 && numFramesTotal > pixels) {
     ReportError(VP_METHOD("SpriteSheetC::CreateSheetFromFrameFormat"),
                 " call to SpriteSheetC::CreateSheetFromFrameFormat() cannot have more frames (",

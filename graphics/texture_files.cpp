@@ -71,3 +71,16 @@ Vector2 GetImageFileDimensions(const std::string& fileName, bool& success) {
   success = true;
   return Vector2{static_cast<float>(info.width), static_cast<float>(info.height)};
 }
+
+std::int64_t GetDecodedImagePixels(const std::string& fileName) {
+  std::vector<std::uint8_t> bytes;
+  if (ReadWholeFile(bytes, fileName) != kReadFileOk) return 0;
+  if (fileName.find(".pcx") != std::string::npos) {
+    PcxImageC image;
+    if (LoadPcx(bytes, image) != kPcxSuccess) return 0;
+    return static_cast<std::int64_t>(image.width * image.height);
+  }
+  fx::DecodedImage image;
+  if (!fx::DecodeImageRgba8(bytes.data(), bytes.size(), &image)) return 0;
+  return std::int64_t{image.width} * image.height;
+}

@@ -136,7 +136,7 @@ step_fuzz() {
   # The targets write their scratch files in the folder they run in.
   local root=$PWD scratch pids=() target corpus
   scratch=$(mktemp -d -p /dev/shm vorpane-fuzz-XXXXXX)
-  for pair in "fuzz_image_readers images" "fuzz_effect_text effects" "fuzz_tiled_map tiled"; do
+  for pair in "fuzz_image_readers images" "fuzz_effect_text effects" "fuzz_tiled_map tiled" "fuzz_sound_file sounds"; do
     read -r target corpus <<<"$pair"
     mkdir -p "$scratch/$corpus"
     (cd "$scratch" && "$root/build/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \

@@ -240,7 +240,7 @@ void WorldC::ResolveAreaTextures(TextureDatabaseC& textures) {
   for (auto& [id, area] : areas_) area->RequestTextures(textures);
 }
 
-bool WorldC::MakeRecycleDirectory() {
+bool WorldC::MakeRecycleDirectory(SessionClaimF claim) {
   if (recycleDirectory_.empty()) {
     // Without a configured directory the session folder would land at the file-system root.
     ReportError(VP_METHOD("WorldC::MakeRecycleDirectory"),
@@ -248,7 +248,13 @@ bool WorldC::MakeRecycleDirectory() {
     return false;
   }
   std::error_code error;
-  std::filesystem::create_directories(ToOpenPath(recycleSessionDirectory_), error);
+  if (claim == nullptr) {
+    std::filesystem::create_directories(ToOpenPath(recycleSessionDirectory_), error);
+  } else {
+    std::filesystem::create_directories(ToOpenPath(recycleDirectory_), error);
+    const std::string claimed = error ? std::string() : claim(recycleSessionDirectory_, error);
+    if (!claimed.empty()) recycleSessionDirectory_ = claimed;
+  }
   if (error) {
     ReportError(VP_METHOD("WorldC::MakeRecycleDirectory"), " cannot create ",
                 recycleSessionDirectory_, ": ", error.message());

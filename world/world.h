@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "foundation/date_time.h"
@@ -56,8 +57,13 @@ class WorldC {
   void ResolveAreaTextures(TextureDatabaseC& textures);
 
   std::string GetIndexFile() const { return projectDirectory_ + "\\Index.lua"; }
-  // False (reported) when there is no recycle directory to make.
-  bool MakeRecycleDirectory();
+  // Makes the recycle directory and this run's session folder in it; false (reported) when there
+  // is no recycle directory to make or the folder cannot be made. Runs that may share the game
+  // folder pass `claim`, which makes the session folder as the run's own and answers the name it
+  // has (another run may have the first choice), or "" with the error; without it the folder is
+  // made as named.
+  using SessionClaimF = std::string (*)(const std::string& wanted, std::error_code& error);
+  bool MakeRecycleDirectory(SessionClaimF claim = nullptr);
 
   // The scripts' file lock. A second lock by its holder and an unlock by a thread that does not
   // hold it are reported and refused, so neither can hang the main thread.

@@ -741,16 +741,22 @@ end
 -- Calls fn() once, seconds from now; answers the timer (timer:cancel()).
 function vp.after(seconds, fn) return AddTimer(seconds, fn, nil) end
 
--- Calls fn() every seconds (more than 0), the first time seconds from now. A period so small
--- that adding it to the clock leaves the clock where it was would call fn for ever in one frame.
+-- A frame's dt can carry the clock anywhere, and a timer then calls fn once a period all the way
+-- there: a period must advance the clock at the times a run reaches, not only where it is armed
+-- (near 0 even 1e-300 does, and the first frame would then call fn some 2^52 times). Every
+-- period that holds for this long (about 48 days) is taken; a run that outlasts it stops its
+-- timer (RunTimers).
+local kClockReach = 2 ^ 22
+
+-- Calls fn() every seconds (more than 0), the first time seconds from now.
 function vp.every(seconds, fn)
   if type(seconds) ~= "number" or not (seconds > 0) then
     error("vorpane: every() needs a period above 0", 2)
   end
-  local at = now + seconds
+  local at = math.max(now + seconds, kClockReach)
   if at + seconds == at and at < math.huge then
     error(string.format("vorpane: every(%.17g): the period is too small to advance the clock " ..
-                        "at %.17g seconds", seconds, now), 2)
+                        "at %.17g seconds", seconds, at), 2)
   end
   return AddTimer(seconds, fn, seconds)
 end
@@ -770,9 +776,9 @@ local function RunTimers()
       Call(timer.fn)
       if not timer.period then timer.cancelled = true break end
       local at = timer.at + timer.period
-      -- every() refuses a period that cannot move its first time, but the clock grows: once the
-      -- period no longer moves it (a tiny one soon after a power of two), the timer stops rather
-      -- than call fn for ever in this frame.
+      -- every() refuses a period that cannot move the clock of a run's first kClockReach
+      -- seconds, but the clock grows past them: once the period no longer moves it (a tiny one
+      -- soon after a power of two), the timer stops rather than call fn for ever in this frame.
       if at == timer.at then
         timer.cancelled = true
         Report(string.format("vorpane: every(%.17g) stopped at %.17g seconds: the period no " ..

@@ -15,8 +15,13 @@ namespace sound {
 namespace {
 
 // Longer sounds would be streamed, which this layer does not do; a header claiming more is
-// more likely broken than long.
-constexpr sf_count_t kMaxFrames = sf_count_t{1} << 27;
+// more likely broken than long. The limit counts the samples of every channel, as memory does.
+constexpr sf_count_t kMaxSamples = sf_count_t{1} << 27;
+// Above the frames one byte of a file can hold: the tightest format read here, FLAC, needs 12
+// bytes for a block of 65535 silent frames (Vorbis and Opus a byte for 4096 or 5760). A header
+// that claims more than its file can hold is broken, and the samples are allocated before any
+// is read.
+constexpr sf_count_t kMaxFramesPerByte = 8192;
 
 // ---- libsndfile reading from memory
 
@@ -156,9 +161,14 @@ Result System::State::LoadSound(const char* fileName, unsigned mode, Sound** out
   SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
   if (file == nullptr) return kFormat;
   // A sound without samples would play nothing and never say why.
-  if (info.channels < 1 || info.samplerate < 1 || info.frames < 1 || info.frames > kMaxFrames) {
+  if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
     sf_close(file);
-    return info.frames > kMaxFrames || info.frames == 0 ? kFileBad : kFormat;
+    return info.frames == 0 ? kFileBad : kFormat;
+  }
+  const auto fileBytes = static_cast<sf_count_t>(bytes.size());
+  if (info.frames > kMaxSamples / info.channels || info.frames / kMaxFramesPerByte >= fileBytes) {
+    sf_close(file);
+    return kFileBad;
   }
   std::vector<float> decoded(static_cast<std::size_t>(info.frames) * info.channels);
   sf_count_t got = sf_readf_float(file, decoded.data(), info.frames);

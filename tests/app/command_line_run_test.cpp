@@ -92,6 +92,8 @@ TEST(CommandLineRunTest, ErrorsSayWhatIsWrongWithTheirOwnExitCodes) {
   // A Config.lua that cannot even be looked at (as in a folder the user may not read).
   fs::create_directory(dir.Path() / "looped");
   fs::create_symlink("Config.lua", dir.Path() / "looped/Config.lua");
+  // A game folder that is a link to itself is there, but leads nowhere.
+  fs::create_symlink("loop", dir.Path() / "loop");
   struct Row {
     std::vector<std::string> arguments;
     int exitCode;
@@ -102,6 +104,7 @@ TEST(CommandLineRunTest, ErrorsSayWhatIsWrongWithTheirOwnExitCodes) {
       {{"--frames", "many"}, 2, "ERROR: --frames takes a whole number of frames"},
       {{"--new"}, 2, "ERROR: --new needs the folder to write"},
       {{"missing"}, 3, "ERROR: no game folder \"missing\": it does not exist"},
+      {{"loop"}, 3, "ERROR: the game folder \"loop\" is a loop of symbolic links"},
       {{"a file"}, 3, "ERROR: \"a file\" is not a folder"},
       {{"empty"}, 1, "ERROR: the game folder \"empty\" holds no Config.lua"},
       {{"looped"},

@@ -58,6 +58,44 @@ TEST(ErrorOverlay, QueuesTheNewestEntriesThatFit) {
       << entry.text;
 }
 
+// A Lua error can carry megabytes (a 10 MB string passed to error() once made every frame take
+// a quarter second while shown). The screen shows what it holds of it: lines cut to its width,
+// lines past its height counted; the error log and the console keep every byte.
+TEST(ErrorOverlay, AnEntryLargerThanTheScreenShowsWhatTheScreenHolds) {
+  vptest::ErrorLogCapture log;
+  vptest::StdoutCapture out;
+  SetErrorOverlayEnabled(true);
+  const auto raise = [](const std::string& message) {
+    gErrorStream << "run error" << LineEnd << "-LUA ERROR- " << LineEnd << message << LineEnd;
+  };
+  // The screen of 400 x 200 pixels holds 9 lines of 48 characters under the title.
+  const auto shown = [] {
+    TextDrawC texts;
+    GetErrorOverlay().QueueTexts(texts, 400, 200);
+    return texts.IsEmpty() ? std::string("nothing") : texts.Front().text;
+  };
+  const std::string wide = "Scripts/A.lua:1: " + std::string(1 << 20, 'w');
+  raise(wide);
+  raise(wide);
+  const std::string wideShown =
+      "Errors (F6 closes)\nrun error (x2)\n-LUA ERROR- \nScripts/A.lua:1: " + std::string(28, 'w') +
+      "...";
+  EXPECT_EQ(shown(), wideShown);
+  EXPECT_EQ(shown(), wideShown) << "the next frame";
+
+  std::string tall = "Scripts/B.lua:2: first";
+  for (int i = 1; i < 500; ++i) tall += "\nline " + std::to_string(i);
+  raise(tall);
+  EXPECT_EQ(shown(),
+            "Errors (F6 closes)\nrun error\n-LUA ERROR- \nScripts/B.lua:2: first\nline 1\nline 2\n"
+            "line 3\nline 4\nline 5\n... (494 more lines in the error log)");
+  SetErrorOverlayEnabled(false);
+  for (const std::string& kept : {log.Text(), out.Text()}) {
+    EXPECT_NE(kept.find("\n" + wide + "\n"), std::string::npos);
+    EXPECT_NE(kept.find("\n" + tall + "\n"), std::string::npos);
+  }
+}
+
 // Only installed, the overlay hears the error stream; the console keeps its bytes.
 TEST(ErrorOverlay, ListensToTheErrorStreamWhileOn) {
   vptest::ErrorLogCapture log;

@@ -5,16 +5,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/new_game.h"
 #include "app/session_folders.h"
+#include "foundation/date_time.h"
 #include "foundation/path.h"
 #include "host/engine_paths.h"
 #include "tests/support/test_support.h"
+#include "world/world.h"
 
 namespace {
 
@@ -76,13 +81,14 @@ TEST(EngineContentTest, InstalledContentBesideTheExecutableComesBeforeTheSourceT
 
 TEST(SessionFoldersTest, OnlyEmptyUnheldSessionFoldersGo) {
   TempWorkDir dir;
-  for (const char* folder : {"Recycle/Rcy_old", "Recycle/Rcy_held", "Recycle/Other", "elsewhere"})
+  for (const char* folder : {"Recycle/Rcy_old", "Recycle/Other", "elsewhere"})
     fs::create_directories(dir.Path() / folder);
   dir.WriteFile("Recycle/Rcy_kept/saved.lua", "kept");
   dir.WriteFile("Recycle/Rcy_file", "a file, not a session folder");
   fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "Recycle/Rcy_link");
   // Another engine still running in this folder holds its own.
-  ASSERT_TRUE(HoldSessionFolder("Recycle\\Rcy_held"));
+  std::error_code error;
+  ASSERT_EQ(ClaimSessionFolder("Recycle\\Rcy_held", error), "Recycle\\Rcy_held") << error.message();
 
   EXPECT_EQ(RemoveEmptySessionFolders("Recycle"), 1);
   EXPECT_FALSE(fs::exists(dir.Path() / "Recycle/Rcy_old"));
@@ -93,14 +99,35 @@ TEST(SessionFoldersTest, OnlyEmptyUnheldSessionFoldersGo) {
   EXPECT_EQ(RemoveEmptySessionFolders(""), 0);
 }
 
-TEST(SessionFoldersTest, HoldingMakesAFolderGoneMeanwhileAgain) {
+// Two runs started in one second once shared the time's folder, each writing into the other's;
+// the second now has the name with "_2". Both hold their folders: the cleaning at a third run's
+// start removes neither, and nothing else is left beside them.
+TEST(SessionFoldersTest, RunsStartedInOneSecondEachHoldAFolderOfTheirOwn) {
   TempWorkDir dir;
-  ASSERT_TRUE(HoldSessionFolder("Recycle/Rcy_now"));
-  EXPECT_TRUE(fs::is_directory(dir.Path() / "Recycle/Rcy_now"));
-  const int fd = open((dir.Path() / "Recycle/Rcy_now").c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
-  close(fd);
+  dir.WriteFile("Config.lua", "workspace = 'w'\nrecycleDirectory = 'Recycle'\n");
+  vptest::StdoutCapture out;
+  DateTimeC start;
+  GetLocalDateTime(start);
+  WorldC first, second;
+  first.Initialize(0.0f, 0.0f, 1, 1, start);
+  second.Initialize(0.0f, 0.0f, 1, 1, start);
+  ASSERT_TRUE(first.MakeRecycleDirectory(&ClaimSessionFolder));
+  ASSERT_TRUE(second.MakeRecycleDirectory(&ClaimSessionFolder));
+  const std::string name = "Rcy_" + start.ToString();
+  EXPECT_EQ(first.GetSessionRecycleDirectory(), "Recycle/" + name);
+  EXPECT_EQ(second.GetSessionRecycleDirectory(), "Recycle/" + name + "_2");
+
+  EXPECT_EQ(RemoveEmptySessionFolders("Recycle"), 0);
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path() / "Recycle"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{name, name + "_2"}));
+  for (const std::string& held : names) {
+    const int fd = open((dir.Path() / "Recycle" / held).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << held;
+    close(fd);
+  }
 }
 
 TEST(NewGameTest, WritesTheTemplateUnderTheFoldersName) {
@@ -136,6 +163,38 @@ TEST(NewGameTest, ShowsACommandThatRunsTheGame) {
     EXPECT_NE(said.Text().find(std::string("\n  ") + command + "\n"), std::string::npos)
         << said.Text();
   }
+}
+
+// The game's name appears once, by the rename of a whole game: a --new stopped part-way once left
+// a folder under the name that started half a game (a Config.lua alone, or files still holding
+// the name's placeholder). A folder a stopped run left beside it is not in the way, nor touched.
+TEST(NewGameTest, TheGameAppearsUnderItsNameOnlyWhole) {
+  TempWorkDir dir;
+  const std::string left = "games/.Space.new-" + std::to_string(getpid());
+  dir.WriteFile(left + "/Config.lua", "a stopped run's");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (dir.Path() / "games").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  vptest::StdoutCapture said;
+  ASSERT_TRUE(WriteNewGame("games/Space", VORPANE_CONTENT_DIR));
+  std::vector<std::uint32_t> spaceEvents;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && std::string(event->name) == "Space") spaceEvents.push_back(event->mask);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(spaceEvents, std::vector<std::uint32_t>{IN_MOVED_TO | IN_ISDIR});
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path() / "games"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Space", fs::path(left).filename().string()}));
+  EXPECT_EQ(ReadFile(dir.Path() / left / "Config.lua"), "a stopped run's");
+  EXPECT_EQ(ReadFile(dir.Path() / "games/Space/Config.lua").find(kNewGameNamePlaceholder),
+            std::string::npos);
 }
 
 TEST(NewGameTest, WritesNothingIntoAFolderThatExistsOrWithoutTheEngine) {

@@ -73,9 +73,10 @@ TEST_F(ModuleCallbacksTest, AFailingCallbackIsReportedAtTheGamesLineAndTheFrameG
 TEST_F(ModuleCallbacksTest, EveryRefusesAPeriodTheClockCannotHoldAndStopsOneItOutgrows) {
   EXPECT_EQ(RunScript("module_timer_periods.lua"), "");
   const std::string console = TakeConsole();
-  EXPECT_NE(console.find("run error\n-LUA ERROR- \nvorpane: every(1.5e-16) stopped at 2 seconds: "
-                         "the period no longer advances the clock\n"),
-            std::string::npos)
+  EXPECT_NE(
+      console.find("run error\n-LUA ERROR- \nvorpane: every(6.2914559999999999e-10) stopped at "
+                   "8388608 seconds: the period no longer advances the clock\n"),
+      std::string::npos)
       << console;
 }
 

@@ -100,6 +100,41 @@ TEST(SpriteSheet, SegmentedImageRefusals) {
   }
 }
 
+// A header claims a size; the pixels are what the image holds. A grid of many frames must be
+// held by what the image decodes to (33 bytes that claim 16384 x 16384 once asked for 2^28
+// frames and aborted), while a real image of that many pixels still gets every one.
+TEST(SpriteSheet, ManyFramesMustBeHeldByTheDecodedImage) {
+  vptest::TempWorkDir dir;
+  WriteImageHeader("claim.png", 16384, 16384);
+  ASSERT_EQ(std::filesystem::file_size("claim.png"), 33u);
+  WriteText("real.png", vptest::AsText(vptest::MakePng(
+                            300, 256, std::vector<std::uint8_t>(300 * 256 * 4, 0x80))));
+  vptest::StdoutCapture out;
+  const std::string refusal =
+      Header("SpriteSheetC::CreateSheetFromFrameFormat") +
+      " call to SpriteSheetC::CreateSheetFromFrameFormat() cannot have more frames (";
+  const struct {
+    const char* file;
+    unsigned numFramesX, numFramesTotal;
+    std::size_t frames;
+    std::string message;
+  } rows[] = {
+      {"claim.png", 16384, 1u << 28, 0, refusal + "268435456) than the image has pixels (0)\n"},
+      {"claim.png", 16384, 70000, 0, refusal + "70000) than the image has pixels (0)\n"},
+      {"claim.png", 16384, 65536, 65536, ""},  // few enough to take the header's word
+      {"real.png", 300, 300 * 256, 300 * 256, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " " + std::to_string(row.numFramesTotal));
+    out.Clear();
+    SpriteSheetC sheet;
+    sheet.LoadFromSegmentedImage(row.file, 1, 1, row.numFramesX, row.numFramesTotal, 0, 0, 16);
+    EXPECT_EQ(sheet.GetFrames().size(), row.frames);
+    EXPECT_EQ(sheet.GetClip("default").IsValid(), row.frames != 0);
+    EXPECT_EQ(out.Text(), row.message);
+  }
+}
+
 TEST(SpriteClip, FrameAtTime) {
   vptest::TempWorkDir dir;
   WriteImageHeader("strip.png", 64, 16);

@@ -2,13 +2,32 @@
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "platform/sound/sound.h"
 #include "tests/platform/sound/sound_fixture.h"
 #include "tests/support/test_support.h"
+
+// The largest block operator new gave while gWatchBlocks was set: what a load asked of memory,
+// seen without measuring the process.
+namespace {
+std::atomic<bool> gWatchBlocks{false};
+std::atomic<std::size_t> gLargestBlock{0};
+}  // namespace
+
+// Not inlined: the compiler would then see free() given what it takes for new's own memory.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (gWatchBlocks && size > gLargestBlock) gLargestBlock = size;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -124,6 +143,48 @@ TEST(SoundFile, WhatCannotBeLoadedSaysWhy) {
   Sound* early = nullptr;
   EXPECT_EQ(fresh->createSound(Fixture("tone_cues.wav").c_str(), kMode2d, &early), kInitialization);
   EXPECT_EQ(fresh->release(), kOk);
+}
+
+// A FLAC file of its STREAMINFO block alone, 42 bytes: a claim of `frames` frames of
+// `channels` channels at 44100 Hz, 16 bits, and no audio.
+std::string FlacClaim(std::uint64_t frames, unsigned channels) {
+  std::string file = "fLaC";
+  auto put = [&file](std::uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) file += static_cast<char>(value >> (8 * i) & 0xff);
+  };
+  put(0x80000022, 4);  // the last block, STREAMINFO, 34 bytes
+  put(0x10001000, 4);  // block sizes 4096 to 4096
+  put(0, 6);           // frame sizes unknown
+  put(std::uint64_t{44100} << 44 | std::uint64_t{channels - 1} << 41 | std::uint64_t{15} << 36 |
+          frames,
+      8);
+  return file + std::string(16, '\0');  // no MD5
+}
+
+// The samples are allocated before they are read, so a claim is checked first: against every
+// channel's samples (the limit once counted frames, and 42 bytes claiming 2^27 - 1 frames of 8
+// channels had 4 GiB zeroed before the read failed) and against what the file can hold.
+TEST(SoundFile, AClaimTheFileCannotHoldIsRefusedBeforeItsSamplesAreAllocated) {
+  vptest::TempWorkDir dir;
+  LoopbackSystem system;
+  const struct {
+    const char* name;
+    std::uint64_t frames;
+    unsigned channels;
+  } rows[] = {{"eight.flac", (1u << 27) - 1, 8}, {"mono.flac", 1u << 26, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    dir.WriteFile(row.name, FlacClaim(row.frames, row.channels));
+    ASSERT_EQ(std::filesystem::file_size(row.name), 42u);
+    Sound* sound = reinterpret_cast<Sound*>(1);
+    gLargestBlock = 0;
+    gWatchBlocks = true;
+    const Result result = system->createSound(row.name, kMode2d, &sound);
+    gWatchBlocks = false;
+    EXPECT_EQ(result, kFileBad);
+    EXPECT_EQ(sound, nullptr);
+    EXPECT_LT(gLargestBlock, std::size_t{1} << 20);
+  }
 }
 
 TEST(SoundFile, SyncPointRecordsComeFromTheCueAndLabelChunks) {
