@@ -13,8 +13,19 @@ files() { git ls-files -z -- '*.cpp' '*.h'; }
 jobs=${JOBS:-$(nproc)}
 
 if [ "${1:-}" = "--check" ]; then
-  mapfile -t unformatted < <(files | xargs -0 -n 50 -P "$jobs" sh -c '
-    for f in "$@"; do clang-format --style=file "$f" | cmp -s "$f" - || echo "$f"; done' sh | sort)
+  # One clang-format process checks a batch of files (starting one a file cost more than the
+  # check); each file it would change is named in its complaints. A run that fails with no such
+  # complaint failed for another reason (a bad .clang-format, say), which is shown.
+  status=0
+  report=$(files | xargs -0 -n 100 -P "$jobs" clang-format --style=file --dry-run -Werror 2>&1) ||
+    status=$?
+  mapfile -t unformatted < <(printf '%s\n' "$report" |
+    sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
+  if [ $status -ne 0 ] && [ ${#unformatted[@]} -eq 0 ]; then
+    printf '%s\n' "$report"
+    echo "clang-format failed"
+    exit 1
+  fi
   if [ ${#unformatted[@]} -ne 0 ]; then
     echo "${#unformatted[@]} files not formatted (tools/format.sh formats them):"
     printf '  %s\n' "${unformatted[@]}"

@@ -13,7 +13,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libpugixml-dev zlib1g-dev tiled
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   xvfb xauth libxtst-dev
 )
 

@@ -1,37 +1,52 @@
 #!/usr/bin/env bash
-# Installs what is missing, then runs every CI step and says how long each took:
+# Installs what is missing, then runs the CI steps and says how long each took:
 #   format    every C++ file laid out as .clang-format says (tools/format.sh --check lists those
 #             that are not)
-#   checked   the checked build and the whole suite (the layering check is one of its tests)
 #   release   the release build with the benchmarks, and the whole suite
 #   package   the Debian package of the release build, unpacked into a staging root outside the
 #             checkout; the demo and a --new game run from there
-#   sanitize  AddressSanitizer and UBSan over the whole suite, every label, leaks detected
-#             (tools/lsan.supp names what system libraries keep until exit)
+#   sanitize  the checked build under AddressSanitizer and UBSan, and the whole suite, every label,
+#             leaks detected (tools/lsan.supp names what system libraries keep until exit); the
+#             layering check is one of its tests
 #   threads   ThreadSanitizer over the tests labelled threads (only those are built)
 #   fuzz      every fuzz target, each for FUZZ_SECONDS on its checked-in seed corpus
 #   scriptfuzz  random script calls on a live game area under ASan and UBSan (build/sanitize),
 #             for SCRIPT_FUZZ_SECONDS, seeded by the commit (printed); SCRIPT_FUZZ_SEED picks one
+# One step runs only when asked for (--all, or STEPS):
+#   checked   the checked build without sanitizers, and the whole suite: the sanitize step runs
+#             every test in the checked configuration already, so CI leaves this build out
 # Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen driver.
+#   --all         every step, checked included
 #   JOBS          builds and test runs in parallel (default: every core)
 #   FUZZ_SECONDS  time per fuzz target (default: 60)
 #   SCRIPT_FUZZ_SECONDS, SCRIPT_FUZZ_SEED  the script fuzzer's time (default: 90) and seed
-#   STEPS         the steps to run (default: all of them, in the order above)
+#   STEPS         the steps to run (default: all of them but checked, in the order above)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+all_steps="format checked release package sanitize threads fuzz scriptfuzz"
+case "${1:-}" in
+  "") STEPS=${STEPS:-${all_steps/checked /}} ;;
+  --all) STEPS=${STEPS:-$all_steps} ;;
+  *) echo "usage: tools/test.sh [--all]" >&2; exit 2 ;;
+esac
 
 bash tools/install-deps.sh
 
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 SCRIPT_FUZZ_SECONDS=${SCRIPT_FUZZ_SECONDS:-90}
-STEPS=${STEPS:-format checked release package sanitize threads fuzz scriptfuzz}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
+# The builds here carry line tables only (-g1), which is all the sanitizers' and a debugger's
+# backtraces read, and lld links them: full debug information was most of what the linker wrote
+# for each test executable. The package strips its files either way.
 configure() {  # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORPANE_WERROR=$werror "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORPANE_WERROR=$werror \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld "$@" >/dev/null
 }
 
 build() {  # dir, extra build args...

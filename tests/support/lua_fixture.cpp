@@ -15,14 +15,14 @@ class ShortFixtureLinkC {
   ShortFixtureLinkC() {
     char pattern[] = "/tmp/vplXXXXXX";
     if (mkdtemp(pattern) == nullptr) {
-      path_ = VORPANE_TEST_LUA;
+      path_ = kTestLuaFolder;
       return;
     }
     dir_ = pattern;
     path_ = dir_ + "/f";
     std::error_code error;
-    std::filesystem::create_directory_symlink(VORPANE_TEST_LUA, path_, error);
-    if (error) path_ = VORPANE_TEST_LUA;
+    std::filesystem::create_directory_symlink(kTestLuaFolder, path_, error);
+    if (error) path_ = kTestLuaFolder;
   }
   ~ShortFixtureLinkC() {
     if (dir_.empty()) return;
@@ -91,7 +91,7 @@ std::string RunExpectScript(lua_State* state, const std::string& path) {
 }
 
 std::string LuaTest::RunScript(const std::string& name) {
-  return RunExpectScript(L(), std::string(VORPANE_TEST_LUA) + "/" + name);
+  return RunExpectScript(L(), std::string(kTestLuaFolder) + "/" + name);
 }
 
 std::string LuaTest::TakeConsole() {

@@ -2,8 +2,8 @@
 // The Lua test fixture: a live script state with the console and the error log captured, the
 // test target's own Lua files, and, for the script API, the state an area builds.
 //
-// A target that uses it is declared with vorpane_lua_test (tests/CMakeLists.txt), which compiles
-// lua_fixture.cpp with the target's Lua folder, and script_fixture.cpp as well for SCRIPT_API.
+// A target that uses it is declared with vorpane_lua_test (tests/CMakeLists.txt), which links
+// the fixture (with script_fixture.cpp as well for SCRIPT_API) and defines the target's Lua folder.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,9 @@ class AreaC;
 class WorldC;
 
 namespace vptest {
+
+// The folder of the test target's own Lua files, defined by each target (vorpane_lua_test).
+extern const char* const kTestLuaFolder;
 
 // Absolute path of one of the target's Lua files, reached through a short link (Lua shortens
 // long chunk names in its messages, and tests compare whole messages).

@@ -79,7 +79,7 @@ std::string AreaWorldTest::Run(uint32_t id, const std::string& code) {
 }
 
 std::string AreaWorldTest::RunScript(uint32_t id, const std::string& name) {
-  return RunExpectScript(AreaState(id), std::string(VORPANE_TEST_LUA) + "/" + name);
+  return RunExpectScript(AreaState(id), std::string(kTestLuaFolder) + "/" + name);
 }
 
 std::string AreaWorldTest::TakeConsole() {
