@@ -36,8 +36,8 @@ or SIGHUP, the reader of its output going away); 1 the game folder holds no Conf
 cannot be run; 2 a wrong command line; 3 the game folder does not exist or is no folder; 4 --new
 could not write its folder. A signal a second or more after the first, or a third, ends a run
 stuck in its shut-down at once, by that signal (a shell shows 128 + its number: 143 for SIGTERM).
-Writing a game: docs/writing-a-game.md; the script functions: docs/script-api.md (in the source
-tree, and in /usr/share/doc/vorpane/ where the package is installed).
+Writing a game: writing-a-game.md; the script functions: script-api.md; both in the folder
+"Engine docs" names below (an engine run from its build tree names the source tree's docs/).
 )";
 
 CommandLineC UsageError(std::string error) {
@@ -181,8 +181,9 @@ int RunFromCommandLine(int argc, char* argv[], const GameRegistrationC& game) {
   switch (command.action) {
     case ActionE::kHelp: {
       const std::string content = EngineContentDirectory();
-      std::cout << kHelp << "Engine content: " << (content.empty() ? "not found" : content)
-                << std::endl;
+      const std::string docs = EngineDocsDirectory();
+      std::cout << kHelp << "Engine content: " << (content.empty() ? "not found" : content) << "\n"
+                << "Engine docs: " << (docs.empty() ? "not found" : docs) << std::endl;
       return 0;
     }
     case ActionE::kVersion: std::cout << "Vorpane " << VORPANE_VERSION << std::endl; return 0;
@@ -190,7 +191,9 @@ int RunFromCommandLine(int argc, char* argv[], const GameRegistrationC& game) {
       std::cerr << "ERROR: " << command.error << " (Vorpane --help lists the options)" << std::endl;
       return kExitUsage;
     case ActionE::kNewGame:
-      return WriteNewGame(command.newGameFolder, EngineContentDirectory()) ? 0 : kExitNewGameFailed;
+      return WriteNewGame(command.newGameFolder, EngineContentDirectory(), EngineDocsDirectory())
+                 ? 0
+                 : kExitNewGameFailed;
     case ActionE::kRun: break;
   }
   if (!command.gameFolder.empty()) {

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "foundation/path.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files in which the template names the game.
+// The files in which the template names the game (and the guides' folder).
 constexpr const char* kNamedFiles[] = {"Config.lua", "Scripts/Main.lua"};
 
 // The name as the inside of a Lua string literal.
@@ -31,17 +33,26 @@ std::string LuaStringText(const std::string& text) {
   return quoted;
 }
 
-bool NameTheGame(const fs::path& file, const std::string& name) {
+// A folder as the text of a Lua comment: a line break would end the comment.
+std::string CommentText(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = '?';
+  return text;
+}
+
+// Puts each value in place of its placeholder throughout the file.
+bool FillIn(const fs::path& file, std::span<const std::pair<std::string, std::string>> values) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::stringstream text;
   text << in.rdbuf();
   in.close();
   std::string contents = text.str();
-  const std::string placeholder = kNewGameNamePlaceholder;
-  for (std::size_t at = contents.find(placeholder); at != std::string::npos;
-       at = contents.find(placeholder, at + name.size()))
-    contents.replace(at, placeholder.size(), name);
+  for (const auto& [placeholder, value] : values) {
+    for (std::size_t at = contents.find(placeholder); at != std::string::npos;
+         at = contents.find(placeholder, at + value.size()))
+      contents.replace(at, placeholder.size(), value);
+  }
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << contents;
   return static_cast<bool>(out.flush());
@@ -89,7 +100,8 @@ fs::path MakeDraftFolder(const fs::path& target, std::error_code& error) {
 
 }  // namespace
 
-bool WriteNewGame(const std::string& folder, const std::string& contentDirectory) {
+bool WriteNewGame(const std::string& folder, const std::string& contentDirectory,
+                  const std::string& docsDirectory) {
   const fs::path source = fs::path(contentDirectory) / "new-game";
   std::error_code error;
   if (contentDirectory.empty() || !fs::is_directory(source, error))
@@ -108,8 +120,10 @@ bool WriteNewGame(const std::string& folder, const std::string& contentDirectory
   fs::copy(source, draft, fs::copy_options::recursive, error);
   bool written = !error;
   const std::string name = GameName(target);
-  for (const char* file : kNamedFiles)
-    written = written && NameTheGame(draft / file, LuaStringText(name));
+  const std::pair<std::string, std::string> values[] = {
+      {kNewGameNamePlaceholder, LuaStringText(name)},
+      {kNewGameDocsPlaceholder, CommentText(docsDirectory.empty() ? "docs" : docsDirectory)}};
+  for (const char* file : kNamedFiles) written = written && FillIn(draft / file, values);
   std::error_code placing;
   if (written && !RenameIfFree(draft, target, placing)) {
     fs::remove_all(draft, error);

@@ -17,8 +17,8 @@ set(vorpane_run_leftovers
   PATTERN ".gitignore" EXCLUDE)
 install(DIRECTORY content/ DESTINATION ${VORPANE_INSTALL_DATA_DIR}/content ${vorpane_run_leftovers})
 install(DIRECTORY demo/ DESTINATION ${VORPANE_INSTALL_DATA_DIR}/demo ${vorpane_run_leftovers})
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vorpane)
-install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vorpane)
+install(FILES README.md DESTINATION ${VORPANE_INSTALL_DOC_DIR})
+install(DIRECTORY docs/ DESTINATION ${VORPANE_INSTALL_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorpane)

@@ -46,11 +46,7 @@ void MessageStreamC::WriteItem(const std::string& text) {
   if (output == nullptr) {
     std::cout << "ERROR: attempt to output to bad error stream" << std::endl;
   } else if (console_) {
-    if (holding_) {
-      held_.push_back({nameFlag, false, text});
-    } else {
-      WriteConsoleItem({nameFlag, false, text});
-    }
+    PutConsoleItem({nameFlag, false, text});
   }
   if (lineSink != nullptr) sinkLine_ += text;
   AppendToErrorLog(text);
@@ -58,13 +54,7 @@ void MessageStreamC::WriteItem(const std::string& text) {
 
 void MessageStreamC::WriteLineEnd() {
   StreamLockC lock(StreamMutex());
-  if (output != nullptr && console_) {
-    if (holding_) {
-      held_.push_back({false, true, {}});
-    } else {
-      WriteConsoleItem({false, true, {}});
-    }
-  }
+  if (output != nullptr && console_) PutConsoleItem({false, true, {}});
   if (lineSink != nullptr) {
     std::string line;
     line.swap(sinkLine_);
@@ -142,10 +132,19 @@ struct RepeatStateC {
   std::uint64_t frame = 0;
   std::uint64_t consoleWrites = 0;  // every console item of the three streams
   std::map<std::pair<MessageStreamC*, std::string>, RepeatC> repeats;
+  // The report being written while collapsing is on: its stream and its console items so far.
+  MessageStreamC* openStream = nullptr;
+  std::vector<MessageStreamC::HeldItemC> open;
+  // Stream locks alive and UncountedLinesC alive, both only ever on the thread that holds the
+  // stream mutex.
+  int lockDepth = 0;
+  int uncounted = 0;
 };
 
+// Never destroyed: every stream lock reads it, and a static object's destructor may still write
+// a report at exit.
 RepeatStateC& Repeats() {
-  static RepeatStateC state;
+  static RepeatStateC& state = *new RepeatStateC;
   return state;
 }
 
@@ -166,6 +165,39 @@ void WriteRepeatCount(MessageStreamC& stream, RepeatC& repeat) {
 
 }  // namespace
 
+StreamLockC::StreamLockC(std::recursive_mutex& mutex) : mutex_(mutex) {
+  mutex_.lock();
+  ++Repeats().lockDepth;
+}
+
+StreamLockC::~StreamLockC() {
+  RepeatStateC& state = Repeats();
+  // The outermost writer is done; a report cut off mid-line waits for the rest of its line,
+  // which a writer that takes the lock for each item writes next.
+  if (state.lockDepth == 1 && !state.open.empty() && state.open.back().lineEnd) EndReport();
+  --state.lockDepth;
+  mutex_.unlock();
+}
+
+UncountedLinesC::UncountedLinesC() : lock_(StreamMutex()) {
+  EndReport();
+  ++Repeats().uncounted;
+}
+
+UncountedLinesC::~UncountedLinesC() { --Repeats().uncounted; }
+
+void MessageStreamC::PutConsoleItem(HeldItemC item) {
+  RepeatStateC& state = Repeats();
+  // One report is of one stream; what another stream writes meanwhile is another report.
+  if (state.openStream != nullptr && state.openStream != this) EndReport();
+  if (state.on && state.uncounted == 0) {
+    state.openStream = this;
+    state.open.push_back(std::move(item));
+  } else {
+    WriteConsoleItem(item);
+  }
+}
+
 void MessageStreamC::WriteConsoleItem(const HeldItemC& item) {
   ++Repeats().consoleWrites;
   if (item.lineEnd) {
@@ -177,28 +209,24 @@ void MessageStreamC::WriteConsoleItem(const HeldItemC& item) {
   ResetConsoleColour();
 }
 
-void MessageStreamC::BeginHeldReport() {
+void EndReport() {
   StreamLockC lock(StreamMutex());
-  held_.clear();
-  holding_ = Repeats().on && output != nullptr && console_;
-}
-
-void MessageStreamC::EndHeldReport() {
-  StreamLockC lock(StreamMutex());
-  if (!holding_) return;
-  holding_ = false;
   RepeatStateC& state = Repeats();
-  auto [entry, isNew] = state.repeats.try_emplace({this, JoinedText(held_)});
+  if (state.openStream == nullptr) return;
+  MessageStreamC& stream = *state.openStream;
+  std::vector<MessageStreamC::HeldItemC> items;
+  items.swap(state.open);
+  state.openStream = nullptr;
+  auto [entry, isNew] = state.repeats.try_emplace({&stream, JoinedText(items)});
   RepeatC& repeat = entry->second;
   if (isNew || repeat.firstFrame == state.frame) {
-    if (isNew) repeat = {state.frame, state.frame, 0, 0, held_};
-    for (const auto& item : held_) WriteConsoleItem(item);
+    for (const auto& item : items) stream.WriteConsoleItem(item);
+    if (isNew) repeat = {state.frame, state.frame, 0, 0, std::move(items)};
     repeat.consoleMark = state.consoleWrites;
   } else {
     ++repeat.left;
     repeat.lastFrame = state.frame;
   }
-  held_.clear();
 }
 
 void SetCollapseRepeatedReports(bool on) {
@@ -214,6 +242,7 @@ bool GetCollapseRepeatedReports() {
 
 void EndReportFrame() {
   StreamLockC lock(StreamMutex());
+  EndReport();
   RepeatStateC& state = Repeats();
   for (auto it = state.repeats.begin(); it != state.repeats.end();) {
     if (it->second.lastFrame == state.frame) {
@@ -228,6 +257,7 @@ void EndReportFrame() {
 
 void FlushRepeatedReports() {
   StreamLockC lock(StreamMutex());
+  EndReport();
   RepeatStateC& state = Repeats();
   for (auto& [key, repeat] : state.repeats) WriteRepeatCount(*key.first, repeat);
   state.repeats.clear();

@@ -14,9 +14,25 @@
 #include "foundation/config.h"
 #include "foundation/vector.h"
 
-// Held by anything that writes several items that must stay together.
+// Held by anything that writes several items that must stay together. What the streams write
+// while one writer holds it (from the outermost lock to its release) is one report for the
+// repeat count below.
 std::recursive_mutex& StreamMutex();
-using StreamLockC = std::lock_guard<std::recursive_mutex>;
+
+class StreamLockC {
+ public:
+  explicit StreamLockC(std::recursive_mutex& mutex);
+  ~StreamLockC();
+  StreamLockC(const StreamLockC&) = delete;
+  StreamLockC& operator=(const StreamLockC&) = delete;
+
+ private:
+  std::recursive_mutex& mutex_;
+};
+
+// Ends the report being written (see "Repeated reports" below): the console gets it, or its
+// count grows. Under the stream lock.
+void EndReport();
 
 using StreamManipulator = std::ostream& (*)(std::ostream&);
 
@@ -38,11 +54,6 @@ class MessageStreamC {
     bool lineEnd = false;
     std::string text;
   };
-  // Around one whole report, under the stream lock: while repeated reports are collapsed the
-  // report's console items are held (the log still gets each at once) and written, or counted
-  // as a repeat, when it ends.
-  void BeginHeldReport();
-  void EndHeldReport();
   // The console side of an item, in the stream's colours; used to replay held items too.
   void WriteConsoleItem(const HeldItemC& item);
 
@@ -53,11 +64,12 @@ class MessageStreamC {
   void WriteLineEnd();
 
  private:
+  // To the console now, or into the report being held.
+  void PutConsoleItem(HeldItemC item);
+
   int colour_;
   int nameColour_;
   bool console_;
-  bool holding_ = false;
-  std::vector<HeldItemC> held_;
   std::string sinkLine_;
 };
 
@@ -118,7 +130,7 @@ std::string FormatStreamValue(const Vector2& value);
 template <class Stream, class... Items>
 void WriteReport(Stream& stream, const char* prefix, const char* method, const Items&... items) {
   StreamLockC lock(StreamMutex());
-  stream.BeginHeldReport();
+  EndReport();  // what the caller wrote before under its own lock is a report of its own
   stream << prefix;
   stream.nameFlag = true;
   stream << method;
@@ -126,7 +138,7 @@ void WriteReport(Stream& stream, const char* prefix, const char* method, const I
   stream << LineEnd;
   (stream << ... << items);
   stream << LineEnd;
-  stream.EndHeldReport();
+  EndReport();
 }
 
 // ---- Repeated reports ----------------------------------------------------------------------
@@ -136,13 +148,33 @@ void WriteReport(Stream& stream, const char* prefix, const char* method, const I
 // console but counted; in the first frame without it one line "(repeated N times)" says how many
 // copies were left out, after the report's text again when other engine output came between.
 // Copies within the frame that first shows a report are all written, and the error log keeps
-// every copy. Only reports (ReportError, ReportWarning) are collapsed.
+// every copy.
+//
+// A report is whatever the error or the warning stream writes, however it was written, and it is
+// whole at its last line end once no writer holds the stream lock: one ReportError or
+// ReportWarning, one WriteErrorLine, one line written item by item, or every line a writer wrote
+// while holding the lock. It also ends where another stream, an uncounted line or a line of
+// standard output written through the lock comes between, and at the end of the frame. Lua errors
+// and the lines scripts print are never collapsed (UncountedLinesC).
 void SetCollapseRepeatedReports(bool on);
 bool GetCollapseRepeatedReports();
 // Ends the current frame for the repeat count; the main loop calls it after every frame.
 void EndReportFrame();
 // Writes the count of every repeat still running (at shut-down, or when collapsing goes off).
 void FlushRepeatedReports();
+
+// While alive, what the streams write is written at once and never counted: a Lua error, or a
+// line a script prints, is the game's own and each copy means something. Holds the stream lock.
+class UncountedLinesC {
+ public:
+  UncountedLinesC();
+  ~UncountedLinesC();
+  UncountedLinesC(const UncountedLinesC&) = delete;
+  UncountedLinesC& operator=(const UncountedLinesC&) = delete;
+
+ private:
+  StreamLockC lock_;
+};
 
 template <class... Items>
 void ReportError(const char* method, const Items&... items) {

@@ -47,12 +47,14 @@ void InputDriverC::RunDevices(os::WindowHandle window) {
   os::PointC cursor;
   bool haveCursor = os::GetCursorPos(cursor);
   if (!haveCursor) {
+    StreamLockC lock(StreamMutex());
     gErrorStream << "ERROR: failed to get mouse input (GetCursorPos)" << LineEnd;
     gErrorStream << "error code: " << os::GetLastError() << LineEnd;
   }
   os::RectC rect;
   bool haveRect = os::GetWindowRect(window, rect);
   if (!haveRect) {
+    StreamLockC lock(StreamMutex());
     gErrorStream << "ERROR: failed to get window rect ( GetWindowRect)" << LineEnd;
     gErrorStream << "error code: " << os::GetLastError() << LineEnd;
   }

@@ -23,8 +23,8 @@ int ToText(lua_State* state) {
 }
 
 void ReportRaised(lua_State* state) {
-  WriteErrorLine("-LUA ERROR- ");
-  WriteErrorLine(LuaValueText(state, -1));
+  WriteUncountedErrorLine("-LUA ERROR- ");
+  WriteUncountedErrorLine(LuaValueText(state, -1));
   lua_pop(state, 1);
 }
 

@@ -237,10 +237,10 @@ lua_State* ScriptVmC::GetVm() {
 void ReportLuaErrors(lua_State* state, ScriptVmC* /*wrapper*/, int code) {
   gDebugStream << "reporting lua errors" << LineEnd;
   if (code != 0) {
-    if (const char* kind = ErrorKindLine(code)) WriteErrorLine(kind);
+    if (const char* kind = ErrorKindLine(code)) WriteUncountedErrorLine(kind);
     while (lua_gettop(state) > 0) {
-      WriteErrorLine("-LUA ERROR- ");
-      WriteErrorLine(LuaValueText(state, -1));
+      WriteUncountedErrorLine("-LUA ERROR- ");
+      WriteUncountedErrorLine(LuaValueText(state, -1));
       lua_pop(state, 1);
     }
   }

@@ -52,8 +52,8 @@ constexpr ScriptFunctionRowC kFunctions[] = {
     {"CppSetFluidEmitPivotOffset",
      ComponentAction<kFluidEmitterKind, kSetPivotOffset, float, float>, kAction,
      VP_SCRIPT_IDENTITY ", x number, y number", "",
-     "As `CppSetSpritePivotOffset`, on the object's fluid emitter: moves the emitter's pivot off "
-     "its frame's pivot by (x, y), in fractions of the frame."},
+     "As `CppSetSpritePivotOffset`, on the object's fluid emitter: shifts the emitter's picture "
+     "from its frame's pivot by (x, y), in fractions of the frame, x to the right and y up."},
     {"CppPlayFluidEmit", ComponentAction<kFluidEmitterKind, kPlay>, kAction, VP_SCRIPT_IDENTITY, "",
      "As `CppPlaySprite`, on the object's fluid emitter: starts or resumes playing the emitter's "
      "clip."},

@@ -139,7 +139,11 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      VP_SCRIPT_IDENTITY ", flip boolean", "", "Mirrors the sprite left to right when true."},
     {"CppSetSpritePivotOffset", ComponentAction<kSpriteKind, kSetPivotOffset, float, float>,
      kAction, VP_SCRIPT_IDENTITY ", x number, y number", "",
-     "Moves the sprite's pivot off its frame's pivot by (x, y), in fractions of the frame."},
+     "Shifts the picture from where its frame's pivot places it by (x, y), in fractions of the "
+     "frame and in the world's directions: a positive x moves it right and a positive y up, so "
+     "the pivot (the point at the sprite's position) lies that much further left and lower in "
+     "the image, whose rows run down. (0, 0.5) raises the picture half a frame: a pivot at the "
+     "frame's centre comes to its bottom edge. A horizontal flip does not mirror the offset."},
     {"CppPlaySprite", ComponentAction<kSpriteKind, kPlay>, kAction, VP_SCRIPT_IDENTITY, "",
      "Starts or resumes playing the sprite's clip."},
     {"CppPauseSprite", ComponentAction<kSpriteKind, kPause>, kAction, VP_SCRIPT_IDENTITY, "",

@@ -19,7 +19,7 @@ int PrintLog(lua_State* state, const char* label) {
 int PrintAndLogError(lua_State* state, const char* label) {
   std::string text;
   ReadArgs(state, label, text);
-  WriteErrorLine(text);
+  WriteUncountedErrorLine(text);
   return 0;
 }
 

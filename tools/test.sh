@@ -80,6 +80,24 @@ step_release() {
   run_tests build/release
 }
 
+# Whether the engine installed under a prefix names that prefix's content and docs (--help) and
+# a game it writes with --new names those docs.
+installed_paths_hold() {
+  local engine=$1 prefix=$2 help game
+  help=$("$engine" --help)
+  if [ "$(sed -n 's/^Engine content: //p' <<<"$help")" != "$prefix/share/vorpane/content" ] ||
+     [ "$(sed -n 's/^Engine docs: //p' <<<"$help")" != "$prefix/share/doc/vorpane" ]; then
+    echo "the engine installed in $prefix names other folders:"; echo "$help"; return 1
+  fi
+  game=$(mktemp -d)/game
+  "$engine" --new "$game" >/dev/null
+  if ! grep -qF -- "-- key is explained in $prefix/share/doc/vorpane/writing-a-game.md." "$game/Config.lua"; then
+    echo "the engine installed in $prefix writes a Config.lua that names other docs:"
+    head -3 "$game/Config.lua"; rm -rf "$(dirname "$game")"; return 1
+  fi
+  rm -rf "$(dirname "$game")"
+}
+
 step_package() {
   configure build/release -DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON
   build build/release
@@ -96,10 +114,12 @@ step_package() {
   dpkg -x "$deb" "$stage"
   engine=$stage/usr/bin/Vorpane
   log=$stage/run.log
-  # The installed engine must find its own content, never the checkout's.
-  content=$("$engine" --help | sed -n 's/^Engine content: //p')
-  if [ "$content" != "$stage/usr/share/vorpane/content" ]; then
-    echo "the installed engine takes its content from '$content'"; rm -rf "$stage"; return 1
+  # The installed engine must find its own content and docs, never the checkout's; installed
+  # under another prefix, it names that prefix's.
+  if ! installed_paths_hold "$engine" "$stage/usr" ||
+     ! cmake --install build/release --prefix "$stage/elsewhere" >/dev/null ||
+     ! installed_paths_hold "$stage/elsewhere/bin/Vorpane" "$stage/elsewhere"; then
+    rm -rf "$stage"; return 1
   fi
   local run=(env SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null "$engine" --headless)
   local failed=0

@@ -114,6 +114,23 @@ local function Call(fn, ...)
   if not ok then Report(message) end
 end
 
+-- The level, for error() in a module function the game called, of the game's own code: the
+-- first Lua function on the stack outside the module's files (a spawner of vorpane.map that
+-- answers `return vp.entity{...}` leaves no frame of its own, being a tail call).
+local kModuleSource = debug.getinfo(1, "S").source:gsub("%.lua$", "")
+
+local function GameLevel()
+  local level = 3 -- the caller of the function that asks
+  while true do
+    local info = debug.getinfo(level, "S")
+    if not info then return 2 end
+    if info.what ~= "C" and info.source:sub(1, #kModuleSource) ~= kModuleSource then
+      return level - 1
+    end
+    level = level + 1
+  end
+end
+
 -- ---- Shapes -------------------------------------------------------------------------------------
 
 -- A shape description's kind and size, as plain values (making an entity builds no tables of its
@@ -313,7 +330,8 @@ local function MakeSound(self, sound)
 end
 
 -- Adds every component the description names to the entity's object, which stands at x, y;
--- kind, a, b is the entity's shape (CheckShapes).
+-- kind, a, b is the entity's shape (CheckShapes). Answers the agent's map name when the engine
+-- refused the agent (no navigation map of that name), else nil.
 local function MakeComponents(self, desc, x, y, angle, kind, a, b)
   if desc.body then MakeBody(self, desc.body, kind, a, b, x, y, angle) end
   if desc.sprite then MakeSprite(self, desc.sprite) end
@@ -328,13 +346,14 @@ local function MakeComponents(self, desc, x, y, angle, kind, a, b)
   if desc.event then
     CppCreateEventZorvel(env, self.act, self.ob, x, y, desc.event.radius or 1)
   end
-  if desc.agent then
-    CppCreateNavAgentZorvel(env, self.act, self.ob, desc.agent)
+  if desc.agent and CppCreateNavAgentZorvel(env, self.act, self.ob, desc.agent) == 0 then
+    return desc.agent
   end
 end
 
 -- Makes an object on the actor from its description, its components placed on it: the spawn
--- code that entities and the objects of vp.actor share. Nil when the engine refused the object.
+-- code that entities and the objects of vp.actor share. Nil when the engine refused the object;
+-- the map name as a second value when it refused the agent.
 local function NewObject(act, desc, owned, kind, a, b)
   local ob = CppCreateObject(env, act)
   if type(ob) ~= "number" or ob < 0 then return nil end
@@ -347,11 +366,11 @@ local function NewObject(act, desc, owned, kind, a, b)
   local x, y, angle = desc.x or 0, desc.y or 0, desc.angle or 0
   CppSetObjectPosition(env, act, ob, x, y)
   if angle ~= 0 then CppSetObjectRotation(env, act, ob, angle) end
-  MakeComponents(self, desc, x, y, angle, kind, a, b)
+  local refusedMap = MakeComponents(self, desc, x, y, angle, kind, a, b)
   if desc.on_contact then self.on_contact = desc.on_contact end
   if desc.on_event then self.on_event = desc.on_event end
   CppStandardZorvelSync(env, act, ob)
-  return self
+  return self, refusedMap
 end
 
 -- ---- Entities -----------------------------------------------------------------------------------
@@ -359,17 +378,33 @@ end
 Entity.__index = Entity
 BodyEntity.__index = BodyEntity
 
+-- Forgets what the module kept for a released actor and its objects.
+local function Forget(act)
+  clipCache[act] = nil
+  for e in pairs(animated) do
+    if e.act == act then animated[e] = nil end
+  end
+end
+
 -- Makes an entity from its description (see docs/lua-module.md); nil when the engine refused
--- its actor.
+-- its actor. An agent the engine refuses is an error: the entity would fail in every navigation
+-- call from then on, far from the cause (a spawner run before the map's ground_nav).
 function vp.entity(desc)
   desc = desc or {}
   local kind, a, b = CheckShapes(desc)
   local act = CppCreateActor(env, desc.type or "")
   if type(act) ~= "number" or act < 0 then return nil end
-  local self = NewObject(act, desc, true, kind, a, b)
-  if not self then
+  local self, refusedMap = NewObject(act, desc, true, kind, a, b)
+  if not self or refusedMap ~= nil then
+    Forget(act)
     CppReleaseActor(env, act)
-    return nil
+  end
+  if not self then return nil end
+  if refusedMap ~= nil then
+    local name = string.format("%q", tostring(refusedMap))
+    error("vorpane: the entity's agent needs a ground map " .. name .. " and there is none: " ..
+          "make the map first (map:ground_nav(" .. name .. "), groundNavMap = " .. name ..
+          " in the area file, or VpCreateGroundNavMap)", GameLevel())
   end
   if desc.on_contact or desc.contacts then self:listen_contacts() end
   -- The engine's own sync keeps every component on the body (or the object) from now on; the
@@ -400,14 +435,6 @@ function vp.entity_of(actIndex) return byActor[actIndex] end
 
 -- Every live entity, by actor index.
 function vp.entities() return byActor end
-
--- Forgets what the module kept for a released actor of vp.actor and its objects.
-local function Forget(act)
-  clipCache[act] = nil
-  for e in pairs(animated) do
-    if e.act == act then animated[e] = nil end
-  end
-end
 
 function Entity:alive() return byActor[self.act] == self end
 

@@ -1,5 +1,5 @@
 -- The settings of @GAME_NAME@. `Vorpane FOLDER` runs the game folder that holds this file; every
--- key is explained in docs/writing-a-game.md (installed in /usr/share/doc/vorpane/).
+-- key is explained in @ENGINE_DOCS@/writing-a-game.md.
 workspace = "."
 defaultProj = "@GAME_NAME@"
 guiStartupFile = "Scripts\\Gui.lua"

@@ -78,6 +78,10 @@ TEST(CommandLineRunTest, HelpAndVersionAnswerWithoutRunning) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(Contains(help.output, "Usage: Vorpane [OPTION]... [GAME_FOLDER]")) << help.output;
   EXPECT_TRUE(Contains(help.output, "Engine content: /")) << help.output;
+  // Run from its build tree, the engine names the source tree's guides, and no other install's.
+  const std::string docs = std::filesystem::path(VORPANE_DOCS_DIR).lexically_normal().string();
+  EXPECT_TRUE(Contains(help.output, "\nEngine docs: " + docs + "\n")) << help.output;
+  EXPECT_FALSE(Contains(help.output, "/usr/share/doc")) << help.output;
   const RunResult version = RunEngine({}, {"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.output.rfind("Vorpane ", 0), 0u) << version.output;

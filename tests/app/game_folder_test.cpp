@@ -79,6 +79,19 @@ TEST(EngineContentTest, InstalledContentBesideTheExecutableComesBeforeTheSourceT
   EXPECT_EQ(EngineContentDirectory(), fs::path(VORPANE_CONTENT_DIR).lexically_normal());
 }
 
+// The guides are found as the content is: an installed engine names its own prefix's folder,
+// wherever that prefix is; one run from its build tree names the source tree's docs/.
+TEST(EngineContentTest, InstalledDocsBesideTheExecutableComeBeforeTheSourceTree) {
+  TempWorkDir dir;
+  const fs::path program = dir.Path() / "opt/games/lib/vorpane/Vorpane";
+  const fs::path installed = (program.parent_path() / VORPANE_INSTALLED_DOCS).lexically_normal();
+  EXPECT_EQ(installed, dir.Path() / "opt/games/share/doc/vorpane");
+  EXPECT_EQ(FindEngineDocsDirectory(program), fs::path(VORPANE_DOCS_DIR).lexically_normal());
+  dir.WriteFile((installed / "writing-a-game.md").lexically_relative(dir.Path()).string(), "");
+  EXPECT_EQ(FindEngineDocsDirectory(program), installed.string());
+  EXPECT_EQ(EngineDocsDirectory(), fs::path(VORPANE_DOCS_DIR).lexically_normal());
+}
+
 TEST(SessionFoldersTest, OnlyEmptyUnheldSessionFoldersGo) {
   TempWorkDir dir;
   for (const char* folder : {"Recycle/Rcy_old", "Recycle/Other", "elsewhere"})
@@ -146,6 +159,26 @@ TEST(NewGameTest, WritesTheTemplateUnderTheFoldersName) {
   EXPECT_EQ(config.find(kNewGameNamePlaceholder), std::string::npos) << config;
   EXPECT_EQ(ReadFile(game / "Scripts/Main.lua").find(kNewGameNamePlaceholder), std::string::npos);
   EXPECT_NE(ReadFile(game / "Scripts/Main.lua").find("require(\"vorpane\")"), std::string::npos);
+}
+
+// The new game's Config.lua names the guides where this engine has them, never a folder of
+// another install.
+TEST(NewGameTest, NamesTheEnginesOwnGuides) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"/opt/games/share/doc/vorpane", "/opt/games/share/doc/vorpane/writing-a-game.md"},
+      {"", " docs/writing-a-game.md"},
+      {"/odd\nplace", "/odd?place/writing-a-game.md"},
+  };
+  for (const auto& [docs, named] : rows) {
+    SCOPED_TRACE(docs);
+    TempWorkDir dir;
+    vptest::StdoutCapture said;
+    ASSERT_TRUE(WriteNewGame("game", VORPANE_CONTENT_DIR, docs));
+    const std::string config = ReadFile(dir.Path() / "game/Config.lua");
+    EXPECT_NE(config.find(named), std::string::npos) << config;
+    EXPECT_EQ(config.find(kNewGameDocsPlaceholder), std::string::npos) << config;
+    EXPECT_EQ(config.find("/usr/share/doc"), std::string::npos) << config;
+  }
 }
 
 // The command shown runs the game when pasted: a folder that looks like an option is a path.

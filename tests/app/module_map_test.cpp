@@ -74,8 +74,10 @@ TEST_F(ModuleMapTest, LoadsFindsSpawnsAndUnloadsAMap) {
   EXPECT_TRUE(Contains(run.output, "vp map done, 0 failed")) << run.output;
   EXPECT_FALSE(Contains(run.output, "vp check failed")) << run.output;
   EXPECT_FALSE(Contains(run.output, "LUA")) << run.output;
-  // The one report expected: the missing map's, naming the file.
+  // The reports expected: the missing map's, naming the file, and the agent's made before its
+  // ground map.
   EXPECT_TRUE(Contains(run.output, "ERROR: VpLoadTiledMap: Maps\\missing.tmx")) << run.output;
+  EXPECT_TRUE(Contains(run.output, "cannot create agent of type: small")) << run.output;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/date_time.h"
+#include "foundation/stream_line.h"
 #include "foundation/streams.h"
 #include "tests/support/test_support.h"
 
@@ -177,6 +178,79 @@ TEST(RepeatedReports, CollapseAcrossConsecutiveFramesOnly) {
     EXPECT_EQ(out.Text(), c.console);
     EXPECT_EQ(log.Text(), logged);
   }
+}
+
+// However a report reaches the error or the warning stream, a copy in each of three frames is
+// written once and counted; the lines of a Lua error (and those a script prints) are the game's
+// own and are all written.
+TEST(RepeatedReports, EveryKindOfReportCollapsesAlike) {
+  struct CaseC {
+    const char* name;
+    void (*write)();
+    const char* once;  // one copy, as the console shows it
+    bool collapses;
+  };
+  const CaseC cases[] = {
+      {"a report with its method", [] { ReportError("M", " a"); }, "ERROR: M\n a\n", true},
+      {"a warning", [] { ReportWarning("M", " w"); }, "WARNING: M\n w\n", true},
+      {"a line of its own",
+       [] { WriteErrorLine("ERROR: failed to get navigation path in: ", "LuaGetPath"); },
+       "ERROR: failed to get navigation path in: LuaGetPath\n", true},
+      {"a line written item by item, each under its own lock",
+       [] { gErrorStream << "ERROR: item " << 7 << LineEnd; }, "ERROR: item 7\n", true},
+      {"lines written under the writer's lock",
+       [] {
+         StreamLockC lock(StreamMutex());
+         gWarningStream << "WARNING: two" << LineEnd;
+         gWarningStream << "\t\tlines" << LineEnd;
+       },
+       "WARNING: two\n\t\tlines\n", true},
+      {"a Lua error",
+       [] {
+         WriteUncountedErrorLine("-LUA ERROR- ");
+         WriteUncountedErrorLine("x.lua:1: boom");
+       },
+       "-LUA ERROR- \nx.lua:1: boom\n", false},
+  };
+  for (const CaseC& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorLogCapture log;
+    StdoutCapture out;
+    SetCollapseRepeatedReports(true);
+    for (int frame = 0; frame < 3; ++frame) {
+      c.write();
+      EndReportFrame();
+    }
+    EndReportFrame();
+    SetCollapseRepeatedReports(false);
+    const std::string once = c.once;
+    EXPECT_EQ(out.Text(), c.collapses ? once + "(repeated 2 times)\n" : once + once + once);
+    EXPECT_EQ(log.Text(), once + once + once);
+  }
+}
+
+// A report is held until it is whole; whatever comes after it on the console still comes after
+// it: a plain line, a Lua error, another stream's report.
+TEST(RepeatedReports, AHeldReportKeepsItsPlace) {
+  ErrorLogCapture log;
+  StdoutCapture out;
+  SetCollapseRepeatedReports(true);
+  {
+    StreamLockC lock(StreamMutex());
+    gErrorStream << "ERROR: first" << LineEnd;
+    WriteStreamLine(std::cout, "plain");
+    gErrorStream << "ERROR: second" << LineEnd;
+    WriteUncountedErrorLine("lua");
+    gErrorStream << "ERROR: third" << LineEnd;
+    gWarningStream << "WARNING: fourth" << LineEnd;
+    ReportError("M", " fifth");
+    gErrorStream << "ERROR: sixth, cut off ";
+    EndReportFrame();
+  }
+  SetCollapseRepeatedReports(false);
+  EXPECT_EQ(out.Text(),
+            "ERROR: first\nplain\nERROR: second\nlua\nERROR: third\nWARNING: fourth\n"
+            "ERROR: M\n fifth\nERROR: sixth, cut off ");
 }
 
 TEST(RepeatedReports, OffByDefaultWritesEveryCopy) {

@@ -216,6 +216,8 @@ const PlacementCaseC kPlacements[] = {
     // 90 degrees counter-clockwise: the top-left corner goes to the bottom left.
     {"rotation", 4, 2, kPi / 2, 0, 0, false, {-2, -4}, {-2, 4}, {2, -4}, {2, 4}, {6, 0}},
     {"pivot", 4, 4, 0, 0.5f, 0, false, {4, 4}, {12, 4}, {4, -4}, {12, -4}, {-4, 0}},
+    // y runs up, as in the world: the picture rises, its pivot lower in the image.
+    {"pivot y", 4, 4, 0, 0, 0.5f, false, {-4, 12}, {4, 12}, {-4, 4}, {4, 4}, {0, -4}},
     // The pivot shifts first, then the quad turns about the position.
     {"pivot and half turn",
      4,

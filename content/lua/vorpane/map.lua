@@ -5,6 +5,7 @@
 -- how a game uses it.
 --
 --   local level = vp.load_map("Maps\\level1.tmx", {scale = 32, nav = "bodies"})
+--   level:ground_nav("ground") -- before a spawner makes an entity with agent = "ground"
 --   level:spawn{hero = function(o) return MakeHero(o.cx, o.cy) end, coin = MakeCoin}
 --   local door = level:find("exit")
 

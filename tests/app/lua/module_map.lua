@@ -12,10 +12,15 @@ local check = checks.check
 local function near(a, b) return type(a) == "number" and math.abs(a - b) < 1e-4 end
 
 local kKinds = {"actors", "objects", "sprites", "bodies", "lightObjects", "navOccluders"}
+-- What an entity of the test has; its event component goes in the next frame's event phase.
+local kEntityKinds = {"actors", "objects", "sprites", "bodies", "lights", "lightObjects",
+                      "navOccluders", "events"}
+local before
+local frames = 0
 
 function OnLoad()
   check(vp.load_map == vp.map.load, "vp.load_map")
-  local before = VpGetComponentCounts(vp.env)
+  before = VpGetComponentCounts(vp.env)
   -- 20 x 10 tiles of 16 pixels at 16 a unit: 20 x 10 units, centred.
   local level = vp.load_map("Maps\\small.tmx", {scale = 16, nav = "bodies"})
   check(level ~= nil, "the map loaded")
@@ -67,9 +72,35 @@ function OnLoad()
   local _, all = level:spawn(function(o) seen[#seen + 1] = o.name ~= "" and o.name or o.type end)
   check(all == 6, "callback saw " .. all .. ": " .. table.concat(seen, " "))
 
+  -- A spawner whose entity has an agent, run before the agent's ground map exists, raises an
+  -- error naming the map at the game's line; nothing of the entity stays (its components, its
+  -- listing). Once ground_nav has made the map, the same spawner makes it.
+  local walker = {hero = function(o)
+    return vp.entity{x = o.cx, y = o.cy + 1, body = {shape = "box", w = 1, h = 1},
+                     sprite = {image = "Scripts\\Temp_Resources\\white.png", play = true},
+                     shadow = true, nav = "block", light = {range = 2}, event = {radius = 1},
+                     contacts = true, agent = "small"}
+  end}
+  local unmade = VpGetComponentCounts(vp.env)
+  local ok, message = pcall(level.spawn, level, walker)
+  message = tostring(message)
+  check(not ok and message:find('^[^\n]*Area_Sample%.lua:%d+: vorpane: [^\n]*ground map "small"'),
+        "no map for the agent: " .. message)
+  local counts = VpGetComponentCounts(vp.env)
+  for _, kind in ipairs(kKinds) do
+    check(counts[kind] == unmade[kind], kind .. " left " .. counts[kind] .. " of " .. unmade[kind])
+  end
+  check(next(vp.entities()) == nil, "the refused entity is listed")
+
   -- A ground map over the map's extent, built from its floor.
   level:ground_nav("small")
   check(VpIsNavRemapping(vp.env) == false, "the first build runs at once")
+  local walkers = level:spawn(walker)
+  local walking = walkers[hero.id]
+  check(walking ~= nil and walking:alive() and
+        type(CppPushNavRequest(vp.env, walking.act, walking.ob, -8, -4, 5, -4)) ==
+        "userdata", "the agent made once its map exists")
+  if walking then walking:destroy() end
 
   level:unload()
   level:unload() -- a second unload does nothing
@@ -78,6 +109,18 @@ function OnLoad()
     check(after[kind] == before[kind], kind .. " left " .. after[kind] .. " of " .. before[kind])
   end
   check(vp.load_map("Maps\\missing.tmx") == nil, "a missing map answers nil")
+end
+
+function UpdateCamera(dt) end
+
+-- Two frames on, the event components of the refused and the destroyed entity are gone too.
+function UpdateArea(dt)
+  frames = frames + 1
+  if frames < 3 then return end
+  local after = VpGetComponentCounts(vp.env)
+  for _, kind in ipairs(kEntityKinds) do
+    check(after[kind] == before[kind], kind .. " left " .. after[kind] .. " of " .. before[kind])
+  end
   PrintLn("vp map done, " .. checks.failed .. " failed")
   CppGlobalShutdownHACK()
 end
