@@ -243,8 +243,11 @@ class MapBuilderC {
         const TiledTilesetC& tileset = TilesetFor(map, object.gid);
         picture.width = object.width > 0 ? object.width : picture.sourceWidth;
         picture.height = object.height > 0 ? object.height : picture.sourceHeight;
-        picture.left = object.x + layer.offsetX + tileset.offsetX;
-        picture.top = object.y - picture.height + layer.offsetY + tileset.offsetY;
+        // The editor draws a tile object from whole pixels: its corner at a fraction of a pixel
+        // goes to the nearest one, a half to the right and down. Drawn at the fraction, an edge
+        // on a pixel's centre fell on the pixel before.
+        picture.left = std::floor(object.x + layer.offsetX + tileset.offsetX + 0.5);
+        picture.top = std::floor(object.y + layer.offsetY + tileset.offsetY + 0.5) - picture.height;
       } else if (object.shape == TiledShapeE::kText) {
         const TiledImageC* image = TextImage(object);
         if (image == nullptr) continue;

@@ -206,7 +206,7 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
       {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx", "Objects", 0.10, 0},
       {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", "", 0.10, 0},
       {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx",
-       "game", 0.40, 12},
+       "game", 0.40, 8},
       {"sandbox2", kExamples / "sticker-knight/map/sandbox2.tmx.gz",
        scratch / "sticker/sandbox2.tmx", "game", 0.10, 0},
       {"isometric", kExamples / "isometric_grass_and_water.tmx",
@@ -274,6 +274,60 @@ TEST_F(TiledRenderTest, OverlappingTilesFollowTheMapsRenderOrder) {
     EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
     TakeConsole();
   }
+}
+
+// Pixels of two pictures that differ by more than half of full scale in any channel.
+int PixelsApart(const ImageC& a, const ImageC& b) {
+  int apart = 0;
+  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    if (std::fabs(a.rgb[i] - b.rgb[i]) > 0.5f || std::fabs(a.rgb[i + 1] - b.rgb[i + 1]) > 0.5f ||
+        std::fabs(a.rgb[i + 2] - b.rgb[i + 2]) > 0.5f)
+      ++apart;
+  }
+  return apart;
+}
+
+// The editor puts a tile object at a fraction of a pixel on the nearest whole pixel, halves
+// going right and down (the sandbox's hero and diamonds stand at y = 979.5, 947.5 and 860.5);
+// drawn at the fraction, an edge on a pixel's centre fell on the pixel above. Turned and
+// stretched pictures are placed by their rounded corner too.
+TEST_F(TiledRenderTest, TileObjectsAtFractionsOfAPixelStandWhereTheEditorPutsThem) {
+  VP_REQUIRE_DEVICE();
+  const std::string white =
+      vptest::WriteImage("tiled_white8.png", 8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
+  std::string objects;
+  int id = 0;
+  const auto object = [&](double x, double y, int size = 8, int rotation = 0) {
+    objects += "<object id=\"" + std::to_string(++id) + "\" gid=\"1\" x=\"" + std::to_string(x) +
+               "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(size) +
+               "\" height=\"" + std::to_string(size) + "\" rotation=\"" + std::to_string(rotation) +
+               "\"/>\n";
+  };
+  const double fractions[] = {0.25, 0.5, 0.75, 1.5, -0.5};
+  for (int i = 0; i < 5; ++i) {
+    object(2 + i * 12, 10 + fractions[i]);  // a row, each lower by its fraction
+    object(2 + i * 12 + fractions[i], 30);  // and a row, each further right
+  }
+  object(-4.5, 44);           // left of the map's edge, half of it showing
+  object(20.5, 40.5, 8, 90);  // turned about its bottom-left corner
+  object(40.5, 60.5, 12);     // stretched
+  const fs::path map = vptest::RenderWorld().scratch / "tiled_fractions.tmx";
+  std::ofstream(map)
+      << R"(<map orientation="orthogonal" width="8" height="8" tilewidth="8" tileheight="8">
+ <tileset firstgid="1" name="w" tilewidth="8" tileheight="8" tilecount="1" columns="0">
+  <tile id="0"><image source=")"
+      << white << R"(" width="8" height="8"/></tile>
+ </tileset>
+ <objectgroup name="things">
+)" << objects
+      << R"( </objectgroup>
+</map>)";
+  ImageC reference;
+  ASSERT_TRUE(Rasterize(map, vptest::RenderWorld().scratch / "tiled_fractions.png", "", reference));
+  const ImageC frame = DrawMap(map, "", reference.width, reference.height);
+  EXPECT_EQ(PixelsApart(frame, reference), 0);
+  EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
+  TakeConsole();
 }
 
 float Brightness(const vptest::Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }
