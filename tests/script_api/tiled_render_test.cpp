@@ -136,12 +136,15 @@ void WritePng(const fs::path& path, const ImageC& image) {
 
 class TiledRenderTest : public vptest::AreaRenderTest {
  protected:
-  // The engine's frame of the whole map, one map pixel a world unit, top-left at (0, 0).
-  ImageC DrawMap(const fs::path& map, const std::string& hide, int width, int height) {
-    EXPECT_EQ(
-        Run(first_, "local map = VpLoadTiledMap(" + std::to_string(first_) + ", '" + map.string() +
-                        "', 0, 0, 1, {hide = {'" + hide + "'}}); return map ~= nil"),
-        "true\n");
+  // The engine's frame of the whole map, top-left at (0, 0), one map pixel a screen pixel: with
+  // one map pixel a world unit the camera stands 32 units off, with `pixelsPerUnit` less than
+  // one as much farther. Its near and far planes are the game's.
+  ImageC DrawMap(const fs::path& map, const std::string& hide, int width, int height,
+                 float pixelsPerUnit = 1) {
+    EXPECT_EQ(Run(first_, "local map = VpLoadTiledMap(" + std::to_string(first_) + ", '" +
+                              map.string() + "', 0, 0, " + std::to_string(pixelsPerUnit) +
+                              ", {hide = {'" + hide + "'}}); return map ~= nil"),
+              "true\n");
     AreaC& area = Area(first_);
     vptest::AreaSheetsViewC view(area);
     view.ambient[0] = view.ambient[1] = view.ambient[2] = view.ambient[3] = 1.0f;
@@ -156,7 +159,10 @@ class TiledRenderTest : public vptest::AreaRenderTest {
     for (int wy = 0; wy < height; wy += screen) {
       for (int wx = 0; wx < width; wx += screen) {
         view.camera = vptest::PlaneCamera();
-        view.camera.SetPosition(wx + screen / 2.0f, -(wy + screen / 2.0f), -32);
+        view.camera.SetNearFar(1.0f, 100000.0f);
+        view.camera.UpdatePerspectiveProjection();
+        view.camera.SetPosition((wx + screen / 2.0f) / pixelsPerUnit,
+                                -(wy + screen / 2.0f) / pixelsPerUnit, -32 / pixelsPerUnit);
         view.camera.UpdateView();
         view.drawList.clear();
         area.GetSpriteSpace()->Update(0.0);
@@ -193,12 +199,13 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
     const char* hide;
     // The worst 8 x 8 block allowed, and how many blocks may be off by more than 10 %. The
     // sandbox's castle layer draws one image (the battlements) both beneath and above another
-    // (the tower's blocks), which an order by texture cannot follow: the soft edge of the upper
-    // battlement is drawn first and keeps the block beneath it out (8 blocks by the tower's
-    // top-left corner). Without the map's pads, see-through pictures drawn one by one before the
-    // batches beneath them showed the sky: 562 blocks. The see-through sun of the sandbox and
-    // the torches' glows of sandbox2 (a layer of opacity 0.5) lie over nothing, where a texel's
-    // alpha must weigh it once: weighed twice they read half as bright (281 and 2035 blocks).
+    // (the tower's blocks): drawn from two textures, the soft edge of the upper battlement was
+    // drawn first and kept the block beneath it out (8 blocks by the tower's top-left corner),
+    // which the layer's sheet of both images mends. Without the map's pads, see-through
+    // pictures drawn one by one before the batches beneath them showed the sky: 562 blocks. The
+    // see-through sun of the sandbox and the torches' glows of sandbox2 (a layer of opacity 0.5)
+    // lie over nothing, where a texel's alpha must weigh it once: weighed twice they read half
+    // as bright (281 and 2035 blocks).
     double worstBlock;
     int blocksOver10;
   } cases[] = {
@@ -206,7 +213,7 @@ TEST_F(TiledRenderTest, FramesMatchTheEditorsPictures) {
       {"island", kExamples / "rpg/island.tmx", kExamples / "rpg/island.tmx", "Objects", 0.10, 0},
       {"sewers", kExamples / "sewers.tmx", kExamples / "sewers.tmx", "", 0.10, 0},
       {"sandbox", kExamples / "sticker-knight/map/sandbox.tmx.gz", scratch / "sticker/sandbox.tmx",
-       "game", 0.40, 8},
+       "game", 0.10, 0},
       {"sandbox2", kExamples / "sticker-knight/map/sandbox2.tmx.gz",
        scratch / "sticker/sandbox2.tmx", "game", 0.10, 0},
       {"isometric", kExamples / "isometric_grass_and_water.tmx",
@@ -273,6 +280,76 @@ TEST_F(TiledRenderTest, OverlappingTilesFollowTheMapsRenderOrder) {
     EXPECT_EQ(d.blocksOver10, 0) << "worst block at " << d.worstX << ", " << d.worstY;
     EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
     TakeConsole();
+  }
+}
+
+// Overlapping pictures of one layer stack in the editor's order however far the camera stands.
+// Sprites are ordered by texture before anything else, and a layer's pictures stand only
+// 0.00025 apart in z, which the depth buffer no longer tells apart a few hundred units off:
+// there two overlapping pictures of two images stacked by which texture came first. Three of
+// the sandbox castle's pieces: the editor draws 157 (upright), then 151, then 159 (upright, over
+// 151), and the first image used (157's) came first, so 159 fell under 151. And a tile layer of
+// two tilesets whose tiles reach over their right-hand neighbours: the later tile is on top.
+TEST_F(TiledRenderTest, OverlappingPicturesOfALayerStackInTheEditorsOrderAtEveryDistance) {
+  VP_REQUIRE_DEVICE();
+  const fs::path scratch = vptest::RenderWorld().scratch;
+  GunzipFolder(kExamples / "sticker-knight/map", scratch / "sticker");
+  std::ofstream(scratch / "sticker/three.tmx")
+      << R"(<map orientation="orthogonal" width="79" height="45" tilewidth="32" tileheight="32">
+ <tileset firstgid="1" source="objs.tsx"/>
+ <objectgroup name="castle">
+  <object id="151" gid="33" x="1888" y="383" width="256" height="96"/>
+  <object id="157" gid="29" x="1920" y="223" width="192" height="64" rotation="90"/>
+  <object id="159" gid="29" x="1952" y="415" width="192" height="64" rotation="-90"/>
+ </objectgroup>
+</map>)";
+  std::vector<uint32_t> red(64 * 32, 0xFF0000FF), blue(64 * 32, 0x0000FFFF);
+  for (int row = 0; row < 32; ++row) {
+    for (int column = 32; column < 64; ++column) {
+      red[row * 64 + column] = 0x00FF00FF;
+      blue[row * 64 + column] = 0xFFFF00FF;
+    }
+  }
+  const std::string redGreen = vptest::WriteImage("tiled_red_green.png", 64, 32, red);
+  const std::string blueYellow = vptest::WriteImage("tiled_blue_yellow.png", 64, 32, blue);
+  std::ofstream(scratch / "two_tilesets.tmx")
+      << R"(<map orientation="orthogonal" width="4" height="2" tilewidth="32" tileheight="32">
+ <tileset firstgid="1" name="a" tilewidth="64" tileheight="32" tilecount="1" columns="1"><image source=")"
+      << redGreen << R"(" width="64" height="32"/></tileset>
+ <tileset firstgid="2" name="b" tilewidth="64" tileheight="32" tilecount="1" columns="1"><image source=")"
+      << blueYellow << R"(" width="64" height="32"/></tileset>
+ <layer name="tiles" width="4" height="2"><data encoding="csv">1,2,1,0,2,1,2,0</data></layer>
+</map>)";
+  // The region of each map that holds its pictures, in map pixels.
+  const struct {
+    const char* name;
+    fs::path map;
+    int left, top, width, height;
+  } cases[] = {{"castle", scratch / "sticker/three.tmx", 1856, 192, 320, 256},
+               {"two tilesets", scratch / "two_tilesets.tmx", 0, 0, 128, 64}};
+  for (const auto& c : cases) {
+    ImageC reference;
+    ASSERT_TRUE(Rasterize(c.map, scratch / "stacking_reference.png", "", reference));
+    for (const float pixelsPerUnit : {1.0f, 1.0f / 8, 1.0f / 64}) {
+      SCOPED_TRACE(std::string(c.name) + " camera " + std::to_string(32 / pixelsPerUnit) +
+                   " units off");
+      const ImageC frame = DrawMap(c.map, "", reference.width, reference.height, pixelsPerUnit);
+      ImageC shown, wanted;
+      for (ImageC* crop : {&shown, &wanted}) {
+        const ImageC& from = crop == &shown ? frame : reference;
+        crop->width = c.width;
+        crop->height = c.height;
+        for (int y = c.top; y < c.top + c.height; ++y) {
+          const auto row = from.rgb.begin() + (std::ptrdiff_t(y) * from.width + c.left) * 3;
+          crop->rgb.insert(crop->rgb.end(), row, row + c.width * 3);
+        }
+      }
+      const DifferenceC d = Compare(shown, wanted);
+      EXPECT_EQ(d.blocksOver10, 0)
+          << "worst block at " << d.worstX + c.left << ", " << d.worstY + c.top;
+      EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
+      TakeConsole();
+    }
   }
 }
 
