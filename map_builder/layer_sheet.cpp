@@ -123,7 +123,8 @@ bool MakeLayerSheet(const std::vector<LayerSheetImageC>& images,
   std::error_code ignored;
   if (!std::filesystem::exists(file, ignored)) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
-    for (std::size_t i = 0; i < images.size(); ++i) Copy(decoded[i], pixels, width, sheet.places[i]);
+    for (std::size_t i = 0; i < images.size(); ++i)
+      Copy(decoded[i], pixels, width, sheet.places[i]);
     if (normals) {
       // Flat between the images too, where the linear sampler reaches across an edge.
       std::vector<std::uint8_t> flat(pixels.size());

@@ -35,6 +35,7 @@
 #include "map_builder/layer_sheet.h"
 #include "map_builder/loaded_map.h"
 #include "map_builder/map_builders.h"
+#include "map_builder/map_cells.h"
 #include "map_builder/map_text.h"
 #include "map_builder/picture_folder.h"
 #include "platform/fx/image.h"
@@ -148,27 +149,6 @@ const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) {
   return *map.TilesetOf(gid);
 }
 
-// A cell of a staggered or hexagonal map as the editor places it: every other row (or column)
-// shifted by half a tile, rows (columns) overlapping by half a tile less a hexagon's flat side.
-// A staggered map is a hexagonal one whose sides have no length. Tile sizes are taken even.
-void StaggeredCell(const TiledMapC& map, int x, int y, double& left, double& bottom) {
-  const int tileWidth = map.tileWidth & ~1, tileHeight = map.tileHeight & ~1;
-  const bool hex = map.orientation == TiledOrientationE::kHexagonal;
-  const int sideX = hex && map.staggerX ? map.hexSideLength : 0;
-  const int sideY = hex && !map.staggerX ? map.hexSideLength : 0;
-  const int columnWidth = (tileWidth - sideX) / 2 + sideX;
-  const int rowHeight = (tileHeight - sideY) / 2 + sideY;
-  const auto shifted = [&](int index) { return ((index & 1) != 0) != map.staggerEven; };
-  if (map.staggerX) {
-    left = static_cast<double>(x) * columnWidth;
-    bottom = static_cast<double>(y) * (tileHeight + sideY) + (shifted(x) ? rowHeight : 0);
-  } else {
-    left = static_cast<double>(x) * (tileWidth + sideX) + (shifted(y) ? columnWidth : 0);
-    bottom = static_cast<double>(y) * rowHeight;
-  }
-  bottom += map.tileHeight;
-}
-
 class MapBuilderC {
  public:
   MapBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
@@ -249,18 +229,7 @@ class MapBuilderC {
         const TiledTilesetC& tileset = TilesetFor(map, gid);
         const int cellX = column + layer.originX, cellY = row + layer.originY;
         double cellLeft = 0, cellBottom = 0;  // the cell's bottom-left corner, where tiles stand
-        if (map.orientation == TiledOrientationE::kIsometric) {
-          // In doubles: cells times tile sizes pass an int's range on the largest maps.
-          cellLeft = (static_cast<double>(cellX) - cellY) * map.tileWidth / 2.0 +
-                     (map.height - 1.0) * map.tileWidth / 2.0;
-          cellBottom = (static_cast<double>(cellX) + cellY + 2) * map.tileHeight / 2.0;
-        } else if (map.orientation == TiledOrientationE::kStaggered ||
-                   map.orientation == TiledOrientationE::kHexagonal) {
-          StaggeredCell(map, cellX, cellY, cellLeft, cellBottom);
-        } else {
-          cellLeft = static_cast<double>(cellX) * map.tileWidth;
-          cellBottom = static_cast<double>(cellY + 1) * map.tileHeight;
-        }
+        MapCellBottomLeft(map, cellX, cellY, cellLeft, cellBottom);
         picture.width = picture.sourceWidth;
         picture.height = picture.sourceHeight;
         picture.left = cellLeft + layer.offsetX + tileset.offsetX;

@@ -104,12 +104,13 @@ TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
             "parallax:objects background:objects ground:objects castle:objects castledeco:objects "
             "shading:objects game:objects above:objects bounds:objects\n");
   // The eighteen objects whose bodyType is "static" (sixteen ground pieces, the two bounds) are
-  // bodies; nothing asks for occluders.
-  EXPECT_EQ(
-      Run(first_,
-          "local info = VpGetTiledMapInfo(map)\n"
-          "return info.width, info.height, info.bodies, info.lightOccluders, info.navOccluders"),
-      "79\n45\n18\n0\n0\n");
+  // bodies; nothing asks for occluders. 79 x 45 tiles of 32 pixels cover 79 x 45 units from the
+  // map's point.
+  EXPECT_EQ(Run(first_,
+                "local info = VpGetTiledMapInfo(map)\n"
+                "return info.width, info.height, info.bodies, info.lightOccluders, "
+                "info.navOccluders, info.widthInUnits, info.heightInUnits, info.left, info.top"),
+            "79\n45\n18\n0\n0\n79\n45\n-10\n20\n");
   // One sprite per visible picture (the bounds layer is hidden), bodies on objects of their own,
   // and three pads for each of the 12 textures drawn (they keep its texture runs batched): the
   // parallax, ground and castle layers, whose pictures of different images overlap, each draw

@@ -353,6 +353,82 @@ TEST_F(TiledRenderTest, OverlappingPicturesOfALayerStackInTheEditorsOrderAtEvery
   }
 }
 
+// The map's info gives what its cells cover in units, as the editor's picture of the map covers
+// it, on every kind of map: isometric ones a diamond's box, staggered and hexagonal ones their
+// shifted rows and columns, infinite ones the chunks their layers hold (here from cell (-16,
+// -16), left of and above the map's point). Loaded at 2 map pixels a unit at (10, 20).
+TEST_F(TiledRenderTest, TheMapsInfoGivesWhatItsCellsCoverInUnits) {
+  const fs::path scratch = vptest::RenderWorld().scratch;
+  GunzipFolder(kExamples, scratch / "examples");
+  const std::string white =
+      vptest::WriteImage("tiled_white8.png", 8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
+  // Two chunks of 16 x 16 cells, one tile each: at cells (-16, -16) and (16, 0).
+  std::string chunks;
+  for (const auto& [x, y] : {std::pair{-16, -16}, std::pair{16, 0}}) {
+    chunks += "<chunk x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+              "\" width=\"16\" height=\"16\">1" + std::string(255 * 2, ',');
+    for (std::size_t at = chunks.size() - 255 * 2; at < chunks.size(); at += 2)
+      chunks[at + 1] = '0';
+    chunks += "</chunk>";
+  }
+  const auto infinite = [&](const char* name, const char* orientation) {
+    const fs::path map = scratch / name;
+    std::ofstream(map)
+        << "<map orientation=\"" << orientation
+        << R"(" staggeraxis="y" staggerindex="odd" width="30" height="20" tilewidth="8" tileheight="8" infinite="1">
+ <tileset firstgid="1" name="w" tilewidth="8" tileheight="8" tilecount="1" columns="1"><image source=")"
+        << white << R"(" width="8" height="8"/></tileset>
+ <layer name="a" width="30" height="20"><data encoding="csv">)"
+        << chunks << R"(</data></layer>
+ <objectgroup name="far"><object id="1" x="-500" y="-500" width="10" height="10"/></objectgroup>
+</map>)";
+    return map;
+  };
+  const struct {
+    const char* name;
+    fs::path engineMap, rasterizerMap;
+    double left, top;  // the covered rectangle's top-left corner in the world; NAN: not checked
+  } cases[] = {
+      {"orthogonal", kExamples / "desert.tmx", kExamples / "desert.tmx", 10, 20},
+      {"isometric", kExamples / "isometric_grass_and_water.tmx",
+       kExamples / "isometric_grass_and_water.tmx", 10, 20},
+      {"staggered, infinite", kExamples / "isometric_staggered_grass_and_water.tmx.gz",
+       scratch / "examples/isometric_staggered_grass_and_water.tmx", NAN, NAN},
+      {"hexagonal, staggered along y", kExamples / "hexagonal-mini.tmx",
+       kExamples / "hexagonal-mini.tmx", 10, 20},
+      {"hexagonal, staggered along x", kExamples / "test_hexagonal_tile_60x60x30.tmx",
+       kExamples / "test_hexagonal_tile_60x60x30.tmx", 10, 20},
+      {"orthogonal, infinite", infinite("infinite.tmx", "orthogonal"),
+       infinite("infinite.tmx", "orthogonal"), 10 - 16 * 8 / 2, 20 + 16 * 8 / 2},
+      {"isometric, infinite", infinite("infinite_iso.tmx", "isometric"),
+       infinite("infinite_iso.tmx", "isometric"), NAN, NAN},
+      {"staggered, infinite", infinite("infinite_staggered.tmx", "staggered"),
+       infinite("infinite_staggered.tmx", "staggered"), NAN, NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageC reference;
+    ASSERT_TRUE(Rasterize(c.rasterizerMap, scratch / "info_reference.png", "", reference));
+    const std::string info =
+        Run(first_, "local map = VpLoadTiledMap(" + std::to_string(first_) + ", '" +
+                        c.engineMap.string() +
+                        "', 10, 20, 2)\n"
+                        "local info = VpGetTiledMapInfo(map)\n"
+                        "VpUnloadTiledMap(map)\n"
+                        "return info.widthInUnits, info.heightInUnits, info.left, info.top");
+    double width = 0, height = 0, left = 0, top = 0;
+    ASSERT_EQ(std::sscanf(info.c_str(), "%lf %lf %lf %lf", &width, &height, &left, &top), 4)
+        << info << TakeConsole();
+    EXPECT_EQ(width * 2, reference.width);
+    EXPECT_EQ(height * 2, reference.height);
+    if (!std::isnan(c.left)) {
+      EXPECT_EQ(left, c.left);
+      EXPECT_EQ(top, c.top);
+    }
+  }
+  TakeConsole();
+}
+
 // Pixels of two pictures that differ by more than half of full scale in any channel.
 int PixelsApart(const ImageC& a, const ImageC& b) {
   int apart = 0;
