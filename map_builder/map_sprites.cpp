@@ -726,6 +726,29 @@ class MapBuilderC {
 
 }  // namespace
 
+std::size_t CountMapPictures(const TiledMapC& map, const MapPlacementC& placement) {
+  std::size_t pictures = 0;
+  for (const TiledLayerC& layer : map.layers) {
+    if (!layer.visible || placement.hide.contains(layer.name)) continue;
+    switch (layer.kind) {
+      case TiledLayerKindE::kTiles:
+        pictures += static_cast<std::size_t>(
+            std::count_if(layer.gids.begin(), layer.gids.end(),
+                          [](std::uint32_t gid) { return TiledGidTile(gid) != 0; }));
+        break;
+      case TiledLayerKindE::kObjects:
+        pictures += static_cast<std::size_t>(
+            std::count_if(layer.objects.begin(), layer.objects.end(), [](const TiledObjectC& o) {
+              return o.visible && (o.shape == TiledShapeE::kTile || o.shape == TiledShapeE::kText);
+            }));
+        break;
+      case TiledLayerKindE::kImage: pictures += layer.image.source.empty() ? 0 : 1; break;
+    }
+    if (pictures > kMaxMapPictures) return pictures;
+  }
+  return pictures;
+}
+
 void BuildMapSprites(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor) {
   MapBuilderC(loaded, area, actor).Build();
 }

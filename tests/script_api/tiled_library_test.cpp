@@ -18,6 +18,7 @@
 #include "platform/fx/image.h"
 #include "scene/light_space_object.h"
 #include "scene/sprite.h"
+#include "tests/support/layer_bytes.h"
 #include "tests/support/lua_fixture.h"
 #include "tests/support/png_writer.h"
 #include "world/actor.h"
@@ -632,6 +633,59 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
     EXPECT_EQ(Run(first_, "return " + call + " == nil"), "true\n");
     EXPECT_EQ(ErrorLines(), c.error);
   }
+}
+
+// A map that would draw more pictures than a machine holds (about a kilobyte and a half each)
+// is refused whole, before anything of it is built, and the run goes on: the reader lets a layer
+// of 2^24 cells through, 87 KB as the editor writes it, which built until the machine had no
+// memory left. A hidden layer draws nothing and is not counted.
+TEST_F(TiledLibraryTest, AMapOfMorePicturesThanAMachineHoldsIsRefusedBeforeBuilding) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tiled_too_many_" + Env());
+  WriteTwoTiles(folder);
+  const auto filled = [&](const char* name, int width, int height, bool visible) {
+    // Tile 1 in every cell: four bytes, doubled until the layer is full.
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    std::string cells("\x01\0\0\0", 4);
+    while (cells.size() < bytes)
+      cells.append(cells, 0, std::min(cells.size(), bytes - cells.size()));
+    const std::filesystem::path map = folder / name;
+    std::ofstream(map) << "<map orientation=\"orthogonal\" width=\"" << width << "\" height=\""
+                       << height << R"(" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2"><image source="two.png" width="32" height="16"/></tileset>
+ <layer name="ground" width=")"
+                       << width << "\" height=\"" << height << "\" visible=\"" << (visible ? 1 : 0)
+                       << R"("><data encoding="base64" compression="zlib">)"
+                       << vptest::Base64(vptest::Zlib(cells, 1)) << R"(</data></layer>
+</map>)";
+    return map;
+  };
+  const struct {
+    const char* name;
+    std::filesystem::path map;
+    bool refused;
+  } cases[] = {
+      {"a layer of 4096 x 4096 tiles", filled("huge.tmx", 4096, 4096, true), true},
+      {"one tile past the bound", filled("past.tmx", (1 << 20) + 1, 1, true), true},
+      {"that layer hidden", filled("hidden.tmx", (1 << 20) + 1, 1, false), false},
+  };
+  GraphicalSpaceC& sprites = *Area(first_).GetObjectSpaces().sprites;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = sprites.GetNumSprites();
+    EXPECT_EQ(Run(first_, "map = VpLoadTiledMap(" + Env() + ", '" + c.map.string() +
+                              "', 0, 0, 16)\nreturn map == nil"),
+              c.refused ? "true\n" : "false\n");
+    EXPECT_EQ(ErrorLines(), c.refused ? "ERROR: VpLoadTiledMap: " + c.map.string() +
+                                            ": draws more than 1048576 pictures, the most a "
+                                            "map may draw\n"
+                                      : "");
+    if (c.refused) {
+      EXPECT_EQ(sprites.GetNumSprites(), before) << "nothing was built";
+    }
+    Run(first_, "if map then VpUnloadTiledMap(map) end");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
