@@ -483,6 +483,101 @@ TEST_F(TiledRenderTest, TileObjectsAtFractionsOfAPixelStandWhereTheEditorPutsThe
   TakeConsole();
 }
 
+// The sprite shaders draw no texel whose alpha, times its sprite's opacity, is under 0.1: a layer
+// at opacity 0.08 vanishes (the editor shows it faintly), one at 0.12 shows as faintly.
+TEST_F(TiledRenderTest, ALayerFainterThanTheAlphaCutIsNotDrawn) {
+  VP_REQUIRE_DEVICE();
+  const std::string white =
+      vptest::WriteImage("tiled_white8.png", 8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
+  const fs::path map = vptest::RenderWorld().scratch / "tiled_faint.tmx";
+  for (const double opacity : {0.08, 0.12}) {
+    SCOPED_TRACE(opacity);
+    std::ofstream(map)
+        << R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">
+ <tileset firstgid="1" name="w" tilewidth="8" tileheight="8" tilecount="1" columns="1"><image source=")"
+        << white << R"(" width="8" height="8"/></tileset>
+ <layer name="faint" width="1" height="1" opacity=")"
+        << opacity << R"("><data encoding="csv">1</data></layer>
+</map>)";
+    ImageC reference;
+    ASSERT_TRUE(Rasterize(map, vptest::RenderWorld().scratch / "tiled_faint.png", "", reference));
+    const ImageC frame = DrawMap(map, "", reference.width, reference.height);
+    // The editor shows the layer at its opacity over the black: the engine at 0.12 only.
+    EXPECT_NEAR(reference.rgb[0], opacity, 0.01);
+    EXPECT_NEAR(frame.rgb[0], opacity < 0.1 ? 0.0 : opacity, 0.01);
+    EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
+    TakeConsole();
+  }
+}
+
+// The area's camera (45 degrees, pi / 4, from the window's top to its bottom) shows one
+// map pixel per screen pixel at the zoom screen height / (2 tan(pi / 8) pixelsPerUnit), standing
+// on a corner of a map pixel: a map of one-pixel checks at 16 pixels a unit, in the 64-pixel
+// test window, matches the editor's picture pixel for pixel.
+TEST_F(TiledRenderTest, TheZoomOfOneMapPixelPerScreenPixel) {
+  VP_REQUIRE_DEVICE();
+  std::vector<uint32_t> checks(64);
+  for (int i = 0; i < 64; ++i) checks[i] = (i % 8 + i / 8) % 2 == 0 ? 0xFFFFFFFF : 0x000000FF;
+  const std::string image = vptest::WriteImage("tiled_checks.png", 8, 8, checks);
+  std::string cells = "1";
+  for (int cell = 1; cell < 64; ++cell) cells += ",1";
+  const fs::path map = vptest::RenderWorld().scratch / "tiled_checks.tmx";
+  std::ofstream(map)
+      << R"(<map orientation="orthogonal" width="8" height="8" tilewidth="8" tileheight="8">
+ <tileset firstgid="1" name="c" tilewidth="8" tileheight="8" tilecount="1" columns="1"><image source=")"
+      << image << R"(" width="8" height="8"/></tileset>
+ <layer name="checks" width="8" height="8"><data encoding="csv">)"
+      << cells << R"(</data></layer>
+</map>)";
+  ImageC reference;
+  ASSERT_TRUE(Rasterize(map, vptest::RenderWorld().scratch / "tiled_checks.png", "", reference));
+  ASSERT_EQ(reference.width, int(vptest::kScreen));
+  // 64 x 64 map pixels at 16 a unit from (0, 0): 4 x 4 units, the camera on their middle.
+  const std::string env = std::to_string(first_);
+  ASSERT_EQ(Run(first_, "local map = VpLoadTiledMap(" + env + ", '" + map.string() +
+                            "', 0, 0, 16)\n"
+                            "CppSetCameraPosition(" +
+                            env +
+                            ", 2, -2)\n"
+                            "CppSetCameraZoomOut(" +
+                            env + ", " + std::to_string(vptest::kScreen) +
+                            " / (2 * math.tan(math.pi / 8) * 16))\n"
+                            "return map ~= nil"),
+            "true\n");
+  AreaC& area = Area(first_);
+  vptest::AreaSheetsViewC view(area);
+  view.ambient[0] = view.ambient[1] = view.ambient[2] = view.ambient[3] = 1.0f;
+  view.post.godRaysEnabled = false;
+  // The area's camera as a frame of the game draws it, in the square test window.
+  view.camera = area.GetCamera();
+  view.camera.SetNearFar(1.0f, 100000.0f);
+  view.camera.SetAspect(1.0f);
+  view.camera.UpdateView();
+  view.camera.UpdatePerspectiveProjection();
+  const vptest::ReadBackC read = vptest::DrawAreaFrame(area, view);
+  ImageC frame = reference;
+  for (int row = 0; row < reference.height; ++row) {
+    for (int column = 0; column < reference.width; ++column) {
+      const vptest::Rgba c = read.At(column, row);
+      float* out = &frame.rgb[(std::size_t(row) * frame.width + column) * 3];
+      out[0] = c.r, out[1] = c.g, out[2] = c.b;
+    }
+  }
+  EXPECT_EQ(PixelsApart(frame, reference), 0);
+  // Exactly: a thousand map pixels across are a thousand screen pixels (at a zoom of 0.83 x
+  // instead of 2 tan(pi / 8) they were 1002).
+  EXPECT_NEAR(std::stod(Run(first_, "local a = CppCameraWorldToScreenCoordinate(" + env +
+                                        ", 0, -2)\n"
+                                        "local b = CppCameraWorldToScreenCoordinate(" +
+                                        env +
+                                        ", 1000 / 16, -2)\n"
+                                        "return b - a")),
+              1000.0, 0.01);
+  view.drawList.clear();
+  EXPECT_EQ(Run(first_, "for handle = 1, 100 do VpUnloadTiledMap(handle) end"), "");
+  TakeConsole();
+}
+
 float Brightness(const vptest::Rgba& c) { return (c.r + c.g + c.b) / 3.0f; }
 
 // A map and a light made with their defaults meet: the light lights the map's tiles (a map once
