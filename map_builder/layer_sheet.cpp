@@ -26,17 +26,16 @@ bool Decode(const std::string& file, fx::DecodedImage& image) {
 
 // Rows of images, tallest first, `width` pixels wide; the height they take, or more than the
 // largest side when they do not fit.
-int PackRows(const std::vector<fx::DecodedImage>& images, int width,
+int PackRows(const std::vector<fx::ImageInfo>& sizes, int width,
              std::vector<LayerSheetC::PlaceC>& places) {
-  std::vector<std::size_t> order(images.size());
+  std::vector<std::size_t> order(sizes.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return images[a].height > images[b].height;
-  });
-  places.assign(images.size(), {});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a].height > sizes[b].height; });
+  places.assign(sizes.size(), {});
   int x = 0, y = 0, rowHeight = 0;
   for (const std::size_t i : order) {
-    const int w = images[i].width + 2 * kGap, h = images[i].height + 2 * kGap;
+    const int w = sizes[i].width + 2 * kGap, h = sizes[i].height + 2 * kGap;
     if (x > 0 && x + w > width) {
       y += rowHeight;
       x = rowHeight = 0;
@@ -86,34 +85,37 @@ bool MakeLayerSheet(const std::vector<LayerSheetImageC>& images,
                     const std::filesystem::path& folder, LayerSheetC& sheet) {
   sheet = {};
   if (folder.empty() || images.empty()) return false;
-  std::vector<fx::DecodedImage> decoded(images.size());
+  // Laid out from the files' headers: nothing is decoded for a sheet that cannot be made, or
+  // that a map loaded before has made already.
+  std::vector<fx::ImageInfo> sizes(images.size());
   double area = 0;
   int widest = 0;
   bool normals = false;
   for (std::size_t i = 0; i < images.size(); ++i) {
-    fx::DecodedImage& image = decoded[i];
-    if (!Decode(images[i].file, image) || image.width < images[i].readWidth ||
-        image.height < images[i].readHeight)
+    fx::ImageInfo& size = sizes[i];
+    if (!fx::GetImageInfoFromFile(ToOpenPath(images[i].file), &size) ||
+        size.width < images[i].readWidth || size.height < images[i].readHeight ||
+        size.width > kMaxLayerSheetSide || size.height > kMaxLayerSheetSide)
       return false;
-    area += double(image.width + 2 * kGap) * (image.height + 2 * kGap);
-    widest = std::max(widest, image.width + 2 * kGap);
+    area += double(size.width + 2 * kGap) * (size.height + 2 * kGap);
+    widest = std::max(widest, size.width + 2 * kGap);
     normals = normals || !GetNormalMapPath(images[i].file).empty();
   }
   if (widest > kMaxLayerSheetSide) return false;
   // About square; as wide as the largest side allows when that is what it takes.
   int width = std::clamp(static_cast<int>(std::ceil(std::sqrt(area))), widest, kMaxLayerSheetSide);
-  int height = PackRows(decoded, width, sheet.places);
+  int height = PackRows(sizes, width, sheet.places);
   if (height > kMaxLayerSheetSide && width < kMaxLayerSheetSide) {
     width = kMaxLayerSheetSide;
-    height = PackRows(decoded, width, sheet.places);
+    height = PackRows(sizes, width, sheet.places);
   }
   if (height > kMaxLayerSheetSide) return false;
 
   // Named by what it holds: the same images in the same places make the same file.
   std::string held = "sheet 1";
   for (std::size_t i = 0; i < images.size(); ++i) {
-    held += "|" + images[i].file + " " + std::to_string(decoded[i].width) + " " +
-            std::to_string(decoded[i].height) + " " + std::to_string(sheet.places[i].x) + " " +
+    held += "|" + images[i].file + " " + std::to_string(sizes[i].width) + " " +
+            std::to_string(sizes[i].height) + " " + std::to_string(sheet.places[i].x) + " " +
             std::to_string(sheet.places[i].y);
   }
   char name[40];
@@ -122,21 +124,27 @@ bool MakeLayerSheet(const std::vector<LayerSheetImageC>& images,
   const std::filesystem::path file = folder / name;
   std::error_code ignored;
   if (!std::filesystem::exists(file, ignored)) {
+    // One image decoded at a time, into the sheet and (flat between the images too, where the
+    // linear sampler reaches across an edge) its normal map.
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
-    for (std::size_t i = 0; i < images.size(); ++i)
-      Copy(decoded[i], pixels, width, sheet.places[i]);
+    std::vector<std::uint8_t> flat;
     if (normals) {
-      // Flat between the images too, where the linear sampler reaches across an edge.
-      std::vector<std::uint8_t> flat(pixels.size());
+      flat.resize(pixels.size());
       for (std::size_t i = 0; i < flat.size(); i += 4) {
         flat[i] = flat[i + 1] = 128;
         flat[i + 2] = flat[i + 3] = 255;
       }
-      for (std::size_t i = 0; i < images.size(); ++i)
-        Copy(NormalsFor(images[i].file, decoded[i]), flat, width, sheet.places[i]);
-      if (!fx::WritePngFile(MakeNormalMapName(file.string()), width, height, flat.data()))
-        return false;
     }
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      fx::DecodedImage image;
+      if (!Decode(images[i].file, image) || image.width != sizes[i].width ||
+          image.height != sizes[i].height)
+        return false;
+      Copy(image, pixels, width, sheet.places[i]);
+      if (normals) Copy(NormalsFor(images[i].file, image), flat, width, sheet.places[i]);
+    }
+    if (normals && !fx::WritePngFile(MakeNormalMapName(file.string()), width, height, flat.data()))
+      return false;
     // Written aside and then renamed, the picture last: a sheet whose file stands is whole.
     const std::filesystem::path part = folder / (std::string(name) + ".part");
     if (!fx::WritePngFile(part.string(), width, height, pixels.data())) return false;
