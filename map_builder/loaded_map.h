@@ -52,9 +52,10 @@ inline MapWorldPointC ObjectPointInWorld(const MapPlacementC& at, const TiledLay
 }
 
 struct MapLayerInfoC {
-  int depth = 0;           // of its first picture
-  int lastDepth = 0;       // of its last (an object layer's pictures may take several)
-  float z = 0, lastZ = 0;  // the same for z, so a script can stand its own sprites among them
+  int depth = 0;      // of its pictures
+  int lastDepth = 0;  // the same: scripts read both
+  // Of its first and last picture, so a script can stand its own sprites among them.
+  float z = 0, lastZ = 0;
   int sprites = 0;
 };
 

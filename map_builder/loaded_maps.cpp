@@ -82,6 +82,13 @@ const LoadedMapC* LoadMapIntoArea(AreaC& area, const std::string& path,
                                   std::string& error) {
   auto loaded = std::make_unique<LoadedMapC>();
   if (!LoadTiledMap(path, loaded->map, error)) return nullptr;
+  // Refused before anything is built: a few kilobytes of file could ask for more pictures than
+  // a player's machine holds.
+  if (CountMapPictures(loaded->map, placement) > kMaxMapPictures) {
+    error = path + ": draws more than " + std::to_string(kMaxMapPictures) +
+            " pictures, the most a map may draw";
+    return nullptr;
+  }
   const uint32_t actorIndex = area.CreateActor("");
   if (actorIndex == AreaC::kNoActor) return nullptr;
   const HandleC<ActorC> actor = area.GetActorSet()->GetActor(actorIndex, label);

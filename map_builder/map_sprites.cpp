@@ -1,19 +1,20 @@
 // The sprites of a map: one object with a sprite for every drawn tile, tile object, text object
 // and image layer, on the map's actor.
 //
-// Order: the sprite space draws by depth (higher first), then by texture, and the textures are
-// made so that their order is the order in which the map first uses their images. A tile or
-// image layer is one depth, so its tiles batch by texture. The pictures of an object layer share
-// a depth until one would be drawn beneath a picture it overlaps that the editor draws first
-// (its image comes earlier in the texture order); it then starts the next depth. Depths run down
-// from the script's first depth and stop at the shallowest the pipeline draws (-100); by default
-// the first is the highest a light reaches until told otherwise (5), so a map and a light made
-// with their defaults meet, and a map needs few depths of the light's 36. Every layer and every
-// picture of an object layer stands a step nearer (z) than the one before; by default the
-// nearest stands one step behind z 0, where a script's sprites stand unless told otherwise, so
-// what a game makes after loading a map is in front of it. Hidden layers and objects are read
-// but not drawn. Images with a transparent colour are drawn from a copy whose pixels of that
-// colour are clear.
+// Order: the sprite space draws a pass by texture first, then by depth (higher first), then in
+// the order the sprites were made. Each layer is one depth, and its pictures are made in the
+// editor's order, so the pictures of one texture in a layer stack as the editor stacks them.
+// Pictures of different images are stacked by the depth buffer alone, each layer and each
+// picture of an object layer a step nearer (z) than the one before, and that holds only while
+// the camera stands near; so a layer whose pictures of different images overlap is drawn from
+// one sheet of all its images (layer_sheet.h), and stacks in the editor's order at every zoom.
+// The textures are made so that their order is the order in which the map first uses their
+// images. Depths run down from the script's first depth and stop at the shallowest the pipeline
+// draws (-100); by default the first is the highest a light reaches until told otherwise (5), so
+// a map and a light made with their defaults meet. By default the nearest picture stands one z
+// step behind 0, where a script's sprites stand unless told otherwise, so what a game makes
+// after loading a map is in front of it. Hidden layers and objects are read but not drawn.
+// Images with a transparent colour are drawn from a copy whose pixels of that colour are clear.
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +23,19 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/path.h"
+#include "map_builder/layer_sheet.h"
 #include "map_builder/loaded_map.h"
 #include "map_builder/map_builders.h"
+#include "map_builder/map_cells.h"
 #include "map_builder/map_text.h"
 #include "map_builder/picture_folder.h"
 #include "platform/fx/image.h"
@@ -60,7 +66,50 @@ struct PictureC {
   // rectangle is then the current frame's own, at (0, 0) of it.
   const TiledTilesetC* tileset = nullptr;
   const TiledTileC* animated = nullptr;
+  // Where the image stands in the texture drawn: (0, 0) but in a layer's sheet.
+  int sheetX = 0, sheetY = 0;
 };
+
+// A picture's box in map pixels: its rectangle, or when turned (by its rotation or a tile's
+// flags) the square its turns can sweep about its centre.
+struct PictureBoxC {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The centre of the picture's destination rectangle, turned with it about its pivot: the
+// bottom-left corner (tile objects) or the top-left (text boxes, tiles, image layers).
+void PictureCentre(const PictureC& picture, bool rotatesAboutBottomLeft, double& x, double& y) {
+  const double radians = picture.rotationDegrees * std::numbers::pi / 180.0;
+  double dx = picture.width / 2.0, dy = picture.height / 2.0;
+  double pivotX = picture.left, pivotY = picture.top + picture.height;
+  if (rotatesAboutBottomLeft) {
+    dy = -dy;
+  } else {
+    pivotY = picture.top;
+  }
+  // y grows downwards in the map: the standard turn formula turns clockwise there.
+  x = pivotX + dx * std::cos(radians) - dy * std::sin(radians);
+  y = pivotY + dx * std::sin(radians) + dy * std::cos(radians);
+}
+
+PictureBoxC BoxOf(const PictureC& picture, bool rotatesAboutBottomLeft, bool hexagonal) {
+  const std::uint32_t turning = kTiledFlipDiagonal | kTiledRotateHexagonal120;
+  if (picture.rotationDegrees == 0 && (picture.flags & turning) == 0)
+    return {picture.left, picture.top, picture.left + picture.width, picture.top + picture.height};
+  double x = 0, y = 0;
+  PictureCentre(picture, rotatesAboutBottomLeft, x, y);
+  if (picture.rotationDegrees == 0 && !hexagonal) {
+    // The diagonal flip alone: a quarter turn about the centre.
+    return {x - picture.height / 2, y - picture.width / 2, x + picture.height / 2,
+            y + picture.width / 2};
+  }
+  const double reach = std::hypot(picture.width, picture.height) / 2;
+  return {x - reach, y - reach, x + reach, y + reach};
+}
+
+bool Overlap(const PictureBoxC& a, const PictureBoxC& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 // The rectangle of an atlas tile in its image.
 void AtlasCell(const TiledTilesetC& tileset, int local, int& x, int& y) {
@@ -100,27 +149,6 @@ const TiledTilesetC& TilesetFor(const TiledMapC& map, std::uint32_t gid) {
   return *map.TilesetOf(gid);
 }
 
-// A cell of a staggered or hexagonal map as the editor places it: every other row (or column)
-// shifted by half a tile, rows (columns) overlapping by half a tile less a hexagon's flat side.
-// A staggered map is a hexagonal one whose sides have no length. Tile sizes are taken even.
-void StaggeredCell(const TiledMapC& map, int x, int y, double& left, double& bottom) {
-  const int tileWidth = map.tileWidth & ~1, tileHeight = map.tileHeight & ~1;
-  const bool hex = map.orientation == TiledOrientationE::kHexagonal;
-  const int sideX = hex && map.staggerX ? map.hexSideLength : 0;
-  const int sideY = hex && !map.staggerX ? map.hexSideLength : 0;
-  const int columnWidth = (tileWidth - sideX) / 2 + sideX;
-  const int rowHeight = (tileHeight - sideY) / 2 + sideY;
-  const auto shifted = [&](int index) { return ((index & 1) != 0) != map.staggerEven; };
-  if (map.staggerX) {
-    left = static_cast<double>(x) * columnWidth;
-    bottom = static_cast<double>(y) * (tileHeight + sideY) + (shifted(x) ? rowHeight : 0);
-  } else {
-    left = static_cast<double>(x) * (tileWidth + sideX) + (shifted(y) ? columnWidth : 0);
-    bottom = static_cast<double>(y) * rowHeight;
-  }
-  bottom += map.tileHeight;
-}
-
 class MapBuilderC {
  public:
   MapBuilderC(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor)
@@ -142,7 +170,6 @@ class MapBuilderC {
       if (clip < actor_.GetClips().size()) MakePads(clip);
     }
     collecting_ = false;
-    for (std::size_t i = 0; i < used_.size(); ++i) ranks_[used_[i]->source] = i;
     if (!loaded_.placement.zGiven) loaded_.placement.z = static_cast<float>(zSteps_) * kZStep;
     z_ = loaded_.placement.z + kZStep;
     depth_ = loaded_.placement.depth;
@@ -158,10 +185,10 @@ class MapBuilderC {
       info.depth = info.lastDepth = depth_;
       current_ = &info;
       currentLayer_ = &layer;
+      const auto sheet = sheets_.find(&layer);
+      currentSheet_ = sheet != sheets_.end() ? &sheet->second : nullptr;
       StepZ();
       info.z = info.lastZ = z_;
-      // An object layer steps its own depths (DrawObjects).
-      const bool stepsItself = layer.kind == TiledLayerKindE::kObjects;
       if (layer.visible && !loaded_.placement.hide.contains(layer.name)) {
         switch (layer.kind) {
           case TiledLayerKindE::kTiles: DrawTiles(layer); break;
@@ -169,7 +196,9 @@ class MapBuilderC {
           case TiledLayerKindE::kImage: DrawImage(layer); break;
         }
       }
-      if (!stepsItself) NextDepth();
+      if (collecting_) NoteLayerImages(layer);
+      // An object layer that draws nothing (markers) takes no depth of its own.
+      if (layer.kind != TiledLayerKindE::kObjects || info.sprites > 0) NextDepth();
       if (!collecting_) loaded_.layers.push_back(info);
     }
   }
@@ -187,6 +216,7 @@ class MapBuilderC {
         order == TiledRenderOrderE::kRightUp || order == TiledRenderOrderE::kLeftUp;
     const bool leftwards =
         order == TiledRenderOrderE::kLeftDown || order == TiledRenderOrderE::kLeftUp;
+    const bool hexagonal = map.orientation == TiledOrientationE::kHexagonal;
     for (int step = 0; step < layer.height; ++step) {
       const int row = upwards ? layer.height - 1 - step : step;
       for (int across = 0; across < layer.width; ++across) {
@@ -199,24 +229,23 @@ class MapBuilderC {
         const TiledTilesetC& tileset = TilesetFor(map, gid);
         const int cellX = column + layer.originX, cellY = row + layer.originY;
         double cellLeft = 0, cellBottom = 0;  // the cell's bottom-left corner, where tiles stand
-        if (map.orientation == TiledOrientationE::kIsometric) {
-          // In doubles: cells times tile sizes pass an int's range on the largest maps.
-          cellLeft = (static_cast<double>(cellX) - cellY) * map.tileWidth / 2.0 +
-                     (map.height - 1.0) * map.tileWidth / 2.0;
-          cellBottom = (static_cast<double>(cellX) + cellY + 2) * map.tileHeight / 2.0;
-        } else if (map.orientation == TiledOrientationE::kStaggered ||
-                   map.orientation == TiledOrientationE::kHexagonal) {
-          StaggeredCell(map, cellX, cellY, cellLeft, cellBottom);
-        } else {
-          cellLeft = static_cast<double>(cellX) * map.tileWidth;
-          cellBottom = static_cast<double>(cellY + 1) * map.tileHeight;
-        }
+        MapCellBottomLeft(map, cellX, cellY, cellLeft, cellBottom);
         picture.width = picture.sourceWidth;
         picture.height = picture.sourceHeight;
         picture.left = cellLeft + layer.offsetX + tileset.offsetX;
         picture.top = cellBottom - picture.height + layer.offsetY + tileset.offsetY;
         picture.opacity = static_cast<float>(layer.opacity);
         picture.tint = layer.tint;
+        if (collecting_ && !tilesOverlap_) {
+          // The cells of an orthogonal map do not overlap: its tiles overlap only where one
+          // reaches out of its cell. Other maps' cells overlap their neighbours.
+          const PictureBoxC box = BoxOf(picture, false, hexagonal);
+          const double cellLeftX = cellLeft + layer.offsetX;
+          const double cellBottomY = cellBottom + layer.offsetY;
+          tilesOverlap_ = map.orientation != TiledOrientationE::kOrthogonal ||
+                          box.left < cellLeftX || box.right > cellLeftX + map.tileWidth ||
+                          box.top < cellBottomY - map.tileHeight || box.bottom > cellBottomY;
+        }
         Place(picture, /*rotatesAboutBottomLeft=*/false);
       }
     }
@@ -231,7 +260,6 @@ class MapBuilderC {
       std::stable_sort(order.begin(), order.end(),
                        [](const TiledObjectC* a, const TiledObjectC* b) { return a->y < b->y; });
     }
-    run_.clear();
     for (const TiledObjectC* drawn : order) {
       const TiledObjectC& object = *drawn;
       if (!object.visible) continue;
@@ -243,8 +271,11 @@ class MapBuilderC {
         const TiledTilesetC& tileset = TilesetFor(map, object.gid);
         picture.width = object.width > 0 ? object.width : picture.sourceWidth;
         picture.height = object.height > 0 ? object.height : picture.sourceHeight;
-        picture.left = object.x + layer.offsetX + tileset.offsetX;
-        picture.top = object.y - picture.height + layer.offsetY + tileset.offsetY;
+        // The editor draws a tile object from whole pixels: its corner at a fraction of a pixel
+        // goes to the nearest one, a half to the right and down. Drawn at the fraction, an edge
+        // on a pixel's centre fell on the pixel before.
+        picture.left = std::floor(object.x + layer.offsetX + tileset.offsetX + 0.5);
+        picture.top = std::floor(object.y + layer.offsetY + tileset.offsetY + 0.5) - picture.height;
       } else if (object.shape == TiledShapeE::kText) {
         const TiledImageC* image = TextImage(object);
         if (image == nullptr) continue;
@@ -260,54 +291,102 @@ class MapBuilderC {
       picture.opacity = static_cast<float>(layer.opacity);
       picture.tint = layer.tint;
       StepZ();
-      ShareOrStepDepth(picture, tile);
-      current_->lastDepth = depth_;
       current_->lastZ = z_;
       if (current_->sprites == 0) current_->z = z_;
       const uint32_t index = Place(picture, /*rotatesAboutBottomLeft=*/tile);
       if (index != kNone) loaded_.objectSprites[object.id] = index;
     }
-    if (!run_.empty()) NextDepth();
   }
 
-  // The pictures of an object layer at the current depth: their boxes in map pixels (a turned
-  // picture's, the square its turns can sweep) and their images' places in the texture order.
-  struct RunPictureC {
-    double left, top, right, bottom;
-    std::size_t rank;
-  };
+  // ---- A layer's images and its sheet (collecting walk) -------------------------------------
 
-  // Moves the picture to the next depth when, left at this one, the texture order would draw it
-  // beneath a picture it overlaps that the editor draws first. Checked against at most
-  // kRunChecks pictures; a longer run of such pictures starts a new depth rather than search.
-  void ShareOrStepDepth(const PictureC& picture, bool rotatesAboutBottomLeft) {
-    RunPictureC box{picture.left, picture.top, picture.left + picture.width,
-                    picture.top + picture.height, 0};
-    if (picture.rotationDegrees != 0) {
-      const double reach = std::hypot(picture.width, picture.height);
-      const double pivotY = rotatesAboutBottomLeft ? box.bottom : box.top;
-      box = {picture.left - reach, pivotY - reach, picture.left + reach, pivotY + reach, 0};
+  // The layer's images in the order it first uses them, how much of each its pictures read, and
+  // (object layers) its pictures' boxes with their images.
+  void NotePicture(const PictureC& picture, bool rotatesAboutBottomLeft) {
+    if (picture.image != lastImage_) {
+      lastImage_ = picture.image;
+      const auto [found, added] =
+          layerImageIndex_.emplace(picture.image->source, layerImages_.size());
+      if (added) {
+        layerImages_.push_back(picture.image);
+        layerReads_.emplace_back();
+      }
+      lastIndex_ = found->second;
     }
-    if (auto found = ranks_.find(picture.image->source); found != ranks_.end())
-      box.rank = found->second;
-    bool conflict = false;
-    if (!run_.empty() && box.rank < runTopRank_) {
-      conflict = run_.size() > kRunChecks;
-      for (std::size_t i = 0; i < run_.size() && !conflict; ++i) {
-        const RunPictureC& other = run_[i];
-        conflict = other.rank > box.rank && other.left < box.right && box.left < other.right &&
-                   other.top < box.bottom && box.top < other.bottom;
+    LayerSheetImageC& read = layerReads_[lastIndex_];
+    const auto reach = [&read](double x, double y, double width, double height) {
+      const double limit = std::numeric_limits<int>::max();
+      read.readWidth = std::max(read.readWidth, static_cast<int>(std::min(x + width, limit)));
+      read.readHeight = std::max(read.readHeight, static_cast<int>(std::min(y + height, limit)));
+    };
+    reach(picture.sourceX, picture.sourceY, picture.sourceWidth, picture.sourceHeight);
+    if (picture.animated != nullptr) {
+      for (const TiledFrameC& frame : picture.animated->animation) {
+        int x = 0, y = 0;
+        AtlasCell(*picture.tileset, frame.tileId, x, y);
+        reach(x, y, picture.tileset->tileWidth, picture.tileset->tileHeight);
       }
     }
-    if (conflict) {
-      NextDepth();
-      run_.clear();
+    if (currentLayer_->kind == TiledLayerKindE::kObjects) {
+      const bool hexagonal = loaded_.map.orientation == TiledOrientationE::kHexagonal;
+      layerBoxes_.push_back({BoxOf(picture, rotatesAboutBottomLeft, hexagonal), lastIndex_});
     }
-    if (run_.empty()) runTopRank_ = 0;
-    run_.push_back(box);
-    runTopRank_ = std::max(runTopRank_, box.rank);
   }
-  static constexpr std::size_t kRunChecks = 256;
+
+  // After the layer's pictures: a sheet of its images when two of its pictures of different
+  // images overlap, and the images it draws noted in the order of their first use.
+  void NoteLayerImages(const TiledLayerC& layer) {
+    const bool overlap = layer.kind == TiledLayerKindE::kObjects ? BoxesOverlap() : tilesOverlap_;
+    if (layerImages_.size() > 1 && overlap) MakeSheet(layer);
+    if (auto sheet = sheets_.find(&layer); sheet != sheets_.end()) {
+      Use(sheet->second.sheet.image);
+    } else {
+      for (const TiledImageC* image : layerImages_) Use(*image);
+    }
+    layerImages_.clear();
+    layerImageIndex_.clear();
+    layerReads_.clear();
+    layerBoxes_.clear();
+    lastImage_ = nullptr;
+    tilesOverlap_ = false;
+  }
+
+  void Use(const TiledImageC& image) {
+    if (seen_.insert(image.source).second) used_.push_back(&image);
+  }
+
+  // Whether two of the layer's pictures of different images overlap, looked for pair by pair
+  // along x; past kOverlapChecks pairs the layer is taken to overlap.
+  bool BoxesOverlap() const {
+    std::vector<const LayerBoxC*> order;
+    order.reserve(layerBoxes_.size());
+    for (const LayerBoxC& box : layerBoxes_) order.push_back(&box);
+    std::sort(order.begin(), order.end(),
+              [](const LayerBoxC* a, const LayerBoxC* b) { return a->box.left < b->box.left; });
+    std::size_t checks = 0;
+    for (std::size_t a = 0; a < order.size(); ++a) {
+      for (std::size_t b = a + 1; b < order.size() && order[b]->box.left < order[a]->box.right;
+           ++b) {
+        if (++checks > kOverlapChecks) return true;
+        if (order[a]->image != order[b]->image && Overlap(order[a]->box, order[b]->box))
+          return true;
+      }
+    }
+    return false;
+  }
+  static constexpr std::size_t kOverlapChecks = std::size_t{1} << 22;
+
+  // The layer's sheet, when its images fit one and the run's picture folder takes it; the layer
+  // draws its images one by one otherwise.
+  void MakeSheet(const TiledLayerC& layer) {
+    std::vector<LayerSheetImageC> images = layerReads_;
+    for (std::size_t i = 0; i < images.size(); ++i) images[i].file = DrawnImage(*layerImages_[i]);
+    DrawnSheetC drawn;
+    if (!MakeLayerSheet(images, KeyedFolder(), drawn.sheet)) return;
+    for (std::size_t i = 0; i < layerImages_.size(); ++i)
+      drawn.places[layerImages_[i]->source] = drawn.sheet.places[i];
+    sheets_.emplace(&layer, std::move(drawn));
+  }
 
   // The picture of a text object, set once (in the first walk) into a file of its own beside the
   // keyed copies; null when its text cannot be set. File names count up through the process, so
@@ -427,8 +506,8 @@ class MapBuilderC {
   // changes as the sprite space steps it. Null when the frames cannot be cut (the tile then
   // shows still).
   HandleC<SpriteClipC> Animation(const PictureC& picture, const HandleC<SpriteClipC>& still) {
-    if (auto found = animations_.find(picture.animated); found != animations_.end())
-      return found->second;
+    const std::pair<const TiledTileC*, std::string> key{picture.animated, picture.image->source};
+    if (auto found = animations_.find(key); found != animations_.end()) return found->second;
     HandleC<SpriteClipC> made;
     RefC<SpriteSheetC> sheet = still.IsValid() ? still->GetSheet() : RefC<SpriteSheetC>();
     if (!sheet.IsNull()) {
@@ -438,6 +517,8 @@ class MapBuilderC {
       for (const TiledFrameC& frame : picture.animated->animation) {
         SpriteSheetC::TimedFrameC cell;
         AtlasCell(tileset, frame.tileId, cell.left, cell.top);
+        cell.left += picture.sheetX;
+        cell.top += picture.sheetY;
         cell.width = tileset.tileWidth;
         cell.height = tileset.tileHeight;
         cell.milliseconds = static_cast<std::uint32_t>(frame.durationMs);
@@ -448,7 +529,7 @@ class MapBuilderC {
       }
       made = sheet->AddTimedClip(name, frames, kSheetUnitResolution);
     }
-    animations_.emplace(picture.animated, made);
+    animations_.emplace(key, made);
     return made;
   }
   // The unit resolution the actor's image sheets are made with.
@@ -457,16 +538,26 @@ class MapBuilderC {
   // One object with a sprite showing the picture; its object index, or kNone.
   uint32_t Place(const PictureC& picture, bool rotatesAboutBottomLeft) {
     if (collecting_) {
-      if (seen_.insert(picture.image->source).second) used_.push_back(picture.image);
+      NotePicture(picture, rotatesAboutBottomLeft);
       return kNone;
     }
-    const uint32_t clipIndex = Clip(*picture.image);
+    PictureC shown = picture;
+    if (currentSheet_ != nullptr) {
+      if (auto at = currentSheet_->places.find(picture.image->source);
+          at != currentSheet_->places.end()) {
+        shown.image = &currentSheet_->sheet.image;
+        shown.sheetX = at->second.x;
+        shown.sheetY = at->second.y;
+        shown.sourceX += shown.sheetX;
+        shown.sourceY += shown.sheetY;
+      }
+    }
+    const uint32_t clipIndex = Clip(*shown.image);
     if (clipIndex >= actor_.GetClips().size()) return kNone;
     const float opacity = std::clamp(picture.opacity, 0.0f, 1.0f);
     HandleC<SpriteClipC> clip = actor_.GetClips()[clipIndex];
-    PictureC shown = picture;
     if (picture.animated != nullptr) {
-      if (HandleC<SpriteClipC> animation = Animation(picture, clip); animation.IsValid()) {
+      if (HandleC<SpriteClipC> animation = Animation(shown, clip); animation.IsValid()) {
         clip = animation;
         shown.sourceX = shown.sourceY = 0;
       }
@@ -546,18 +637,8 @@ class MapBuilderC {
       flipY = !wasX;
       std::swap(drawWidth, drawHeight);
     }
-    // The centre of the destination rectangle, turned with it about its pivot.
-    const double radians = picture.rotationDegrees * std::numbers::pi / 180.0;
-    double dx = picture.width / 2.0, dy = picture.height / 2.0;
-    double pivotX = picture.left, pivotY = picture.top + picture.height;
-    if (rotatesAboutBottomLeft) {
-      dy = -dy;
-    } else {
-      pivotY = picture.top;
-    }
-    // y grows downwards in the map: the standard turn formula turns clockwise there.
-    const double centreX = pivotX + dx * std::cos(radians) - dy * std::sin(radians);
-    const double centreY = pivotY + dx * std::sin(radians) + dy * std::cos(radians);
+    double centreX = 0, centreY = 0;
+    PictureCentre(picture, rotatesAboutBottomLeft, centreX, centreY);
 
     const float imageWidth =
         static_cast<float>(picture.image->width > 0 ? picture.image->width : picture.sourceWidth);
@@ -611,12 +692,30 @@ class MapBuilderC {
   int zSteps_ = 0;  // of the walk that only collects
   int depth_ = loaded_.placement.depth;
   bool collecting_ = false;
-  std::vector<const TiledImageC*> used_;      // images in order of first use
-  std::map<std::string, std::size_t> ranks_;  // the images' places in used_, by source
-  std::vector<RunPictureC> run_;
-  std::size_t runTopRank_ = 0;
+  std::vector<const TiledImageC*> used_;  // images drawn, in order of first use
   std::set<std::string> seen_;
-  std::map<const TiledTileC*, HandleC<SpriteClipC>> animations_;
+  // The layers drawn from a sheet, and where each of their images stands in it.
+  struct DrawnSheetC {
+    LayerSheetC sheet;
+    std::map<std::string, LayerSheetC::PlaceC> places;  // by image source
+  };
+  std::map<const TiledLayerC*, DrawnSheetC> sheets_;
+  const DrawnSheetC* currentSheet_ = nullptr;
+  // The layer being collected: its images, what its pictures read of each, its pictures' boxes
+  // (object layers), and whether its tiles overlap (tile layers).
+  struct LayerBoxC {
+    PictureBoxC box;
+    std::size_t image = 0;
+  };
+  std::vector<const TiledImageC*> layerImages_;
+  std::map<std::string, std::size_t> layerImageIndex_;
+  std::vector<LayerSheetImageC> layerReads_;
+  std::vector<LayerBoxC> layerBoxes_;
+  const TiledImageC* lastImage_ = nullptr;
+  std::size_t lastIndex_ = 0;
+  bool tilesOverlap_ = false;
+  // By tile and the image it is drawn from (its own or a layer's sheet).
+  std::map<std::pair<const TiledTileC*, std::string>, HandleC<SpriteClipC>> animations_;
   std::map<const TiledObjectC*, TiledImageC> texts_;  // text objects' pictures
   TiledTextSetterC textSetter_;
   // The text pictures of one map together, so a file of many large boxes cannot fill the disk;
@@ -626,6 +725,29 @@ class MapBuilderC {
 };
 
 }  // namespace
+
+std::size_t CountMapPictures(const TiledMapC& map, const MapPlacementC& placement) {
+  std::size_t pictures = 0;
+  for (const TiledLayerC& layer : map.layers) {
+    if (!layer.visible || placement.hide.contains(layer.name)) continue;
+    switch (layer.kind) {
+      case TiledLayerKindE::kTiles:
+        pictures += static_cast<std::size_t>(
+            std::count_if(layer.gids.begin(), layer.gids.end(),
+                          [](std::uint32_t gid) { return TiledGidTile(gid) != 0; }));
+        break;
+      case TiledLayerKindE::kObjects:
+        pictures += static_cast<std::size_t>(
+            std::count_if(layer.objects.begin(), layer.objects.end(), [](const TiledObjectC& o) {
+              return o.visible && (o.shape == TiledShapeE::kTile || o.shape == TiledShapeE::kText);
+            }));
+        break;
+      case TiledLayerKindE::kImage: pictures += layer.image.source.empty() ? 0 : 1; break;
+    }
+    if (pictures > kMaxMapPictures) return pictures;
+  }
+  return pictures;
+}
 
 void BuildMapSprites(LoadedMapC& loaded, AreaC& area, const HandleC<ActorC>& actor) {
   MapBuilderC(loaded, area, actor).Build();

@@ -13,6 +13,7 @@
 
 #include "foundation/stream_line.h"
 #include "map_builder/loaded_maps.h"
+#include "map_builder/map_cells.h"
 #include "script_api/binding.h"
 #include "script_api/manifest.h"
 #include "world/area.h"
@@ -191,11 +192,17 @@ int TiledMapInfo(lua_State* state, const char* label) {
   if (loaded == nullptr) return kScriptFailure;
   const TiledMapC& map = loaded->map;
   const MapPlacementC& at = loaded->placement;
+  // What the map's cells cover, in the world: its top-left corner is the placement's point but
+  // on infinite maps, whose chunks may lie left of and above the map's origin.
+  const MapPixelRectC drawn = MapDrawnRect(map);
+  const MapWorldPointC corner = MapPixelToWorld(at, drawn.left, drawn.top);
   PushRecord(state, "orientation", TiledOrientationName(map.orientation), "width", map.width,
              "height", map.height, "tileWidth", map.tileWidth, "tileHeight", map.tileHeight,
              "actIndex", loaded->actorIndex, "pixelsPerUnit", at.pixelsPerUnit, "x", at.x, "y",
-             at.y, "bodies", loaded->bodies, "dynamicBodies", loaded->dynamicBodies,
-             "lightOccluders", loaded->lightOccluders, "navOccluders", loaded->navOccluders);
+             at.y, "left", corner.x, "top", corner.y, "widthInUnits",
+             drawn.width / at.pixelsPerUnit, "heightInUnits", drawn.height / at.pixelsPerUnit,
+             "bodies", loaded->bodies, "dynamicBodies", loaded->dynamicBodies, "lightOccluders",
+             loaded->lightOccluders, "navOccluders", loaded->navOccluders);
   PushProperties(state, map.properties);
   lua_setfield(state, -2, "properties");
   return 1;
@@ -275,9 +282,10 @@ constexpr ScriptFunctionRowC kFunctions[] = {
      "the map handle and the index of the actor holding its sprites, or nil after one ERROR line "
      "naming the file."},
     {"VpGetTiledMapInfo", TiledMapInfo, kGetter, "map integer", "info table",
-     "A {record} of the map's size in tiles and units, orientation, placement, counts of the "
-     "static "
-     "and dynamic bodies and occluders it made, and its custom properties."},
+     "A {record} of the map's size in tiles and in units (`widthInUnits`, `heightInUnits` of "
+     "what its cells cover, whose top-left corner is (`left`, `top`)), orientation, placement, "
+     "counts of the static and dynamic bodies and occluders it made, and its custom "
+     "properties."},
     {"VpGetTiledMapLayers", TiledMapLayers, kGetter, "map integer", "layers table",
      "A {list} of the map's layers in drawing order, each a record of its name, kind, "
      "visibility, opacity 0-1, depths and custom properties."},

@@ -52,7 +52,9 @@ local function LoadMap()
   end
   sandbox.boxes = BodyBoxes(sandbox.objects)
   -- The ground map over the map's extent alone: cells of half a unit, jumps of 7.5 units.
-  VpCreateGroundNavMap(env, kNavMap, 0.5, kLeft, kTop - 45, kLeft + 79, kTop, 7.5)
+  local info = VpGetTiledMapInfo(map)
+  VpCreateGroundNavMap(env, kNavMap, 0.5, info.left, info.top - info.heightInUnits,
+                       info.left + info.widthInUnits, info.top, 7.5)
   VpRemapGroundNavMap(env, kNavMap)
   return true
 end

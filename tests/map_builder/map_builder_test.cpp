@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,66 @@ TEST_F(MapBuilderTest, KeyedCopiesStayInAFolderOfTheRunsOwn) {
   using std::filesystem::perms;
   EXPECT_EQ(std::filesystem::status(folder).permissions() & (perms::group_all | perms::others_all),
             perms::none);
+}
+
+// A layer whose pictures of two images overlap is drawn from one sheet of both, which carries a
+// normal map when one of them has one; a layer whose images cannot make a sheet (one wider than
+// a sheet may be, or a file smaller than its tileset reads) draws each from its own image.
+TEST_F(MapBuilderTest, ALayerSheetHoldsItsImagesOrTheyStandApart) {
+  ASSERT_FALSE(scratch_.empty());
+  const auto png = [&](const char* name, int width, int height) {
+    const std::vector<std::uint8_t> bytes = vptest::MakePng(
+        width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 200));
+    std::ofstream(scratch_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  png("a.png", 16, 16);
+  png("aNormal.png", 16, 16);
+  png("b.png", 16, 16);
+  png("wide.png", 4097, 1);
+  const struct {
+    const char* name;
+    const char* second;  // the second tile's image and the width the tileset says it has
+    int secondWidth;
+    bool sheet;
+  } cases[] = {
+      {"two small images", "b.png", 16, true},
+      {"an image wider than a sheet", "wide.png", 4097, false},
+      {"a file smaller than its tileset says", "b.png", 32, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(scratch_ / "sheet.tmx")
+        << R"(<map orientation="orthogonal" width="4" height="4" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="a" tilewidth="16" tileheight="16" tilecount="1" columns="0"><tile id="0"><image source="a.png" width="16" height="16"/></tile></tileset>
+ <tileset firstgid="2" name="b" tilewidth=")"
+        << c.secondWidth << R"(" tileheight="1" tilecount="1" columns="1"><image source=")"
+        << c.second << R"(" width=")" << c.secondWidth << R"(" height="1"/></tileset>
+ <objectgroup name="things"><object id="1" gid="1" x="0" y="16" width="16" height="16"/><object id="2" gid="2" x="4" y="8" width="16" height="16"/></objectgroup>
+</map>)";
+    ASSERT_NE(Load(first_, (scratch_ / "sheet.tmx").string()), "") << TakeConsole();
+    std::vector<RefC<ObjectC>> objects;
+    Area(first_)
+        .GetActorSet()
+        ->GetActor(std::stoi(Run(first_, "return act")), "test")
+        ->GetAliveObjects(objects);
+    std::set<std::string> sheets;
+    std::string normalMap;
+    for (const RefC<ObjectC>& object : objects) {
+      if (!object->sprite.IsValid() || object->sprite->GetZ() > 5) continue;
+      const RefC<SpriteSheetC> sheet = object->sprite->GetClip()->GetSheet();
+      sheets.insert(sheet->GetName());
+      normalMap = sheet->GetNormalMapPath();
+    }
+    if (c.sheet) {
+      ASSERT_EQ(sheets.size(), 1u);
+      EXPECT_NE(sheets.begin()->find("layer_"), std::string::npos);
+      EXPECT_TRUE(std::filesystem::exists(normalMap)) << normalMap;
+    } else {
+      EXPECT_EQ(sheets.size(), 2u);
+    }
+    EXPECT_EQ(Run(first_, "VpUnloadTiledMap(map)"), "");
+  }
 }
 
 TEST(PictureFolderTest, EachIsNewAndGoesWithWhatItHolds) {

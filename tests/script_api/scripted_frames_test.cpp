@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "scene/sprite.h"
 #include "tests/support/lua_fixture.h"
+#include "tests/support/png_writer.h"
 #include "world/actor.h"
 #include "world/actor_set.h"
 #include "world/area.h"
@@ -60,6 +64,52 @@ TEST_F(ScriptedFramesTest, SpriteClipPlayedFromLuaAdvancesOneFramePerFrameStep) 
   Frame(frameTime);
   Frame(frameTime);
   EXPECT_EQ(shownFrame(), 2);
+}
+
+// A map's animated tiles play and its dynamic bodies fall from the frame it loads in. An area
+// paused from its script (CppSetDomainDeltaPause) gives them steps of nothing while its scripts
+// run on, so a map loaded paused stands as the editor drew it until it is let go.
+TEST_F(ScriptedFramesTest, AMapLoadedInAPausedAreaStandsStillUntilLetGo) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("frames_map_" + std::to_string(first_));
+  std::filesystem::create_directories(folder);
+  const std::vector<std::uint8_t> png =
+      vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
+  std::ofstream(folder / "two.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  // A tile that plays, and a block in the air that falls.
+  std::ofstream(folder / "map.tmx")
+      << R"(<map orientation="orthogonal" width="8" height="8" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2">
+  <image source="two.png" width="32" height="16"/>
+  <tile id="0"><animation><frame tileid="0" duration="100"/><frame tileid="1" duration="100"/></animation></tile>
+ </tileset>
+ <objectgroup name="things">
+  <object id="1" name="torch" gid="1" x="0" y="16" width="16" height="16"/>
+  <object id="2" name="block" gid="2" x="64" y="16" width="16" height="16"><properties><property name="bodyType" value="dynamic"/></properties></object>
+ </objectgroup>
+</map>)";
+  ASSERT_EQ(Run(first_,
+                "CppSetDomainDeltaPause(env, true)\n"
+                "map, act = VpLoadTiledMap(env, '" +
+                    (folder / "map.tmx").string() +
+                    "', 0, 0, 16)\n"
+                    "for _, o in ipairs(VpGetTiledMapObjects(map)) do\n"
+                    "  if o.name == 'torch' then torch = o.obIndex end\n"
+                    "  if o.name == 'block' then block = o.obIndex end\n"
+                    "end\n"
+                    "return torch ~= nil and block ~= nil"),
+            "true\n");
+  const double startY = Number("select(2, CppGetObjectPosition(env, act, block))");
+  for (int frame = 0; frame < 30; ++frame) Frame(1.0 / 60);
+  EXPECT_EQ(Number("CppGetNumTimesAnimationPlayedSprite(env, act, torch)"), 0);
+  EXPECT_EQ(Number("select(2, CppGetObjectPosition(env, act, block))"), startY);
+  Run(first_, "CppSetDomainDeltaPause(env, false)");
+  for (int frame = 0; frame < 30; ++frame) Frame(1.0 / 60);
+  EXPECT_GT(Number("CppGetNumTimesAnimationPlayedSprite(env, act, torch)"), 2);
+  EXPECT_LT(Number("select(2, CppGetObjectPosition(env, act, block))"), startY - 0.5);
+  Run(first_, "VpUnloadTiledMap(map)");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

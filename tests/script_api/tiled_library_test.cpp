@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "platform/fx/image.h"
 #include "scene/light_space_object.h"
 #include "scene/sprite.h"
+#include "tests/support/layer_bytes.h"
 #include "tests/support/lua_fixture.h"
 #include "tests/support/png_writer.h"
 #include "world/actor.h"
@@ -103,17 +105,20 @@ TEST_F(TiledLibraryTest, SandboxObjectsLayersAndBodies) {
             "parallax:objects background:objects ground:objects castle:objects castledeco:objects "
             "shading:objects game:objects above:objects bounds:objects\n");
   // The eighteen objects whose bodyType is "static" (sixteen ground pieces, the two bounds) are
-  // bodies; nothing asks for occluders.
-  EXPECT_EQ(
-      Run(first_,
-          "local info = VpGetTiledMapInfo(map)\n"
-          "return info.width, info.height, info.bodies, info.lightOccluders, info.navOccluders"),
-      "79\n45\n18\n0\n0\n");
+  // bodies; nothing asks for occluders. 79 x 45 tiles of 32 pixels cover 79 x 45 units from the
+  // map's point.
+  EXPECT_EQ(Run(first_,
+                "local info = VpGetTiledMapInfo(map)\n"
+                "return info.width, info.height, info.bodies, info.lightOccluders, "
+                "info.navOccluders, info.widthInUnits, info.heightInUnits, info.left, info.top"),
+            "79\n45\n18\n0\n0\n79\n45\n-10\n20\n");
   // One sprite per visible picture (the bounds layer is hidden), bodies on objects of their own,
-  // and three pads for each of the 19 images drawn (they keep its texture runs batched).
+  // and three pads for each of the 12 textures drawn (they keep its texture runs batched): the
+  // parallax, ground and castle layers, whose pictures of different images overlap, each draw
+  // from one sheet of their images.
   AreaC& area = Area(first_);
   const int actor = std::stoi(Run(first_, "return act"));
-  EXPECT_EQ(area.GetActorSet()->GetActor(actor, "test")->CountAliveObjects(), 112 + 18 + 3 * 19);
+  EXPECT_EQ(area.GetActorSet()->GetActor(actor, "test")->CountAliveObjects(), 112 + 18 + 3 * 12);
   // The actor set knows every object the map made (events and releases find them by id).
   std::vector<RefC<ObjectC>> objects;
   area.GetActorSet()->GetActor(actor, "test")->GetAliveObjects(objects);
@@ -312,6 +317,46 @@ TEST_F(TiledLibraryTest, AnimatedTilesPlayTheirFramesInStep) {
   }
   // The animated sprites keep the still tile's texture, so they batch with it.
   EXPECT_EQ(sprites[0]->GetTextureId(), sprites[1]->GetTextureId());
+  Run(first_, "VpUnloadTiledMap(map)");
+
+  // Overlapped by a picture of another image, the animated tile object is drawn from its layer's
+  // sheet of both images, and plays the same cells where its image stands there.
+  const std::vector<std::uint8_t> one =
+      vptest::MakePng(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255));
+  std::ofstream(folder / "one.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
+  std::ofstream(folder / "sheet.tmx")
+      << R"(<map orientation="orthogonal" width="4" height="1" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2">
+  <image source="two.png" width="32" height="16"/>
+  <tile id="0"><animation><frame tileid="0" duration="100"/><frame tileid="1" duration="300"/></animation></tile>
+ </tileset>
+ <tileset firstgid="3" name="o" tilewidth="16" tileheight="16" tilecount="1" columns="0">
+  <tile id="0"><image source="one.png" width="16" height="16"/></tile>
+ </tileset>
+ <objectgroup name="things"><object id="1" gid="1" x="0" y="16" width="16" height="16"/><object id="2" gid="3" x="8" y="16" width="16" height="16"/></objectgroup>
+</map>)";
+  ASSERT_TRUE(LoadsIntoMapAndAct(folder / "sheet.tmx"));
+  EXPECT_EQ(ErrorLines(), "");
+  sprites = MapPictures();
+  ASSERT_EQ(sprites.size(), 2u);
+  const SpriteC& animated = *sprites[0];
+  ASSERT_EQ(animated.GetClip()->GetSheet()->GetName(),
+            sprites[1]->GetClip()->GetSheet()->GetName());
+  const Vector2 sheet = animated.GetClip()->GetSheet()->GetImageSize();
+  // The cell's left and width in the sheet's pixels.
+  const auto cell = [&] {
+    Vector2 origin, extent, pivot;
+    animated.GetDrawRect(origin, extent, pivot);
+    return std::pair{origin.x * sheet.x, extent.x * sheet.x};
+  };
+  space.Update(0.05);
+  const auto [first, width] = cell();
+  // two.png, the layer's first image, stands past the clear pixel round it.
+  EXPECT_FLOAT_EQ(first, 1.0f);
+  EXPECT_FLOAT_EQ(width, 16.0f);
+  space.Update(0.10);
+  EXPECT_FLOAT_EQ(cell().first, first + 16.0f);
   std::filesystem::remove_all(folder);
 }
 
@@ -470,8 +515,9 @@ TEST_F(TiledLibraryTest, ParallaxLayersFollowTheViewAndImagesRepeat) {
 
 // With its defaults a map stands where a light made with its defaults reaches (depths 5 down)
 // and behind z 0, where a script's sprites stand by default; a z given stands its first layer
-// there. An object layer's pictures share a depth unless the texture order would draw one
-// beneath an overlapping picture that the editor draws first.
+// there. Each layer is one depth; an object layer whose pictures of two images overlap draws
+// them all from one sheet, so they stack in the order they were made whatever the zoom (the
+// order of depths once stepped for them went after the order of textures, and did nothing).
 TEST_F(TiledLibraryTest, DepthsAndZsStandTheMapInLightAndBehindTheGame) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tiled_depths_" + Env());
@@ -482,8 +528,8 @@ TEST_F(TiledLibraryTest, DepthsAndZsStandTheMapInLightAndBehindTheGame) {
     std::ofstream(folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
-  // Objects in the file's order: a; b over a (b comes later in the texture order, drawn after
-  // a at one depth); a far from both; a over b, which one depth would draw beneath b.
+  // Objects in the file's order: a; b over a; a far from both; a over b, which the order of two
+  // textures would draw beneath b.
   std::ofstream(folder / "map.tmx")
       << R"(<map orientation="orthogonal" width="16" height="2" tilewidth="16" tileheight="16">
  <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="0">
@@ -507,10 +553,10 @@ TEST_F(TiledLibraryTest, DepthsAndZsStandTheMapInLightAndBehindTheGame) {
   } cases[] = {
       // The nearest picture a step behind 0; each layer a step nearer than the one before, each
       // object's picture too.
-      {"nil", "ground 5 5 7 7, things 4 3 5 2, over 2 2 1 1", "4 4 4 3"},
-      {"{z = 0}", "ground 5 5 0 0, things 4 3 -2 -5, over 2 2 -6 -6", "4 4 4 3"},
+      {"nil", "ground 5 5 7 7, things 4 4 5 2, over 3 3 1 1", "4 4 4 4"},
+      {"{z = 0}", "ground 5 5 0 0, things 4 4 -2 -5, over 3 3 -6 -6", "4 4 4 4"},
       {"{depth = 20, z = 1}",
-       "ground 20 20 4000 4000, things 19 18 3998 3995, over 17 17 3994 3994", "19 19 19 18"},
+       "ground 20 20 4000 4000, things 19 19 3998 3995, over 18 18 3994 3994", "19 19 19 19"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
@@ -530,13 +576,16 @@ TEST_F(TiledLibraryTest, DepthsAndZsStandTheMapInLightAndBehindTheGame) {
     const HandleC<ActorC> actor =
         area.GetActorSet()->GetActor(std::stoi(Run(first_, "return act")), "test");
     std::string depths;
+    std::set<std::string> sheets;
     for (int object = 1; object <= 4; ++object) {
       const int obIndex = std::stoi(
           Run(first_, "return VpGetTiledMapObjects(map)[" + std::to_string(object) + "].obIndex"));
-      depths += (depths.empty() ? "" : " ") +
-                std::to_string(actor->GetObjectA(obIndex)->sprite->GetDepth());
+      const SpriteC& sprite = *actor->GetObjectA(obIndex)->sprite.operator->();
+      depths += (depths.empty() ? "" : " ") + std::to_string(sprite.GetDepth());
+      sheets.insert(sprite.GetClip()->GetSheet()->GetName());
     }
     EXPECT_EQ(depths, c.objects);
+    EXPECT_EQ(sheets.size(), 1u) << "the layer's pictures share one texture";
     Run(first_, "VpUnloadTiledMap(map)");
   }
   std::filesystem::remove_all(folder);
@@ -648,6 +697,59 @@ TEST_F(TiledLibraryTest, BadMapsAndArgumentsGiveOneErrorLine) {
     EXPECT_EQ(Run(first_, "return " + call + " == nil"), "true\n");
     EXPECT_EQ(ErrorLines(), c.error);
   }
+}
+
+// A map that would draw more pictures than a machine holds (about a kilobyte and a half each)
+// is refused whole, before anything of it is built, and the run goes on: the reader lets a layer
+// of 2^24 cells through, 87 KB as the editor writes it, which built until the machine had no
+// memory left. A hidden layer draws nothing and is not counted.
+TEST_F(TiledLibraryTest, AMapOfMorePicturesThanAMachineHoldsIsRefusedBeforeBuilding) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tiled_too_many_" + Env());
+  WriteTwoTiles(folder);
+  const auto filled = [&](const char* name, int width, int height, bool visible) {
+    // Tile 1 in every cell: four bytes, doubled until the layer is full.
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    std::string cells("\x01\0\0\0", 4);
+    while (cells.size() < bytes)
+      cells.append(cells, 0, std::min(cells.size(), bytes - cells.size()));
+    const std::filesystem::path map = folder / name;
+    std::ofstream(map) << "<map orientation=\"orthogonal\" width=\"" << width << "\" height=\""
+                       << height << R"(" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2"><image source="two.png" width="32" height="16"/></tileset>
+ <layer name="ground" width=")"
+                       << width << "\" height=\"" << height << "\" visible=\"" << (visible ? 1 : 0)
+                       << R"("><data encoding="base64" compression="zlib">)"
+                       << vptest::Base64(vptest::Zlib(cells, 1)) << R"(</data></layer>
+</map>)";
+    return map;
+  };
+  const struct {
+    const char* name;
+    std::filesystem::path map;
+    bool refused;
+  } cases[] = {
+      {"a layer of 4096 x 4096 tiles", filled("huge.tmx", 4096, 4096, true), true},
+      {"one tile past the bound", filled("past.tmx", (1 << 20) + 1, 1, true), true},
+      {"that layer hidden", filled("hidden.tmx", (1 << 20) + 1, 1, false), false},
+  };
+  GraphicalSpaceC& sprites = *Area(first_).GetObjectSpaces().sprites;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = sprites.GetNumSprites();
+    EXPECT_EQ(Run(first_, "map = VpLoadTiledMap(" + Env() + ", '" + c.map.string() +
+                              "', 0, 0, 16)\nreturn map == nil"),
+              c.refused ? "true\n" : "false\n");
+    EXPECT_EQ(ErrorLines(), c.refused ? "ERROR: VpLoadTiledMap: " + c.map.string() +
+                                            ": draws more than 1048576 pictures, the most a "
+                                            "map may draw\n"
+                                      : "");
+    if (c.refused) {
+      EXPECT_EQ(sprites.GetNumSprites(), before) << "nothing was built";
+    }
+    Run(first_, "if map then VpUnloadTiledMap(map) end");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -25,11 +25,12 @@ inline std::string Base64(const std::string& bytes) {
   return out;
 }
 
-inline std::string Zlib(const std::string& bytes) {
+// Level 9 packs as the editor does; a fixture of many megabytes takes level 1 to be made fast.
+inline std::string Zlib(const std::string& bytes, int level = 9) {
   uLongf size = compressBound(bytes.size());
   std::string out(size, '\0');
   compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 9);
+            reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), level);
   out.resize(size);
   return out;
 }
