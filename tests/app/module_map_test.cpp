@@ -52,6 +52,18 @@ std::string SmallMap() {
 )";
 }
 
+// 4 x 2 isometric cells of 32 x 16 pixels: the editor draws the diamond 96 x 48 pixels, not the
+// 128 x 32 of width x tile width.
+std::string DiamondMap() {
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.4" orientation="isometric" renderorder="right-down" width="4" height="2" tilewidth="32" tileheight="16" infinite="0" nextlayerid="2" nextobjectid="1">
+ <layer id="1" name="cells" width="4" height="2">
+  <data encoding="csv">0,0,0,0,0,0,0,0</data>
+ </layer>
+</map>
+)";
+}
+
 class ModuleMapTest : public vptest::EngineRunTest {
  protected:
   void SetUp() override {
@@ -63,6 +75,7 @@ class ModuleMapTest : public vptest::EngineRunTest {
     dir_.WriteFile("Scripts/module_check.lua",
                    vptest::ReadFile(std::string(VORPANE_MODULE_TEST_LUA) + "/module_check.lua"));
     dir_.WriteFile("Maps/small.tmx", SmallMap());
+    dir_.WriteFile("Maps/diamond.tmx", DiamondMap());
   }
 };
 

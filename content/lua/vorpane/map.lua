@@ -50,8 +50,10 @@ function map.load(path, options)
     if probe == nil then return nil end
     local info = VpGetTiledMapInfo(probe)
     VpUnloadTiledMap(probe)
-    x = x or -info.width * info.tileWidth / scale / 2
-    y = y or info.height * info.tileHeight / scale / 2
+    -- What the cells cover, placed at 0, 0, centred (isometric, staggered and infinite maps
+    -- cover other than width x tile width from the map's point).
+    x = x or -(info.left + info.widthInUnits / 2)
+    y = y or -(info.top - info.heightInUnits / 2)
   end
   local handle, act = VpLoadTiledMap(env, path, x, y, scale, loadOptions)
   if handle == nil then return nil end
@@ -60,9 +62,9 @@ function map.load(path, options)
   self.properties = self.info.properties
   self.layers = VpGetTiledMapLayers(handle)
   self.objects = VpGetTiledMapObjects(handle)
-  self.left, self.top = x, y
-  self.right = x + self.info.width * self.info.tileWidth / scale
-  self.bottom = y - self.info.height * self.info.tileHeight / scale
+  self.left, self.top = self.info.left, self.info.top
+  self.right = self.info.left + self.info.widthInUnits
+  self.bottom = self.info.top - self.info.heightInUnits
   for _, o in ipairs(self.objects) do o.cx, o.cy = Centre(o) end
   return self
 end

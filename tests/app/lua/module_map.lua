@@ -29,6 +29,15 @@ function OnLoad()
   check(near(left, -10) and near(bottom, -5) and near(right, 10) and near(top, 5),
         string.format("bounds %s %s %s %s", left, bottom, right, top))
   check(level.info.bodies == 1 and level.info.navOccluders == 1, "bodies " .. level.info.bodies)
+  -- An isometric map is centred and bounded by the diamond the editor draws: 96 x 48 pixels.
+  local diamond = vp.load_map("Maps\\diamond.tmx", {scale = 16})
+  check(diamond ~= nil, "the diamond loaded")
+  if diamond then
+    local l, b, r, t = diamond:bounds()
+    check(near(l, -3) and near(b, -1.5) and near(r, 3) and near(t, 1.5),
+          string.format("diamond bounds %s %s %s %s", l, b, r, t))
+    diamond:unload()
+  end
   -- With the defaults a light the module makes (its depths -30 to 5) reaches every layer, and
   -- the game's sprites (at z 0) stand in front of them all.
   for _, l in ipairs(level.layers) do
