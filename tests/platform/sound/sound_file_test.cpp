@@ -20,14 +20,40 @@ std::atomic<bool> gWatchBlocks{false};
 std::atomic<std::size_t> gLargestBlock{0};
 }  // namespace
 
-// Not inlined: the compiler would then see free() given what it takes for new's own memory.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+// Every form that is not aligned is replaced, so each block is freed by the family that made it:
+// a sanitizer's own nothrow or array new (std::stable_sort's buffer is a nothrow new) would
+// otherwise be handed to this file's delete. Not inlined: the compiler would then see free() given
+// what it takes for new's own memory.
+namespace {
+void* WatchedBlock(std::size_t size) noexcept {
   if (gWatchBlocks && size > gLargestBlock) gLargestBlock = size;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  return std::malloc(size == 0 ? 1 : size);
+}
+}  // namespace
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (void* block = WatchedBlock(size)) return block;
   throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+  if (void* block = WatchedBlock(size)) return block;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return WatchedBlock(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return WatchedBlock(size);
 }
 [[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
 [[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
+[[gnu::noinline]] void operator delete[](void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete[](void* block, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
 
 namespace {
 
