@@ -95,10 +95,7 @@ TEST_F(MapBuilderTest, ARepeatedImageWiderThanAnIntKeepsItsWidth) {
 // else could choose and that only this user may write in.
 TEST_F(MapBuilderTest, KeyedCopiesStayInAFolderOfTheRunsOwn) {
   ASSERT_FALSE(scratch_.empty());
-  const std::vector<std::uint8_t> png =
-      vptest::MakePng(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255));
-  std::ofstream(scratch_ / "white.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::ofstream(scratch_ / "white.png", std::ios::binary) << vptest::WhitePng(16, 16);
   std::ofstream(scratch_ / "keyed.tmx")
       << R"(<map orientation="orthogonal" width="1" height="1" tilewidth="16" tileheight="16">
  <tileset firstgid="1" name="white" tilewidth="16" tileheight="16" tilecount="1" columns="1">

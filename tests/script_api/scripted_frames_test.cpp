@@ -73,10 +73,7 @@ TEST_F(ScriptedFramesTest, AMapLoadedInAPausedAreaStandsStillUntilLetGo) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("frames_map_" + std::to_string(first_));
   std::filesystem::create_directories(folder);
-  const std::vector<std::uint8_t> png =
-      vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
-  std::ofstream(folder / "two.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::ofstream(folder / "two.png", std::ios::binary) << vptest::WhitePng(32, 16);
   // A tile that plays, and a block in the air that falls.
   std::ofstream(folder / "map.tmx")
       << R"(<map orientation="orthogonal" width="8" height="8" tilewidth="16" tileheight="16">

@@ -36,10 +36,7 @@ class TiledLibraryTest : public vptest::AreaWorldTest {
   // A scratch folder holding two.png: a 32 x 16 white picture, two 16-pixel tiles.
   static void WriteTwoTiles(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    const std::vector<std::uint8_t> png =
-        vptest::MakePng(32, 16, std::vector<std::uint8_t>(32 * 16 * 4, 255));
-    std::ofstream(folder / "two.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(folder / "two.png", std::ios::binary) << vptest::WhitePng(32, 16);
   }
   // The sprites of the map's actor `act` that show pictures (not the batching pads beyond z 5),
   // in the actor's order.
@@ -321,10 +318,7 @@ TEST_F(TiledLibraryTest, AnimatedTilesPlayTheirFramesInStep) {
 
   // Overlapped by a picture of another image, the animated tile object is drawn from its layer's
   // sheet of both images, and plays the same cells where its image stands there.
-  const std::vector<std::uint8_t> one =
-      vptest::MakePng(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255));
-  std::ofstream(folder / "one.png", std::ios::binary)
-      .write(reinterpret_cast<const char*>(one.data()), static_cast<std::streamsize>(one.size()));
+  std::ofstream(folder / "one.png", std::ios::binary) << vptest::WhitePng(16, 16);
   std::ofstream(folder / "sheet.tmx")
       << R"(<map orientation="orthogonal" width="4" height="1" tilewidth="16" tileheight="16">
  <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="2" columns="2">
@@ -523,10 +517,7 @@ TEST_F(TiledLibraryTest, DepthsAndZsStandTheMapInLightAndBehindTheGame) {
       std::filesystem::temp_directory_path() / ("tiled_depths_" + Env());
   std::filesystem::create_directories(folder);
   for (const char* name : {"a.png", "b.png"}) {
-    const std::vector<std::uint8_t> png =
-        vptest::MakePng(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255));
-    std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(folder / name, std::ios::binary) << vptest::WhitePng(16, 16);
   }
   // Objects in the file's order: a; b over a; a far from both; a over b, which the order of two
   // textures would draw beneath b.

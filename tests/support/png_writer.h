@@ -80,4 +80,10 @@ inline std::string AsText(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The file of an opaque white picture, to write where a map or a sprite needs an image.
+inline std::string WhitePng(int width, int height) {
+  return AsText(
+      MakePng(width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255)));
+}
+
 }  // namespace vptest
