@@ -2,8 +2,7 @@
 # Installs what is missing, then runs the CI steps and says how long each took:
 #   format    every C++ file laid out as .clang-format says (tools/format.sh --check lists those
 #             that are not)
-#   release   the release build with the benchmarks, and the whole suite (on fewer than 4 cores,
-#             without the suite: see release_tests below)
+#   release   the release build with the benchmarks, and the whole suite
 #   package   the Debian package of the release build, unpacked into a staging root outside the
 #             checkout; the demo and a --new game run from there
 #   sanitize  the checked build under AddressSanitizer and UBSan, and the whole suite, every label,
@@ -17,38 +16,26 @@
 #   checked   the checked build without sanitizers, and the whole suite: the sanitize step runs
 #             every test in the checked configuration already, so CI leaves this build out
 # Tests that need an X display run under Xvfb; GPU tests use SDL's offscreen driver.
-#   --all         every step, checked included, and the release suite on fewer than 4 cores too
+#   --all         every step, checked included
 #   JOBS          builds and test runs in parallel (default: every core)
-#   FUZZ_SECONDS  time per fuzz target (default: 60; 40 on fewer than 4 cores)
-#   SCRIPT_FUZZ_SECONDS, SCRIPT_FUZZ_SEED  the script fuzzer's time (default: 90; 60 on fewer
-#                 than 4 cores) and seed
+#   FUZZ_SECONDS  time per fuzz target (default: 60)
+#   SCRIPT_FUZZ_SECONDS, SCRIPT_FUZZ_SEED  the script fuzzer's time (default: 90) and seed
 #   STEPS         the steps to run (default: all of them but checked, in the order above)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 all_steps="format checked release package sanitize threads fuzz scriptfuzz"
-# On fewer than 4 cores the release build is the engine, its tool-window module and the
-# benchmarks, without the suite: compiling every test a second time is what two cores cannot fit
-# into CI's time beside the sanitized build. Every test still runs once there, in the sanitize
-# step, whose build is the same optimised code with the checked layer and the sanitizers on; the
-# package step still runs the release engine, the demo and a --new game.
-release_tests=ON
-if [ "$(nproc)" -lt 4 ]; then release_tests=OFF; fi
 case "${1:-}" in
   "") STEPS=${STEPS:-${all_steps/checked /}} ;;
-  --all) STEPS=${STEPS:-$all_steps}; release_tests=ON ;;
+  --all) STEPS=${STEPS:-$all_steps} ;;
   *) echo "usage: tools/test.sh [--all]" >&2; exit 2 ;;
 esac
 
 bash tools/install-deps.sh
 
 JOBS=${JOBS:-$(nproc)}
-# The fuzzers' time is shorter on fewer than 4 cores, where CI's builds take most of its time.
-if [ "$(nproc)" -lt 4 ]; then
-  FUZZ_SECONDS=${FUZZ_SECONDS:-40}; SCRIPT_FUZZ_SECONDS=${SCRIPT_FUZZ_SECONDS:-60}
-else
-  FUZZ_SECONDS=${FUZZ_SECONDS:-60}; SCRIPT_FUZZ_SECONDS=${SCRIPT_FUZZ_SECONDS:-90}
-fi
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+SCRIPT_FUZZ_SECONDS=${SCRIPT_FUZZ_SECONDS:-90}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi
 
@@ -87,16 +74,10 @@ step_checked() {
   run_tests build/checked
 }
 
-release_args=(-DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON -DVORPANE_TESTS=$release_tests)
-
 step_release() {
-  configure build/release "${release_args[@]}"
+  configure build/release -DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON
   build build/release
-  if [ $release_tests = ON ]; then
-    run_tests build/release
-  else
-    echo "release: the suite is left to the sanitize step on $(nproc) cores (tools/test.sh --all runs it)"
-  fi
+  run_tests build/release
 }
 
 # Whether the engine installed under a prefix names that prefix's content and docs (--help) and
@@ -118,7 +99,7 @@ installed_paths_hold() {
 }
 
 step_package() {
-  configure build/release "${release_args[@]}"
+  configure build/release -DVORPANE_CHECKED=OFF -DVORPANE_BENCH=ON
   build build/release
   rm -f build/release/vorpane_*.deb
   (cd build/release && cpack -G DEB >/dev/null)
