@@ -20,6 +20,13 @@ if(VORPANE_SANITIZE)
     target_compile_options(vorpane_settings INTERFACE -Wno-maybe-uninitialized)
   endif()
   target_link_options(vorpane_settings INTERFACE -fsanitize=address,undefined)
+  # The engine and the tests keep every library they load until exit, so leak reports name the
+  # library that made the block (see keep_libraries_loaded.cpp): an engine whose run ends
+  # before its first frame unloads the GL driver. The executable exports its dlclose so that
+  # libraries loaded later call it rather than the C library's.
+  add_library(vorpane_keep_libraries OBJECT ${CMAKE_CURRENT_LIST_DIR}/keep_libraries_loaded.cpp)
+  target_link_libraries(vorpane_keep_libraries PRIVATE vorpane_settings)
+  target_link_options(vorpane_keep_libraries INTERFACE -Wl,--export-dynamic-symbol=dlclose)
 endif()
 if(VORPANE_TSAN)
   target_compile_options(vorpane_settings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
@@ -61,8 +68,8 @@ function(vorpane_test name)
   target_link_libraries(${name} PRIVATE vorpane_settings vorpane_test_support ${ARG_DEPS}
     GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM vorpane_test_support)
-  if(TARGET vorpane_test_keep_libraries)
-    target_link_libraries(${name} PRIVATE vorpane_test_keep_libraries)
+  if(TARGET vorpane_keep_libraries)
+    target_link_libraries(${name} PRIVATE vorpane_keep_libraries)
   endif()
   if(VORPANE_TEST_LAUNCHER)
     set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${VORPANE_TEST_LAUNCHER}")

@@ -144,9 +144,9 @@ step_package() {
 step_sanitize() {
   configure build/sanitize -DVORPANE_CHECKED=ON -DVORPANE_SANITIZE=ON
   build build/sanitize
-  # Leaks are detected in every test. The sanitized tests keep each library they load until
-  # exit (tests/support/keep_libraries_loaded.cpp), so the blocks the GL and display drivers
-  # keep stay reachable from their data or carry their library's name, which tools/lsan.supp
+  # Leaks are detected in every test. The sanitized engine and tests keep each library they load
+  # until exit (cmake/keep_libraries_loaded.cpp), so the blocks the GL and display drivers keep
+  # stay reachable from their data or carry their library's name, which tools/lsan.supp
   # matches; any other block still unreachable at exit fails its test. GCC's sanitizer runtime
   # (up to GCC 13) can take a dynamic TLS block for an old glibc's header and crash the leak
   # checker at exit; with intercept_tls_get_addr=0 such blocks are found through the thread's

@@ -1,4 +1,4 @@
-// Linked into every test of the sanitized build only (VORPANE_SANITIZE).
+// Linked into the engine and every test of the sanitized build only (VORPANE_SANITIZE).
 //
 // The GL driver (Mesa's DRI driver, with the libraries it pulls in) is unloaded each time the
 // last display using it closes, and loaded afresh by the next. The blocks it keeps are still
@@ -9,7 +9,7 @@
 // mapped until exit: what it still points to from its data is reachable, and what it dropped is
 // reported under its name. The executable's own definition is found before the C library's by
 // every caller, the libraries loaded later included (the link exports it, see
-// tests/CMakeLists.txt).
+// cmake/Vorpane.cmake).
 
 #include <dlfcn.h>
 
